@@ -1,0 +1,62 @@
+// A file or folder by its native absolute path, as the program's code sees it: existence, kind,
+// children, names, dates, and the error code of the last operation that failed on it.
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+namespace platform {
+
+class FolderItem {
+public:
+    // Error codes of LastErrorCode, kept to the values the program's messages tell apart.
+    enum ErrorCode {
+        NoError = 0,
+        DestDoesNotExist = 100,
+        FileNotFound = 101,
+        AccessDenied = 102,
+        NotEnoughMemory = 103,
+        FileInUse = 104,
+        InvalidName = 105,
+        OtherError = -1,
+    };
+
+    FolderItem() = default; // none
+    explicit FolderItem(const QString& path);
+
+    bool isNull() const { return m_path.isEmpty(); }
+    bool Exists() const;
+    bool Directory() const;
+    // Name as shown to the user, with its extension.
+    QString Name() const;
+    // Native absolute path; a folder's ends with the separator, so a name can follow directly.
+    QString AbsolutePath() const;
+    // The same path without a trailing separator, for Qt's file classes.
+    QString NativePath() const { return m_path; }
+
+    // Direct items in the order the file system lists them.
+    QList<FolderItem> Children() const;
+    // A direct item by name; none when the name could leave this folder (separator, "..", NUL).
+    FolderItem Child(const QString& name) const;
+    FolderItem Parent() const;
+
+    // The birth time where the file system keeps one, else the modification date.
+    QDateTime CreationDate() const;
+    QDateTime ModificationDate() const;
+    bool SetModificationDate(const QDateTime& when);
+
+    bool CreateAsFolder();
+
+    int LastErrorCode() const { return m_lastError; }
+
+    static bool IsSafeName(const QString& name);
+
+    friend bool operator==(const FolderItem& a, const FolderItem& b) { return a.m_path == b.m_path; }
+
+private:
+    QString m_path;
+    int m_lastError = NoError;
+};
+
+} // namespace platform

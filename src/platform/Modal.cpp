@@ -1,0 +1,114 @@
+#include "platform/Modal.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QDialog>
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace platform {
+namespace {
+
+ModalHandler*& handlerSlot() {
+    static ModalHandler* handler = nullptr;
+    return handler;
+}
+
+int realMessage(const ModalRequest& r) {
+    QMessageBox box(QApplication::activeWindow());
+    box.setText(r.text);
+    box.setWindowTitle(r.title);
+    switch (r.code) {
+    case MsgCautionOk:
+        box.setIcon(QMessageBox::Warning);
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    case MsgCautionYesNoCancel:
+        box.setIcon(QMessageBox::Warning);
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        box.setDefaultButton(QMessageBox::Yes);
+        break;
+    case MsgNote:
+        box.setIcon(QMessageBox::Information);
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    default:
+        box.setStandardButtons(QMessageBox::Ok);
+    }
+    switch (box.exec()) {
+    case QMessageBox::Yes: return AnswerYes;
+    case QMessageBox::No: return AnswerNo;
+    case QMessageBox::Cancel: return AnswerCancel;
+    default: return AnswerOk;
+    }
+}
+
+} // namespace
+
+void SetModalHandler(ModalHandler* handler) { handlerSlot() = handler; }
+ModalHandler* CurrentModalHandler() { return handlerSlot(); }
+
+int MsgBox(const QString& text, int code, const QString& title) {
+    ModalRequest r;
+    r.kind = ModalKind::Message;
+    r.text = text;
+    r.title = title;
+    r.code = code;
+    if (ModalHandler* h = handlerSlot())
+        return h->answer(r).button;
+    return realMessage(r);
+}
+
+FolderItem SelectFolder(const QString& prompt, const FolderItem& initial) {
+    ModalRequest r;
+    r.kind = ModalKind::FolderChooser;
+    r.text = prompt;
+    r.initialPath = initial.NativePath();
+    QString chosen;
+    if (ModalHandler* h = handlerSlot())
+        chosen = h->answer(r).folder;
+    else
+        chosen = QFileDialog::getExistingDirectory(QApplication::activeWindow(), prompt,
+                                                   r.initialPath);
+    return chosen.isEmpty() ? FolderItem() : FolderItem(chosen);
+}
+
+bool SelectColor(QColor& color, const QString& prompt) {
+    ModalRequest r;
+    r.kind = ModalKind::ColorPicker;
+    r.text = prompt;
+    r.initialColor = color;
+    std::optional<QColor> picked;
+    if (ModalHandler* h = handlerSlot()) {
+        picked = h->answer(r).color;
+    } else {
+        const QColor c = QColorDialog::getColor(color, QApplication::activeWindow(), prompt);
+        if (c.isValid())
+            picked = c;
+    }
+    if (!picked)
+        return false;
+    color = *picked;
+    return true;
+}
+
+void ShowModal(QDialog* dialog) {
+    ModalRequest r;
+    r.kind = ModalKind::Dialog;
+    r.text = dialog->objectName();
+    r.title = dialog->windowTitle();
+    r.dialog = dialog;
+    if (ModalHandler* h = handlerSlot()) {
+        // The dialog comes up as it would for the user (its show handlers run), the script
+        // acts in it, and it is hidden as its own buttons would hide it.
+        dialog->show();
+        const ModalAnswer a = h->answer(r);
+        if (a.act)
+            a.act(dialog);
+        dialog->hide();
+        return;
+    }
+    dialog->exec();
+}
+
+} // namespace platform

@@ -1,0 +1,120 @@
+#include "platform/System.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QThread>
+#include <cmath>
+#include <limits>
+
+namespace platform {
+namespace {
+
+QElapsedTimer& startClock() {
+    static QElapsedTimer clock = [] {
+        QElapsedTimer c;
+        c.start();
+        return c;
+    }();
+    return clock;
+}
+
+QString withSeparator(QString path) {
+    path = QDir::toNativeSeparators(QDir::cleanPath(path));
+    if (!path.endsWith(QDir::separator()))
+        path += QDir::separator();
+    return path;
+}
+
+Hooks realHooks() {
+    Hooks h;
+    h.ticks = [] { return startClock().elapsed() * 60 / 1000; };
+    h.beep = [] { QApplication::beep(); };
+    h.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    h.version = [] {
+        return VersionInfo{LUMIVANE_VERSION_MAJOR, LUMIVANE_VERSION_MINOR, LUMIVANE_VERSION_PATCH,
+                           LUMIVANE_BUILD_NUMBER};
+    };
+    h.availableScreenArea = [] {
+        QScreen* screen = QGuiApplication::primaryScreen();
+        return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    };
+    h.resourcesFolder = [] {
+        // Beside the executable in the build tree; the installed data folder otherwise.
+        const QString beside = QCoreApplication::applicationDirPath() + "/Resources";
+        if (QDir(beside).exists())
+            return beside;
+        const QString env = qEnvironmentVariable("LUMIVANE_RESOURCES");
+        if (!env.isEmpty())
+            return env;
+        return QStandardPaths::locate(QStandardPaths::AppDataLocation, "Resources",
+                                      QStandardPaths::LocateDirectory);
+    };
+    return h;
+}
+
+} // namespace
+
+Hooks& hooks() {
+    static Hooks h = realHooks();
+    return h;
+}
+
+void resetHooks() { hooks() = realHooks(); }
+
+qint64 Ticks() { return hooks().ticks(); }
+
+void Yield() {
+    if (QCoreApplication::instance() && QThread::currentThread() == qApp->thread())
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void TickWait(qint64 n) {
+    const qint64 end = Ticks() + n;
+    while (Ticks() < end) {
+        Yield();
+        QThread::msleep(2);
+    }
+}
+
+void Beep() { hooks().beep(); }
+bool OpenUrl(const QUrl& url) { return hooks().openUrl(url); }
+VersionInfo Version() { return hooks().version(); }
+QRect AvailableScreenArea() { return hooks().availableScreenArea(); }
+
+QString PreferencesFolderPath() {
+    return withSeparator(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+}
+
+QString PicturesFolderPath() {
+    QString p = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (p.isEmpty())
+        p = QDir::homePath();
+    return withSeparator(p);
+}
+
+QString DesktopFolderPath() {
+    QString p = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    if (p.isEmpty())
+        p = QDir::homePath();
+    return withSeparator(p);
+}
+
+QString ResourcesFolderPath() { return withSeparator(hooks().resourcesFolder()); }
+
+int ToInt32(double value) {
+    if (std::isnan(value))
+        return 0;
+    if (value >= static_cast<double>(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (value <= static_cast<double>(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(value); // truncation toward zero
+}
+
+} // namespace platform

@@ -1,0 +1,53 @@
+// The outside effects the program reaches through the framework: time, yielding, sounds, the
+// desktop, version numbers, screen and well-known folders. Every one goes through Hooks so a test
+// can watch or steer it.
+#pragma once
+
+#include <QRect>
+#include <QString>
+#include <QUrl>
+#include <functional>
+
+namespace platform {
+
+struct VersionInfo {
+    int major = 0;
+    int minor = 0;
+    int patch = 0;
+    int build = 0;
+};
+
+struct Hooks {
+    std::function<qint64()> ticks;                 // sixtieths of a second since start
+    std::function<void()> beep;
+    std::function<bool(const QUrl&)> openUrl;      // folder, document, web or mail address
+    std::function<VersionInfo()> version;
+    std::function<QRect()> availableScreenArea;    // of the main screen, for the window's client area
+    std::function<QString()> resourcesFolder;
+};
+
+// The hooks in force; tests replace members and put the real ones back with resetHooks().
+Hooks& hooks();
+void resetHooks();
+
+qint64 Ticks();
+// Lets the event loop run once: the cooperative yield of every long loop.
+void Yield();
+// Waits at least n ticks while the event loop goes on.
+void TickWait(qint64 n);
+void Beep();
+bool OpenUrl(const QUrl& url);
+VersionInfo Version();
+QRect AvailableScreenArea();
+
+// Absolute folder paths, each ending with the native separator.
+QString PreferencesFolderPath();
+QString PicturesFolderPath();
+QString DesktopFolderPath();
+QString ResourcesFolderPath();
+
+// The one real-to-integer conversion: truncation toward zero after a range check, so a huge or
+// non-finite value never becomes undefined behaviour (NaN gives 0, the rest saturates).
+int ToInt32(double value);
+
+} // namespace platform

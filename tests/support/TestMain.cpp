@@ -1,0 +1,26 @@
+#include "support/TestMain.h"
+
+#include <QDir>
+
+namespace testsupport {
+
+QTemporaryDir& isolateUserFolders() {
+    static QTemporaryDir home;
+    const QString root = home.path();
+    for (const char* sub : {"config", "data", "cache", "Pictures", "Desktop", "runtime"})
+        QDir(root).mkpath(sub);
+    qputenv("HOME", root.toUtf8());
+    qputenv("XDG_CONFIG_HOME", (root + "/config").toUtf8());
+    qputenv("XDG_DATA_HOME", (root + "/data").toUtf8());
+    qputenv("XDG_CACHE_HOME", (root + "/cache").toUtf8());
+    qputenv("XDG_PICTURES_DIR", (root + "/Pictures").toUtf8());
+    qputenv("XDG_DESKTOP_DIR", (root + "/Desktop").toUtf8());
+    qputenv("XDG_RUNTIME_DIR", (root + "/runtime").toUtf8());
+    QFile::setPermissions(root + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                 QFileDevice::ExeOwner);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    return home;
+}
+
+} // namespace testsupport

@@ -1,0 +1,25 @@
+// Entry point of every test program: the user's folders live in temporary folders for the whole
+// run, so no test reads or writes a real user's files.
+#pragma once
+
+#include <QApplication>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace testsupport {
+
+// Points HOME and the XDG folders at a fresh temporary folder; call before QApplication exists.
+QTemporaryDir& isolateUserFolders();
+
+} // namespace testsupport
+
+#define LUMIVANE_TEST_MAIN(TestClass)                                                              \
+    int main(int argc, char** argv) {                                                              \
+        testsupport::isolateUserFolders();                                                         \
+        QApplication app(argc, argv);                                                              \
+        QStandardPaths::setTestModeEnabled(true);                                                  \
+        TestClass tc;                                                                              \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
+        return QTest::qExec(&tc, argc, argv);                                                      \
+    }
