@@ -1,4 +1,5 @@
 #include "app/ZuvadBasic.h"
+#include "app/ZuvadResize.h"
 
 #include <array>
 
@@ -35,10 +36,10 @@ void SetLangage() {
     YesPressed = 6;
     NoPressed = 7;
     PBHeight = 20;
-    if (Langage != 0 && Langage != 1)
-        return;
+    if (Langage != 0 && Langage != 1) return;
     for (const Text& t : generalTexts())
         *t.target = QString::fromUtf8(Langage == 0 ? t.english : t.french);
+    ZuvadResize::SetLangageResize();
 }
 
 } // namespace ZuvadBasic

@@ -7,6 +7,8 @@
 namespace ZuvadBasic {
 
 inline int Langage = 0; // 0 English, 1 French
+// The text encoding given to texts; set first at start-up.
+inline QString TE;
 
 // Answers of message boxes, as the framework returns them.
 inline int CancelPressed = 2;

@@ -55,6 +55,13 @@ Hooks realHooks() {
         return QStandardPaths::locate(QStandardPaths::AppDataLocation, "Resources",
                                       QStandardPaths::LocateDirectory);
     };
+    h.quit = [] {
+        static bool quitting = false;
+        if (quitting)
+            return;
+        quitting = true;
+        QCoreApplication::quit();
+    };
     return h;
 }
 
@@ -85,6 +92,7 @@ void TickWait(qint64 n) {
 void Beep() { hooks().beep(); }
 bool OpenUrl(const QUrl& url) { return hooks().openUrl(url); }
 VersionInfo Version() { return hooks().version(); }
+void Quit() { hooks().quit(); }
 QRect AvailableScreenArea() { return hooks().availableScreenArea(); }
 
 QString PreferencesFolderPath() {
@@ -106,6 +114,8 @@ QString DesktopFolderPath() {
 }
 
 QString ResourcesFolderPath() { return withSeparator(hooks().resourcesFolder()); }
+
+QString Str(double value) { return QString::number(value, 'g', 15); }
 
 int ToInt32(double value) {
     if (std::isnan(value))

@@ -24,6 +24,7 @@ struct Hooks {
     std::function<VersionInfo()> version;
     std::function<QRect()> availableScreenArea;    // of the main screen, for the window's client area
     std::function<QString()> resourcesFolder;
+    std::function<void()> quit;                    // ends the event loop
 };
 
 // The hooks in force; tests replace members and put the real ones back with resetHooks().
@@ -38,6 +39,8 @@ void TickWait(qint64 n);
 void Beep();
 bool OpenUrl(const QUrl& url);
 VersionInfo Version();
+// Ends the event loop once; a second call while quitting does nothing.
+void Quit();
 QRect AvailableScreenArea();
 
 // Absolute folder paths, each ending with the native separator.
@@ -45,6 +48,9 @@ QString PreferencesFolderPath();
 QString PicturesFolderPath();
 QString DesktopFolderPath();
 QString ResourcesFolderPath();
+
+// A number in the framework's plain format: whole values without a decimal part.
+QString Str(double value);
 
 // The one real-to-integer conversion: truncation toward zero after a range check, so a huge or
 // non-finite value never becomes undefined behaviour (NaN gives 0, the rest saturates).

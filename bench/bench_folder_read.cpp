@@ -1,0 +1,138 @@
+// How long a folder of camera photos takes to list: ProbePicture on every file, against a full
+// decode (and the screen's reduced decode) of a few of them.
+// Usage: bench_folder_read [count]   (count of 6000 by 4000 JPEG files to make, 100 by default)
+
+#include "platform/FolderItem.h"
+#include "platform/PictureFile.h"
+
+// Qt
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageWriter>
+#include <QTemporaryDir>
+#include <QtConcurrent/QtConcurrentMap>
+
+// Standard
+#include <cmath>
+#include <cstdio>
+#include <numeric>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 6000;
+constexpr int kHeight = 4000;
+constexpr int kFullDecodes = 5;
+constexpr int kScreenSide = 1000;
+
+// Smooth light, hard edges and grain, so the JPEG weighs what a camera's does, not a few
+// kilobytes of flat colour.
+QImage MakePhoto(int seed) {
+    std::vector<int> waveX(kWidth), waveY(kHeight);
+    for (int x = 0; x < kWidth; ++x)
+        waveX[x] = int(60 * std::sin(x * 0.004 + seed) + 30 * std::sin(x * 0.05));
+    for (int y = 0; y < kHeight; ++y)
+        waveY[y] = int(60 * std::cos(y * 0.003 + seed * 0.7) + 30 * std::sin(y * 0.07));
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    quint32 state = 2654435761u * quint32(seed + 1);
+    for (int y = 0; y < kHeight; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < kWidth; ++x) {
+            state = state * 1664525u + 1013904223u;
+            const int grain = int(state >> 26) - 32;
+            const int edge = ((x / 97 + y / 61 + seed) % 3) * 25;
+            const int base = 128 + (waveX[x] + waveY[y]) / 2;
+            row[x] = qRgb(qBound(0, base + edge + grain, 255),
+                          qBound(0, base - edge / 2 + grain / 2, 255),
+                          qBound(0, 255 - base + grain, 255));
+        }
+    }
+    return image;
+}
+
+bool WritePhoto(const QString& path, int seed) {
+    QImageWriter writer(path, "jpeg");
+    writer.setQuality(90);
+    return writer.write(MakePhoto(seed));
+}
+
+struct Timing {
+    double msPerPicture = 0;
+    int read = 0; // files the call succeeded on
+};
+
+template <typename Work> Timing TimeEach(const QStringList& paths, int count, Work work) {
+    Timing timing;
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < count; ++i)
+        timing.read += work(platform::FolderItem(paths[i])) ? 1 : 0;
+    timing.msPerPicture = timer.nsecsElapsed() / 1e6 / count;
+    return timing;
+}
+
+void PrintTime(const QString& what, double ms) {
+    std::printf("%-52s %8.1f ms per picture\n", qPrintable(what), ms);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const int count = argc > 1 ? QString(argv[1]).toInt() : 100;
+    if (count <= 0) {
+        std::fprintf(stderr, "usage: bench_folder_read [count]\n");
+        return 2;
+    }
+    platform::InitPictureReading();
+
+    QTemporaryDir dir;
+    if (!dir.isValid()) {
+        std::fprintf(stderr, "no temporary folder\n");
+        return 1;
+    }
+    std::vector<int> seeds(count);
+    std::iota(seeds.begin(), seeds.end(), 0);
+    QStringList paths;
+    for (int seed : seeds)
+        paths << dir.filePath(QString("photo%1.jpg").arg(seed, 3, 10, QChar('0')));
+
+    QElapsedTimer timer;
+    timer.start();
+    const QList<bool> written = QtConcurrent::blockingMapped<QList<bool>>(
+        seeds, [&paths](int seed) { return WritePhoto(paths[seed], seed); });
+    if (written.contains(false)) {
+        std::fprintf(stderr, "could not write the photos in %s\n", qPrintable(dir.path()));
+        return 1;
+    }
+    qint64 bytes = 0;
+    for (const QString& path : paths)
+        bytes += QFileInfo(path).size();
+    std::printf("%d JPEG files of %dx%d, quality 90, %.1f MB each on average, made in %.1f s\n",
+                count, kWidth, kHeight, bytes / 1e6 / count, timer.elapsed() / 1000.0);
+
+    // The folder read: one probe per file, on one thread, as the program lists a folder.
+    const Timing probe = TimeEach(paths, count, [](const platform::FolderItem& item) {
+        return platform::ProbePicture(item).ok;
+    });
+    const int few = std::min(count, kFullDecodes);
+    const Timing full = TimeEach(paths, few, [](const platform::FolderItem& item) {
+        return !platform::OpenAsPicture(item).isNull();
+    });
+    const Timing screen = TimeEach(paths, few, [](const platform::FolderItem& item) {
+        return !platform::OpenAsPictureScaled(item, kScreenSide).isNull();
+    });
+
+    PrintTime(QString::asprintf("probe: ProbePicture, %d of %d read", probe.read, count),
+              probe.msPerPicture);
+    std::printf("  (%.2f s for the whole folder)\n", probe.msPerPicture * count / 1000.0);
+    PrintTime(QString::asprintf("full decode: OpenAsPicture, %d of %d read", full.read, few),
+              full.msPerPicture);
+    PrintTime(QString::asprintf("screen decode: OpenAsPictureScaled %d, %d of %d read", kScreenSide,
+                                screen.read, few),
+              screen.msPerPicture);
+    std::printf("probe / full decode: %.1f %%\n", 100.0 * probe.msPerPicture / full.msPerPicture);
+    return probe.read == count && full.read == few && screen.read == few ? 0 : 1;
+}

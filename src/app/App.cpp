@@ -1,0 +1,188 @@
+#include "app/App.h"
+
+#include "app/BundlePictures.h"
+#include "app/EditNum.h"
+#include "app/ZuvadBasic.h"
+#include "app/ZuvadResize.h"
+#include "mainwindow/MW.h"
+#include "mainwindow/Pictures.h"
+#include "platform/Modal.h"
+#include "platform/System.h"
+#include "prefs/SparkleModule.h"
+#include "render/Tools.h"
+
+#include <QPainter>
+#include <QTimer>
+
+namespace {
+App* theApp = nullptr;
+}
+
+App& App::NewAppInstance() {
+    if (!theApp) {
+        theApp = new App();
+        theApp->Constructor();
+    }
+    return *theApp;
+}
+
+App& App::instance() {
+    return NewAppInstance();
+}
+bool App::exists() {
+    return theApp != nullptr;
+}
+
+void App::Constructor() {}
+
+void App::SetEncoding() {
+    // Every text of the program is Unicode; UTF-8 is what files and names get.
+    ZuvadBasic::TE = "UTF-8";
+}
+
+QString App::WindowTitle(int major, int minor, int patch, int build) {
+    return QStringLiteral("Lumivane  Version %1.%2.%3 Build(%4)")
+        .arg(major)
+        .arg(minor)
+        .arg(patch)
+        .arg(build);
+}
+
+void App::Event_Open() {
+    MW& mw = MW::instance();
+
+    // 1. Text encoding.
+    SetEncoding();
+
+    // 2. Window colour defaults, overwritten by the preferences when present.
+    mw.SetBackColor(QColor(0x32, 0x19, 0x00));
+    mw.WindowColor = mw.BackColor();
+    mw.SetHasBackColor(true);
+    mw.TextColor = QColor(0xFF, 0xFF, 0xFF);
+    mw.WinHasBackColor = mw.HasBackColor();
+
+    // 3. Placement on the main screen's available area.
+    const QRect area = platform::AvailableScreenArea();
+    WindowBarHeight = 20;
+    mw.setGeometry(20, area.top() + WindowBarHeight, area.width() - 40, area.height() - 30);
+
+    // 4. Preferences location.
+    PreferencesFileName = "MacPrefsLumivane.txt";
+    PrefsFolder = platform::FolderItem(platform::PreferencesFolderPath() + "Corvelle");
+    if (!PrefsFolder.Exists()) PrefsFolder.CreateAsFolder();
+    PrefFile = PrefsFolder.AbsolutePath() + PreferencesFileName;
+
+    // 5. Defaults of the persisted settings.
+    PrefVersion = 4;
+    Longueur = 109.0;
+    ZuvadBasic::Langage = 0;
+    Unit = 0;
+    Orientation = 1;
+    mw.InitialFolder = platform::FolderItem(platform::PicturesFolderPath());
+    mw.DestinationFolder = platform::FolderItem(platform::DesktopFolderPath());
+    PrintStringHeight = 8;
+    PrintFont = "Geneva";
+    SparkleModule::CheckAtStart = false;
+
+    // 6. English texts first, so that any box of the reading speaks; then the stored values.
+    ZuvadBasic::SetLangage();
+    ReadPreferences();
+
+    // 7. Every text for the stored language.
+    ZuvadBasic::SetLangage();
+
+    // 8-11. Printer geometry and the print constants.
+    DefaultPrinter();
+    ScalePrint = 25.4 / 72;
+    MaxSizeInPixels = std::min(PrintableHeightInPixels, PrintableWidthInPixels) - 5;
+    mw.EFMaxSize->MaxValue = 5000;
+
+    // 12. Network identity.
+    GetNetworkInterface();
+
+    // 13. Window title.
+    const platform::VersionInfo v = platform::Version();
+    mw.setWindowTitle(WindowTitle(v.major, v.minor, v.patch, v.build));
+
+    // 14. Layout for the new size.
+    mw.Dizere();
+
+    // 15. Make the size field report its value again, so the print length is recomputed now
+    // that ScalePrint is known; the value ends where it was.
+    mw.EFMaxSize->setText(platform::Str(mw.EFMaxSize->Value + 1));
+    mw.EFMaxSize->setText(platform::Str(mw.EFMaxSize->Value - 1));
+
+    // 16. Run state.
+    mw.ShowCatch = false;
+    mw.ContactSizeChoice = 0;
+
+    // 17. Mascot picture.
+    if (Dizere::YodaPicture.isNull()) {
+        QImage mascot(128, 128, QImage::Format_ARGB32_Premultiplied);
+        mascot.fill(Qt::transparent);
+        QPainter g(&mascot);
+        g.drawImage(0, 0, Bundle::Picture("Yoda128"));
+        g.end();
+        // The mask's dark pixels are the mascot's opaque ones.
+        const QImage mask = Bundle::Picture("Yoda128Mask");
+        if (!mask.isNull()) {
+            QImage alpha = mask.convertToFormat(QImage::Format_Grayscale8);
+            alpha.invertPixels();
+            mascot.setAlphaChannel(alpha.scaled(128, 128));
+        }
+        Dizere::YodaPicture = mascot;
+    }
+
+    // 18. Timers and search words.
+    mw.Ticks0 = platform::Ticks();
+    mw.TimerYoda->start();
+    mw.TimerLaunch->stop();
+    ZuvadResize::SearchWord.clear();
+    ZuvadResize::ExcludedWord.clear();
+
+    // 19. Update framework.
+    SparkleModule::InitSparkle();
+
+    // 20. Launch timer.
+    mw.TimerLaunch->start();
+    mw.SelectFolderDone = false;
+
+    // 21. Show the window; its activation follows.
+    mw.show();
+}
+
+bool App::Event_CancelClose() {
+    return DoClose();
+}
+
+bool App::DoClose() {
+    if (CanYLoadOrQuit()) {
+        if (Tools::exists()) {
+            Tools::instance().hide();
+            Tools::instance().close();
+        }
+        platform::Quit();
+        return false;
+    }
+    UpdateMenus();
+    return true;
+}
+
+bool App::CanYLoadOrQuit() {
+    MW& mw = MW::instance();
+    if (!mw.SerieChanged) return true;
+    const int answer = platform::MsgBox(ZuvadBasic::LastWarningBeforeLiving,
+                                        platform::MsgCautionYesNoCancel, ZuvadBasic::Warning + "!");
+    if (answer == ZuvadBasic::YesPressed) {
+        mw.GetListModified(false);
+        // Going on only once the changes are on disk: a failed save keeps them pending.
+        if (!mw.LastSaveInSourceFolder()) return false;
+        mw.SerieChanged = false;
+        return true;
+    }
+    if (answer == ZuvadBasic::NoPressed) {
+        mw.SerieChanged = false;
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,26 @@
+#include "app/Startup.h"
+
+#include "app/App.h"
+#include "app/MainMenuBar.h"
+#include "mainwindow/MW.h"
+#include "platform/PictureFile.h"
+
+#include <QApplication>
+
+namespace Startup {
+
+void Start() {
+    platform::InitPictureReading();
+    App& app = App::NewAppInstance();
+    MainMenuBar::instance().AddMenuHandlers();
+    // The main window's opening handler must have run before the application's.
+    MW::instance();
+    app.Event_Open();
+}
+
+int RunProgram() {
+    Start();
+    return QApplication::exec();
+}
+
+} // namespace Startup

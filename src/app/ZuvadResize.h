@@ -1,0 +1,27 @@
+// Module values of the main window and the palette: their texts, filled for the current
+// language, and the last words used when checking pictures by name.
+#pragma once
+
+#include <QString>
+
+namespace ZuvadResize {
+
+inline QString SearchWord;
+inline QString ExcludedWord;
+
+inline QString StrSourceDir;
+inline QString StrTargetDir;
+inline QString StrNone;
+inline QString StrPictName;
+inline QString StrUnits;
+inline QString StrPPMenuSelection;
+inline QString StrPPMenuSizeChoice;
+inline QString StrContactSize;
+inline QString StrColorChoice;
+inline QString StrWindowColor;
+inline QString StrStatColor;
+
+// Fills the texts for ZuvadBasic::Langage; run by ZuvadBasic::SetLangage.
+void SetLangageResize();
+
+} // namespace ZuvadResize

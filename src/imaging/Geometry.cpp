@@ -1,0 +1,108 @@
+#include "imaging/Geometry.h"
+
+#include "imaging/PixelRows.h"
+
+// Qt
+#include <QPainter>
+#include <QTransform>
+
+// Standard
+#include <algorithm>
+#include <cmath>
+
+namespace imaging {
+
+namespace {
+
+enum class QuarterTurn { Left, Half, Right };
+
+// Exact pixel moves for the right angles, written row by row of the result.
+QImage TurnByQuarters(const QImage& source, QuarterTurn turn) {
+    const int w = source.width();
+    const int h = source.height();
+    const bool swaps = turn != QuarterTurn::Half;
+    QImage result = NewPicture(swaps ? h : w, swaps ? w : h);
+    if (result.isNull()) return {};
+    const uchar* sourceBits = source.constBits();
+    const qsizetype sourceStride = source.bytesPerLine();
+    uchar* resultBits = result.bits();
+    const qsizetype resultStride = result.bytesPerLine();
+    const int resultWidth = result.width();
+    auto at = [&](int x, int y) {
+        return reinterpret_cast<const QRgb*>(sourceBits + y * sourceStride)[x];
+    };
+    ForEachRowBand(0, result.height(), resultWidth, [&](int first, int end) {
+        for (int dy = first; dy < end; ++dy) {
+            auto* out = reinterpret_cast<QRgb*>(resultBits + dy * resultStride);
+            for (int dx = 0; dx < resultWidth; ++dx) {
+                switch (turn) {
+                case QuarterTurn::Left: // the top-right corner goes to the top-left
+                    out[dx] = at(w - 1 - dy, dx);
+                    break;
+                case QuarterTurn::Half:
+                    out[dx] = at(w - 1 - dx, h - 1 - dy);
+                    break;
+                case QuarterTurn::Right: // the top-left corner goes to the top-right
+                    out[dx] = at(dy, h - 1 - dx);
+                    break;
+                }
+            }
+        }
+    });
+    return result;
+}
+
+// A side of the bounding box: mapRect's sines and cosines leave noise like 224.00000000003.
+int BoxSide(double length) {
+    return std::max(1, int(std::ceil(length - 1e-6)));
+}
+
+} // namespace
+
+QImage Rotate(const QImage& picture, double degrees, QRgb background) {
+    const QImage source = ToRgb32(picture);
+    if (source.isNull() || !std::isfinite(degrees)) return {};
+
+    double turn = std::fmod(degrees, 360.0);
+    if (turn < 0) turn += 360.0;
+    if (turn == 0.0) return source;
+    if (turn == 90.0) return TurnByQuarters(source, QuarterTurn::Left);
+    if (turn == 180.0) return TurnByQuarters(source, QuarterTurn::Half);
+    if (turn == 270.0) return TurnByQuarters(source, QuarterTurn::Right);
+
+    // Qt's y axis points down, so a negative Qt angle turns left on screen.
+    QTransform turning;
+    turning.rotate(-degrees);
+    const QRectF box = turning.mapRect(QRectF(0, 0, source.width(), source.height()));
+    QImage result(BoxSide(box.width()), BoxSide(box.height()), QImage::Format_RGB32);
+    if (result.isNull()) return {};
+    result.fill(background);
+
+    QPainter painter(&result);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(result.width() / 2.0, result.height() / 2.0);
+    painter.rotate(-degrees);
+    painter.translate(-source.width() / 2.0, -source.height() / 2.0);
+    painter.drawImage(QPointF(0, 0), source);
+    painter.end();
+    return result;
+}
+
+QImage MirrorHorizontal(const QImage& picture) {
+    const QImage source = ToRgb32(picture);
+    return source.isNull() ? QImage() : source.mirrored(true, false);
+}
+
+QImage MirrorVertical(const QImage& picture) {
+    const QImage source = ToRgb32(picture);
+    return source.isNull() ? QImage() : source.mirrored(false, true);
+}
+
+QImage ScaleSmooth(const QImage& picture, QSize size) {
+    const QImage source = ToRgb32(picture);
+    if (source.isNull() || size.isEmpty()) return {};
+    return ToRgb32(source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+}
+
+} // namespace imaging

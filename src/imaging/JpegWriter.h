@@ -1,0 +1,25 @@
+// Writing a picture as a JPEG file at a chosen quality through libjpeg-turbo. Qt's own writer
+// always halves the colour resolution; this one keeps full colour resolution (4:4:4) from
+// quality 90 up and uses 4:2:0 below. Safe on any thread.
+#pragma once
+
+// Qt
+#include <QImage>
+#include <QString>
+
+namespace imaging {
+
+struct JpegWriteResult {
+    bool written = false;
+    QString error; // why not, when not written
+
+    explicit operator bool() const { return written; }
+};
+
+// Encodes picture (any format; alpha is dropped) at quality 1 to 100 and writes it to path
+// whole or not at all: a failure never leaves a partial file, and an existing file at path is
+// replaced only once the new one is complete. No picture, a quality out of range, an encoder
+// error or a file error give written false with the reason.
+JpegWriteResult WriteJpeg(const QImage& picture, const QString& path, int quality);
+
+} // namespace imaging

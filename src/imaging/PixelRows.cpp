@@ -1,0 +1,54 @@
+#include "imaging/PixelRows.h"
+
+// Qt
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentMap>
+
+// Standard
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace imaging {
+
+namespace {
+// Below this many pixels the cost of starting threads outweighs the gain.
+constexpr qint64 ParallelThreshold = 1'000'000;
+} // namespace
+
+QImage ToRgb32(const QImage& picture) {
+    if (picture.isNull() || picture.format() == QImage::Format_RGB32) return picture;
+    return picture.convertToFormat(QImage::Format_RGB32);
+}
+
+QImage NewPicture(int width, int height) {
+    QImage picture(width, height, QImage::Format_RGB32);
+    if (!picture.isNull()) picture.fill(NewPictureColor);
+    return picture;
+}
+
+void ForEachRowBand(int firstRow, int endRow, int rowWidth,
+                    const std::function<void(int first, int end)>& work) {
+    const int rows = endRow - firstRow;
+    if (rows <= 0) return;
+    const int threads = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
+    if (threads == 1 || rows < 2 || qint64(rows) * rowWidth <= ParallelThreshold) {
+        work(firstRow, endRow);
+        return;
+    }
+    // A few bands per thread even out uneven progress between cores.
+    const int bandCount = std::min(rows, threads * 4);
+    std::vector<std::pair<int, int>> bands;
+    bands.reserve(bandCount);
+    for (int i = 0; i < bandCount; ++i) {
+        const int first = firstRow + int(qint64(rows) * i / bandCount);
+        const int end = firstRow + int(qint64(rows) * (i + 1) / bandCount);
+        bands.emplace_back(first, end);
+    }
+    // blockingMap lets the calling thread work too, so it cannot starve when called from a
+    // pool thread.
+    QtConcurrent::blockingMap(
+        bands, [&work](const std::pair<int, int>& band) { work(band.first, band.second); });
+}
+
+} // namespace imaging

@@ -1,0 +1,38 @@
+// Shared plumbing of the pixel operations: one working format and the split of large pictures
+// into row bands that run on several cores.
+#pragma once
+
+// Qt
+#include <QImage>
+#include <QRgb>
+
+// Standard
+#include <functional>
+
+namespace imaging {
+
+// Colour of a newly made picture: what a convolution leaves in the rows it never writes.
+inline constexpr QRgb NewPictureColor = 0xFF000000;
+
+// The picture in Format_RGB32, sharing the data when it already is; alpha is dropped.
+QImage ToRgb32(const QImage& picture);
+
+// A new Format_RGB32 picture of the given size filled with NewPictureColor; null when it
+// cannot be allocated.
+QImage NewPicture(int width, int height);
+
+// Runs work(first, end) over the rows [firstRow, endRow). Above about a megapixel the rows go
+// in bands to the global thread pool, the calling thread taking part; below, in one call.
+// Every row is computed by the same code either way, so the result is the same.
+void ForEachRowBand(int firstRow, int endRow, int rowWidth,
+                    const std::function<void(int first, int end)>& work);
+
+// A real channel value made a byte: below 0 gives 0, above 255 gives 255, else the integer
+// part (truncation, not rounding). NaN gives 0.
+inline int ClampTruncate(double v) {
+    if (!(v > 0.0)) return 0;
+    if (v > 255.0) return 255;
+    return static_cast<int>(v);
+}
+
+} // namespace imaging

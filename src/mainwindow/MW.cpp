@@ -1,0 +1,90 @@
+#include "mainwindow/MW.h"
+
+#include "app/App.h"
+#include "crop/Selection.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QTimer>
+
+namespace {
+MW* theWindow = nullptr;
+}
+
+MW& MW::instance() {
+    if (!theWindow) {
+        theWindow = new MW();
+        // The opening handler finds the window through this accessor, so it is stored first.
+        theWindow->Event_Open();
+    }
+    return *theWindow;
+}
+
+bool MW::exists() {
+    return theWindow != nullptr;
+}
+
+MW::MW() : QMainWindow(nullptr) {
+    setObjectName("MW");
+    m_client = new QWidget(this);
+    m_client->setObjectName("MWClient");
+    m_client->setAutoFillBackground(true);
+    setCentralWidget(m_client);
+    CreateControls();
+}
+
+void MW::SetBackColor(const QColor& c) {
+    m_backColor = c;
+    applyBackground();
+}
+
+void MW::SetHasBackColor(bool on) {
+    m_hasBackColor = on;
+    applyBackground();
+}
+
+void MW::applyBackground() {
+    QPalette pal = m_client->palette();
+    pal.setColor(QPalette::Window,
+                 m_hasBackColor ? m_backColor : palette().color(QPalette::Window));
+    m_client->setPalette(pal);
+}
+
+int MW::Width() const {
+    return m_client->width();
+}
+int MW::Height() const {
+    return m_client->height();
+}
+
+void MW::Event_Resizing() {
+    Dizere();
+}
+void MW::Event_Resized() {
+    Dizere();
+}
+
+bool MW::Event_CancelClose(bool /*appQuitting*/) {
+    return App::instance().DoClose();
+}
+
+void MW::closeEvent(QCloseEvent* event) {
+    if (Event_CancelClose(false))
+        event->ignore();
+    else
+        event->accept();
+}
+
+void MW::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) Event_Activate();
+    QMainWindow::changeEvent(event);
+}
+
+void MW::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    Event_Resized();
+}
+
+void MW::keyPressEvent(QKeyEvent* event) {
+    if (!Event_KeyDown(event->text())) QMainWindow::keyPressEvent(event);
+}

@@ -1,0 +1,218 @@
+// The main window: the one window the user works in, and the state that the list, the canvas,
+// the palette, the save run and printing share. Reached everywhere through MW::instance().
+#pragma once
+
+#include "platform/FolderItem.h"
+
+#include <QColor>
+#include <QImage>
+#include <QMainWindow>
+#include <QString>
+#include <array>
+#include <memory>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+class EditNum;
+class TPt;
+class TRect;
+class Traitement;
+namespace platform {
+class Canvas;
+class Label;
+class Listbox;
+class UpDownArrows;
+} // namespace platform
+
+class MW : public QMainWindow {
+    Q_OBJECT
+public:
+    // Creates the window on first use; its opening handler has run to its end when this returns.
+    static MW& instance();
+    static bool exists();
+
+    // --- Picture list, check marks and changes
+    int NbrImages = 0;
+    int LastRow = 0;
+    int NbrSelectedPictures = 0;
+    std::vector<bool> WasSelectedPict;
+    bool SerieChanged = false;
+    bool StyleChangesExists = false;
+
+    // --- Folders
+    platform::FolderItem InitialFolder;
+    platform::FolderItem DestinationFolder;
+    bool SelectFolderDone = false;
+    bool AbortedByUser = false;
+
+    // --- Rendering and canvas geometry
+    QImage OriginalPict;
+    int w = 0;
+    int h = 0;
+    QImage BackDropPict;
+    int MinCanvasTop = 0;
+    int MinCanvasLeft = 0;
+    int MaxCanvasWidth = 0;
+    int MaxCanvasHeight = 0;
+    int MaxCanvasSize = 0;
+
+    // --- Crop selection
+    bool ShowCatch = false;
+    std::array<std::shared_ptr<TPt>, 4> APt;
+    std::shared_ptr<TRect> ARect;
+    int NbrPt = 0;
+    int SelectedPoint = 0;
+    bool MouseIsDown = false;
+    std::shared_ptr<TPt> MouseDownStartPos;
+    bool TimerPhase = false;
+    QColor ActualColor = QColor(0, 0, 0);
+    int LastW = 0;
+    double ActualScaleFactor = 0.0;
+
+    // --- Mascot of the empty canvas
+    int PosIconX = 0;
+    int PosIconY = 0;
+    bool DragIsOn = false;
+    int StartDragX = 0;
+    int StartDragY = 0;
+    qint64 Ticks0 = 0;
+
+    // --- Save run
+    Traitement* EnregistreImages = nullptr;
+    bool ThreadInterrupted = false;
+    int NbrWritten = 0;
+    QString ToolsPBChangedCaption;
+    bool ToolsPBChangedEnabled = false;
+    bool ToolsPBChangedDefault = false;
+    bool SaveCase = false;
+    platform::FolderItem SavedDestinationFolder;
+    int SavedContactSizeChoice = 0;
+
+    // --- Print-size panel
+    int CurrentUnit = -1;
+    double LengthMM = 0.0;
+    int ContactSizeChoice = 0;
+
+    // --- Window colours
+    QColor TextColor = QColor(0, 0, 0);
+    QColor WindowColor = QColor(0, 0, 0);
+    bool WinHasBackColor = false;
+
+    // --- Guards against change events while code fills controls
+    bool ActivateOn = false;
+    bool PPUnitsCanChange = false;
+    bool PPMenuSelectionCanchange = false;
+    bool PPMenuSizeChoiceCanchange = false;
+
+    // --- Controls of the form, in creation order
+    QGroupBox* GBSize = nullptr;
+    platform::Canvas* CnvPrt = nullptr;
+    platform::Label* STMaxSize = nullptr;
+    platform::Label* STInUnits = nullptr;
+    QComboBox* PPUnits = nullptr;
+    platform::Label* STPixels = nullptr;
+    platform::UpDownArrows* UDMaxSize = nullptr;
+    EditNum* EFMaxSize = nullptr;
+    platform::Listbox* ListPict = nullptr;
+    QPushButton* PBSelectSourceFolder = nullptr;
+    platform::Canvas* MyCanvas = nullptr;
+    platform::Label* STNbrPict = nullptr;
+    QPushButton* PBSelectTargetFolder = nullptr;
+    QTimer* TimerColor = nullptr;
+    QPushButton* PBPrint = nullptr;
+    QComboBox* PPMenuSelection = nullptr;
+    QComboBox* PPMenuSizeChoice = nullptr;
+    QCheckBox* CBNamesOption = nullptr;
+    QTimer* TimerYoda = nullptr;
+    platform::Label* LBSourceDir = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
+    platform::Label* LBTargetDir = nullptr;
+    QTimer* TimerLaunch = nullptr;
+    platform::Label* LabelGB = nullptr;
+    platform::Label* LabelCB = nullptr;
+    platform::Label* STNbrSaved = nullptr;
+    platform::Label* LabelPictInfos = nullptr;
+
+    // The window's background colour and whether it shows (the framework's window properties).
+    QColor BackColor() const { return m_backColor; }
+    void SetBackColor(const QColor& c);
+    bool HasBackColor() const { return m_hasBackColor; }
+    void SetHasBackColor(bool on);
+
+    // Size of the client area, the space the form's coordinates refer to.
+    int Width() const;
+    int Height() const;
+
+    // --- Window events
+    void Event_Open();
+    void Event_Activate();
+    void Event_Resizing();
+    void Event_Resized();
+    bool Event_CancelClose(bool appQuitting);
+    bool Event_KeyDown(const QString& key);
+    bool Event_ConstructContextualMenu(QMenu* base);
+    bool Event_ContextualMenuAction(const QString& tag);
+
+    // --- Set-up and layout
+    void Init();
+    void Dizere();
+
+    // --- Picture list model and source folder
+    int AddPictureToList(const platform::FolderItem& file, const QImage& picture, int& index);
+    void SortList();
+    void BuildPictList();
+    void RestoreListPict();
+    int GetCellTag(int row, int column) const;
+    int SearchIndex(int pictureIndex) const;
+    void DoSelectSourceFolder();
+    void LoadPictures();
+    void FinishRead();
+    void PBSelectSourceFolder_Action();
+    void TimerLaunch_Action();
+
+    // --- Rendering
+    void ShowPicture(int pictureIndex);
+    void ShowThatPicture(int pictureIndex, int largestSide);
+    QImage MakeGray(const QImage& picture) const;
+    QImage MakeSepia(const QImage& picture) const;
+    QImage MakeInvert(const QImage& picture) const;
+    QImage Blurr(const QImage& picture) const;
+    QImage Sharpen(const QImage& picture) const;
+    void EraseCanvas();
+    void ResetWithMaxCanvasSize(int row);
+    void ShowPictData(int pictureIndex, const platform::FolderItem& file);
+    void SetTextColor();
+
+    // --- Save and print-size panel
+    bool LastSaveInSourceFolder();
+    void FixeLength();
+    void EFMaxSize_ValueChange();
+
+    // --- Selection
+    void GetListModified(bool report);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    MW();
+    void CreateControls();
+    void ConnectEvents();
+    // The colour the window draws with: its background when it has one, else its fore colour.
+    QColor SurfaceColour() const;
+    void applyBackground();
+
+    QWidget* m_client = nullptr;
+    QColor m_backColor;
+    bool m_hasBackColor = false;
+};

@@ -1,0 +1,216 @@
+// The main window's own events and its set-up routine.
+#include "mainwindow/MW.h"
+
+#include "app/App.h"
+#include "app/EditNum.h"
+#include "app/SharedFunctions.h"
+#include "app/ZuvadResize.h"
+#include "crop/Selection.h"
+#include "mainwindow/Pictures.h"
+#include "output/Traitement.h"
+#include "platform/Canvas.h"
+#include "platform/Label.h"
+#include "platform/Listbox.h"
+#include "platform/Modal.h"
+#include "platform/System.h"
+#include "platform/UpDownArrows.h"
+#include "render/Tools.h"
+
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QGroupBox>
+#include <QMenu>
+#include <QPainter>
+#include <QSignalBlocker>
+
+namespace {
+
+// Refills a popup with the comma-separated items of a text, yielding once per row. Qt would
+// report clear() and the first addItem() as a change of choice; the framework does not.
+void fillPopup(QComboBox* popup, const QString& items) {
+    const QSignalBlocker quiet(popup);
+    popup->clear();
+    for (const QString& item : items.split(',')) {
+        popup->addItem(item);
+        platform::Yield();
+    }
+}
+
+void selectQuietly(QComboBox* popup, int index) {
+    const QSignalBlocker quiet(popup);
+    popup->setCurrentIndex(index);
+}
+
+QString listHeading() {
+    return "S\t" + ZuvadResize::StrPictName + "\t\tO";
+}
+
+QIcon colourIcon(const QColor& c) {
+    QPixmap icon(16, 16);
+    icon.fill(c);
+    return QIcon(icon);
+}
+
+} // namespace
+
+void MW::Init() {
+    // 1. Unit popup; its choice is written quietly below.
+    fillPopup(PPUnits, ZuvadResize::StrUnits);
+    PPUnitsCanChange = false;
+    selectQuietly(PPUnits, 0);
+
+    // 2. The first call comes before the preferences are read, so this starts at millimetres.
+    if (CurrentUnit < 0) CurrentUnit = App::instance().Unit != 0 ? 1 : 0;
+
+    // 3. Selection popup.
+    fillPopup(PPMenuSelection, ZuvadResize::StrPPMenuSelection);
+    PPMenuSelectionCanchange = false;
+    selectQuietly(PPMenuSelection, 0);
+    PPMenuSelectionCanchange = true;
+
+    // 4. Size-choice popup.
+    fillPopup(PPMenuSizeChoice, ZuvadResize::StrPPMenuSizeChoice);
+    PPMenuSizeChoiceCanchange = false;
+    selectQuietly(PPMenuSizeChoice, ContactSizeChoice);
+    PPMenuSizeChoiceCanchange = true;
+
+    // 5. Panel title on the label across the group box's edge.
+    GBSize->setTitle(QString());
+    LabelGB->setText(ZuvadResize::StrContactSize);
+
+    // 6.
+    selectQuietly(PPUnits, CurrentUnit);
+    PPUnitsCanChange = true;
+
+    // 7. The size field, only at the window's opening.
+    if (!ActivateOn) {
+        EditNum* f = EFMaxSize;
+        f->Value = 142.0;
+        f->HasMinimum = true;
+        f->MinValue = 0.0;
+        f->HasMaximum = true;
+        f->MaxValue = 500.0;
+        f->OnlyInteger = true;
+        f->formatStr = "###";
+        f->InitField();
+        f->setText("142");
+        f->LastOkStr = f->text();
+        LengthMM = 142.0 * App::instance().ScalePrint;
+        FixeLength();
+    }
+
+    // 8. Crop corners, made once and never moved here.
+    if (!APt[0]) {
+        APt[0] = std::make_shared<TPt>();
+        APt[0]->Set(10, 10);
+    }
+    if (!APt[1]) {
+        APt[1] = std::make_shared<TPt>();
+        APt[1]->Set(110, 110);
+    }
+    NbrPt = 2;
+    if (!ARect) {
+        ARect = std::make_shared<TRect>();
+        ARect->Set(APt[0], APt[1]);
+    }
+
+    // 9.
+    unsetCursor();
+}
+
+void MW::Event_Open() {
+    Init();
+    EnregistreImages = new Traitement(this);
+    Dizere::PressePapierChanges = Image();
+    DestinationFolder = platform::FolderItem();
+    ListPict->SetColumnCount(4);
+    ListPict->SetColumnWidths(QStringLiteral("23,%1,0,23").arg(ListPict->width() - 62));
+    ListPict->SetInitialValue(listHeading());
+    LabelPictInfos->setText(QString());
+}
+
+void MW::Event_Activate() {
+    ActivateOn = true;
+    Init();
+    ActivateOn = false;
+
+    if (NbrImages < 1)
+        LBSourceDir->setText(ZuvadResize::StrSourceDir + ZuvadResize::StrNone);
+    else
+        LBSourceDir->setText(ZuvadResize::StrSourceDir + InitialFolder.Name());
+
+    if (!DestinationFolder.isNull() && NbrImages > 0)
+        LBTargetDir->setText(ZuvadResize::StrTargetDir + DestinationFolder.Name());
+    else
+        LBTargetDir->setText(ZuvadResize::StrTargetDir + ZuvadResize::StrNone);
+
+    ListPict->SetInitialValue(listHeading());
+    RestoreListPict();
+}
+
+bool MW::Event_KeyDown(const QString& key) {
+    if (key.isEmpty()) return false;
+    const ushort code = key.at(0).unicode();
+    if (code == 13) {
+        if (ShowCatch) Tools::instance().DoAction();
+        return true;
+    }
+    if (code == 27) {
+        if (ShowCatch) {
+            ShowCatch = false;
+            Tools::instance().ResumeAction();
+        }
+        return true;
+    }
+    return false;
+}
+
+QColor MW::SurfaceColour() const {
+    return HasBackColor() ? BackColor() : palette().color(QPalette::WindowText);
+}
+
+bool MW::Event_ConstructContextualMenu(QMenu* base) {
+    const QIcon windowIcon = colourIcon(SurfaceColour());
+    QMenu* entry = base->addMenu(windowIcon, ZuvadResize::StrColorChoice);
+    entry->menuAction()->setData("colorchoice");
+    entry->addAction(windowIcon, ZuvadResize::StrWindowColor)->setData("windowcolor");
+    entry->addAction(colourIcon(TextColor), ZuvadResize::StrStatColor)->setData("statcolor");
+    return false;
+}
+
+bool MW::Event_ContextualMenuAction(const QString& tag) {
+    if (tag == "windowcolor") {
+        QColor c = SurfaceColour();
+        if (platform::SelectColor(c)) {
+            WinHasBackColor = true;
+            SetBackColor(c);
+            WindowColor = c;
+            TextColor = ZuvadBasic::InvertColor(c);
+        } else {
+            WinHasBackColor = false;
+            TextColor = QColor(0, 0, 0);
+        }
+        SetTextColor();
+        SetHasBackColor(WinHasBackColor);
+        App::instance().WritePreferences();
+    } else if (tag == "statcolor") {
+        QColor c = TextColor;
+        if (platform::SelectColor(c)) {
+            TextColor = c;
+            SetTextColor();
+            App::instance().WritePreferences();
+        }
+    }
+    return false;
+}
+
+void MW::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu menu(this);
+    Event_ConstructContextualMenu(&menu);
+    if (QAction* hit = menu.exec(event->globalPos()))
+        Event_ContextualMenuAction(hit->data().toString());
+}
+
+void MW::ConnectEvents() {
+    connect(EFMaxSize, &EditNum::ValueChange, this, &MW::EFMaxSize_ValueChange);
+}

@@ -1,0 +1,55 @@
+// A drawing surface: a backdrop picture drawn at its top-left corner without scaling, then what
+// the Paint handlers draw over it; its mouse, key and focus events as signals.
+//
+// Events that give the framework an answer carry a last argument `bool& result`, false when the
+// event is raised; a handler sets it. Connect them directly (same thread). Here:
+//   MouseDown: true follows the press: MouseDrag while the button is held, MouseUp at its release;
+//              false sends neither.
+//   KeyDown:   true keeps the key; false passes it on to the parent widget.
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+namespace platform {
+
+class Canvas : public QWidget {
+    Q_OBJECT
+public:
+    explicit Canvas(QWidget* parent = nullptr);
+
+    const QImage& Backdrop() const { return m_backdrop; }
+    // A null picture leaves the surface empty; the canvas is redrawn.
+    void SetBackdrop(const QImage& picture);
+
+    // Whether the press being handled (or the last one) came from the contextual button.
+    bool IsContextualClick() const { return m_contextual; }
+
+signals:
+    void Paint(QPainter& g);
+    void MouseDown(int x, int y, bool& result);
+    void MouseUp(int x, int y);
+    void MouseMove(int x, int y); // no button held
+    void MouseDrag(int x, int y); // button held after a followed MouseDown
+    void MouseEnter();
+    void MouseExit();
+    void KeyDown(const QString& key, bool& result);
+    void GotFocus();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+
+private:
+    QImage m_backdrop;
+    bool m_following = false;
+    bool m_contextual = false;
+};
+
+} // namespace platform

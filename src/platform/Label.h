@@ -1,0 +1,38 @@
+// A text label: carriage returns break lines, the text colour is settable, and the label either
+// lets its parent show through (transparent) or fills itself with the parent's background, as a
+// title lying across a group box's frame does. Mouse press, enter and exit are signals.
+//
+// MouseDown carries `bool& result`, false when raised, as every event that answers the framework
+// does (see Canvas.h); a label follows no press, so the answer only says the press was dealt with.
+#pragma once
+
+#include <QLabel>
+
+namespace platform {
+
+class Label : public QLabel {
+    Q_OBJECT
+public:
+    explicit Label(QWidget* parent = nullptr);
+
+    // Hides QLabel::setText so every caller holding a Label gets the framework's line breaks.
+    void setText(const QString& text);
+
+    QColor TextColor() const;
+    void SetTextColor(const QColor& color);
+    // True (the default): nothing is drawn behind the text.
+    bool Transparent() const { return !autoFillBackground(); }
+    void SetTransparent(bool transparent) { setAutoFillBackground(!transparent); }
+
+signals:
+    void MouseDown(int x, int y, bool& result);
+    void MouseEnter();
+    void MouseExit();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+};
+
+} // namespace platform

@@ -1,0 +1,21 @@
+// The floating tools palette; created hidden on first use.
+#pragma once
+
+#include <QWidget>
+
+class QPushButton;
+
+class Tools : public QWidget {
+    Q_OBJECT
+public:
+    static Tools& instance();
+    static bool exists();
+
+    QPushButton* PBChanged = nullptr;
+
+    void DoAction();
+    void ResumeAction();
+
+private:
+    Tools();
+};

@@ -1,0 +1,433 @@
+#include "platform/Canvas.h"
+#include "platform/Format.h"
+#include "platform/KeyString.h"
+#include "platform/Label.h"
+#include "platform/Listbox.h"
+#include "platform/UpDownArrows.h"
+#include "support/TestMain.h"
+
+#include <QHeaderView>
+#include <QPainter>
+#include <QToolButton>
+
+using namespace platform;
+
+namespace {
+
+// A four-column list like the picture list: check, name, hidden, mark.
+void fillPictureList(Listbox& list, const QStringList& names) {
+    list.SetColumnCount(4);
+    list.SetColumnWidths("23,200,0,23");
+    list.SetInitialValue("S\tPicture name\t\tO");
+    for (int i = 0; i < names.size(); ++i) {
+        const int row = list.AddRow(" ");
+        list.SetCellType(row, 0, Listbox::TypeCheckBox);
+        list.SetCellTag(row, 0, QString::number(i));
+        list.SetCell(row, 1, names[i]);
+        list.SetCellCheck(row, 0, i % 2 == 0);
+    }
+}
+
+QPoint cellCentre(Listbox& list, int row, int column) {
+    return list.visualItemRect(list.item(row, column)).center();
+}
+
+} // namespace
+
+class TestControls : public QObject {
+    Q_OBJECT
+private slots:
+    void formatPatterns_data() {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("text");
+        struct Row {
+            const char* name;
+            double value;
+            const char* pattern;
+            const char* text;
+        };
+        const Row rows[] = {
+            {"whole", 142.0, "###", "142"},
+            {"zero writes nothing", 0.0, "###", ""},
+            {"rounds, not truncates", 142.6, "###", "143"},
+            {"half away from zero", 2.5, "#", "3"},
+            {"more digits than places", 12345.0, "###", "12345"},
+            {"huge", 1e20, "###.00000", "100000000000000000000.00000"},
+            {"mm", 50.0944, "###.0", "50.1"},
+            {"inches", 1.97, "###.00", "1.97"},
+            {"below one, no leading zero", 0.5, "###.0", ".5"},
+            {"carry into integer", 999.96, "###.0", "1000.0"},
+            {"preferences length", 109.0, "###.00000", "109.00000"},
+            {"calibration inches", 4.29134, "####.000", "4.291"},
+            {"forced digits", 5.0, "000", "005"},
+            {"optional decimals trimmed", 1.5, "-###.0##", "1.5"},
+            {"one decimal kept", 1.0, "-###.0##", "1.0"},
+            {"minus place", -3.7, "-#.##", "-3.7"},
+            {"minus kept without place", -3.7, "#.##", "-3.7"},
+            {"negative rounding to zero", -0.04, "###.0", ".0"},
+            {"plus", 3.7, "+#.##", "+3.7"},
+            {"thousands", 1234567.0, "#,###", "1,234,567"},
+            {"exponent", 145678.5, "#.##e", "1.46e+5"},
+            {"exponent carry", 9.999, "#.##e", "1e+1"},
+            {"small exponent", 0.00123, "-#.000000e", "1.230000e-3"},
+            {"literals", 12.0, "\\(## px)", "(12 px)"},
+        };
+        for (const Row& r : rows)
+            QTest::newRow(r.name) << r.value << QString(r.pattern) << QString(r.text);
+    }
+    void formatPatterns() {
+        QFETCH(double, value);
+        QFETCH(QString, pattern);
+        QFETCH(QString, text);
+        QCOMPARE(Format(value, pattern), text);
+    }
+
+    void numericTextAgreesWithConversion_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("numeric");
+        QTest::addColumn<double>("value");
+        struct Row {
+            const char* text;
+            bool numeric;
+            double value;
+        };
+        const Row rows[] = {
+            {"", false, 0.0},      {"-", false, 0.0},     {".", false, 0.0},
+            {"a", false, 0.0},     {"12a", false, 0.0},   {"5001", true, 5001.0},
+            {"-1", true, -1.0},    {"12.5", true, 12.5},  {".5", true, 0.5},
+            {"1e20", true, 1e20},  {"1,000", false, 0.0}, {"12,5", false, 0.0},
+            {"1e400", false, 0.0}, {"inf", false, 0.0},
+        };
+        for (const Row& r : rows)
+            QTest::newRow(*r.text ? r.text : "(empty)") << QString(r.text) << r.numeric << r.value;
+    }
+
+    void numericTextAgreesWithConversion() {
+        QFETCH(QString, text);
+        QFETCH(bool, numeric);
+        QFETCH(double, value);
+        QCOMPARE(IsNumeric(text), numeric);
+        QCOMPARE(CDbl(text), value);
+    }
+
+    void listColumnsFromWidthAndHeadingTexts() {
+        Listbox list;
+        fillPictureList(list, {"b.jpg"});
+        QCOMPARE(list.ColumnCount(), 4);
+        QCOMPARE(list.columnWidth(0), 23);
+        QCOMPARE(list.columnWidth(1), 200);
+        QVERIFY(list.isColumnHidden(2));
+        QVERIFY(!list.isColumnHidden(3));
+        QCOMPARE(list.horizontalHeaderItem(1)->text(), QString("Picture name"));
+        QCOMPARE(list.horizontalHeaderItem(2)->text(), QString());
+        QCOMPARE(list.horizontalHeaderItem(3)->text(), QString("O"));
+        QCOMPARE(list.DefaultRowHeight(), 20);
+        // A wider column count keeps the widths and headings given.
+        list.SetColumnCount(5);
+        QVERIFY(list.isColumnHidden(2));
+        QCOMPARE(list.horizontalHeaderItem(3)->text(), QString("O"));
+        QCOMPARE(list.Cell(0, 4), QString());
+    }
+
+    void sortMovesWholeRows() {
+        Listbox list;
+        fillPictureList(list, {"b.jpg", "C.jpg", "a.jpg", "B.jpg"});
+        list.SetCell(0, 3, "L");
+        list.SetHeadingIndex(1);
+        list.SetColumnSortDirection(1, Listbox::SortAscending);
+        list.Sort();
+        const QStringList names{list.Cell(0, 1), list.Cell(1, 1), list.Cell(2, 1), list.Cell(3, 1)};
+        QCOMPARE(names, QStringList({"a.jpg", "B.jpg", "b.jpg", "C.jpg"}));
+        // Tags, checks, cell types and other cells travel with their rows.
+        QCOMPARE(list.CellTag(0, 0), QString("2"));
+        QCOMPARE(list.CellTag(2, 0), QString("0"));
+        QCOMPARE(list.CellCheck(0, 0), true);
+        QCOMPARE(list.CellCheck(1, 0), false);
+        QCOMPARE(list.CellType(3, 0), int(Listbox::TypeCheckBox));
+        QCOMPARE(list.Cell(2, 3), QString("L"));
+        list.SetColumnSortDirection(1, Listbox::SortDescending);
+        list.Sort();
+        QCOMPARE(list.Cell(0, 1), QString("C.jpg"));
+    }
+
+    void checkShowsOnlyInCheckCells() {
+        Listbox list;
+        fillPictureList(list, {"a.jpg"});
+        list.SetCellCheck(0, 1, true);
+        QVERIFY(list.CellCheck(0, 1));
+        QVERIFY(!list.model()->index(0, 1).data(Qt::CheckStateRole).isValid());
+        QCOMPARE(list.model()->index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        list.SetColumnType(3, Listbox::TypeCheckBox);
+        QVERIFY(list.model()->index(0, 3).data(Qt::CheckStateRole).isValid());
+        list.SetCellType(0, 3, Listbox::TypeNormal);
+        QVERIFY(!list.model()->index(0, 3).data(Qt::CheckStateRole).isValid());
+    }
+
+    void outsideTheListReadsEmptyAndWritesNothing() {
+        Listbox list;
+        fillPictureList(list, {"a.jpg"});
+        QCOMPARE(list.CellTag(5, 0), QString());
+        QCOMPARE(list.Cell(-1, 1), QString());
+        list.SetCell(3, 1, "x");
+        list.SetSelected(7, true);
+        QCOMPARE(list.ListCount(), 1);
+        QCOMPARE(list.ListIndex(), -1);
+    }
+
+    void codeWritesRaiseNoEvent() {
+        Listbox list;
+        int events = 0;
+        connect(&list, &Listbox::CellClick, [&](int, int, int, int, bool&) { ++events; });
+        connect(&list, &Listbox::SortColumn, [&](int, bool&) { ++events; });
+        fillPictureList(list, {"b.jpg", "a.jpg"});
+        list.SetCellCheck(0, 0, false);
+        list.SetCell(1, 1, "c.jpg");
+        list.SetSelected(1, true);
+        list.SetListIndex(0);
+        list.SetHeadingIndex(1);
+        list.Sort();
+        list.RemoveRow(0);
+        list.DeleteAllRows();
+        QCOMPARE(events, 0);
+    }
+
+    void selectionIsSingle() {
+        Listbox list;
+        fillPictureList(list, {"a", "b", "c"});
+        QCOMPARE(list.ListIndex(), -1);
+        list.SetSelected(1, true);
+        list.SetSelected(2, true);
+        QVERIFY(!list.Selected(1));
+        QCOMPARE(list.ListIndex(), 2);
+        list.SetSelected(2, false);
+        QCOMPARE(list.ListIndex(), -1);
+        list.SetListIndex(0);
+        QVERIFY(list.Selected(0));
+    }
+
+    void selectingByCodeKeepsTheScrollPosition() {
+        Listbox list;
+        list.resize(300, 200);
+        QStringList names;
+        for (int i = 0; i < 40; ++i)
+            names.append(QString("p%1.jpg").arg(i, 2, 10, QChar('0')));
+        fillPictureList(list, names);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        list.SetScrollPosition(10);
+        QCOMPARE(list.ScrollPosition(), 10);
+        list.SetSelected(0, true);
+        list.SetListIndex(39);
+        QCOMPARE(list.ScrollPosition(), 10);
+    }
+
+    void clickOnCheckCellGivesStateAtClick_data() {
+        QTest::addColumn<bool>("handled");
+        QTest::newRow("list goes on") << false;
+        QTest::newRow("handler keeps the click") << true;
+    }
+    void clickOnCheckCellGivesStateAtClick() {
+        QFETCH(bool, handled);
+        Listbox list;
+        list.resize(300, 200);
+        fillPictureList(list, {"a.jpg", "b.jpg"});
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QList<QList<int>> clicks;
+        bool stateAtClick = false;
+        connect(&list, &Listbox::CellClick, [&](int row, int column, int x, int y, bool& result) {
+            clicks.append({row, column, x, y});
+            stateAtClick = list.CellCheck(row, column);
+            result = handled;
+        });
+        const QPoint at = cellCentre(list, 0, 0);
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(clicks.size(), 1);
+        QCOMPARE(clicks[0][0], 0);
+        QCOMPARE(clicks[0][1], 0);
+        const QRect cell = list.visualItemRect(list.item(0, 0));
+        QCOMPARE(clicks[0][2], at.x() - cell.x());
+        QCOMPARE(clicks[0][3], at.y() - cell.y());
+        QCOMPARE(stateAtClick, true);
+        QCOMPARE(list.CellCheck(0, 0), handled);
+        QCOMPARE(list.Selected(0), !handled);
+
+        // Each click of a double click counts (Qt turns the second press into a double click).
+        clicks.clear();
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(clicks.size(), 2);
+        QCOMPARE(list.CellCheck(0, 0), handled);
+
+        // A click on a text cell selects and flips nothing of the check.
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, cellCentre(list, 1, 1));
+        QCOMPARE(clicks.size(), 3);
+        QCOMPARE(list.CellCheck(1, 0), false);
+    }
+
+    void headingClickSortsUnlessRefused() {
+        Listbox list;
+        list.resize(300, 200);
+        fillPictureList(list, {"b.jpg", "a.jpg"});
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QList<int> asked;
+        connect(&list, &Listbox::SortColumn, [&](int column, bool& refuse) {
+            asked.append(column);
+            refuse = column != 1;
+        });
+        QHeaderView* heading = list.horizontalHeader();
+        auto clickHeading = [&](int column) {
+            const QPoint at(heading->sectionViewportPosition(column) + 5, heading->height() / 2);
+            QTest::mouseClick(heading->viewport(), Qt::LeftButton, {}, at);
+        };
+        clickHeading(0);
+        QCOMPARE(list.Cell(0, 1), QString("b.jpg"));
+        QCOMPARE(list.HeadingIndex(), -1);
+        clickHeading(1);
+        QCOMPARE(list.Cell(0, 1), QString("a.jpg"));
+        QCOMPARE(list.HeadingIndex(), 1);
+        clickHeading(1);
+        QCOMPARE(list.Cell(0, 1), QString("b.jpg"));
+        QCOMPARE(list.ColumnSortDirection(1), int(Listbox::SortDescending));
+        QCOMPARE(asked, QList<int>({0, 1, 1}));
+    }
+
+    void listKeyDownComesFirst() {
+        Listbox list;
+        fillPictureList(list, {"a", "b", "c"});
+        list.SetListIndex(0);
+        QStringList keys;
+        bool keep = true;
+        connect(&list, &Listbox::KeyDown, [&](const QString& key, bool& result) {
+            keys.append(key);
+            result = keep;
+        });
+        QTest::keyClick(&list, Qt::Key_Down);
+        QCOMPARE(list.ListIndex(), 0);
+        keep = false;
+        QTest::keyClick(&list, Qt::Key_Down);
+        QCOMPARE(list.ListIndex(), 1);
+        QCOMPARE(keys, QStringList({QString(QChar(KeyDown)), QString(QChar(KeyDown))}));
+    }
+
+    void canvasFollowsPressOnlyWhenAsked_data() {
+        QTest::addColumn<bool>("follow");
+        QTest::newRow("followed") << true;
+        QTest::newRow("not followed") << false;
+    }
+    void canvasFollowsPressOnlyWhenAsked() {
+        QFETCH(bool, follow);
+        Canvas canvas;
+        canvas.resize(100, 80);
+        canvas.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&canvas));
+        QStringList events;
+        connect(&canvas, &Canvas::MouseDown, [&](int x, int y, bool& result) {
+            events.append(QString("down %1,%2").arg(x).arg(y));
+            result = follow;
+        });
+        connect(&canvas, &Canvas::MouseUp,
+                [&](int x, int y) { events.append(QString("up %1,%2").arg(x).arg(y)); });
+        connect(&canvas, &Canvas::MouseDrag,
+                [&](int x, int y) { events.append(QString("drag %1,%2").arg(x).arg(y)); });
+        connect(&canvas, &Canvas::MouseMove,
+                [&](int x, int y) { events.append(QString("move %1,%2").arg(x).arg(y)); });
+
+        QTest::mousePress(&canvas, Qt::LeftButton, {}, QPoint(10, 20));
+        auto move = [&](QPointF at, Qt::MouseButtons held) {
+            QMouseEvent e(QEvent::MouseMove, at, canvas.mapToGlobal(at), Qt::NoButton, held,
+                          Qt::NoModifier);
+            QApplication::sendEvent(&canvas, &e);
+        };
+        move(QPointF(30, 40), Qt::LeftButton);
+        QTest::mouseRelease(&canvas, Qt::LeftButton, {}, QPoint(30, 40));
+        move(QPointF(50, 60), Qt::NoButton);
+        QVERIFY(!canvas.IsContextualClick());
+
+        QStringList expected{"down 10,20"};
+        if (follow)
+            expected << "drag 30,40"
+                     << "up 30,40";
+        expected << "move 50,60";
+        QCOMPARE(events, expected);
+    }
+
+    void canvasDrawsBackdropThenPaint() {
+        Canvas canvas;
+        canvas.resize(40, 30);
+        QImage backdrop(20, 10, QImage::Format_RGB32);
+        backdrop.fill(Qt::red);
+        canvas.SetBackdrop(backdrop);
+        connect(&canvas, &Canvas::Paint, [](QPainter& g) { g.fillRect(5, 5, 2, 2, Qt::blue); });
+        const QImage shot = canvas.grab().toImage();
+        QCOMPARE(shot.pixelColor(0, 0), QColor(Qt::red));
+        QCOMPARE(shot.pixelColor(19, 9), QColor(Qt::red));
+        QCOMPARE(shot.pixelColor(5, 5), QColor(Qt::blue));
+        QVERIFY(shot.pixelColor(25, 20) != QColor(Qt::red)); // not scaled to the canvas
+    }
+
+    void canvasKeyNotKeptGoesToParent() {
+        QWidget window;
+        struct KeySink : QObject {
+            int keys = 0;
+            bool eventFilter(QObject*, QEvent* e) override {
+                if (e->type() == QEvent::KeyPress) ++keys;
+                return false;
+            }
+        } sink;
+        window.installEventFilter(&sink);
+        auto* canvas = new Canvas(&window);
+        bool keep = false;
+        QStringList keys;
+        connect(canvas, &Canvas::KeyDown, [&](const QString& key, bool& result) {
+            keys.append(key);
+            result = keep;
+        });
+        QTest::keyClick(canvas, Qt::Key_Return);
+        keep = true;
+        QTest::keyClick(canvas, Qt::Key_A);
+        QCOMPARE(keys, QStringList({QString(QChar(KeyReturn)), "a"}));
+        QCOMPARE(sink.keys, 1);
+    }
+
+    void labelBreaksLinesAtCarriageReturns() {
+        Label label;
+        label.setText("Largeur\rdes images:\r\nfin");
+        QCOMPARE(label.text(), QString("Largeur\ndes images:\nfin"));
+        label.SetTextColor(Qt::yellow);
+        QCOMPARE(label.TextColor(), QColor(Qt::yellow));
+        QVERIFY(label.Transparent());
+        label.SetTransparent(false);
+        QVERIFY(label.autoFillBackground());
+        int downs = 0;
+        connect(&label, &Label::MouseDown, [&](int x, int y, bool&) {
+            QCOMPARE(QPoint(x, y), QPoint(3, 4));
+            ++downs;
+        });
+        QTest::mouseClick(&label, Qt::LeftButton, {}, QPoint(3, 4));
+        QCOMPARE(downs, 1);
+    }
+
+    void arrowsRaiseUpAndDownWithoutFocus() {
+        UpDownArrows arrows;
+        QCOMPARE(arrows.size(), QSize(13, 23));
+        QCOMPARE(arrows.focusPolicy(), Qt::NoFocus);
+        int up = 0, down = 0;
+        connect(&arrows, &UpDownArrows::Up, [&] { ++up; });
+        connect(&arrows, &UpDownArrows::Down, [&] { ++down; });
+        auto* upButton = arrows.findChild<QToolButton*>("Up");
+        auto* downButton = arrows.findChild<QToolButton*>("Down");
+        QVERIFY(upButton && downButton);
+        QCOMPARE(upButton->focusPolicy(), Qt::NoFocus);
+        upButton->click();
+        downButton->click();
+        downButton->click();
+        QCOMPARE(up, 1);
+        QCOMPARE(down, 2);
+    }
+};
+
+LUMIVANE_TEST_MAIN(TestControls)
+#include "tst_controls.moc"

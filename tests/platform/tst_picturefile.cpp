@@ -1,0 +1,261 @@
+#include "platform/PictureFile.h"
+#include "support/TestMain.h"
+
+// Qt
+#include <QBuffer>
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QRandomGenerator>
+#include <QtConcurrent/QtConcurrentMap>
+
+// GraphicsMagick, to write the fixtures Qt has no writer for
+#include <Magick++.h>
+
+using namespace platform;
+
+namespace {
+
+// Left half red, right half blue: a wrong turn, mirror or channel order shows at once.
+QImage Halves(QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width() / 2; ++x)
+            image.setPixel(x, y, qRgb(255, 0, 0));
+    return image;
+}
+
+QImage Noise(QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    QRandomGenerator random(7);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, random.generate() | 0xff000000u);
+    return image;
+}
+
+QByteArray Encode(const QImage& image, const QByteArray& format) {
+    if (format == "gif" || format == "pict" || format == "pcx") {
+        const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
+        Magick::Image magick(rgba.width(), rgba.height(), "RGBA", Magick::CharPixel,
+                             rgba.constBits());
+        magick.matte(false);
+        magick.magick(format.toUpper().toStdString());
+        Magick::Blob blob;
+        magick.write(&blob);
+        return QByteArray(static_cast<const char*>(blob.data()), qsizetype(blob.length()));
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.setQuality(90);
+    return writer.write(image) ? bytes : QByteArray();
+}
+
+// An APP1 EXIF segment holding only the orientation tag, right after the JPEG's start marker.
+QByteArray WithExifOrientation(const QByteArray& jpeg, quint16 orientation) {
+    QByteArray exif;
+    QDataStream out(&exif, QIODevice::WriteOnly); // big-endian, as the "MM" TIFF header says
+    out.writeRawData("Exif\0\0", 6);
+    out.writeRawData("MM", 2);
+    out << quint16(42) << quint32(8);                   // TIFF header, first IFD at 8
+    out << quint16(1);                                  // one entry
+    out << quint16(0x0112) << quint16(3) << quint32(1); // Orientation, SHORT, one value
+    out << quint16(orientation) << quint16(0);          // value, padded to four bytes
+    out << quint32(0);                                  // no next IFD
+    QByteArray segment("\xFF\xE1", 2);
+    QDataStream length(&segment, QIODevice::Append);
+    length << quint16(exif.size() + 2);
+    return jpeg.left(2) + segment + exif + jpeg.mid(2);
+}
+
+bool Near(QRgb pixel, QColor expected) {
+    return qAbs(qRed(pixel) - expected.red()) < 48 && qAbs(qGreen(pixel) - expected.green()) < 48 &&
+           qAbs(qBlue(pixel) - expected.blue()) < 48;
+}
+
+// Red on the left and blue on the right, or red on top and blue below.
+bool RedThenBlue(const QImage& image, Qt::Orientation along) {
+    const int w = image.width(), h = image.height();
+    if (along == Qt::Horizontal)
+        return Near(image.pixel(w / 4, h / 2), Qt::red) &&
+               Near(image.pixel(w * 3 / 4, h / 2), Qt::blue);
+    return Near(image.pixel(w / 2, h / 4), Qt::red) &&
+           Near(image.pixel(w / 2, h * 3 / 4), Qt::blue);
+}
+
+} // namespace
+
+class TestPictureFile : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+
+    FolderItem Write(const QString& name, const QByteArray& bytes) {
+        QFile file(m_dir.filePath(name));
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) return {};
+        return FolderItem(file.fileName());
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(m_dir.isValid());
+        InitPictureReading(); // also starts GraphicsMagick for the fixtures
+    }
+
+    void eachFormatOpensAtItsSize_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<bool>("viaQt");
+        QTest::newRow("JPG") << "a.JPG" << QByteArray("jpeg") << true;
+        QTest::newRow("PNG") << "a.png" << QByteArray("png") << true;
+        QTest::newRow("BMP") << "a.bmp" << QByteArray("bmp") << true;
+        QTest::newRow("GIF") << "a.gif" << QByteArray("gif") << true;
+        QTest::newRow("TIFF") << "a.tiff" << QByteArray("tiff") << true;
+        QTest::newRow("PCT") << "a.PCT" << QByteArray("pict") << false;
+        QTest::newRow("JPEG named .gif") << "jpeg.gif" << QByteArray("jpeg") << true;
+        QTest::newRow("PNG named .jpg") << "png.jpg" << QByteArray("png") << true;
+        QTest::newRow("PICT named .jpg") << "pict.jpg" << QByteArray("pict") << false;
+    }
+
+    void eachFormatOpensAtItsSize() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, format);
+        QFETCH(bool, viaQt);
+        const QSize size(61, 30);
+        const FolderItem item = Write(name, Encode(Halves(size), format));
+        QVERIFY(!item.isNull());
+        QImageReader qt(item.NativePath());
+        qt.setDecideFormatFromContent(true);
+        QCOMPARE(qt.canRead(), viaQt); // the PICT rows do reach GraphicsMagick
+
+        const QImage whole = OpenAsPicture(item);
+        QCOMPARE(whole.size(), size);
+        QVERIFY(RedThenBlue(whole, Qt::Horizontal));
+
+        const PictureInfo info = ProbePicture(item);
+        QVERIFY(info.ok);
+        QCOMPARE(QSize(info.width, info.height), size);
+
+        QCOMPARE(OpenAsPictureScaled(item, 61).size(), size);
+        const QImage reduced = OpenAsPictureScaled(item, 20);
+        QCOMPARE(reduced.size(), QSize(20, 10)); // 30 * 20 / 61 = 9.8, rounded up
+        QVERIFY(RedThenBlue(reduced, Qt::Horizontal));
+    }
+
+    void notAPicture_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray jpeg = Encode(Noise({64, 64}), "jpeg");
+        QByteArray garbage(4096, Qt::Uninitialized);
+        QRandomGenerator(3).fillRange(reinterpret_cast<quint32*>(garbage.data()), 1024);
+        QTest::newRow("text named .jpg")
+            << "notes.jpg" << QByteArray("Not a picture.\n").repeated(40);
+        QTest::newRow("empty .png") << "empty.png" << QByteArray();
+        QTest::newRow("noise named .pct") << "noise.pct" << garbage;
+        // GraphicsMagick reads PCX, but only its PICT coder ever sees our files.
+        QTest::newRow("PCX named .pct") << "pcx.pct" << Encode(Halves({8, 8}), "pcx");
+        // Tables and frame header but no scan: nothing to draw.
+        QTest::newRow("JPEG cut before its scan")
+            << "cut.jpg" << jpeg.left(jpeg.indexOf("\xFF\xDA"));
+    }
+
+    void notAPicture() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        const FolderItem item = Write(name, bytes);
+        QVERIFY(!item.isNull());
+        QVERIFY(OpenAsPicture(item).isNull());
+        QVERIFY(!ProbePicture(item).ok);
+        QVERIFY(OpenAsPictureScaled(item, 100).isNull());
+    }
+
+    void folderNamedLikeAPictureIsNotOne() {
+        QVERIFY(QDir(m_dir.path()).mkdir("album.jpg"));
+        const FolderItem folder(m_dir.filePath("album.jpg"));
+        QVERIFY(OpenAsPicture(folder).isNull());
+        QVERIFY(!ProbePicture(folder).ok);
+    }
+
+    // A phone photo stored on its side with orientation 6 (turn a quarter clockwise).
+    void exifOrientationTurnsThePicture() {
+        const QByteArray jpeg = Encode(Halves({320, 160}), "jpeg");
+        const FolderItem item = Write("phone.jpg", WithExifOrientation(jpeg, 6));
+
+        const PictureInfo info = ProbePicture(item);
+        QVERIFY(info.ok);
+        QCOMPARE(QSize(info.width, info.height), QSize(160, 320));
+
+        const QImage whole = OpenAsPicture(item);
+        QCOMPARE(whole.size(), QSize(160, 320));
+        QVERIFY(RedThenBlue(whole, Qt::Vertical)); // the stored left side is now on top
+
+        const QImage reduced = OpenAsPictureScaled(item, 80);
+        QCOMPARE(reduced.size(), QSize(40, 80));
+        QVERIFY(RedThenBlue(reduced, Qt::Vertical));
+        QCOMPARE(OpenAsPictureScaled(item, 320).size(), QSize(160, 320));
+    }
+
+    void extremeRatio_data() {
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QSize>("reduced");
+        QTest::newRow("JPEG 1 by 10000") << QByteArray("jpeg") << QSize(1, 10000) << QSize(1, 500);
+        QTest::newRow("PNG 10000 by 1") << QByteArray("png") << QSize(10000, 1) << QSize(500, 1);
+    }
+
+    void extremeRatio() {
+        QFETCH(QByteArray, format);
+        QFETCH(QSize, size);
+        QFETCH(QSize, reduced);
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        const FolderItem item = Write("thin." + format, Encode(image, format));
+        QCOMPARE(OpenAsPicture(item).size(), size);
+        const PictureInfo info = ProbePicture(item);
+        QVERIFY(info.ok);
+        QCOMPARE(QSize(info.width, info.height), size);
+        QCOMPARE(OpenAsPictureScaled(item, 500).size(), reduced);
+    }
+
+    // libjpeg fills what is missing and reports it as a warning: the file counts as a picture
+    // and the screen shows the part that decodes.
+    void jpegCutInItsDataShowsWhatDecodes() {
+        const QByteArray jpeg = Encode(Noise({200, 200}), "jpeg");
+        const FolderItem item = Write("cut-data.jpg", jpeg.left(jpeg.size() * 6 / 10));
+        QCOMPARE(OpenAsPicture(item).size(), QSize(200, 200));
+        QVERIFY(ProbePicture(item).ok);
+        QCOMPARE(OpenAsPictureScaled(item, 50).size(), QSize(50, 50));
+    }
+
+    // 6000 by 6000 at 32 bits is 144 MB, over the 128 MB Qt allows by default.
+    void photoOverQtsDefaultLimitOpens() {
+        QImage image(6000, 6000, QImage::Format_RGB32);
+        image.fill(Qt::gray);
+        const FolderItem item = Write("big.jpg", Encode(image, "jpeg"));
+        image = QImage();
+        QCOMPARE(OpenAsPicture(item).size(), QSize(6000, 6000));
+        QVERIFY(ProbePicture(item).ok);
+    }
+
+    // The save run decodes on worker threads, GraphicsMagick's PICT included.
+    void readsOnWorkerThreads() {
+        const QList<FolderItem> items = {
+            Write("w1.jpg", Encode(Halves({90, 40}), "jpeg")),
+            Write("w2.pct", Encode(Halves({90, 40}), "pict")),
+            Write("w3.gif", Encode(Halves({90, 40}), "gif")),
+        };
+        QList<FolderItem> work;
+        for (int i = 0; i < 8; ++i)
+            work += items;
+        const QList<QSize> sizes = QtConcurrent::blockingMapped<QList<QSize>>(
+            work, [](const FolderItem& item) { return OpenAsPicture(item).size(); });
+        QCOMPARE(sizes, QList<QSize>(work.size(), QSize(90, 40)));
+    }
+};
+
+LUMIVANE_TEST_MAIN(TestPictureFile)
+#include "tst_picturefile.moc"

@@ -1,0 +1,140 @@
+// Start-up order, placement, title, and the quit road with its save-changes question.
+#include "app/App.h"
+#include "app/EditNum.h"
+#include "app/Startup.h"
+#include "app/ZuvadBasic.h"
+#include "crop/Selection.h"
+#include "mainwindow/MW.h"
+#include "platform/ModalScript.h"
+#include "platform/System.h"
+#include "render/Tools.h"
+#include "support/TestMain.h"
+
+#include <QDir>
+#include <QTimer>
+
+using namespace platform;
+
+class TestStartup : public QObject {
+    Q_OBJECT
+    int m_quits = 0;
+
+private slots:
+    void initTestCase() {
+        hooks().availableScreenArea = [] { return QRect(0, 22, 1280, 778); };
+        hooks().version = [] { return VersionInfo{2, 1, 3, 7}; };
+        hooks().quit = [this] { ++m_quits; };
+        QVERIFY(!MW::exists());
+        ModalScript script; // start-up asks nothing
+        Startup::Start();
+        QVERIFY(script.done());
+    }
+
+    void openingHandlerRanBeforeTheApplications() {
+        MW& mw = MW::instance();
+        // The application's opening overrides what the window's opening set: the size field's
+        // maximum and the target folder would be 500 and none had the order been reversed.
+        QCOMPARE(mw.EFMaxSize->MaxValue, 5000.0);
+        QCOMPARE(mw.EFMaxSize->MinValue, 0.0);
+        QCOMPARE(mw.DestinationFolder.AbsolutePath(), DesktopFolderPath());
+        QCOMPARE(mw.InitialFolder.AbsolutePath(), PicturesFolderPath());
+        // ...and relies on the rest of it: the field's value and change handling.
+        QCOMPARE(mw.EFMaxSize->text(), QString("142"));
+        QCOMPARE(mw.EFMaxSize->Value, 142.0);
+        QCOMPARE(mw.LengthMM, 142 * (25.4 / 72));
+        QCOMPARE(mw.CurrentUnit, 0);
+        QCOMPARE(mw.APt[0]->X, 10);
+        QCOMPARE(mw.APt[1]->Y, 110);
+        QVERIFY(mw.ARect->TopLeft == mw.APt[0]);
+        QVERIFY(mw.EnregistreImages != nullptr);
+        QCOMPARE(&MW::instance(), &mw);
+    }
+
+    void placementFollowsTheAvailableArea() {
+        QCOMPARE(MW::instance().geometry(), QRect(20, 42, 1240, 748));
+        QCOMPARE(App::instance().WindowBarHeight, 20);
+    }
+
+    void titleCarriesVersionAndBuild() {
+        QCOMPARE(MW::instance().windowTitle(), QString("Lumivane  Version 2.1.3 Build(7)"));
+    }
+
+    void openingStepsLeaveTheirState() {
+        App& app = App::instance();
+        MW& mw = MW::instance();
+        QCOMPARE(ZuvadBasic::TE, QString("UTF-8"));
+        QCOMPARE(app.PrefFile,
+                 PreferencesFolderPath() + "Corvelle" + QDir::separator() + "MacPrefsLumivane.txt");
+        QVERIFY(QDir(PreferencesFolderPath() + "Corvelle").exists());
+        QCOMPARE(app.PrefVersion, 4);
+        QCOMPARE(app.Longueur, 109.0);
+        QCOMPARE(app.Orientation, 1);
+        QCOMPARE(app.PrintFont, QString("Geneva"));
+        QCOMPARE(ZuvadBasic::Warning, QString("Warning"));
+        QCOMPARE(app.ScalePrint, 25.4 / 72);
+        QVERIFY(!app.PrinterExist);
+        QCOMPARE(app.MaxSizeInPixels, 554);
+        QVERIFY(!mw.ShowCatch);
+        QCOMPARE(mw.ContactSizeChoice, 0);
+        QVERIFY(!mw.SelectFolderDone);
+        QVERIFY(mw.TimerLaunch->isActive());
+        QVERIFY(mw.TimerYoda->isActive());
+        QCOMPARE(mw.BackColor(), QColor(0x32, 0x19, 0x00));
+        QVERIFY(mw.WinHasBackColor);
+        QCOMPARE(mw.TextColor, QColor(0xFF, 0xFF, 0xFF));
+        QVERIFY(mw.isVisible());
+    }
+
+    void quitWithoutChangesAsksNothing() {
+        ModalScript script;
+        MW::instance().SerieChanged = false;
+        const int before = m_quits;
+        QVERIFY(!App::instance().DoClose());
+        QCOMPARE(m_quits, before + 1);
+        QVERIFY(script.done());
+        QVERIFY(!Tools::instance().isVisible());
+    }
+
+    void quitTable_data() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("cancelled");
+        QTest::addColumn<bool>("changesStay");
+        QTest::newRow("Cancel keeps running") << int(AnswerCancel) << true << true;
+        QTest::newRow("No quits without saving") << int(AnswerNo) << false << false;
+        // The save cannot succeed yet, so Yes must not quit and lose the changes.
+        QTest::newRow("Yes with a failed save") << int(AnswerYes) << true << true;
+    }
+    void quitTable() {
+        QFETCH(int, answer);
+        QFETCH(bool, cancelled);
+        QFETCH(bool, changesStay);
+        MW& mw = MW::instance();
+        mw.SerieChanged = true;
+        const int before = m_quits;
+        ModalScript script;
+        script.expectMessage(answer);
+        QCOMPARE(App::instance().DoClose(), cancelled);
+        QVERIFY(script.done());
+        const ModalRequest& box = script.requests().first();
+        QCOMPARE(box.text, QString("Do you want to save your changes ?"));
+        QCOMPARE(box.title, QString("Warning!"));
+        QCOMPARE(box.code, 51);
+        QCOMPARE(m_quits, before + (cancelled ? 0 : 1));
+        QCOMPARE(mw.SerieChanged, changesStay);
+    }
+
+    void cancelledQuitAsksAgainNextTime() {
+        MW& mw = MW::instance();
+        mw.SerieChanged = true;
+        ModalScript script;
+        script.expectMessage(AnswerCancel).expectMessage(AnswerNo);
+        QVERIFY(App::instance().DoClose());
+        QVERIFY(!App::instance().DoClose());
+        QVERIFY(script.done());
+        // The window's close box goes the same road; the second pass asks nothing.
+        QVERIFY(!mw.Event_CancelClose(true));
+    }
+};
+
+LUMIVANE_TEST_MAIN(TestStartup)
+#include "tst_startup.moc"
