@@ -42,6 +42,9 @@ public:
 
     void ReadPreferences();
     bool WritePreferences();
+    bool CheckFileError(const platform::FolderItem& f);
+    // The report of a failed write of the named file, by the file's last error code.
+    QString FileErrorMessage(const QString& name, int code) const;
     void DefaultPrinter();
     void UpdateMenus();
     void SetEncoding();

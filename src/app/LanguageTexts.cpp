@@ -1,33 +1,32 @@
+#include "app/LanguageTable.h"
 #include "app/ZuvadBasic.h"
 #include "app/ZuvadResize.h"
-
-#include <array>
 
 namespace ZuvadBasic {
 namespace {
 
-struct Text {
-    QString* target;
-    const char* english;
-    const char* french;
-};
-
 // Texts in UTF-8, one row per module value.
-const auto& generalTexts() {
-    static const std::array<Text, 8> table{{
-        {&Warning, "Warning", "Attention"},
-        {&LastWarningBeforeLiving, "Do you want to save your changes ?",
-         "Voulez-vous enregistrer vos modifications ?"},
-        {&StrOk, "Ok", "Ok"},
-        {&StrCancel, "Cancel", "Annuler"},
-        {&StrYes, "Yes", "Oui"},
-        {&StrNo, "No", "Non"},
-        {&StrEditNumMax, "This value should be less than ", "Cette valeur doit être inférieure à "},
-        {&StrEditNumMin, "This value should be greater than ",
-         "Cette valeur doit être supérieure à "},
-    }};
-    return table;
-}
+const LanguageText generalTextsTable[] = {
+    {&Warning, "Warning", "Attention"},
+    {&LastWarningBeforeLiving, "Do you want to save your changes ?",
+     "Voulez-vous enregistrer vos modifications ?"},
+    {&StrOk, "Ok", "Ok"},
+    {&StrCancel, "Cancel", "Annuler"},
+    {&StrYes, "Yes", "Oui"},
+    {&StrNo, "No", "Non"},
+    {&StrEditNumMax, "This value should be less than ", "Cette valeur doit être inférieure à "},
+    {&StrEditNumMin, "This value should be greater than ", "Cette valeur doit être supérieure à "},
+    {&StrDestDoesNotExistError, "Destination does not exist", "La destination n'existe pas"},
+    {&StrFileNotFound, "File not found", "Fichier introuvable"},
+    {&StrAccessDenied, "Access denied. Adjust your access right in folder ",
+     "Accès non autorisé. Ajuster vos droits d'accés dans le répertoire "},
+    {&StrNotEnoughMemory, "Out of memory", "Mémoire insuffisante"},
+    {&StrFileInUse, "File in use", "Fichier en cours d'utilisation"},
+    {&StrInvalidName, "Invalid name", "Nom invalide"},
+    {&UnKnownError, "Unknown error I/O ", "Erreur inconnue E/S "},
+    {&ReadFileError, "Read error.", "Erreur de lecture."},
+    {&WriteFileError, "Write error.", "Erreur d'écriture."},
+};
 
 } // namespace
 
@@ -36,9 +35,7 @@ void SetLangage() {
     YesPressed = 6;
     NoPressed = 7;
     PBHeight = 20;
-    if (Langage != 0 && Langage != 1) return;
-    for (const Text& t : generalTexts())
-        *t.target = QString::fromUtf8(Langage == 0 ? t.english : t.french);
+    AssignTexts(generalTextsTable, Langage);
     ZuvadResize::SetLangageResize();
 }
 

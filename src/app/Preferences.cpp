@@ -1,7 +1,160 @@
+// The preferences file: 24 lines of key and value pairs, read by position once at start-up and
+// written whole at a few fixed moments.
 #include "app/App.h"
 
-// Stand-ins until the preferences file is built: the defaults stay in force and nothing is
-// written.
-void App::ReadPreferences() {}
+#include "app/TextLines.h"
+#include "app/ZuvadBasic.h"
+#include "mainwindow/MW.h"
+#include "platform/Format.h"
+#include "platform/Modal.h"
+#include "platform/System.h"
+#include "prefs/SparkleModule.h"
 
-bool App::WritePreferences() { return true; }
+#include <QFile>
+
+namespace {
+
+int wholeNumber(const QString& line) {
+    return platform::ToInt32(platform::CDbl(line.trimmed()));
+}
+
+QColor colourFrom(TextInputLines& in) {
+    // Components outside 0 to 255 are brought into range rather than wrapped.
+    const int r = std::clamp(wholeNumber(in.ReadLine()), 0, 255);
+    const int g = std::clamp(wholeNumber(in.ReadLine()), 0, 255);
+    const int b = std::clamp(wholeNumber(in.ReadLine()), 0, 255);
+    return QColor(r, g, b);
+}
+
+void writeColour(TextOutputLines& out, const QColor& c) {
+    out.WriteLine(QString::number(c.red()));
+    out.WriteLine(QString::number(c.green()));
+    out.WriteLine(QString::number(c.blue()));
+}
+
+QString folderLine(const platform::FolderItem& folder) {
+    return folder.NativePath();
+}
+
+} // namespace
+
+void App::ReadPreferences() {
+    MW& mw = MW::instance();
+    platform::FolderItem f(PrefFile);
+    if (f.LastErrorCode() != 0 || !f.Exists()) {
+        WritePreferences();
+        return;
+    }
+    QFile file(f.NativePath());
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        platform::MsgBox(f.Name() + ". " + ZuvadBasic::ReadFileError, platform::MsgCautionOk,
+                         ZuvadBasic::Warning + " !");
+        WritePreferences();
+        return;
+    }
+    TextInputLines in;
+    in.lines = QString::fromUtf8(file.readAll()).split('\n');
+    file.close();
+
+    in.ReadLine();
+    const int v = wholeNumber(in.ReadLine());
+    if (v > 0) {
+        in.ReadLine();
+        Longueur = platform::CDbl(in.ReadLine().trimmed());
+        in.ReadLine();
+        Unit = wholeNumber(in.ReadLine());
+        in.ReadLine();
+        ZuvadBasic::Langage = wholeNumber(in.ReadLine());
+        in.ReadLine();
+        Orientation = wholeNumber(in.ReadLine());
+    }
+    if (v > 1) {
+        in.ReadLine();
+        mw.InitialFolder = platform::FolderItem(in.ReadLine());
+        in.ReadLine();
+        const QString target = in.ReadLine();
+        mw.DestinationFolder =
+            target == "nil" ? platform::FolderItem() : platform::FolderItem(target);
+    }
+    if (v > 2) SparkleModule::ReadCheckStartPrefs(in);
+    if (v > 3) {
+        in.ReadLine();
+        mw.TextColor = colourFrom(in);
+        mw.WinHasBackColor = in.ReadLine() == "true";
+        mw.WindowColor = colourFrom(in);
+    }
+    mw.SetBackColor(mw.WindowColor);
+    mw.SetHasBackColor(mw.WinHasBackColor);
+    mw.SetTextColor();
+}
+
+bool App::WritePreferences() {
+    const MW& mw = MW::instance();
+    TextOutputLines out;
+    out.WriteLine("PrefsVersion");
+    out.WriteLine(QString::number(PrefVersion));
+    out.WriteLine("Ref Length");
+    out.WriteLine(platform::Format(Longueur, "###.00000"));
+    out.WriteLine("Units");
+    out.WriteLine(QString::number(Unit));
+    out.WriteLine("Langage");
+    out.WriteLine(QString::number(ZuvadBasic::Langage));
+    out.WriteLine("Orientation");
+    out.WriteLine(QString::number(Orientation));
+    out.WriteLine("Dossier source");
+    out.WriteLine(folderLine(mw.InitialFolder));
+    out.WriteLine("Dossier cible");
+    out.WriteLine(mw.DestinationFolder.isNull() ? QString("nil")
+                                                : folderLine(mw.DestinationFolder));
+    SparkleModule::WriteCheckStartPrefs(out);
+    out.WriteLine("Window colors");
+    writeColour(out, mw.TextColor);
+    out.WriteLine(mw.WinHasBackColor ? "true" : "false");
+    writeColour(out, mw.WindowColor);
+
+    // Written whole or not at all; a failed write is reported, never taken for success.
+    platform::FolderItem f(PrefFile);
+    if (!f.WriteWhole(out.lines.join('\n').append('\n').toUtf8())) {
+        CheckFileError(f);
+        return false;
+    }
+    return true;
+}
+
+bool App::CheckFileError(const platform::FolderItem& f) {
+    const int code = f.LastErrorCode();
+    if (code == 0) return true;
+    platform::MsgBox(FileErrorMessage(f.Name(), code), platform::MsgCautionOk,
+                     ZuvadBasic::Warning + " !");
+    return false;
+}
+
+QString App::FileErrorMessage(const QString& name, int code) const {
+    using platform::FolderItem;
+    QString rest;
+    switch (code) {
+    case FolderItem::DestDoesNotExist:
+        rest = ZuvadBasic::StrDestDoesNotExistError;
+        break;
+    case FolderItem::FileNotFound:
+        rest = ZuvadBasic::StrFileNotFound;
+        break;
+    case FolderItem::AccessDenied:
+    case -5000:
+        rest = ZuvadBasic::StrAccessDenied + PrefsFolder.AbsolutePath();
+        break;
+    case FolderItem::NotEnoughMemory:
+        rest = ZuvadBasic::StrNotEnoughMemory;
+        break;
+    case FolderItem::FileInUse:
+        rest = ZuvadBasic::StrFileInUse;
+        break;
+    case FolderItem::InvalidName:
+        rest = ZuvadBasic::StrInvalidName;
+        break;
+    default:
+        rest = ZuvadBasic::UnKnownError + " (" + QString::number(code) + ").";
+        break;
+    }
+    return name + ": " + rest;
+}

@@ -25,6 +25,15 @@ inline QString StrYes;
 inline QString StrNo;
 inline QString StrEditNumMax;
 inline QString StrEditNumMin;
+inline QString StrDestDoesNotExistError;
+inline QString StrFileNotFound;
+inline QString StrAccessDenied;
+inline QString StrNotEnoughMemory;
+inline QString StrFileInUse;
+inline QString StrInvalidName;
+inline QString UnKnownError;
+inline QString ReadFileError;
+inline QString WriteFileError;
 
 // Assigns every text for Langage; a language number other than 0 or 1 assigns no language text.
 void SetLangage();

@@ -213,6 +213,7 @@ private:
     void applyBackground();
 
     QWidget* m_client = nullptr;
+    bool m_initRunning = false;
     QColor m_backColor;
     bool m_hasBackColor = false;
 };

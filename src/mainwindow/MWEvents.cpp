@@ -21,6 +21,7 @@
 #include <QGroupBox>
 #include <QMenu>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QSignalBlocker>
 
 namespace {
@@ -54,6 +55,12 @@ QIcon colourIcon(const QColor& c) {
 } // namespace
 
 void MW::Init() {
+    // Filling the popups yields, and an activation arriving then would fill them a second time
+    // over the first; the running call already does that activation's work.
+    if (m_initRunning) return;
+    m_initRunning = true;
+    const auto done = qScopeGuard([this] { m_initRunning = false; });
+
     // 1. Unit popup; its choice is written quietly below.
     fillPopup(PPUnits, ZuvadResize::StrUnits);
     PPUnitsCanChange = false;

@@ -3,43 +3,42 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 namespace platform {
 
 FolderItem::FolderItem(const QString& path) {
-    if (path.isEmpty())
-        return;
+    if (path.isEmpty()) return;
     QString clean = QDir::cleanPath(QFileInfo(QDir::fromNativeSeparators(path)).absoluteFilePath());
     m_path = QDir::toNativeSeparators(clean);
 }
 
-bool FolderItem::Exists() const { return !isNull() && QFileInfo::exists(m_path); }
+bool FolderItem::Exists() const {
+    return !isNull() && QFileInfo::exists(m_path);
+}
 
-bool FolderItem::Directory() const { return !isNull() && QFileInfo(m_path).isDir(); }
+bool FolderItem::Directory() const {
+    return !isNull() && QFileInfo(m_path).isDir();
+}
 
 QString FolderItem::Name() const {
-    if (isNull())
-        return {};
+    if (isNull()) return {};
     const QString name = QFileInfo(m_path).fileName();
     return name.isEmpty() ? m_path : name; // the root has no name of its own
 }
 
 QString FolderItem::AbsolutePath() const {
-    if (isNull())
-        return {};
-    if (Directory() && !m_path.endsWith(QDir::separator()))
-        return m_path + QDir::separator();
+    if (isNull()) return {};
+    if (Directory() && !m_path.endsWith(QDir::separator())) return m_path + QDir::separator();
     return m_path;
 }
 
 QList<FolderItem> FolderItem::Children() const {
     QList<FolderItem> items;
-    if (!Directory())
-        return items;
+    if (!Directory()) return items;
     const QDir dir(m_path);
-    const auto names = dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
-                                         QDir::System,
-                                     QDir::Unsorted);
+    const auto names = dir.entryList(
+        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Unsorted);
     items.reserve(names.size());
     for (const QString& name : names)
         items.append(FolderItem(dir.filePath(name)));
@@ -52,17 +51,14 @@ bool FolderItem::IsSafeName(const QString& name) {
 }
 
 FolderItem FolderItem::Child(const QString& name) const {
-    if (isNull() || !IsSafeName(name))
-        return {};
+    if (isNull() || !IsSafeName(name)) return {};
     return FolderItem(QDir(m_path).filePath(name));
 }
 
 FolderItem FolderItem::Parent() const {
-    if (isNull())
-        return {};
+    if (isNull()) return {};
     QDir dir = QFileInfo(m_path).dir();
-    if (QFileInfo(m_path).isRoot())
-        return {};
+    if (QFileInfo(m_path).isRoot()) return {};
     return FolderItem(dir.absolutePath());
 }
 
@@ -72,7 +68,9 @@ QDateTime FolderItem::CreationDate() const {
     return birth.isValid() ? birth : info.lastModified();
 }
 
-QDateTime FolderItem::ModificationDate() const { return QFileInfo(m_path).lastModified(); }
+QDateTime FolderItem::ModificationDate() const {
+    return QFileInfo(m_path).lastModified();
+}
 
 bool FolderItem::SetModificationDate(const QDateTime& when) {
     QFile file(m_path);
@@ -97,6 +95,36 @@ bool FolderItem::CreateAsFolder() {
     const bool ok = QDir().mkpath(m_path);
     m_lastError = ok ? NoError : AccessDenied;
     return ok;
+}
+
+bool FolderItem::WriteWhole(const QByteArray& content) {
+    if (isNull()) {
+        m_lastError = InvalidName;
+        return false;
+    }
+    const QFileInfo info(m_path);
+    if (!info.dir().exists()) {
+        m_lastError = DestDoesNotExist;
+        return false;
+    }
+    if (info.isDir()) {
+        m_lastError = FileInUse;
+        return false;
+    }
+    QSaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        m_lastError =
+            file.error() == QFileDevice::PermissionsError || !QFileInfo(info.path()).isWritable()
+                ? AccessDenied
+                : OtherError;
+        return false;
+    }
+    if (file.write(content) != content.size() || !file.commit()) {
+        m_lastError = OtherError;
+        return false;
+    }
+    m_lastError = NoError;
+    return true;
 }
 
 } // namespace platform

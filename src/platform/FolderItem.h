@@ -47,6 +47,8 @@ public:
     bool SetModificationDate(const QDateTime& when);
 
     bool CreateAsFolder();
+    // Replaces the file's content whole, or leaves the file as it was and sets LastErrorCode.
+    bool WriteWhole(const QByteArray& content);
 
     int LastErrorCode() const { return m_lastError; }
 

@@ -11,6 +11,7 @@
 #include "support/TestMain.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTimer>
 
 using namespace platform;
@@ -66,6 +67,7 @@ private slots:
         QCOMPARE(app.PrefFile,
                  PreferencesFolderPath() + "Corvelle" + QDir::separator() + "MacPrefsLumivane.txt");
         QVERIFY(QDir(PreferencesFolderPath() + "Corvelle").exists());
+        QVERIFY(QFile::exists(app.PrefFile)); // a first start writes the defaults
         QCOMPARE(app.PrefVersion, 4);
         QCOMPARE(app.Longueur, 109.0);
         QCOMPARE(app.Orientation, 1);
