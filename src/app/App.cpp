@@ -149,6 +149,7 @@ void App::Event_Open() {
 
     // 21. Show the window; its activation follows.
     mw.show();
+    mw.activateWindow();
 }
 
 bool App::Event_CancelClose() {

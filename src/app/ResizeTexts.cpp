@@ -18,6 +18,16 @@ const LanguageText textsTable[] = {
     {&StrColorChoice, "Color choice", "Choix des couleurs"},
     {&StrWindowColor, "Window color", "Couleur de la fenêtre"},
     {&StrStatColor, "Text color", "Couleur du texte"},
+    {&StrPromptOpen, "to extract all pictures from this folder",
+     "pour extraire toutes les images de ce dossier"},
+    {&StrFolderHasNoPictures, "No picture in this folder.", "Pas d'images dans ce dossier."},
+    {&StrNbrImages, " pictures(s)", " images(s)"},
+    {&StrSelected, " selected", " sélectionnée(s)"},
+    {&StrFilesLoaded, " pictures(s) loaded", " images(s) lue(s)"},
+    {&StrUnchangedSerie, "Unchanged serie", "Série non modifiée"},
+    {&StrCreationDate, "Creation date: ", "Date de création: "},
+    {&StrAt, " at ", " à "},
+    {&StrSize, "Real size WxH: ", "Taille réelle LxH: "},
 };
 
 } // namespace

@@ -20,6 +20,15 @@ inline QString StrContactSize;
 inline QString StrColorChoice;
 inline QString StrWindowColor;
 inline QString StrStatColor;
+inline QString StrPromptOpen;
+inline QString StrFolderHasNoPictures;
+inline QString StrNbrImages;
+inline QString StrSelected;
+inline QString StrFilesLoaded;
+inline QString StrUnchangedSerie;
+inline QString StrCreationDate;
+inline QString StrAt;
+inline QString StrSize;
 
 // Fills the texts for ZuvadBasic::Langage; run by ZuvadBasic::SetLangage.
 void SetLangageResize();

@@ -148,6 +148,10 @@ public:
     // Size of the client area, the space the form's coordinates refer to.
     int Width() const;
     int Height() const;
+    // A control's place in the client area, and moving it there, whatever its parent: the form
+    // gives every position in client-area coordinates, also inside the print-size group box.
+    QPoint ClientPos(const QWidget* control) const;
+    void MoveInClient(QWidget* control, int left, int top);
 
     // --- Window events
     void Event_Open();
@@ -164,17 +168,19 @@ public:
     void Dizere();
 
     // --- Picture list model and source folder
-    int AddPictureToList(const platform::FolderItem& file, const QImage& picture, int& index);
+    // The picture's size as read (its header is enough); the record never keeps pixels.
+    int AddPictureToList(const platform::FolderItem& file, const QSize& pictureSize, int& index);
     void SortList();
     void BuildPictList();
     void RestoreListPict();
-    int GetCellTag(int row, int column) const;
+    int GetCellTag(int row, int column);
     int SearchIndex(int pictureIndex) const;
     void DoSelectSourceFolder();
     void LoadPictures();
     void FinishRead();
     void PBSelectSourceFolder_Action();
     void TimerLaunch_Action();
+    bool ListPict_SortColumn(int column);
 
     // --- Rendering
     void ShowPicture(int pictureIndex);
@@ -184,6 +190,7 @@ public:
     QImage MakeInvert(const QImage& picture) const;
     QImage Blurr(const QImage& picture) const;
     QImage Sharpen(const QImage& picture) const;
+    void CommitCrop(int pictureIndex, const platform::FolderItem& file);
     void EraseCanvas();
     void ResetWithMaxCanvasSize(int row);
     void ShowPictData(int pictureIndex, const platform::FolderItem& file);
@@ -193,9 +200,11 @@ public:
     bool LastSaveInSourceFolder();
     void FixeLength();
     void EFMaxSize_ValueChange();
+    void DrawCnvPrt();
 
     // --- Selection
     void GetListModified(bool report);
+    int NumberOfSelected();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

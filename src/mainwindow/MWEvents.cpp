@@ -21,8 +21,10 @@
 #include <QGroupBox>
 #include <QMenu>
 #include <QPainter>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalBlocker>
+#include <QTimer>
 
 namespace {
 
@@ -220,4 +222,8 @@ void MW::contextMenuEvent(QContextMenuEvent* event) {
 
 void MW::ConnectEvents() {
     connect(EFMaxSize, &EditNum::ValueChange, this, &MW::EFMaxSize_ValueChange);
+    connect(PBSelectSourceFolder, &QPushButton::clicked, this, &MW::PBSelectSourceFolder_Action);
+    connect(TimerLaunch, &QTimer::timeout, this, &MW::TimerLaunch_Action);
+    connect(ListPict, &platform::Listbox::SortColumn, this,
+            [this](int column, bool& result) { result = ListPict_SortColumn(column); });
 }

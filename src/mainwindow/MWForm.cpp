@@ -48,8 +48,9 @@ struct ControlDesign {
 };
 
 constexpr QRgb White = 0xFFFFFF, Yellow = 0xFFFF00, Black = 0x000000;
-constexpr auto Centre = Qt::AlignHCenter | Qt::AlignVCenter;
-constexpr auto LeftAl = Qt::AlignLeft | Qt::AlignVCenter;
+// Label text starts at the top, so a trailing line break never pushes it out of its box.
+constexpr auto Centre = Qt::AlignHCenter | Qt::AlignTop;
+constexpr auto LeftAl = Qt::AlignLeft | Qt::AlignTop;
 
 const ControlDesign kForm[] = {
     {"GBSize", Kind::GroupBox, Parent::Window, 20, 587, 369, 170, 22, "Taille des images imprimées",
@@ -162,7 +163,7 @@ void MW::CreateControls() {
             break;
         case Kind::EditNum: {
             auto* field = new EditNum(parent);
-            field->setAlignment(d.align);
+            field->setAlignment((d.align & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter);
             QPalette pal = field->palette();
             pal.setColor(QPalette::Text, Qt::black);
             pal.setColor(QPalette::Base, Qt::white);

@@ -12,6 +12,11 @@ Tools::Tools() : QWidget(nullptr, Qt::Tool) {
     setObjectName("Tools");
     PBChanged = new QPushButton(this);
     PBChanged->setObjectName("PBChanged");
+    BBModified = new QPushButton(this);
+    BBModified->setObjectName("BBModified");
+    BBModified->setGeometry(28, 19, 20, 20);
+    BBModified->setIconSize(QSize(20, 20));
+    BBModified->setFocusPolicy(Qt::NoFocus);
 }
 
 Tools& Tools::instance() {

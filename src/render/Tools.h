@@ -12,6 +12,8 @@ public:
     static bool exists();
 
     QPushButton* PBChanged = nullptr;
+    // Shows whether the current picture has pending transforms; clicking it does nothing.
+    QPushButton* BBModified = nullptr;
 
     void DoAction();
     void ResumeAction();

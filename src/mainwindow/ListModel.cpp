@@ -1,0 +1,142 @@
+// The picture list: one row per record of Dizere::Pictures. A row names its picture by the index
+// text in the tag of its first cell; a record names its row in Tag. Every reader of the current
+// picture goes through GetCellTag.
+//
+// Rebuilding and sorting never yield to the event loop halfway: anything that runs between two
+// events (the save run's next row, a timer, a click) finds every row with its tag.
+#include "mainwindow/MW.h"
+
+#include "app/SharedFunctions.h"
+#include "mainwindow/Pictures.h"
+#include "platform/Format.h"
+#include "platform/Listbox.h"
+#include "platform/System.h"
+
+using platform::Listbox;
+
+namespace {
+
+constexpr int CheckColumn = 0;
+constexpr int NameColumn = 1;
+constexpr int MarkColumn = 3;
+
+QString orientationMark(const Photographie& record) {
+    return record.OriginalRwSh > 1.0 ? QStringLiteral("L") : QStringLiteral("P");
+}
+
+// After the rows have moved: each record learns its new row, each row shows its record's check
+// and mark, and the picture currentIndex (-1: none) is selected again and made current.
+void retagRows(MW& mw, int currentIndex) {
+    Listbox* list = mw.ListPict;
+    for (int r = 0; r < mw.NbrImages && r < list->ListCount(); ++r) {
+        list->SetSelected(r, false);
+        const int i = mw.GetCellTag(r, CheckColumn);
+        if (i < 0 || i >= Dizere::Pictures.size()) continue;
+        if (i == currentIndex) {
+            list->SetSelected(r, true);
+            mw.LastRow = r;
+        }
+        Photographie& record = Dizere::Pictures[i].ImageData;
+        list->SetCellCheck(r, CheckColumn, record.Selected);
+        record.Tag = r;
+        list->SetCell(r, MarkColumn, orientationMark(record));
+    }
+}
+
+} // namespace
+
+int MW::AddPictureToList(const platform::FolderItem& file, const QSize& pictureSize, int& index) {
+    Dizere::Pictures.append(Image());
+    NbrImages = int(Dizere::Pictures.size());
+    index = NbrImages - 1;
+
+    const int row = ListPict->AddRow(QStringLiteral(" "));
+
+    Image& image = Dizere::Pictures[index];
+    image.SrcImageFolder = file.AbsolutePath();
+    // A new record has no transform, no crop and no user-placed crop rectangle.
+    Photographie& record = image.ImageData;
+    record.OriginalName = ZuvadBasic::SetStrTE(file.Name());
+    record.NewName = record.OriginalName;
+    record.Selected = true;
+    record.OriginalRwSh = double(pictureSize.width()) / double(pictureSize.height());
+    record.Width = pictureSize.width();
+    record.Height = pictureSize.height();
+    record.Tag = ListPict->LastIndex();
+
+    ListPict->SetCell(row, NameColumn, record.NewName);
+    ListPict->SetCellTag(row, CheckColumn, QString::number(index));
+    ListPict->SetCellType(row, CheckColumn, Listbox::TypeCheckBox);
+    ListPict->SetCellCheck(row, CheckColumn, record.Selected);
+
+    ResetWithMaxCanvasSize(row);
+    return row;
+}
+
+void MW::SortList() {
+    BuildPictList();
+
+    int currentIndex = -1;
+    for (int r = 0; r < NbrImages; ++r) {
+        if (ListPict->Selected(r)) {
+            currentIndex = GetCellTag(r, CheckColumn);
+            ListPict->SetSelected(r, false);
+            break;
+        }
+    }
+
+    ListPict->SetHeadingIndex(NameColumn);
+    ListPict->SetColumnSortDirection(NameColumn, Listbox::SortAscending);
+    ListPict->Sort();
+    retagRows(*this, currentIndex);
+}
+
+void MW::BuildPictList() {
+    ListPict->DeleteAllRows();
+    for (int n = 0; n < NbrImages; ++n) {
+        ListPict->AddRow(QStringLiteral(" "));
+        ListPict->SetCellType(n, CheckColumn, Listbox::TypeCheckBox);
+    }
+    for (int i = 0; i < NbrImages && i < Dizere::Pictures.size(); ++i) {
+        const Photographie& record = Dizere::Pictures[i].ImageData;
+        const int r = record.Tag;
+        ListPict->SetSelected(r, r == LastRow);
+        ListPict->SetCellTag(r, CheckColumn, QString::number(i));
+        ListPict->SetCell(r, NameColumn, ZuvadBasic::SetStrTE(record.NewName));
+        ListPict->SetCellCheck(r, CheckColumn, record.Selected);
+        ListPict->SetCell(r, MarkColumn, orientationMark(record));
+    }
+}
+
+void MW::RestoreListPict() {
+    if (NbrImages > 0 && ListPict->ListCount() == 0) BuildPictList();
+}
+
+int MW::GetCellTag(int row, int column) {
+    RestoreListPict();
+    // A row without a number in its tag, or no such row, reads as picture 0.
+    return platform::ToInt32(platform::CDbl(ListPict->CellTag(row, column)));
+}
+
+int MW::SearchIndex(int pictureIndex) const {
+    for (int r = 0; r < ListPict->ListCount(); ++r) {
+        if (platform::CDbl(ListPict->CellTag(r, CheckColumn)) == double(pictureIndex)) return r;
+        platform::Yield();
+    }
+    return 0;
+}
+
+bool MW::ListPict_SortColumn(int column) {
+    if (column != NameColumn) return true;
+    // The list's own sort would leave the records' rows and LastRow behind, so the sort is done
+    // here, in the direction the list would take, and the list is told not to sort again.
+    const int currentIndex = NbrImages > 0 ? GetCellTag(LastRow, CheckColumn) : -1;
+    const bool reverse = ListPict->HeadingIndex() == NameColumn &&
+                         ListPict->ColumnSortDirection(NameColumn) == Listbox::SortAscending;
+    ListPict->SetHeadingIndex(NameColumn);
+    ListPict->SetColumnSortDirection(NameColumn,
+                                     reverse ? Listbox::SortDescending : Listbox::SortAscending);
+    ListPict->Sort();
+    retagRows(*this, currentIndex);
+    return true;
+}

@@ -1,0 +1,156 @@
+// Choosing a source folder and reading its pictures into the list, up to the first picture on
+// the canvas. The button, the File menu's Open and the launch timer all end here.
+#include "mainwindow/MW.h"
+
+#include "app/App.h"
+#include "app/SharedFunctions.h"
+#include "app/ZuvadResize.h"
+#include "mainwindow/Pictures.h"
+#include "output/Traitement.h"
+#include "platform/Canvas.h"
+#include "platform/Label.h"
+#include "platform/Listbox.h"
+#include "platform/Modal.h"
+#include "platform/PictureFile.h"
+#include "platform/System.h"
+#include "render/Tools.h"
+
+#include <QComboBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScopedValueRollback>
+#include <QTimer>
+#include <array>
+
+namespace {
+
+// Upper-cased extensions of the files that are tried as pictures; any other is skipped.
+constexpr std::array<const char*, 6> PictureExtensions{"JPG", "BMP", "PNG", "TIFF", "GIF", "PCT"};
+
+bool HasPictureExtension(const platform::FolderItem& item) {
+    const QString extension = ZuvadBasic::GetExtension(item.Name()).toUpper();
+    for (const char* accepted : PictureExtensions)
+        if (extension == QLatin1String(accepted)) return true;
+    return false;
+}
+
+// True while a folder is being read: its loop yields, and a second read started meanwhile
+// would empty the list under it and mix two folders' pictures.
+bool folderBeingRead = false;
+
+// Refused with a beep while a folder is being read, and while a save run walks the pictures
+// and rows that a folder change would replace.
+bool FolderChangeRefused(const MW& mw) {
+    if (!folderBeingRead && !(mw.EnregistreImages && mw.EnregistreImages->IsRunning()))
+        return false;
+    platform::Beep();
+    return true;
+}
+
+} // namespace
+
+void MW::PBSelectSourceFolder_Action() {
+    if (FolderChangeRefused(*this)) return;
+    if (App::instance().CanYLoadOrQuit()) DoSelectSourceFolder();
+}
+
+void MW::TimerLaunch_Action() {
+    if (!SelectFolderDone) DoSelectSourceFolder();
+}
+
+void MW::DoSelectSourceFolder() {
+    if (FolderChangeRefused(*this)) return;
+    AbortedByUser = false;
+    SelectFolderDone = true;
+
+    const platform::FolderItem folder =
+        platform::SelectFolder(ZuvadResize::StrPromptOpen, InitialFolder);
+    if (folder.isNull()) {
+        AbortedByUser = true;
+        return;
+    }
+    const QScopedValueRollback<bool> busy(folderBeingRead, true);
+
+    ProgressBar1->show();
+    ProgressBar1->setMaximum(int(folder.Children().size()));
+    ProgressBar1->setValue(0);
+    ProgressBar1->repaint();
+    TimerColor->stop();
+    EraseCanvas();
+    MyCanvas->show();
+    Tools::instance().hide();
+    ShowCatch = false;
+    InitialFolder = folder;
+    App::instance().WritePreferences();
+    LBSourceDir->setText(ZuvadResize::StrSourceDir + folder.Name());
+    NbrImages = 0;
+    Dizere::Pictures.clear();
+    LabelPictInfos->setText(QString());
+    LabelPictInfos->setToolTip(QString());
+    LoadPictures();
+    FinishRead();
+}
+
+void MW::LoadPictures() {
+    STNbrSaved->show();
+    ListPict->DeleteAllRows();
+    int loaded = 0;
+    // One listing for the whole read: listing again for every item would cost the square of
+    // the folder's size. An item gone meanwhile simply does not open.
+    const QList<platform::FolderItem> items = InitialFolder.Children();
+    for (int i = 0; i < items.size(); ++i) {
+        ProgressBar1->setValue(i + 1);
+        ProgressBar1->repaint();
+        const platform::FolderItem& item = items.at(i);
+        if (HasPictureExtension(item)) {
+            // The header gives the size; the picture is decoded again whenever it is shown.
+            const platform::PictureInfo info = platform::ProbePicture(item);
+            if (info.ok) {
+                int index = 0;
+                AddPictureToList(item, QSize(info.width, info.height), index);
+            }
+            ++loaded;
+            const QString n = QString::number(loaded);
+            STNbrSaved->setText(n + ZuvadResize::StrFilesLoaded);
+            STNbrPict->setText(n + ZuvadResize::StrNbrImages + "/" + n + ZuvadResize::StrSelected);
+        }
+        platform::Yield();
+    }
+    NumberOfSelected();
+    MyCanvas->show();
+    TimerColor->start();
+    ProgressBar1->hide();
+    ProgressBar1->setMaximum(100);
+    STNbrSaved->setText(QString());
+    STNbrSaved->hide();
+}
+
+void MW::FinishRead() {
+    if (NbrImages > 0) {
+        SortList();
+        for (int r = 0; r <= ListPict->LastIndex(); ++r) {
+            ListPict->SetSelected(r, false);
+            platform::Yield();
+        }
+        LastRow = 0;
+        ListPict->SetSelected(0, true);
+        EraseCanvas();
+        ShowPicture(GetCellTag(0, 0));
+    } else if (!AbortedByUser) {
+        EraseCanvas();
+        platform::MsgBox(ZuvadResize::StrFolderHasNoPictures);
+    }
+
+    if (NbrImages > 0) {
+        Tools& palette = Tools::instance();
+        palette.PBChanged->setText(ZuvadResize::StrUnchangedSerie);
+        // The palette opens at the size-choice popup's lower right corner.
+        const QPoint corner = PPMenuSizeChoice->mapToGlobal(
+            QPoint(PPMenuSizeChoice->width(), PPMenuSizeChoice->height()));
+        palette.move(corner.x(), corner.y() + App::instance().WindowBarHeight);
+        palette.show();
+        TimerYoda->stop();
+        update();
+    }
+    DrawCnvPrt();
+}

@@ -1,0 +1,24 @@
+// The information line under the canvas: the file's path, its size as read and its creation date.
+#include "mainwindow/MW.h"
+
+#include "app/ZuvadResize.h"
+#include "dates/ZuvadDate.h"
+#include "mainwindow/Pictures.h"
+#include "platform/Label.h"
+
+void MW::ShowPictData(int pictureIndex, const platform::FolderItem& file) {
+    if (pictureIndex < 0 || pictureIndex >= Dizere::Pictures.size()) return;
+    const Image& entry = Dizere::Pictures[pictureIndex];
+    const Photographie& r = entry.ImageData;
+    const QDateTime created = file.CreationDate();
+
+    const QString path = "[" + entry.SrcImageFolder + "]";
+    // The size as read from the file, whatever transforms are pending.
+    const QString size = ZuvadResize::StrSize + QString::number(r.Width) + "x" +
+                         QString::number(r.Height) + " (pixels)";
+    const QString date = ZuvadResize::StrCreationDate + ZuvadDate::GetLongDate(created.date()) +
+                         ZuvadResize::StrAt + ZuvadDate::LongTime(created);
+
+    LabelPictInfos->setText(path + "   " + size + "   " + date);
+    LabelPictInfos->setToolTip(path + "\n" + size + "\n" + date);
+}

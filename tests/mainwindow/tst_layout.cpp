@@ -1,0 +1,164 @@
+// The layout rule at the designed client area and around it, the canvas budget with and without
+// pictures, and the smallest window.
+#include "app/Startup.h"
+#include "mainwindow/MW.h"
+#include "mainwindow/Pictures.h"
+#include "platform/Canvas.h"
+#include "platform/Listbox.h"
+#include "platform/ModalScript.h"
+#include "platform/System.h"
+#include "support/TestMain.h"
+
+#include <QTimer>
+
+using namespace platform;
+
+namespace {
+
+// Resizes the window so that its client area gets the size; the rule runs on the resize.
+bool setClientSize(int width, int height) {
+    MW& mw = MW::instance();
+    mw.resize(QSize(width, height) + (mw.size() - mw.centralWidget()->size()));
+    return QTest::qWaitFor([&] { return mw.Width() == width && mw.Height() == height; });
+}
+
+// "Name.property" of a control in client-area coordinates, or a field of the window.
+int layoutValue(const QString& key) {
+    MW& mw = MW::instance();
+    if (key == "MaxCanvasHeight") return mw.MaxCanvasHeight;
+    if (key == "MaxCanvasWidth") return mw.MaxCanvasWidth;
+    if (key == "MinCanvasLeft") return mw.MinCanvasLeft;
+    if (key == "MinCanvasTop") return mw.MinCanvasTop;
+    if (key == "MaxCanvasSize") return mw.MaxCanvasSize;
+    const QStringList parts = key.split('.');
+    const QWidget* control = mw.findChild<QWidget*>(parts.at(0));
+    if (!control) return -99999;
+    const QString property = parts.at(1);
+    if (property == "left") return mw.ClientPos(control).x();
+    if (property == "top") return mw.ClientPos(control).y();
+    if (property == "width") return control->width();
+    if (property == "height") return control->height();
+    return -99999;
+}
+
+} // namespace
+
+class TestLayout : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        hooks().availableScreenArea = [] { return QRect(0, 22, 1280, 1000); };
+        ModalScript script;
+        Startup::Start();
+        QVERIFY(script.done());
+        MW::instance().TimerLaunch->stop();
+    }
+
+    void designedNumbers_data() {
+        QTest::addColumn<int>("taller");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("expected");
+        const QList<std::pair<const char*, int>> designed{
+            {"PPMenuSizeChoice.top", 53}, {"LBSourceDir.top", 78},
+            {"LBSourceDir.left", 20},     {"LBSourceDir.width", 369},
+            {"LBTargetDir.top", 103},     {"LBTargetDir.width", 369},
+            {"ListPict.top", 128},        {"GBSize.top", 587},
+            {"CnvPrt.top", 614},          {"STMaxSize.top", 627},
+            {"EFMaxSize.top", 664},       {"UDMaxSize.top", 664},
+            {"STPixels.top", 664},        {"STInUnits.top", 692},
+            {"PPUnits.top", 692},         {"LabelGB.left", 30},
+            {"LabelGB.top", 587},         {"STNbrPict.top", 562},
+            {"ListPict.height", 417},     {"PBSelectTargetFolder.left", 212},
+            {"PBPrint.left", 482},        {"ProgressBar1.left", 482},
+            {"CBNamesOption.left", 910},  {"LabelCB.left", 930},
+            {"LabelCB.top", 13},          {"STNbrSaved.left", 596},
+            {"STNbrSaved.top", 83},       {"MinCanvasTop", 55},
+            {"MaxCanvasHeight", 702},     {"MinCanvasLeft", 409},
+            {"MaxCanvasWidth", 592},      {"MaxCanvasSize", 592},
+            {"LabelPictInfos.left", 409}, {"LabelPictInfos.width", 592},
+            {"LabelPictInfos.top", 757},
+        };
+        for (const auto& [key, value] : designed)
+            QTest::addRow("1021x777 %s", key) << 0 << key << value;
+        // Taller: the panel and the count line go down; 11 more pixels give the list a row.
+        const QList<std::tuple<int, const char*, int>> taller{
+            {10, "GBSize.top", 597},         {10, "STMaxSize.top", 637},
+            {10, "CnvPrt.top", 624},         {10, "STNbrPict.top", 572},
+            {10, "ListPict.height", 417},    {10, "MaxCanvasSize", 592},
+            {11, "STNbrPict.top", 573},      {11, "ListPict.height", 437},
+            {11, "LabelPictInfos.top", 768},
+        };
+        for (const auto& [more, key, value] : taller)
+            QTest::addRow("1021x%d %s", 777 + more, key) << more << key << value;
+    }
+    void designedNumbers() {
+        QFETCH(int, taller);
+        QFETCH(QString, key);
+        QFETCH(int, expected);
+        QVERIFY(setClientSize(1021, 777 + taller));
+        QCOMPARE(layoutValue(key), expected);
+    }
+
+    void placeholderFitsTheBudget_data() {
+        QTest::addColumn<QSize>("client");
+        QTest::newRow("width decides") << QSize(1021, 777);
+        QTest::newRow("height decides") << QSize(1200, 600);
+    }
+    void placeholderFitsTheBudget() {
+        QFETCH(QSize, client);
+        MW& mw = MW::instance();
+        QCOMPARE(mw.NbrImages, 0);
+        QVERIFY(setClientSize(client.width(), client.height()));
+        const QRect canvas(mw.ClientPos(mw.MyCanvas), mw.MyCanvas->size());
+        QCOMPARE(std::max(canvas.width(), canvas.height()), mw.MaxCanvasSize);
+        QVERIFY(canvas.height() > 0);
+        QCOMPARE(mw.MyCanvas->Backdrop().size(), canvas.size());
+        // Centred in the canvas area, to the pixel.
+        const QRect area(mw.MinCanvasLeft, mw.MinCanvasTop, mw.MaxCanvasWidth, mw.MaxCanvasHeight);
+        QVERIFY(std::abs(canvas.center().x() - area.center().x()) <= 1);
+        QVERIFY(std::abs(canvas.center().y() - area.center().y()) <= 1);
+    }
+
+    void smallestWindowKeepsEverySize() {
+        MW& mw = MW::instance();
+        // 431 wide: the budget keeps 2 pixels, enough for the 4:3 placeholder's shorter side.
+        mw.resize(64, 64);
+        QTRY_COMPARE(QSize(mw.Width(), mw.Height()), QSize(431, 368));
+        QCOMPARE(mw.ListPict->height(), 17);
+        QCOMPARE(mw.MaxCanvasSize, 2);
+        QVERIFY(mw.MyCanvas->width() >= 1 && mw.MyCanvas->height() >= 1);
+        QVERIFY(mw.findChild<QWidget*>("LabelPictInfos")->width() >= 1);
+        QVERIFY(setClientSize(1021, 777));
+    }
+
+    void budgetChangeRendersAgain() {
+        QTemporaryDir dir;
+        QImage picture(400, 300, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QVERIFY(picture.save(dir.filePath("wide.png")));
+        MW& mw = MW::instance();
+        QVERIFY(setClientSize(1021, 777));
+        ModalScript script;
+        script.expectFolder(dir.path());
+        mw.DoSelectSourceFolder();
+        QVERIFY(script.done());
+        const Photographie& record = Dizere::Pictures.at(0).ImageData;
+        const int before = record.CurCanvasWidth;
+
+        // Wider while the width decides: the budget grows to the height's, the picture with it.
+        QVERIFY(setClientSize(1200, 777));
+        QCOMPARE(mw.MaxCanvasSize, 702);
+        QVERIFY(record.CurCanvasWidth > before);
+        QCOMPARE(mw.MyCanvas->width(), record.CurCanvasWidth);
+        const QRect shown(mw.ClientPos(mw.MyCanvas), mw.MyCanvas->size());
+        // Wider still while the height decides: nothing of the canvas moves.
+        QVERIFY(setClientSize(1300, 777));
+        QCOMPARE(mw.MaxCanvasSize, 702);
+        QCOMPARE(QRect(mw.ClientPos(mw.MyCanvas), mw.MyCanvas->size()), shown);
+        QVERIFY(setClientSize(1021, 777));
+    }
+};
+
+LUMIVANE_TEST_MAIN(TestLayout)
+#include "tst_layout.moc"

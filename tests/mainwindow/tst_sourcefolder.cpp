@@ -1,0 +1,320 @@
+// Choosing and reading a source folder: which files are tried, the first picture by name shown
+// and current, a cancelled chooser, an empty folder, the launch timer and the button's question.
+#include "app/App.h"
+#include "app/Startup.h"
+#include "app/ZuvadBasic.h"
+#include "mainwindow/MW.h"
+#include "mainwindow/Pictures.h"
+#include "platform/Canvas.h"
+#include "platform/Label.h"
+#include "platform/Listbox.h"
+#include "platform/ModalScript.h"
+#include "platform/System.h"
+#include "render/Tools.h"
+#include "support/TestMain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTimer>
+
+using namespace platform;
+
+namespace {
+
+bool writePicture(const QString& path, const char* format, const QColor& colour = Qt::gray,
+                  const QSize& size = QSize(40, 30)) {
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(colour);
+    return picture.save(path, format);
+}
+
+bool writeText(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write("not a picture\n") > 0;
+}
+
+// The loaded counter is emptied when the read ends; this keeps the last text it showed. The read
+// yields after every item, which lets the zero timer run.
+class CounterWatch {
+public:
+    explicit CounterWatch(const MW& mw) {
+        m_timer.setInterval(0);
+        QObject::connect(&m_timer, &QTimer::timeout, [this, &mw] {
+            if (!mw.STNbrSaved->text().isEmpty()) last = mw.STNbrSaved->text();
+        });
+        m_timer.start();
+    }
+    QString last;
+
+private:
+    QTimer m_timer;
+};
+
+QStringList rowNames(const MW& mw) {
+    QStringList names;
+    for (int r = 0; r < mw.ListPict->ListCount(); ++r)
+        names << mw.ListPict->Cell(r, 1);
+    return names;
+}
+
+} // namespace
+
+class TestSourceFolder : public QObject {
+    Q_OBJECT
+    int m_beeps = 0;
+
+    // Reads folder through the chooser; the read must ask nothing else.
+    bool readFolder(const QString& folder) {
+        ModalScript script;
+        script.expectFolder(folder);
+        MW::instance().DoSelectSourceFolder();
+        return script.done();
+    }
+
+private slots:
+    void initTestCase() {
+        hooks().availableScreenArea = [] { return QRect(0, 22, 1280, 1000); };
+        hooks().beep = [this] { ++m_beeps; };
+        ModalScript script;
+        Startup::Start();
+        QVERIFY(script.done());
+        MW::instance().TimerLaunch->stop();
+    }
+
+    void extensionTable_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("content"); // a format QImage writes, or "text"
+        QTest::addColumn<bool>("picture");
+        QTest::addColumn<bool>("loaded");
+        QTest::newRow("JPG") << "photo.JPG"
+                             << "JPEG" << true << true;
+        QTest::newRow("jpg") << "photo.jpg"
+                             << "JPEG" << true << true;
+        QTest::newRow("Bmp") << "photo.Bmp"
+                             << "BMP" << true << true;
+        QTest::newRow("png") << "photo.png"
+                             << "PNG" << true << true;
+        QTest::newRow("TIFF") << "photo.TIFF"
+                              << "TIFF" << true << true;
+        // The kind comes from the content: a PNG stands in for formats Qt cannot write.
+        QTest::newRow("gif") << "photo.gif"
+                             << "PNG" << true << true;
+        QTest::newRow("Pct") << "photo.Pct"
+                             << "PNG" << true << true;
+        QTest::newRow("whole name .jpg") << ".jpg"
+                                         << "JPEG" << true << true;
+        QTest::newRow("JPEG refused") << "photo.JPEG"
+                                      << "JPEG" << false << false;
+        QTest::newRow("tif refused") << "photo.tif"
+                                     << "TIFF" << false << false;
+        QTest::newRow("no extension") << "photo"
+                                      << "PNG" << false << false;
+        QTest::newRow("text named .jpg") << "note.jpg"
+                                         << "text" << false << true;
+    }
+    void extensionTable() {
+        QFETCH(QString, name);
+        QFETCH(QString, content);
+        QFETCH(bool, picture);
+        QFETCH(bool, loaded);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        QVERIFY(content == "text" ? writeText(path) : writePicture(path, qPrintable(content)));
+
+        MW& mw = MW::instance();
+        CounterWatch counter(mw);
+        ModalScript script;
+        script.expectFolder(dir.path());
+        if (!picture) script.expectMessage(AnswerOk);
+        mw.DoSelectSourceFolder();
+        QVERIFY(script.done());
+
+        QCOMPARE(mw.NbrImages, picture ? 1 : 0);
+        QCOMPARE(Dizere::Pictures.size(), picture ? 1 : 0);
+        QCOMPARE(mw.ListPict->ListCount(), picture ? 1 : 0);
+        QCOMPARE(counter.last, loaded ? QString("1 pictures(s) loaded") : QString());
+        QCOMPARE(mw.STNbrPict->text(), picture ? QString("1 pictures(s)/1 selected")
+                                               : QString("0 pictures(s)/0 selected"));
+        if (picture) {
+            const Photographie& record = Dizere::Pictures.at(0).ImageData;
+            QCOMPARE(record.NewName, name);
+            QCOMPARE(QSize(record.Width, record.Height), QSize(40, 30));
+            QCOMPARE(Dizere::Pictures.at(0).SrcImageFolder, QDir::toNativeSeparators(path));
+        }
+    }
+
+    void readShowsTheFirstPictureByName() {
+        // Made out of name order, each in its own colour.
+        QTemporaryDir dir;
+        const QList<std::pair<QString, QColor>> files{
+            {"b.png", Qt::green}, {"c.png", Qt::blue}, {"a.png", Qt::red}};
+        for (const auto& [name, colour] : files)
+            QVERIFY(writePicture(dir.filePath(name), "PNG", colour, QSize(300, 200)));
+        QStringList listed;
+        for (const FolderItem& item : FolderItem(dir.path()).Children())
+            listed << item.Name();
+        QVERIFY2(listed != QStringList({"a.png", "b.png", "c.png"}),
+                 "the folder must list its items out of name order");
+
+        MW& mw = MW::instance();
+        QVERIFY(readFolder(dir.path()));
+
+        QCOMPARE(rowNames(mw), QStringList({"a.png", "b.png", "c.png"}));
+        QCOMPARE(mw.LastRow, 0);
+        QCOMPARE(mw.ListPict->ListIndex(), 0);
+        const int current = mw.GetCellTag(0, 0);
+        QCOMPARE(Dizere::Pictures.at(current).ImageData.NewName, QString("a.png"));
+        QCOMPARE(Dizere::Pictures.at(current).ImageData.Tag, 0);
+        // The canvas shows that picture, and the palette that edits it is out.
+        const QImage shown = mw.MyCanvas->Backdrop();
+        QVERIFY(!shown.isNull());
+        QCOMPARE(shown.pixelColor(shown.rect().center()), QColor(Qt::red));
+        QVERIFY(Tools::instance().isVisible());
+        QCOMPARE(Tools::instance().PBChanged->text(), QString("Unchanged serie"));
+
+        QCOMPARE(mw.InitialFolder, FolderItem(dir.path()));
+        QCOMPARE(mw.LBSourceDir->text(), "Source folder: " + QDir(dir.path()).dirName());
+        QCOMPARE(mw.STNbrPict->text(), QString("3 pictures(s)/3 selected"));
+        QCOMPARE(mw.NbrSelectedPictures, 3);
+        QVERIFY(!mw.ProgressBar1->isVisible());
+        QCOMPARE(mw.ProgressBar1->maximum(), 100);
+        QVERIFY(!mw.STNbrSaved->isVisible());
+        QVERIFY(mw.TimerColor->isActive());
+        QVERIFY(!mw.TimerYoda->isActive());
+    }
+
+    void cancelledChooserChangesNothing() {
+        QTemporaryDir dir;
+        QVERIFY(writePicture(dir.filePath("one.png"), "PNG", Qt::red));
+        QVERIFY(writePicture(dir.filePath("two.png"), "PNG", Qt::blue));
+        MW& mw = MW::instance();
+        QVERIFY(readFolder(dir.path()));
+        mw.ListPict->SetSelected(1, true);
+        mw.LastRow = 1;
+        mw.ShowPicture(mw.GetCellTag(1, 0));
+
+        const QStringList rows = rowNames(mw);
+        const QImage canvas = mw.MyCanvas->Backdrop();
+        const QString line = mw.LBSourceDir->text();
+        ModalScript script;
+        script.expectFolder(QString());
+        mw.DoSelectSourceFolder();
+        QVERIFY(script.done());
+        QCOMPARE(script.requests().first().text,
+                 QString("to extract all pictures from this folder"));
+        QCOMPARE(script.requests().first().initialPath, QDir::toNativeSeparators(dir.path()));
+
+        QVERIFY(mw.AbortedByUser);
+        QVERIFY(mw.SelectFolderDone);
+        QCOMPARE(mw.InitialFolder, FolderItem(dir.path()));
+        QCOMPARE(mw.NbrImages, 2);
+        QCOMPARE(rowNames(mw), rows);
+        QCOMPARE(mw.LastRow, 1);
+        QCOMPARE(mw.ListPict->ListIndex(), 1);
+        QCOMPARE(mw.MyCanvas->Backdrop(), canvas);
+        QCOMPARE(mw.LBSourceDir->text(), line);
+        QVERIFY(Tools::instance().isVisible());
+    }
+
+    void emptyFolderSaysSo_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("English") << 0 << "No picture in this folder.";
+        QTest::newRow("French") << 1 << "Pas d'images dans ce dossier.";
+    }
+    void emptyFolderSaysSo() {
+        QFETCH(int, language);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        QVERIFY(writeText(dir.filePath("readme.txt")));
+        QVERIFY(QDir(dir.path()).mkdir("sub.png"));
+        ZuvadBasic::Langage = language;
+        ZuvadBasic::SetLangage();
+        auto english = qScopeGuard([] {
+            ZuvadBasic::Langage = 0;
+            ZuvadBasic::SetLangage();
+        });
+
+        MW& mw = MW::instance();
+        ModalScript script;
+        script.expectFolder(dir.path()).expectMessage(AnswerOk);
+        mw.DoSelectSourceFolder();
+        QVERIFY(script.done());
+        const ModalRequest& box = script.requests().last();
+        QCOMPARE(box.text, message);
+        QCOMPARE(box.code, int(MsgPlain));
+        QCOMPARE(mw.NbrImages, 0);
+        QCOMPARE(mw.ListPict->ListCount(), 0);
+        QVERIFY(!Tools::instance().isVisible());
+        QVERIFY(!mw.MyCanvas->Backdrop().isNull()); // the placeholder
+    }
+
+    void launchTimerOpensTheChooserOnce() {
+        MW& mw = MW::instance();
+        mw.SelectFolderDone = false; // as start-up leaves it
+        mw.SerieChanged = true;      // the timer asks no save-changes question
+        ModalScript script;
+        script.expectFolder(QString());
+        // The timer itself, shortened, for its wiring; then its handler again.
+        mw.TimerLaunch->start(1);
+        QTRY_COMPARE(script.requests().size(), 1);
+        mw.TimerLaunch_Action();
+        mw.TimerLaunch->stop();
+        mw.TimerLaunch->setInterval(10000);
+        mw.SerieChanged = false;
+        QVERIFY(script.done());
+        QCOMPARE(script.requests().first().kind, ModalKind::FolderChooser);
+        QVERIFY(mw.SelectFolderDone);
+    }
+
+    void buttonAsksTheSaveQuestionFirst_data() {
+        QTest::addColumn<bool>("changed");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("chooser");
+        QTest::newRow("nothing changed") << false << 0 << true;
+        QTest::newRow("Cancel") << true << int(AnswerCancel) << false;
+        QTest::newRow("No") << true << int(AnswerNo) << true;
+    }
+    void buttonAsksTheSaveQuestionFirst() {
+        QFETCH(bool, changed);
+        QFETCH(int, answer);
+        QFETCH(bool, chooser);
+        MW& mw = MW::instance();
+        mw.SerieChanged = changed;
+        ModalScript script;
+        if (changed) script.expectMessage(answer);
+        if (chooser) script.expectFolder(QString());
+        mw.PBSelectSourceFolder->click();
+        QVERIFY(script.done());
+        mw.SerieChanged = false;
+    }
+
+    void noSecondReadWhileOneRuns() {
+        QTemporaryDir dir;
+        for (const char* name : {"x.png", "y.png", "z.png"})
+            QVERIFY(writePicture(dir.filePath(name), "PNG"));
+        MW& mw = MW::instance();
+        // A click on the button while the read yields would empty the list under it.
+        bool tried = false;
+        QTimer click;
+        click.setInterval(0);
+        connect(&click, &QTimer::timeout, this, [&] {
+            if (mw.ProgressBar1->isVisible() && !tried) {
+                tried = true;
+                mw.DoSelectSourceFolder();
+            }
+        });
+        click.start();
+        const int beeps = m_beeps;
+        QVERIFY(readFolder(dir.path()));
+        QVERIFY(tried);
+        QCOMPARE(m_beeps, beeps + 1);
+        QCOMPARE(rowNames(mw), QStringList({"x.png", "y.png", "z.png"}));
+    }
+};
+
+LUMIVANE_TEST_MAIN(TestSourceFolder)
+#include "tst_sourcefolder.moc"

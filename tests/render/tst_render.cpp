@@ -1,0 +1,387 @@
+// The screen render on a started program: fitting to the canvas budget, the white frame of each
+// blur and sharpen pass, the order of the colour effects, a file gone since it was listed, the
+// canvas sizes of the list rows, the placeholder and the information line in both languages.
+#include "app/Startup.h"
+#include "app/ZuvadBasic.h"
+#include "crop/Selection.h"
+#include "dates/ZuvadDate.h"
+#include "imaging/Effects.h"
+#include "mainwindow/MW.h"
+#include "mainwindow/Pictures.h"
+#include "platform/Canvas.h"
+#include "platform/Label.h"
+#include "platform/Listbox.h"
+#include "platform/ModalScript.h"
+#include "platform/System.h"
+#include "render/Tools.h"
+#include "support/TestMain.h"
+
+#include <QDir>
+#include <QPainter>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
+
+using namespace platform;
+
+namespace {
+
+// The canvas area of a window whose budget is 600: wider than high, so the budget is its height.
+constexpr int AreaLeft = 409, AreaTop = 55, AreaWidth = 700, AreaHeight = 600, Budget = 600;
+
+const QRgb TouchColour = qRgb(255, 0, 0);
+const QRgb UntouchColour = qRgb(0, 255, 0);
+
+// Detail everywhere, so that blur, sharpen and the colour effects all change something.
+QImage Detailed(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgb((x * 7) % 256, (y * 5) % 256, ((x + y) * 3) % 256));
+    return image;
+}
+
+QImage Framed(QImage picture) {
+    QPainter g(&picture);
+    g.setPen(Qt::NoPen);
+    const int w = picture.width(), h = picture.height();
+    for (const QRect& edge :
+         {QRect(0, 0, w, 1), QRect(0, h - 1, w, 1), QRect(0, 0, 1, h), QRect(w - 1, 0, 1, h)})
+        g.fillRect(edge, Qt::white);
+    return picture;
+}
+
+void ClearTransforms(Photographie& r) {
+    r.FlipHor = r.FlipVer = r.Sepia = r.BlackAndWhite = r.Invert = false;
+    r.Rotation = r.BrigthNess = r.BlurrHits = r.Contrast = r.SharperHits = 0;
+}
+
+QRgb IndicatorColour() {
+    return Tools::instance().BBModified->icon().pixmap(20, 20).toImage().pixel(10, 10);
+}
+
+} // namespace
+
+class TestRender : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_files;
+    QTemporaryDir m_resources;
+
+    // A picture file made from image, listed as the program lists a folder's picture.
+    int AddPicture(const QString& name, const QImage& image) {
+        const QString path = QDir(m_files.path()).filePath(name);
+        if (!image.save(path)) return -1;
+        int index = -1;
+        MW::instance().AddPictureToList(FolderItem(path), image.size(), index);
+        return index;
+    }
+
+    static Photographie& Record(int index) { return Dizere::Pictures[index].ImageData; }
+
+    // The canvas picture of a record without transforms: the start of every effect below.
+    QImage Plain(int index) {
+        Photographie& r = Record(index);
+        ClearTransforms(r);
+        MW::instance().ShowPicture(index);
+        return MW::instance().BackDropPict;
+    }
+
+    static void SetArea() {
+        MW& mw = MW::instance();
+        mw.MinCanvasLeft = AreaLeft;
+        mw.MinCanvasTop = AreaTop;
+        mw.MaxCanvasWidth = AreaWidth;
+        mw.MaxCanvasHeight = AreaHeight;
+        mw.MaxCanvasSize = Budget;
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(m_files.isValid() && m_resources.isValid());
+        // The shipped placeholder, and two plain icons for the modified indicator.
+        const QString tree = QFINDTESTDATA("../../resources/Resources/FlyingTree.png");
+        QVERIFY(!tree.isEmpty());
+        QVERIFY(QFile::copy(tree, m_resources.filePath("FlyingTree.png")));
+        QImage icon(20, 20, QImage::Format_RGB32);
+        icon.fill(TouchColour);
+        QVERIFY(icon.save(m_resources.filePath("IconeTouch20x20.png")));
+        icon.fill(UntouchColour);
+        QVERIFY(icon.save(m_resources.filePath("IconeUntouch20x20.png")));
+        const QString resources = m_resources.path();
+        hooks().resourcesFolder = [resources] { return resources; };
+        hooks().availableScreenArea = [] { return QRect(0, 22, 1280, 778); };
+
+        ModalScript script; // start-up asks nothing
+        Startup::Start();
+        QVERIFY(script.done());
+        MW& mw = MW::instance();
+        mw.TimerLaunch->stop(); // no folder chooser in the middle of the tests
+        mw.TimerYoda->stop();
+        SetArea();
+    }
+
+    void init() { SetArea(); }
+
+    void fitsTheDiagonalBudget_data() {
+        QTest::addColumn<QSize>("file");
+        QTest::addColumn<int>("rotation");
+        QTest::addColumn<QSize>("shown");
+        QTest::addColumn<QString>("mark");
+        QTest::newRow("landscape 4000x3000") << QSize(4000, 3000) << 0 << QSize(480, 360) << "L";
+        QTest::newRow("portrait 3000x4000") << QSize(3000, 4000) << 0 << QSize(360, 480) << "P";
+        // A square is fitted by its height: 600 x 600, diagonal 848, shown 424 x 424.
+        QTest::newRow("square") << QSize(1000, 1000) << 0 << QSize(424, 424) << "P";
+        // The canvas takes the size the rotation gives, and the handles follow it.
+        QTest::newRow("landscape turned 90") << QSize(4000, 3000) << 90 << QSize(360, 480) << "L";
+    }
+    void fitsTheDiagonalBudget() {
+        QFETCH(QSize, file);
+        QFETCH(int, rotation);
+        QFETCH(QSize, shown);
+        QFETCH(QString, mark);
+        QImage image(file, QImage::Format_RGB32);
+        image.fill(qRgb(90, 140, 200));
+        const int idx = AddPicture(
+            QString("fit%1x%2r%3.jpg").arg(file.width()).arg(file.height()).arg(rotation), image);
+        QVERIFY(idx >= 0);
+        Record(idx).Rotation = rotation;
+
+        ModalScript script;
+        MW& mw = MW::instance();
+        mw.ShowPicture(idx);
+        QVERIFY(script.done());
+
+        QCOMPARE(mw.ListPict->Cell(Record(idx).Tag, 3), mark);
+        QCOMPARE(mw.BackDropPict.size(), shown);
+        QCOMPARE(mw.MyCanvas->size(), shown);
+        QCOMPARE(mw.MyCanvas->Backdrop().cacheKey(), mw.BackDropPict.cacheKey());
+        QCOMPARE(QSize(Record(idx).CurCanvasWidth, Record(idx).CurCanvasHeight), shown);
+        QCOMPARE(QSize(mw.w, mw.h), shown);
+        QCOMPARE(mw.MyCanvas->pos(), QPoint(AreaLeft + (AreaWidth - shown.width()) / 2,
+                                            AreaTop + (AreaHeight - shown.height()) / 2));
+        QCOMPARE(QPoint(mw.APt[0]->X, mw.APt[0]->Y), QPoint(8, 8));
+        QCOMPARE(QPoint(mw.APt[1]->X, mw.APt[1]->Y), QPoint(shown.width() - 8, shown.height() - 8));
+        QVERIFY(mw.ARect->TopLeft == mw.APt[0] && mw.ARect->BottomRight == mw.APt[1]);
+        // The reduced decode fills the canvas picture: the file's colour, up to the JPEG's loss,
+        // and no white under it.
+        for (const QPoint p : {QPoint(1, 1), QPoint(shown.width() - 2, shown.height() - 2)})
+            QVERIFY(qAbs(qRed(mw.BackDropPict.pixel(p)) - 90) < 4 &&
+                    qAbs(qBlue(mw.BackDropPict.pixel(p)) - 200) < 4);
+    }
+
+    void storedCropRectangleStaysOnTheCanvas() {
+        QImage image(400, 300, QImage::Format_RGB32);
+        image.fill(Qt::gray);
+        const int idx = AddPicture("stored-crop.png", image);
+        Photographie& r = Record(idx);
+        r.ClippingDefined = true;
+        r.ClipLeft = 100;
+        r.ClipTop = 50;
+        r.ClipWidth = 1000; // reaches past the 480 x 360 canvas
+        r.ClipHeight = 20;
+        MW& mw = MW::instance();
+        mw.ShowPicture(idx);
+        QCOMPARE(QPoint(mw.APt[0]->X, mw.APt[0]->Y), QPoint(100, 50));
+        QCOMPARE(QPoint(mw.APt[1]->X, mw.APt[1]->Y), QPoint(480, 70));
+    }
+
+    // Each pass leaves a white frame that the next pass reads: with a frame only at the end,
+    // the second sharpen pass would see black edges and give other pixels inside.
+    void whiteFrameAfterEveryPass_data() {
+        QTest::addColumn<int>("blurs");
+        QTest::addColumn<int>("sharpens");
+        QTest::newRow("one blur") << 1 << 0;
+        QTest::newRow("two sharpens") << 0 << 2;
+        QTest::newRow("blur then sharpen") << 1 << 1;
+        QTest::newRow("no pass, no frame") << 0 << 0;
+        QTest::newRow("negative counts, no pass") << -1 << -3;
+    }
+    void whiteFrameAfterEveryPass() {
+        QFETCH(int, blurs);
+        QFETCH(int, sharpens);
+        const int idx =
+            AddPicture(QString("passes%1%2.png").arg(blurs).arg(sharpens), Detailed(300, 200));
+        const QImage plain = Plain(idx);
+        QImage expected = plain;
+        for (int i = 0; i < blurs; ++i)
+            expected = Framed(imaging::Blur(expected));
+        for (int i = 0; i < sharpens; ++i)
+            expected = Framed(imaging::Sharpen(expected));
+
+        Record(idx).BlurrHits = blurs;
+        Record(idx).SharperHits = sharpens;
+        MW::instance().ShowPicture(idx);
+        const QImage shown = MW::instance().BackDropPict;
+        QCOMPARE(shown, expected);
+        const bool framed = blurs > 0 || sharpens > 0;
+        QCOMPARE(shown.pixel(0, shown.height() / 2) == qRgb(255, 255, 255), framed);
+    }
+
+    void colourEffectsInTheirOrder_data() {
+        QTest::addColumn<bool>("gray");
+        QTest::addColumn<bool>("negative");
+        QTest::addColumn<bool>("sepia");
+        QTest::newRow("gray, negative, sepia") << true << true << true;
+        QTest::newRow("negative, sepia") << false << true << true;
+        QTest::newRow("gray, sepia") << true << false << true;
+    }
+    void colourEffectsInTheirOrder() {
+        QFETCH(bool, gray);
+        QFETCH(bool, negative);
+        QFETCH(bool, sepia);
+        const int idx = AddPicture("effects.png", Detailed(240, 180));
+        QImage expected = Plain(idx);
+        if (gray) expected = imaging::Gray(expected);
+        if (negative) expected = imaging::Negative(expected);
+        if (sepia) expected = imaging::Sepia(expected);
+        // The fixture tells the orders apart: sepia before negative gives other pixels.
+        if (negative && sepia) QVERIFY(expected != imaging::Negative(imaging::Sepia(Plain(idx))));
+
+        Photographie& r = Record(idx);
+        r.BlackAndWhite = gray;
+        r.Invert = negative;
+        r.Sepia = sepia;
+        MW::instance().ShowPicture(idx);
+        QCOMPARE(MW::instance().BackDropPict, expected);
+    }
+
+    void fileGoneSinceListedLeavesTheCanvas() {
+        MW& mw = MW::instance();
+        const int shown = AddPicture("shown.png", Detailed(200, 150));
+        ClearTransforms(Record(shown));
+        mw.ShowPicture(shown);
+        QCOMPARE(IndicatorColour(), UntouchColour);
+
+        const int gone = AddPicture("gone.png", Detailed(150, 200));
+        Record(gone).Sepia = true;
+        QVERIFY(QFile::remove(Dizere::Pictures[gone].SrcImageFolder));
+        const QRect geometry = mw.MyCanvas->geometry();
+        const qint64 backdrop = mw.MyCanvas->Backdrop().cacheKey();
+        const QString line = mw.LabelPictInfos->text();
+        const QPoint handle(mw.APt[1]->X, mw.APt[1]->Y);
+
+        ModalScript script; // no message
+        mw.ShowPicture(gone);
+        QVERIFY(script.done());
+        QCOMPARE(mw.MyCanvas->geometry(), geometry);
+        QCOMPARE(mw.MyCanvas->Backdrop().cacheKey(), backdrop);
+        QCOMPARE(mw.BackDropPict.cacheKey(), backdrop);
+        QCOMPARE(mw.LabelPictInfos->text(), line);
+        QCOMPARE(QPoint(mw.APt[1]->X, mw.APt[1]->Y), handle);
+        QVERIFY(mw.OriginalPict.isNull());
+        // The indicator tells of the record asked for, not of the picture left on the canvas.
+        QCOMPARE(IndicatorColour(), TouchColour);
+    }
+
+    void rowCanvasSizes_data() {
+        QTest::addColumn<double>("ratio");
+        QTest::addColumn<int>("budget");
+        QTest::addColumn<QSize>("canvas");
+        QTest::addColumn<QString>("mark");
+        QTest::newRow("4:3 at 500") << 4.0 / 3.0 << 500 << QSize(400, 300) << "L";
+        QTest::newRow("3:4 at 500") << 0.75 << 500 << QSize(300, 400) << "P";
+        QTest::newRow("square at 600") << 1.0 << 600 << QSize(424, 424) << "P";
+        // The diagonal, about 1.005 times the budget, keeps the width just under it.
+        QTest::newRow("ratio 10 at 600") << 10.0 << 600 << QSize(597, 59) << "L";
+        // Unlike the render, the diagonal is not made an integer first: 582, where it shows 583.
+        QTest::newRow("3:2 at 700") << 1.5 << 700 << QSize(582, 387) << "L";
+    }
+    void rowCanvasSizes() {
+        QFETCH(double, ratio);
+        QFETCH(int, budget);
+        QFETCH(QSize, canvas);
+        QFETCH(QString, mark);
+        const int idx = AddPicture("row.png", Detailed(30, 20));
+        Photographie& r = Record(idx);
+        r.OriginalRwSh = ratio;
+        r.ClipLeft = 7;
+        r.ClipTop = 9;
+        MW& mw = MW::instance();
+        mw.MaxCanvasSize = budget;
+        mw.ResetWithMaxCanvasSize(r.Tag);
+        QCOMPARE(mw.ListPict->Cell(r.Tag, 3), mark);
+        QCOMPARE(QSize(r.CurCanvasWidth, r.CurCanvasHeight), canvas);
+        // The crop rectangle becomes the whole canvas picture, its corner kept.
+        QCOMPARE(QSize(r.ClipWidth, r.ClipHeight), canvas);
+        QCOMPARE(QPoint(r.ClipLeft, r.ClipTop), QPoint(7, 9));
+    }
+
+    void placeholderFillsTheBudgetCentred() {
+        MW& mw = MW::instance();
+        const int listed = int(Dizere::Pictures.size());
+        mw.EraseCanvas();
+        // The placeholder is landscape (4:3): its width is the budget, its height follows.
+        QCOMPARE(mw.MyCanvas->size(), QSize(Budget, Budget * 3 / 4));
+        QCOMPARE(mw.MyCanvas->pos(),
+                 QPoint(AreaLeft + (AreaWidth - Budget) / 2, AreaTop + (AreaHeight - 450) / 2));
+        QCOMPARE(mw.BackDropPict.size(), mw.MyCanvas->size());
+        QCOMPARE(mw.MyCanvas->Backdrop().cacheKey(), mw.BackDropPict.cacheKey());
+        QCOMPARE(int(Dizere::Pictures.size()), listed);
+    }
+
+    void longDate_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("en Sunday") << 0 << QDate(2014, 3, 2) << "Sunday, March 2, 2014";
+        QTest::newRow("fr Sunday") << 1 << QDate(2014, 3, 2) << "Dimanche 2 Mars 2014";
+        QTest::newRow("en Saturday") << 0 << QDate(2026, 8, 15) << "Saturday, August 15, 2026";
+        QTest::newRow("fr Saturday") << 1 << QDate(2026, 8, 15) << "Samedi 15 Août 2026";
+        QTest::newRow("fr December") << 1 << QDate(2025, 12, 31) << "Mercredi 31 Décembre 2025";
+        QTest::newRow("another language") << 2 << QDate(2014, 3, 2) << "";
+    }
+    void longDate() {
+        QFETCH(int, language);
+        QFETCH(QDate, date);
+        QFETCH(QString, text);
+        ZuvadBasic::Langage = language;
+        const QString got = ZuvadDate::GetLongDate(date);
+        ZuvadBasic::Langage = 0;
+        QCOMPARE(got, text);
+    }
+
+    void informationLine_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("size");
+        QTest::addColumn<QString>("created");
+        QTest::addColumn<QString>("at");
+        QTest::newRow("English") << 0 << "Real size WxH: 320x200 (pixels)"
+                                 << "Creation date: "
+                                 << " at ";
+        QTest::newRow("French") << 1 << "Taille réelle LxH: 320x200 (pixels)"
+                                << "Date de création: "
+                                << " à ";
+    }
+    void informationLine() {
+        QFETCH(int, language);
+        QFETCH(QString, size);
+        QFETCH(QString, created);
+        QFETCH(QString, at);
+        ZuvadBasic::Langage = language;
+        ZuvadBasic::SetLangage();
+        const int idx = AddPicture(QString("info%1.png").arg(language), Detailed(320, 200));
+        Record(idx).Rotation = 90; // the size stays the file's
+        MW& mw = MW::instance();
+        mw.ShowPicture(idx);
+        const QString source = Dizere::Pictures[idx].SrcImageFolder;
+        const FolderItem file(source);
+        const QString line = mw.LabelPictInfos->text();
+        const QString tag = mw.LabelPictInfos->toolTip();
+        const QString date = created + ZuvadDate::GetLongDate(file.CreationDate().date()) + at;
+        ZuvadBasic::Langage = 0;
+        ZuvadBasic::SetLangage();
+
+        const QString path = "[" + source + "]";
+        QVERIFY2(line.startsWith(path + "   " + size + "   " + date), qPrintable(line));
+        QVERIFY2(QRegularExpression(R"(\d{1,2}:\d\d:\d\d)")
+                     .match(line.mid(line.indexOf(date)))
+                     .hasMatch(),
+                 qPrintable(line));
+        const QStringList lines = tag.split('\n');
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines.join("   "), line);
+    }
+};
+
+LUMIVANE_TEST_MAIN(TestRender)
+#include "tst_render.moc"
