@@ -203,6 +203,8 @@ public:
     void DrawCnvPrt();
 
     // --- Selection
+    bool ListPict_KeyDown(const QString& key);
+    bool ListPict_CellClick(int row, int column, int x, int y);
     void GetListModified(bool report);
     int NumberOfSelected();
 

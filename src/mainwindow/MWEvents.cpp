@@ -226,4 +226,10 @@ void MW::ConnectEvents() {
     connect(TimerLaunch, &QTimer::timeout, this, &MW::TimerLaunch_Action);
     connect(ListPict, &platform::Listbox::SortColumn, this,
             [this](int column, bool& result) { result = ListPict_SortColumn(column); });
+    connect(ListPict, &platform::Listbox::KeyDown, this,
+            [this](const QString& key, bool& result) { result = ListPict_KeyDown(key); });
+    connect(ListPict, &platform::Listbox::CellClick, this,
+            [this](int row, int column, int x, int y, bool& result) {
+                result = ListPict_CellClick(row, column, x, y);
+            });
 }

@@ -28,6 +28,9 @@ bool Tools::exists() {
     return thePalette != nullptr;
 }
 
+// Stand-in until the palette's sliders exist.
+void Tools::SetSliders(int, int, int) {}
+
 // Stand-ins until crop mode is built: leaving crop mode is all there is to do.
 void Tools::DoAction() {}
 

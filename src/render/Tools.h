@@ -15,6 +15,11 @@ public:
     // Shows whether the current picture has pending transforms; clicking it does nothing.
     QPushButton* BBModified = nullptr;
 
+    // While False the sliders' change handlers only update their labels.
+    bool SliderEnabled = true;
+    // Shows a picture's rotation, brightness and contrast on the sliders.
+    void SetSliders(int rotation, int brightness, int contrast);
+
     void DoAction();
     void ResumeAction();
 

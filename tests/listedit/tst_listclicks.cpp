@@ -1,0 +1,100 @@
+// Moving through the picture list: arrow keys and clicks show the picture of the new current
+// row; a click in the check column also flips that picture's mark.
+#include "app/Startup.h"
+#include "mainwindow/MW.h"
+#include "mainwindow/Pictures.h"
+#include "platform/Canvas.h"
+#include "platform/Label.h"
+#include "platform/Listbox.h"
+#include "platform/ModalScript.h"
+#include "platform/System.h"
+#include "support/TestMain.h"
+
+#include <QTimer>
+
+using namespace platform;
+
+class TestListClicks : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+
+    // Picture i is filled with grey level 20 * i, so the canvas tells which one is shown.
+    static int shownLevel() {
+        const QImage& shown = MW::instance().MyCanvas->Backdrop();
+        return qRed(shown.pixel(shown.width() / 2, shown.height() / 2));
+    }
+    void clickCell(int row, int column) {
+        Listbox* list = MW::instance().ListPict;
+        const QRect cell = list->visualRect(list->model()->index(row, column));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+
+private slots:
+    void initTestCase() {
+        for (int i = 0; i < 10; ++i) {
+            QImage picture(40, 30, QImage::Format_RGB32);
+            picture.fill(qRgb(20 * i, 20 * i, 20 * i));
+            QVERIFY(picture.save(m_dir.filePath(QString("p%1.png").arg(i))));
+        }
+        hooks().availableScreenArea = [] { return QRect(0, 22, 1280, 1000); };
+        ModalScript script;
+        script.expectFolder(m_dir.path());
+        Startup::Start();
+        MW::instance().TimerLaunch->stop();
+        MW::instance().DoSelectSourceFolder();
+        QVERIFY(script.done());
+        QCOMPARE(MW::instance().NbrImages, 10);
+    }
+
+    void arrowsStopAtTheEnds_data() {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("to");
+        QTest::newRow("down from row 3") << 3 << int(Qt::Key_Down) << 4;
+        QTest::newRow("up from row 3") << 3 << int(Qt::Key_Up) << 2;
+        QTest::newRow("down on the last row") << 9 << int(Qt::Key_Down) << 9;
+        QTest::newRow("up on row 0") << 0 << int(Qt::Key_Up) << 0;
+    }
+    void arrowsStopAtTheEnds() {
+        QFETCH(int, from);
+        QFETCH(int, key);
+        QFETCH(int, to);
+        MW& mw = MW::instance();
+        clickCell(from, 1);
+        QCOMPARE(mw.LastRow, from);
+        QCOMPARE(shownLevel(), 20 * from);
+        QTest::keyClick(mw.ListPict, Qt::Key(key));
+        QCOMPARE(mw.LastRow, to);
+        QCOMPARE(mw.ListPict->ListIndex(), to);
+        QCOMPARE(shownLevel(), 20 * to);
+    }
+
+    void nameClickShowsWithoutChangingMarks() {
+        MW& mw = MW::instance();
+        clickCell(6, 1);
+        QCOMPARE(mw.LastRow, 6);
+        QVERIFY(mw.ListPict->Selected(6));
+        QCOMPARE(shownLevel(), 120);
+        for (const Image& image : Dizere::Pictures)
+            QVERIFY(image.ImageData.Selected);
+    }
+
+    void checkClickFlipsTheMarkAndRecounts() {
+        MW& mw = MW::instance();
+        clickCell(2, 1);
+        clickCell(6, 0);
+        QCOMPARE(mw.LastRow, 6);
+        QCOMPARE(shownLevel(), 120);
+        const int index = mw.GetCellTag(6, 0);
+        QVERIFY(!Dizere::Pictures.at(index).ImageData.Selected);
+        QVERIFY(!mw.ListPict->CellCheck(6, 0));
+        QCOMPARE(mw.NbrSelectedPictures, 9);
+        QCOMPARE(mw.STNbrPict->text(), QString("10 pictures(s)/9 selected"));
+        clickCell(6, 0);
+        QVERIFY(Dizere::Pictures.at(index).ImageData.Selected);
+        QCOMPARE(mw.NbrSelectedPictures, 10);
+    }
+};
+
+LUMIVANE_TEST_MAIN(TestListClicks)
+#include "tst_listclicks.moc"
