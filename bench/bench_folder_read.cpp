@@ -6,6 +6,8 @@
 #include "platform/PictureFile.h"
 
 // Qt
+#include "BenchPhotos.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -26,37 +28,6 @@ constexpr int kWidth = 6000;
 constexpr int kHeight = 4000;
 constexpr int kFullDecodes = 5;
 constexpr int kScreenSide = 1000;
-
-// Smooth light, hard edges and grain, so the JPEG weighs what a camera's does, not a few
-// kilobytes of flat colour.
-QImage MakePhoto(int seed) {
-    std::vector<int> waveX(kWidth), waveY(kHeight);
-    for (int x = 0; x < kWidth; ++x)
-        waveX[x] = int(60 * std::sin(x * 0.004 + seed) + 30 * std::sin(x * 0.05));
-    for (int y = 0; y < kHeight; ++y)
-        waveY[y] = int(60 * std::cos(y * 0.003 + seed * 0.7) + 30 * std::sin(y * 0.07));
-    QImage image(kWidth, kHeight, QImage::Format_RGB32);
-    quint32 state = 2654435761u * quint32(seed + 1);
-    for (int y = 0; y < kHeight; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < kWidth; ++x) {
-            state = state * 1664525u + 1013904223u;
-            const int grain = int(state >> 26) - 32;
-            const int edge = ((x / 97 + y / 61 + seed) % 3) * 25;
-            const int base = 128 + (waveX[x] + waveY[y]) / 2;
-            row[x] = qRgb(qBound(0, base + edge + grain, 255),
-                          qBound(0, base - edge / 2 + grain / 2, 255),
-                          qBound(0, 255 - base + grain, 255));
-        }
-    }
-    return image;
-}
-
-bool WritePhoto(const QString& path, int seed) {
-    QImageWriter writer(path, "jpeg");
-    writer.setQuality(90);
-    return writer.write(MakePhoto(seed));
-}
 
 struct Timing {
     double msPerPicture = 0;
@@ -101,8 +72,10 @@ int main(int argc, char** argv) {
 
     QElapsedTimer timer;
     timer.start();
-    const QList<bool> written = QtConcurrent::blockingMapped<QList<bool>>(
-        seeds, [&paths](int seed) { return WritePhoto(paths[seed], seed); });
+    const QList<bool> written =
+        QtConcurrent::blockingMapped<QList<bool>>(seeds, [&paths](int seed) {
+            return bench::WritePhoto(paths[seed], seed, kWidth, kHeight);
+        });
     if (written.contains(false)) {
         std::fprintf(stderr, "could not write the photos in %s\n", qPrintable(dir.path()));
         return 1;

@@ -10,6 +10,8 @@
 #include "platform/System.h"
 
 // Qt
+#include "BenchPhotos.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -34,30 +36,6 @@ constexpr int kFiles = 3;
 // The designed window (client area 1021 x 777) gives this canvas area and budget.
 constexpr int kAreaLeft = 409, kAreaTop = 55, kAreaWidth = 592, kAreaHeight = 702;
 constexpr int kBudget = 592;
-
-// Smooth light, hard edges and grain, so the JPEG weighs what a camera's does.
-QImage MakePhoto(int seed) {
-    std::vector<int> waveX(kWidth), waveY(kHeight);
-    for (int x = 0; x < kWidth; ++x)
-        waveX[x] = int(60 * std::sin(x * 0.004 + seed) + 30 * std::sin(x * 0.05));
-    for (int y = 0; y < kHeight; ++y)
-        waveY[y] = int(60 * std::cos(y * 0.003 + seed * 0.7) + 30 * std::sin(y * 0.07));
-    QImage image(kWidth, kHeight, QImage::Format_RGB32);
-    quint32 state = 2654435761u * quint32(seed + 1);
-    for (int y = 0; y < kHeight; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < kWidth; ++x) {
-            state = state * 1664525u + 1013904223u;
-            const int grain = int(state >> 26) - 32;
-            const int edge = ((x / 97 + y / 61 + seed) % 3) * 25;
-            const int base = 128 + (waveX[x] + waveY[y]) / 2;
-            row[x] = qRgb(qBound(0, base + edge + grain, 255),
-                          qBound(0, base - edge / 2 + grain / 2, 255),
-                          qBound(0, 255 - base + grain, 255));
-        }
-    }
-    return image;
-}
 
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -104,7 +82,7 @@ int main(int argc, char** argv) {
         const QString path = QDir(folder.path()).filePath(QString("photo%1.jpg").arg(i));
         QImageWriter writer(path, "jpeg");
         writer.setQuality(90);
-        if (!writer.write(MakePhoto(i))) {
+        if (!writer.write(bench::MakePhoto(i, kWidth, kHeight))) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
             return 1;
         }

@@ -35,4 +35,27 @@ inline int ClampTruncate(double v) {
     return static_cast<int>(v);
 }
 
+// A new picture whose every pixel is pixelFn of the same pixel of the picture, computed in row
+// bands; null when the picture is.
+template <typename PixelFn> QImage MapPixels(const QImage& picture, PixelFn pixelFn) {
+    const QImage source = ToRgb32(picture);
+    if (source.isNull()) return {};
+    QImage result = NewPicture(source.width(), source.height());
+    if (result.isNull()) return {};
+    const uchar* sourceBits = source.constBits();
+    uchar* resultBits = result.bits();
+    const qsizetype sourceStride = source.bytesPerLine();
+    const qsizetype resultStride = result.bytesPerLine();
+    const int width = source.width();
+    ForEachRowBand(0, source.height(), width, [&](int first, int end) {
+        for (int row = first; row < end; ++row) {
+            const auto* in = reinterpret_cast<const QRgb*>(sourceBits + row * sourceStride);
+            auto* out = reinterpret_cast<QRgb*>(resultBits + row * resultStride);
+            for (int x = 0; x < width; ++x)
+                out[x] = pixelFn(in[x]);
+        }
+    });
+    return result;
+}
+
 } // namespace imaging

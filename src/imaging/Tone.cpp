@@ -23,24 +23,9 @@ template <typename Formula> ChannelCurve MakeCurve(Formula formula) {
 
 QImage ApplyCurves(const QImage& picture, const ChannelCurve& red, const ChannelCurve& green,
                    const ChannelCurve& blue) {
-    const QImage source = ToRgb32(picture);
-    if (source.isNull()) return {};
-    QImage result = NewPicture(source.width(), source.height());
-    if (result.isNull()) return {};
-    const uchar* sourceBits = source.constBits();
-    uchar* resultBits = result.bits();
-    const qsizetype sourceStride = source.bytesPerLine();
-    const qsizetype resultStride = result.bytesPerLine();
-    const int width = source.width();
-    ForEachRowBand(0, source.height(), width, [&](int first, int end) {
-        for (int row = first; row < end; ++row) {
-            const auto* in = reinterpret_cast<const QRgb*>(sourceBits + row * sourceStride);
-            auto* out = reinterpret_cast<QRgb*>(resultBits + row * resultStride);
-            for (int x = 0; x < width; ++x)
-                out[x] = qRgb(red[qRed(in[x])], green[qGreen(in[x])], blue[qBlue(in[x])]);
-        }
+    return MapPixels(picture, [&](QRgb pixel) {
+        return qRgb(red[qRed(pixel)], green[qGreen(pixel)], blue[qBlue(pixel)]);
     });
-    return result;
 }
 
 ChannelCurve ContrastCurve(double amount) {

@@ -1,0 +1,42 @@
+// Synthetic camera photos for the benchmarks: smooth light, hard edges and grain, so a JPEG
+// weighs what a camera's does, not a few kilobytes of flat colour.
+#pragma once
+
+#include <QImage>
+#include <QImageWriter>
+#include <QString>
+#include <cmath>
+#include <vector>
+
+namespace bench {
+
+inline QImage MakePhoto(int seed, int width = 6000, int height = 4000) {
+    std::vector<int> waveX(width), waveY(height);
+    for (int x = 0; x < width; ++x)
+        waveX[x] = int(60 * std::sin(x * 0.004 + seed) + 30 * std::sin(x * 0.05));
+    for (int y = 0; y < height; ++y)
+        waveY[y] = int(60 * std::cos(y * 0.003 + seed * 0.7) + 30 * std::sin(y * 0.07));
+    QImage image(width, height, QImage::Format_RGB32);
+    quint32 state = 2654435761u * quint32(seed + 1);
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            state = state * 1664525u + 1013904223u;
+            const int grain = int(state >> 26) - 32;
+            const int edge = ((x / 97 + y / 61 + seed) % 3) * 25;
+            const int base = 128 + (waveX[x] + waveY[y]) / 2;
+            row[x] = qRgb(qBound(0, base + edge + grain, 255),
+                          qBound(0, base - edge / 2 + grain / 2, 255),
+                          qBound(0, 255 - base + grain, 255));
+        }
+    }
+    return image;
+}
+
+inline bool WritePhoto(const QString& path, int seed, int width = 6000, int height = 4000) {
+    QImageWriter writer(path, "jpeg");
+    writer.setQuality(90);
+    return writer.write(MakePhoto(seed, width, height));
+}
+
+} // namespace bench
