@@ -60,7 +60,9 @@ bool LongerThan(QSize size, int longestSide) {
 }
 
 // GraphicsMagick reads the bytes from memory, so nothing in the file's name is ever taken for one
-// of its own file specifications.
+// of its own name prefixes or frame selectors.
+
+
 bool LoadBlob(const FolderItem& item, Magick::Blob& blob) {
     QFile file(item.NativePath());
     if (!file.open(QIODevice::ReadOnly) || file.size() <= 0 || file.size() > kAllocationLimitBytes)
