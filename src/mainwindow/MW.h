@@ -185,6 +185,9 @@ public:
     // --- Rendering
     void ShowPicture(int pictureIndex);
     void ShowThatPicture(int pictureIndex, int largestSide);
+    // The picture at its saving size with its transforms, for saving and printing; a null
+    // picture when it does not render.
+    QImage ShowPictureFromOriginal(int pictureIndex);
     QImage MakeGray(const QImage& picture) const;
     QImage MakeSepia(const QImage& picture) const;
     QImage MakeInvert(const QImage& picture) const;
@@ -196,8 +199,21 @@ public:
     void ShowPictData(int pictureIndex, const platform::FolderItem& file);
     void SetTextColor();
 
+    // --- Transform sets
+    void InitChanges(int idx);
+    void CopyStyle(int idx);
+    void PasteStyle(int idx);
+    void MirrorHorizontal();
+    void MirrorVertical();
+    bool IfSerieChanged();
+    // Blinks the crop colour and keeps the palette's reset, copy and paste buttons in step.
+    void TimerColor_Action();
+
     // --- Save and print-size panel
     bool LastSaveInSourceFolder();
+    // The full-size render with its longer side the print size; a null picture when it does not
+    // render.
+    QImage GetResizedPicture(int pictureIndex);
     void FixeLength();
     void EFMaxSize_ValueChange();
     void DrawCnvPrt();
@@ -207,6 +223,9 @@ public:
     bool ListPict_CellClick(int row, int column, int x, int y);
     void GetListModified(bool report);
     int NumberOfSelected();
+    void GetPreviousPicture();
+    void GetNextPicture();
+    void DeleteThisRow();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

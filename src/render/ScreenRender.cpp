@@ -4,14 +4,13 @@
 
 #include "app/BundlePictures.h"
 #include "crop/Selection.h"
-#include "imaging/Geometry.h"
-#include "imaging/Tone.h"
 #include "mainwindow/Pictures.h"
 #include "platform/Canvas.h"
 #include "platform/PictureFile.h"
 #include "platform/System.h"
 #include "render/CanvasGeometry.h"
 #include "render/Tools.h"
+#include "render/Transforms.h"
 
 #include <QPainter>
 #include <QPushButton>
@@ -31,17 +30,6 @@ quint64 g_rendersBegun = 0;
 Photographie* RecordAt(int idx) {
     if (idx < 0 || idx >= Dizere::Pictures.size()) return nullptr;
     return &Dizere::Pictures[idx].ImageData;
-}
-
-// Hides the edge pixels a convolution pass cannot compute under a white 1-pixel frame.
-void DrawWhiteFrame(QImage& picture) {
-    if (picture.isNull()) return;
-    const int pw = picture.width();
-    const int ph = picture.height();
-    QPainter g(&picture);
-    for (const QRect& edge :
-         {QRect(0, 0, pw, 1), QRect(0, ph - 1, pw, 1), QRect(0, 0, 1, ph), QRect(pw - 1, 0, 1, ph)})
-        g.fillRect(edge, Qt::white);
 }
 
 // The picture as read, scaled whole into a new picture of the canvas size; transparent parts
@@ -100,34 +88,19 @@ void MW::ShowThatPicture(int pictureIndex, int largestSide) {
     QImage picture = DrawAtCanvasSize(OriginalPict, width0, height0);
 
     // The transforms in their fixed order, the same as for saving; rotation, brightness and
-    // contrast run also when they change nothing.
-    picture = imaging::Rotate(picture, double(rec->Rotation), qRgb(255, 255, 255));
-    if (rec->FlipHor) picture = imaging::MirrorHorizontal(picture);
-    if (rec->FlipVer) picture = imaging::MirrorVertical(picture);
-    picture = imaging::ChangeBrightness(picture, double(rec->BrigthNess));
-    const double c = rec->Contrast / 100.0;
-    picture = imaging::ChangeContrast(picture, c, c, c);
-
-    // Blur passes, then sharpen passes, each framed in white and followed by a yield. The count
-    // is read again before every pass, as the palette may change it while the render yields.
-    const auto passes = [&](int Photographie::*hits, QImage (MW::*effect)(const QImage&) const) {
-        for (int pass = 0;; ++pass) {
-            rec = RecordAt(idx);
-            if (!rec || pass >= rec->*hits) return rec != nullptr;
-            picture = (this->*effect)(picture);
-            DrawWhiteFrame(picture);
-            platform::Yield();
-            if (g_rendersBegun != thisRender) return false;
-        }
+    // contrast run also when they change nothing. Each blur and sharpen pass is framed in white
+    // and followed by a yield, after which the record is taken again: the palette may change its
+    // counts meanwhile, and a newer render makes this one give way.
+    render::TransformOptions options;
+    options.neutralStepsToo = true;
+    options.whiteFrameAfterPass = true;
+    options.afterPass = [idx, thisRender]() -> const Photographie* {
+        platform::Yield();
+        return g_rendersBegun == thisRender ? RecordAt(idx) : nullptr;
     };
-    if (!passes(&Photographie::BlurrHits, &MW::Blurr)) return;
-    if (!passes(&Photographie::SharperHits, &MW::Sharpen)) return;
-
-    // Gray, then negative, then sepia.
-    if (rec->BlackAndWhite) picture = MakeGray(picture);
-    if (rec->Invert) picture = MakeInvert(picture);
-    if (rec->Sepia) picture = MakeSepia(picture);
+    picture = render::ApplyTransforms(picture, *rec, options);
     if (picture.isNull()) return;
+    rec = RecordAt(idx);
     BackDropPict = picture;
 
     // A pending crop is cut from the finished picture. The commit may add a record, which can

@@ -1,0 +1,37 @@
+// The full-size render: a picture read again from its file at the size it is saved or printed at,
+// with its pending transforms and without the screen's frames. Pure functions of a record's
+// values, safe on any thread, so that a save can render a row away from the window.
+#pragma once
+
+#include "render/Transforms.h"
+
+// Qt
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+class Photographie;
+
+namespace render {
+
+// The saving size before any rotation: the longer side is the opened picture's longer side, or
+// maxCanvasSize when the picture is narrower than that (its width alone decides); the other side
+// follows ratio, a square counting as portrait.
+QSize FullSize(QSize opened, double ratio, int maxCanvasSize);
+
+struct FullSizeRender {
+    QImage opened; // the file as opened; null when it does not open
+    bool sized = false;
+    QSize size;     // once sized: the saving size, before any rotation
+    QImage picture; // the result; null on any failure
+};
+
+// The first steps alone: the file opened and the record's part of it (its stored width and
+// height) drawn at the saving size on white, before any transform.
+FullSizeRender OpenAtFullSize(const Photographie& rec, const QString& path, int maxCanvasSize);
+
+// The whole render, with rec's transforms as the default TransformOptions apply them; no
+// exception leaves it.
+FullSizeRender RenderFullSize(const Photographie& rec, const QString& path, int maxCanvasSize);
+
+} // namespace render

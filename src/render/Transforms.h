@@ -1,0 +1,35 @@
+// A record's pending transforms applied to a picture in their one fixed order, shared by the
+// screen render and the full-size render so that the canvas and the saved picture agree.
+#pragma once
+
+// Qt
+#include <QImage>
+
+// Standard
+#include <functional>
+
+class Photographie;
+
+namespace render {
+
+// Runs after every blur and sharpen pass and gives the record that the following steps read, or
+// null to give the render up. The renders on the event-loop thread yield here and take the record
+// again, as the palette may change it meanwhile.
+using AfterPass = std::function<const Photographie*()>;
+
+// The defaults are the full-size render's.
+struct TransformOptions {
+    // Rotation, brightness and contrast run also when they change nothing.
+    bool neutralStepsToo = false;
+    // A white 1-pixel frame after every blur and sharpen pass, over the edge it cannot compute.
+    bool whiteFrameAfterPass = false;
+    // None: nothing runs between passes, and rec is read throughout.
+    AfterPass afterPass;
+};
+
+// Rotation on white, horizontal then vertical mirror, brightness, contrast, blur passes, sharpen
+// passes, gray, negative, sepia. rec is read only until the first afterPass call. A null picture
+// when a step gives none or afterPass gives up. Safe on any thread when afterPass is.
+QImage ApplyTransforms(QImage picture, const Photographie& rec, const TransformOptions& options);
+
+} // namespace render
