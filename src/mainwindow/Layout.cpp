@@ -11,6 +11,7 @@
 #include "platform/System.h"
 #include "platform/UpDownArrows.h"
 #include "render/CanvasGeometry.h"
+#include "render/Transforms.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -66,13 +67,7 @@ void LayOutPlaceholder(MW& mw, const QImage& tree) {
     mw.MyCanvas->resize(fit.width, fit.height);
     mw.MoveInClient(mw.MyCanvas, render::Centred(mw.MinCanvasLeft, mw.MaxCanvasWidth, fit.width),
                     render::Centred(mw.MinCanvasTop, mw.MaxCanvasHeight, fit.height));
-    QImage placeholder(fit.width, fit.height, QImage::Format_RGB32);
-    placeholder.fill(Qt::white);
-    QPainter g(&placeholder);
-    g.setRenderHint(QPainter::SmoothPixmapTransform);
-    g.drawImage(placeholder.rect(), tree);
-    g.end();
-    mw.MyCanvas->SetBackdrop(placeholder);
+    mw.MyCanvas->SetBackdrop(render::DrawnOnWhite(tree, QSize(fit.width, fit.height)));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "platform/Canvas.h"
 #include "platform/Listbox.h"
 #include "render/CanvasGeometry.h"
+#include "render/Transforms.h"
 
 #include <QPainter>
 #include <cmath>
@@ -51,13 +52,6 @@ void MW::EraseCanvas() {
     MyCanvas->move(render::Centred(MinCanvasLeft, MaxCanvasWidth, cw),
                    render::Centred(MinCanvasTop, MaxCanvasHeight, ch));
 
-    BackDropPict = QImage();
-    if (!tree.isNull() && cw > 0 && ch > 0) {
-        BackDropPict = QImage(cw, ch, QImage::Format_RGB32);
-        BackDropPict.fill(Qt::white);
-        QPainter g(&BackDropPict);
-        g.setRenderHint(QPainter::SmoothPixmapTransform);
-        g.drawImage(QRect(0, 0, cw, ch), tree);
-    }
+    BackDropPict = tree.isNull() ? QImage() : render::DrawnOnWhite(tree, QSize(cw, ch));
     MyCanvas->SetBackdrop(BackDropPict);
 }

@@ -32,18 +32,6 @@ Photographie* RecordAt(int idx) {
     return &Dizere::Pictures[idx].ImageData;
 }
 
-// The picture as read, scaled whole into a new picture of the canvas size; transparent parts
-// show white. The reduced decode is not always the exact size, so it is drawn, not copied.
-QImage DrawAtCanvasSize(const QImage& opened, int width, int height) {
-    QImage picture(width, height, QImage::Format_RGB32);
-    if (picture.isNull()) return {};
-    picture.fill(Qt::white);
-    QPainter g(&picture);
-    g.setRenderHint(QPainter::SmoothPixmapTransform);
-    g.drawImage(QRect(0, 0, width, height), opened);
-    return picture;
-}
-
 } // namespace
 
 void MW::ShowPicture(int pictureIndex) {
@@ -85,7 +73,7 @@ void MW::ShowThatPicture(int pictureIndex, int largestSide) {
 
     // The whole decoded picture goes into the canvas picture: a reduced decode is smaller than
     // the record's size, so that size cannot serve as the source rectangle.
-    QImage picture = DrawAtCanvasSize(OriginalPict, width0, height0);
+    QImage picture = render::DrawnOnWhite(OriginalPict, QSize(width0, height0));
 
     // The transforms in their fixed order, the same as for saving; rotation, brightness and
     // contrast run also when they change nothing. Each blur and sharpen pass is framed in white

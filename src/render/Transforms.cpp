@@ -59,4 +59,15 @@ QImage ApplyTransforms(QImage picture, const Photographie& record,
     return picture;
 }
 
+QImage DrawnOnWhite(const QImage& picture, QSize size) {
+    if (size.isEmpty()) return {};
+    QImage result(size, QImage::Format_RGB32);
+    if (result.isNull()) return {};
+    result.fill(Qt::white);
+    QPainter g(&result);
+    g.setRenderHint(QPainter::SmoothPixmapTransform);
+    g.drawImage(result.rect(), picture);
+    return result;
+}
+
 } // namespace render

@@ -32,4 +32,8 @@ struct TransformOptions {
 // when a step gives none or afterPass gives up. Safe on any thread when afterPass is.
 QImage ApplyTransforms(QImage picture, const Photographie& rec, const TransformOptions& options);
 
+// A new picture of the given size showing the whole picture scaled smoothly into it, on white
+// where the picture is transparent; null when the size is empty.
+QImage DrawnOnWhite(const QImage& picture, QSize size);
+
 } // namespace render
