@@ -26,11 +26,20 @@ inline QString StrNbrImages;
 inline QString StrSelected;
 inline QString StrFilesLoaded;
 inline QString StrUnchangedSerie;
+inline QString StrChangedSerie;
+inline QString StrPBChangedHelpTag;
+inline QString StrCatchOn;
+inline QString StrCatchOff;
+inline QString StrClipOn;
+inline QString StrClipOff;
+inline QString StrCopyStyle;
+inline QString StrPasteStyle;
 inline QString StrCreationDate;
 inline QString StrAt;
 inline QString StrSize;
 
-// Fills the texts for ZuvadBasic::Langage; run by ZuvadBasic::SetLangage.
+// Fills the texts for ZuvadBasic::Langage and puts the palette's title and help tags in place
+// (creating the palette, hidden, the first time); run by ZuvadBasic::SetLangage.
 void SetLangageResize();
 
 } // namespace ZuvadResize

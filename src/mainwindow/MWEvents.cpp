@@ -224,6 +224,7 @@ void MW::ConnectEvents() {
     connect(EFMaxSize, &EditNum::ValueChange, this, &MW::EFMaxSize_ValueChange);
     connect(PBSelectSourceFolder, &QPushButton::clicked, this, &MW::PBSelectSourceFolder_Action);
     connect(TimerLaunch, &QTimer::timeout, this, &MW::TimerLaunch_Action);
+    connect(TimerColor, &QTimer::timeout, this, &MW::TimerColor_Action);
     connect(ListPict, &platform::Listbox::SortColumn, this,
             [this](int column, bool& result) { result = ListPict_SortColumn(column); });
     connect(ListPict, &platform::Listbox::KeyDown, this,
