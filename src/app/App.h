@@ -28,6 +28,15 @@ public:
     std::shared_ptr<QPrinter> PtrSp;
     int PrintableHeightInPixels = 0;
     int PrintableWidthInPixels = 0;
+    // Paper offsets from the printable area and paper size, in printer pixels (72 per inch).
+    int PageTop = 0;
+    int PageLeft = 0;
+    int PageHeight = 0;
+    int PageWidth = 0;
+    int HorizontalResolution = 0;
+    int VerticalResolution = 0;
+    double HPixelsPerMM = 0.0;
+    double VPixelsPerMM = 0.0;
     int Orientation = 0;
     QString PrefFile;
     int WindowBarHeight = 0;
@@ -46,9 +55,34 @@ public:
     // The report of a failed write of the named file, by the file's last error code.
     QString FileErrorMessage(const QString& name, int code) const;
     void DefaultPrinter();
+    // The printer options command: the page setup dialog on PtrSp, then the geometry.
+    void PrinterSetUp();
+    // Prints the checked pictures as contact sheets, after the print dialog.
+    void PrintPictures();
     void UpdateMenus();
     void SetEncoding();
     void GetNetworkInterface();
+    // Opens the help document of the interface language; its web copy when it cannot be opened.
+    void DoHelp();
+
+    // --- Menu commands, one per bound menu item; the result goes back to the menu bar.
+    bool _MenuOpen_Action();
+    bool _MenuSave_Action();
+    bool _MenuCrop_Action();
+    bool _MenuChangesDates_Action();
+    bool _MenuDelete_Action();
+    bool _MenuRename_Action();
+    bool _MenuRenameAll_Action();
+    bool _MenuSelectByName_Action();
+    bool _MenuSelectByModif_Action();
+    bool _MenuPrevious_Action();
+    bool _MenuNext_Action();
+    bool _FilePrtOptions_Action();
+    bool _EditSelectAll_Action();
+    bool _AideHelp_Action();
+    bool _AidePreferences_Action();
+    bool _AideApropos_Action();
+    bool _MenuCheckUpdate_Action();
     bool DoClose();
     bool CanYLoadOrQuit();
     void Constructor();

@@ -1,12 +1,49 @@
 #include "app/LanguageTable.h"
+#include "app/MainMenuBar.h"
+#include "app/MakerSite.h"
 #include "app/ZuvadBasic.h"
 #include "app/ZuvadResize.h"
+#include "prefs/SparkleModule.h"
+
+#include <QAction>
+#include <QMenu>
 
 namespace ZuvadBasic {
 namespace {
 
 // Texts in UTF-8, one row per module value.
 const LanguageText generalTextsTable[] = {
+    {&PrefsDlgTitle, "Preferences", "Préférences"},
+    {&GBScalingCaption, "Screen calibration", "Étalonnage de l'écran"},
+    {&STAskLenghtText, "Set the red stroke length", "Donnez la longueur du trait rouge"},
+    {&MMUnits, "mm", "mm"},
+    {&InchesUnits, "inches", "pouces"},
+    {&InMMUnits, "(in mm)", "(en mm)"},
+    {&InInchesUnits, "(in inches)", "(en pouces)"},
+    {&FrenchLangage, "French", "Français"},
+    {&EnglishLangage, "English", "Anglais"},
+    {&STLangageText, "Langage choice", "Choix du langage"},
+    {&STOrientationText, "Paper orientation", "Orientation du papier"},
+    {&CBOrientationPortrait, "Portrait", "Portrait"},
+    {&CBOrientationLandscape, "Landscape", "Paysage"},
+    {&AboutDlgTitle, "About ", "À propos de "},
+    {&STVersionText, "Version ", "Version "},
+    {&STLocalIPText, "Local IP adress", "Adresse IP locale"},
+    {&STUpdateText, "For updates, visit the site:", "Pour les mises à jour visiter le site:"},
+    {&UnableToOpenFile, "Unable to find file ", "Impossible de trouver le fichier "},
+    {&LookFileOnTheWeb, "Try to locate the file on the web.",
+     "Essai pour localiser le fichier sur le web."},
+    {&AboutStr,
+     "     Lumivane is an application for resizing all pictures from a folder and saving these "
+     "pictures in another folder or for printing contact sheets.\n"
+     "     Type F1 for access to the help file.\n"
+     "     Modificaion date: January 26 2011\n"
+     "     Creation date     : April 1 2008",
+     "     Lumivane est une application permettant de redimensionner les images d'un dossier, de "
+     "les sauvegarder dans un autre dossier ou d'imprimer des feuilles de contact.\n"
+     "  Tapez F1 pour accéder au fichier d'aide.\n"
+     "     Date de modification: 26 janvier 2011\n"
+     "     Date de création       : 1er avril 2008"},
     {&Warning, "Warning", "Attention"},
     {&LastWarningBeforeLiving, "Do you want to save your changes ?",
      "Voulez-vous enregistrer vos modifications ?"},
@@ -28,15 +65,54 @@ const LanguageText generalTextsTable[] = {
     {&WriteFileError, "Write error.", "Erreur d'écriture."},
 };
 
+// Menu captions; the about item's is composed from AboutDlgTitle.
+struct MenuCaption {
+    QAction* (*item)();
+    const char* english;
+    const char* french;
+};
+
+const MenuCaption menuCaptions[] = {
+    {[] { return FichierMenu()->menuAction(); }, "&File", "&Fichier"},
+    {FilePrtOptions, "Printer options...", "Mise en page..."},
+    {[] { return EditMenu()->menuAction(); }, "Edit", "Édition"},
+    {[] { return AideMenu()->menuAction(); }, "?", "?"},
+    {AidePreferences, "Preferences...", "Préférences..."},
+    {AideHelp, "Lumivane help...", "Aide de Lumivane..."},
+};
+
+void SetMenuCaptions(int language) {
+    if (language != 0 && language != 1) return;
+    for (const MenuCaption& c : menuCaptions)
+        c.item()->setText(QString::fromUtf8(language == 0 ? c.english : c.french));
+    AideApropos()->setText(AboutDlgTitle + "Lumivane" + "...");
+}
+
 } // namespace
 
 void SetLangage() {
+    // Texts that are the same in every language; the help names get their ending below.
+    VantorSiteMail = QStringLiteral("mailto:") + MakerSite::Mail;
+    WebFolder = "Lumivane";
+    HelpFileName = "MacHelp";
+    URLHelpFileName = MakerSite::Address + QStringLiteral("/Contents/") + WebFolder + "/MacHelp";
+    VantorSiteURL = MakerSite::Address + QStringLiteral("/index.html");
+    STCopyrightText = QStringLiteral("© 2008-2011 ") + MakerSite::Author;
+
+    AssignTexts(generalTextsTable, Langage);
+    if (Langage == 0 || Langage == 1) {
+        const QString ending = Langage == 0 ? "English.pdf" : "French.pdf";
+        URLHelpFileName += "Lumivane" + ending;
+        HelpFileName += "Lumivane" + ending;
+    }
+    SetMenuCaptions(Langage);
+
     CancelPressed = 2;
     YesPressed = 6;
     NoPressed = 7;
     PBHeight = 20;
-    AssignTexts(generalTextsTable, Langage);
     ZuvadResize::SetLangageResize();
+    SparkleModule::SetLangageSparkle();
 }
 
 } // namespace ZuvadBasic

@@ -1,8 +1,22 @@
 #include "app/LanguageTable.h"
+#include "app/MainMenuBar.h"
 #include "app/ZuvadBasic.h"
 #include "app/ZuvadResize.h"
+#include "listedit/DlgAskOverWrite.h"
+#include "listedit/DlgSearch.h"
 #include "mainwindow/MW.h"
+#include "platform/Canvas.h"
+#include "platform/Label.h"
 #include "render/Tools.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QPushButton>
+
+#include <QLabel>
+#include <QPushButton>
 
 namespace ZuvadResize {
 namespace {
@@ -40,6 +54,81 @@ const LanguageText textsTable[] = {
     {&StrCreationDate, "Creation date: ", "Date de création: "},
     {&StrAt, " at ", " à "},
     {&StrSize, "Real size WxH: ", "Taille réelle LxH: "},
+    {&StrNoPictChanged, "No picture has changed.", "Aucune image n'a été modifiée."},
+    {&StrWarnDelete, "Caution, you will delete the original picture.",
+     "Attention, cette suppression efface l'image originale."},
+    {&StrWantContinue, "Want to continue ?", "Voulez-vous continuer ?"},
+    {&StrFolderChoice, "Select a folder", "Sélectionnez un dossier"},
+    {&StrPromptSave, "to save all selected pictures to this folder",
+     "pour sauvegarder toutes les images sélectionnées dans ce dossier"},
+    {&StrSelect, "Select", "Choisir"},
+    {&StrOpenSourceFolder, "Open a source folder", "Ouvrir un dossier source"},
+    {&StrSourceAndTargetShouldBeDifferent, "Source and target folders should be different",
+     "Les dossiers source et cible doivent être différents"},
+    {&StrSupress, "Suppress picture", "Supprimer l'image"},
+    {&StrRename, "Rename picture", "Renommer l'image"},
+    {&StrRenameAll, "Rename all pictures", "Renommer toutes les images"},
+    {&StrSelectByName, "Select pictures by name", "Sélectionner les images par le nom"},
+    {&StrSelectModified, "Select modified pictures", "Sélectionner les images modifiées"},
+    {&StrNext, "Next selected picture", "Image sélectionnée suivante"},
+    {&StrPrevious, "Previous selected picture", "Image sélectionnée précédente"},
+    {&StrCrop, "Crop the picture", "Recadrer l'image"},
+    {&StrChangeDates, "Changing dates", "Changer les dates"},
+    {&StrSaveModifs, "Save the changes...", "Sauvegarder les modifications..."},
+    {&StrFilesSaved, " picture(s) saved", " image(s) sauvegardée(s)"},
+    {&StrPictureNum, "Picture #", "L'image n°"},
+    {&StrNotSaved, " couldn't be saved.", " n'a pu être sauvegardée."},
+    {&StrTheFile, "The file ", "Le fichier "},
+    {&StrAlreadyExist, " already exist.\nDo you want to overwrite it ?",
+     " existe déja.\nVoulez-vous l'écraser ?"},
+    {&StrSuccessWritten,
+     "Files are saved in folder: ", "Les fichiers ont été écrit dans le dossier: "},
+    {&StrFailureWritten, "All files could'nt be written.",
+     "Tous les fichiers n'ont pu être écrits."},
+    {&StrWarningSize1, "Limited by", "Limité par la"},
+    {&StrWarningSize2, "paper size", "taille du papier"},
+    {&StrWrongName, "Incorrect or duplicate file name", "Ce nom est incorrect ou existe déjà"},
+    {&StrNoWritePermissions, "You don't have the permissions to change this file.",
+     "Vous n'avez pas la permission de modifier ce fichier."},
+    {&StrPictureIsGone,
+     "Sorry, this picture don't exist anymore.\nLoad again your picture from the source folder.",
+     "Désolé, cette image n'existe plus.\nRecharger les images depuis votre dossier source."},
+    {&StrChangeCreationDate, "Changing creation date", "Changer la date de création"},
+    {&StrChangeModifDate, "Changing modification date", "Changer la date de modification"},
+    {&StrBadDate, "The creation date should be less than or equal to the modification date !",
+     "La date de création doit être inférieure ou égale à la date de modification !"},
+    {&PBSelectSourceFolderHelpTag,
+     "Opening a folder allows\nto load the pictures content (like Cmd O)",
+     "L'ouverture d'un dossier permet\nde charger les images qui s'y trouvent (comme Cmd+O)"},
+    {&PBSelectTargetFolderHelpTag,
+     "The choice of a target folder saves all pictures in memory.\n   Previously, choose the size "
+     "(size of contacts or original size).",
+     "Le choix d'un dossier cible permet de sauvegarder toutes les images sélectionnées en "
+     "mémoire.\n   Auparavant, choisissez la taille (taille des contacts ou taille d'origine)."},
+    {&LBSourceDirHelpTag,
+     "Name of the pictures source folder.\n   By clicking this field you open this file.",
+     "Nom du fichier source des images.\n   En cliquant sur ce champ, vous ouvrez ce fichier."},
+    {&LBTargetDirHelpTag,
+     "Name of the folder were the pictures will be saved.\n   By clicking this field you open this "
+     "file.",
+     "Nom du fichier de sauvegarde des images.\n   En cliquant sur ce champ, vous ouvrez ce "
+     "fichier."},
+    {&GBSizeHelpTag, "Adjust the size of the contacts by choosing their width (max. 5000 pixels).",
+     "Régler la taille des contacts en choisissant leur largeur (Max. 5000 pixels)."},
+    {&STNbrPictHelpTag, "Number of loaded pictures/\nNumber of loaded and selected pictures.",
+     "Nombre d'images en mémoire/\nNombre d'images en mémoire sélectionnées."},
+    {&PBPrintHelpTag,
+     "Print all loaded and selected pictures.\n   Previously, choose the size (size of contacts or "
+     "original size).",
+     "Impression des images en mémoire sélectionnées.\n   Auparavant, choisissez la taille (taille "
+     "des contacts ou taille d'origine)."},
+    {&PPMenuSelectionHelpTag, "Select or deselect all the pictures (like Cmd + A)",
+     "Sélectionne ou dessélectionne toutes les images (comme Cmd+A)"},
+    {&PPMenuSizeChoiceHelpTag,
+     "Select printed or saved picture size:\n- Either the size of contacts defined on the lower "
+     "left.\n- Either the original size.",
+     "Choix de la taille des images imprimées ou sauvegardées:\n- Soit la taille des contacts "
+     "définie en bas à gauche.\n- Soit la taille d'origine."},
 };
 
 // The palette's help tags, by control name; its title under its own name.
@@ -94,11 +183,119 @@ void SetPaletteTexts(int language) {
     palette.BBClip->setToolTip(cropMode ? StrClipOn : StrClipOff);
 }
 
+// The check-by-name dialog: its title under its own name, then its two labels.
+const ControlText searchDialogTexts[] = {
+    {"DlgSearch", "Words to search in pictures list", "Mots à chercher dans la liste des images"},
+    {"STTextToSearch", "Words to search, seaparated by comma",
+     "Mots à chercher, séparés par des virgules"},
+    {"STTextToExlude", "Words to exlude, seaparated by comma",
+     "Mots à exlure, séparés par des virgules"},
+};
+
+void SetSearchDialogTexts(int language) {
+    DlgSearch& dialog = DlgSearch::instance();
+    if (language == 0 || language == 1) {
+        for (const ControlText& t : searchDialogTexts) {
+            const QString text = QString::fromUtf8(language == 0 ? t.english : t.french);
+            if (dialog.objectName() == QLatin1String(t.control))
+                dialog.setWindowTitle(text);
+            else
+                dialog.findChild<QLabel*>(QLatin1String(t.control))->setText(text);
+        }
+    }
+    dialog.PBOk->setText(ZuvadBasic::StrOk);
+    dialog.PBCancel->setText(ZuvadBasic::StrCancel);
+}
+
+// The main window's captions, texts and help tag that are not module values.
+struct WindowText {
+    void (*set)(MW&, const QString&);
+    const char* english;
+    const char* french;
+};
+
+const WindowText mainWindowTexts[] = {
+    {[](MW& w, const QString& t) { w.STMaxSize->setText(t); },
+     "Maximal picture width or height\nwhen printing:",
+     "Largeur ou hauteur maximale\ndes images à l'impression:"},
+    {[](MW& w, const QString& t) { w.PBSelectTargetFolder->setText(t); }, "Save to a target folder",
+     "Copier vers un dossier cible"},
+    {[](MW& w, const QString& t) { w.PBPrint->setText(t); },
+     "Print at contacts size or at original size",
+     "Imprimer à la taille des contacts ou à la taille originale"},
+    {[](MW& w, const QString& t) { w.CnvPrt->setToolTip(t); }, "Picture layout when printing",
+     "Disposition des images à l'impression"},
+    // The words beside the names check box are its label's; the box has no caption.
+    {[](MW& w, const QString& t) { w.CBNamesOption->setText(t); }, "", ""},
+    {[](MW& w, const QString& t) { w.LabelCB->setText(t); }, "Printing with names",
+     "Imprimer avec les noms"},
+};
+
+void SetMainWindowTexts(int language) {
+    // The start routine opens the main window before any text is assigned; without it there is
+    // nothing to caption.
+    if (!MW::exists() || (language != 0 && language != 1)) return;
+    MW& w = MW::instance();
+    for (const WindowText& t : mainWindowTexts)
+        t.set(w, QString::fromUtf8(language == 0 ? t.english : t.french));
+    w.PBSelectSourceFolder->setText(StrOpenSourceFolder);
+}
+
+// Whatever the language, the current values.
+void SetMainWindowHelpTags() {
+    if (!MW::exists()) return;
+    MW& w = MW::instance();
+    const std::pair<QWidget*, const QString*> tags[] = {
+        {w.PBSelectSourceFolder, &PBSelectSourceFolderHelpTag},
+        {w.PBSelectTargetFolder, &PBSelectTargetFolderHelpTag},
+        {w.LBSourceDir, &LBSourceDirHelpTag},
+        {w.LBTargetDir, &LBTargetDirHelpTag},
+        {w.GBSize, &GBSizeHelpTag},
+        {w.STNbrPict, &STNbrPictHelpTag},
+        {w.PBPrint, &PBPrintHelpTag},
+        {w.PPMenuSelection, &PPMenuSelectionHelpTag},
+        {w.PPMenuSizeChoice, &PPMenuSizeChoiceHelpTag},
+    };
+    for (const auto& [control, tag] : tags)
+        control->setToolTip(*tag);
+}
+
+// The File menu's commands carry the texts of the same commands in the list's menu.
+void SetFileMenuCaptions() {
+    const std::pair<QAction*, const QString*> captions[] = {
+        {MenuOpen(), &StrOpenSourceFolder},
+        {MenuSave(), &StrSaveModifs},
+        {MenuCrop(), &StrCrop},
+        {MenuChangesDates(), &StrChangeDates},
+        {MenuDelete(), &StrSupress},
+        {MenuRename(), &StrRename},
+        {MenuRenameAll(), &StrRenameAll},
+        {MenuSelectByName(), &StrSelectByName},
+        {MenuSelectByModif(), &StrSelectModified},
+        {MenuNext(), &StrNext},
+        {MenuPrevious(), &StrPrevious},
+    };
+    for (const auto& [item, caption] : captions)
+        item->setText(*caption);
+}
+
 } // namespace
 
 void SetLangageResize() {
-    AssignTexts(textsTable, ZuvadBasic::Langage);
-    SetPaletteTexts(ZuvadBasic::Langage);
+    const int language = ZuvadBasic::Langage;
+    AssignTexts(textsTable, language);
+    SetMainWindowTexts(language);
+    SetPaletteTexts(language);
+    if (language == 0 || language == 1)
+        DlgAskOverWrite::instance().CBStopAsking->setText(
+            language == 0 ? QStringLiteral("Stop asking") : QStringLiteral("Ne plus demander"));
+    SetSearchDialogTexts(language);
+    if (language == 0 || language == 1)
+        EditSelectAll()->setText(language == 0
+                                     ? QStringLiteral("Select All/Select None")
+                                     : QStringLiteral("Tout sélectionner/désélectionner"));
+    SetMainWindowHelpTags();
+    SetFileMenuCaptions();
 }
 
 } // namespace ZuvadResize

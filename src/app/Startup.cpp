@@ -14,7 +14,9 @@ void Start() {
     App& app = App::NewAppInstance();
     MainMenuBar::instance().AddMenuHandlers();
     // The main window's opening handler must have run before the application's.
-    MW::instance();
+    MW& mw = MW::instance();
+    // The one menu bar lives in the main window.
+    mw.setMenuBar(&MainMenuBar::instance());
     app.Event_Open();
 }
 

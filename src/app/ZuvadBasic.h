@@ -17,6 +17,40 @@ inline int NoPressed = 7;
 // Height of the push buttons that dialogs size themselves.
 inline int PBHeight = 20;
 
+// Texts that do not depend on the language.
+inline QString WebFolder;
+inline QString VantorSiteURL;
+inline QString VantorSiteMail;
+inline QString STCopyrightText;
+inline QString HelpFileName;
+inline QString URLHelpFileName;
+
+// Preferences dialog.
+inline QString PrefsDlgTitle;
+inline QString GBScalingCaption;
+inline QString STAskLenghtText;
+inline QString MMUnits;
+inline QString InchesUnits;
+inline QString InMMUnits;
+inline QString InInchesUnits;
+inline QString FrenchLangage;
+inline QString EnglishLangage;
+inline QString STLangageText;
+inline QString STOrientationText;
+inline QString CBOrientationPortrait;
+inline QString CBOrientationLandscape;
+
+// About box.
+inline QString AboutDlgTitle;
+inline QString STVersionText;
+inline QString STLocalIPText;
+inline QString STUpdateText;
+inline QString AboutStr;
+
+// Help document.
+inline QString UnableToOpenFile;
+inline QString LookFileOnTheWeb;
+
 inline QString Warning;
 inline QString LastWarningBeforeLiving;
 inline QString StrOk;
@@ -34,6 +68,12 @@ inline QString StrInvalidName;
 inline QString UnKnownError;
 inline QString ReadFileError;
 inline QString WriteFileError;
+
+// The click sound's file as last fetched by Click; empty when it was not found.
+inline QString ClickSound;
+
+// Plays the click sound once; nothing when the sound was not found.
+void Click();
 
 // Assigns every text for Langage; a language number other than 0 or 1 assigns no language text.
 void SetLangage();

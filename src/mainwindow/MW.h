@@ -210,22 +210,60 @@ public:
     void TimerColor_Action();
 
     // --- Save and print-size panel
+    // Saves the changed pictures back into the source folder; returns once the run has ended,
+    // true when every checked picture was written.
     bool LastSaveInSourceFolder();
+    // The same save, running on while the user works.
+    void SaveInSourceFolder();
+    // Runs the save with the parameters set here, to its end before returning.
+    void TraiteLesImages();
+    // The target-folder button and the two folder lines.
+    void PBSelectTargetFolder_Action();
+    bool LBSourceDir_MouseDown(int x, int y);
+    void LBSourceDir_MouseEnter();
+    void LBSourceDir_MouseExit();
+    bool LBTargetDir_MouseDown(int x, int y);
+    void LBTargetDir_MouseEnter();
+    void LBTargetDir_MouseExit();
     // The full-size render with its longer side the print size; a null picture when it does not
     // render.
     QImage GetResizedPicture(int pictureIndex);
     void FixeLength();
     void EFMaxSize_ValueChange();
     void DrawCnvPrt();
+    void ShowPagesSetup();
+    void UDMaxSize_Up();
+    void UDMaxSize_Down();
+    void PPUnits_Change();
+    void PPMenuSizeChoice_Change();
+    bool PPMenuSizeChoice_MouseDown(int x, int y);
+    void PBPrint_Action();
 
     // --- Selection
     bool ListPict_KeyDown(const QString& key);
     bool ListPict_CellClick(int row, int column, int x, int y);
     void GetListModified(bool report);
+    // Checks exactly the pictures with pending transforms; the row of the first, -1 when none.
+    int SelectModified(int& count);
     int NumberOfSelected();
+    // Every mark and box to value; the recount is left to the caller.
+    void SetSelected(bool value);
+    // 0 checks all, 1 unchecks all, anything else nothing; no recount.
+    void MakeSelection(int choice);
+    void StoreSelected();
+    void ResetSelected();
+    void PPMenuSelection_Change();
+    bool PPMenuSelection_MouseDown(int x, int y);
+    void GetFirstSelectedPicture();
     void GetPreviousPicture();
     void GetNextPicture();
+    void SelectByNames();
     void DeleteThisRow();
+
+    // --- Rename and file dates
+    void RenameThisRow();
+    void RenameAllRows();
+    void ChangesDates();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

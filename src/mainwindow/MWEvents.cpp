@@ -6,6 +6,7 @@
 #include "app/SharedFunctions.h"
 #include "app/ZuvadResize.h"
 #include "crop/Selection.h"
+#include "listedit/PressEvent.h"
 #include "mainwindow/Pictures.h"
 #include "output/Traitement.h"
 #include "platform/Canvas.h"
@@ -139,9 +140,12 @@ void MW::Event_Open() {
 }
 
 void MW::Event_Activate() {
+    // An activation arriving while Init yields must not end the outer call's activation: the
+    // outer Init would then set the size field up again as at the window's opening.
+    const bool outer = ActivateOn;
     ActivateOn = true;
     Init();
-    ActivateOn = false;
+    ActivateOn = outer;
 
     if (NbrImages < 1)
         LBSourceDir->setText(ZuvadResize::StrSourceDir + ZuvadResize::StrNone);
@@ -225,6 +229,15 @@ void MW::ConnectEvents() {
     connect(PBSelectSourceFolder, &QPushButton::clicked, this, &MW::PBSelectSourceFolder_Action);
     connect(TimerLaunch, &QTimer::timeout, this, &MW::TimerLaunch_Action);
     connect(TimerColor, &QTimer::timeout, this, &MW::TimerColor_Action);
+    connect(PBSelectTargetFolder, &QPushButton::clicked, this, &MW::PBSelectTargetFolder_Action);
+    connect(LBSourceDir, &platform::Label::MouseDown, this,
+            [this](int x, int y, bool& result) { result = LBSourceDir_MouseDown(x, y); });
+    connect(LBSourceDir, &platform::Label::MouseEnter, this, &MW::LBSourceDir_MouseEnter);
+    connect(LBSourceDir, &platform::Label::MouseExit, this, &MW::LBSourceDir_MouseExit);
+    connect(LBTargetDir, &platform::Label::MouseDown, this,
+            [this](int x, int y, bool& result) { result = LBTargetDir_MouseDown(x, y); });
+    connect(LBTargetDir, &platform::Label::MouseEnter, this, &MW::LBTargetDir_MouseEnter);
+    connect(LBTargetDir, &platform::Label::MouseExit, this, &MW::LBTargetDir_MouseExit);
     connect(ListPict, &platform::Listbox::SortColumn, this,
             [this](int column, bool& result) { result = ListPict_SortColumn(column); });
     connect(ListPict, &platform::Listbox::KeyDown, this,
@@ -233,4 +246,15 @@ void MW::ConnectEvents() {
             [this](int row, int column, int x, int y, bool& result) {
                 result = ListPict_CellClick(row, column, x, y);
             });
+    connect(PPMenuSelection, &QComboBox::currentIndexChanged, this,
+            [this] { PPMenuSelection_Change(); });
+    OnMouseDown(PPMenuSelection, [this](int x, int y) { return PPMenuSelection_MouseDown(x, y); });
+    connect(UDMaxSize, &platform::UpDownArrows::Up, this, &MW::UDMaxSize_Up);
+    connect(UDMaxSize, &platform::UpDownArrows::Down, this, &MW::UDMaxSize_Down);
+    connect(PPUnits, &QComboBox::currentIndexChanged, this, [this] { PPUnits_Change(); });
+    connect(PPMenuSizeChoice, &QComboBox::currentIndexChanged, this,
+            [this] { PPMenuSizeChoice_Change(); });
+    OnMouseDown(PPMenuSizeChoice,
+                [this](int x, int y) { return PPMenuSizeChoice_MouseDown(x, y); });
+    connect(PBPrint, &QPushButton::clicked, this, [this] { PBPrint_Action(); });
 }

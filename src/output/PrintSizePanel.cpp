@@ -1,14 +1,59 @@
+// The print-size panel's handlers: the print size in printer pixels (72 per inch), its display in
+// the chosen unit, the contact or full size choice and the print button.
 #include "app/App.h"
 #include "app/EditNum.h"
 #include "mainwindow/MW.h"
+#include "output/Traitement.h"
 #include "platform/Format.h"
 #include "platform/Label.h"
+#include "platform/System.h"
 
-// The size field's change: the print length follows the field's value.
+#include <QComboBox>
+
+namespace {
+
+// One pixel more or less, held to the field's bounds without a warning; writing the text runs
+// the field's own change handling, which redraws the panel and the preview.
+void StepSize(MW& mw, double delta) {
+    EditNum* f = mw.EFMaxSize;
+    double v = f->Value + delta;
+    if (delta > 0 && f->MaxValue < v) v = f->MaxValue;
+    if (delta < 0 && v < f->MinValue) v = f->MinValue;
+    f->Value = v;
+    f->setText(platform::Str(v));
+    mw.LengthMM = f->Value * App::instance().ScalePrint;
+    mw.FixeLength();
+}
+
+// A save into the source folder holds the full size for its whole run and puts the user's
+// choice back at its end; a choice made meanwhile is the one it puts back.
+void ChooseSize(MW& mw, int index) {
+    if (index < 0) return;
+    const bool sourceRun = mw.SaveCase && mw.EnregistreImages && mw.EnregistreImages->IsRunning();
+    (sourceRun ? mw.SavedContactSizeChoice : mw.ContactSizeChoice) = index;
+}
+
+} // namespace
+
 void MW::EFMaxSize_ValueChange() {
     LengthMM = EFMaxSize->Value * App::instance().ScalePrint;
     FixeLength();
     App::instance().UpdateMenus();
+    DrawCnvPrt();
+}
+
+void MW::UDMaxSize_Up() {
+    StepSize(*this, 1.0);
+}
+
+void MW::UDMaxSize_Down() {
+    StepSize(*this, -1.0);
+}
+
+void MW::PPUnits_Change() {
+    if (!PPUnitsCanChange || PPUnits->currentIndex() < 0) return;
+    CurrentUnit = PPUnits->currentIndex();
+    FixeLength();
 }
 
 // Shows the print length in the panel's unit.
@@ -27,4 +72,17 @@ void MW::FixeLength() {
         break;
     }
     EFMaxSize->LastOkStr = EFMaxSize->text();
+}
+
+void MW::PPMenuSizeChoice_Change() {
+    if (PPMenuSizeChoiceCanchange) ChooseSize(*this, PPMenuSizeChoice->currentIndex());
+}
+
+bool MW::PPMenuSizeChoice_MouseDown(int, int) {
+    ChooseSize(*this, PPMenuSizeChoice->currentIndex());
+    return false;
+}
+
+void MW::PBPrint_Action() {
+    if (App::instance().PrinterExist) App::instance().PrintPictures();
 }

@@ -1,14 +1,62 @@
-// The save run's driver: one instance for the whole program, run again for every save.
+// The save run's driver: writes the checked pictures as JPEG files, row by row in list order,
+// into the target folder or back into the source folder (MW::SaveCase). A state machine on the
+// GUI thread, one row per step through the event loop, so the window, the timers and the Stop
+// button stay alive; each row's pixel work (render, contact scaling, encoding and writing) runs
+// on a worker, while names, the overwrite question and the records stay on the GUI thread.
+// One instance for the whole program (MW::EnregistreImages), run again for every save.
 #pragma once
 
+#include "imaging/JpegWriter.h"
+#include "platform/FolderItem.h"
+
+// Qt
+#include <QFutureWatcher>
+#include <QImage>
 #include <QObject>
 
 class Traitement : public QObject {
     Q_OBJECT
 public:
-    using QObject::QObject;
+    explicit Traitement(QObject* parent = nullptr);
+
     bool IsRunning() const { return m_running; }
+    // Starts a run with the parameters MW holds and returns at once; false, starting nothing,
+    // while a run is going on.
+    bool Run();
+    // Runs to the end before returning, the user's input held back meanwhile.
+    bool RunToEnd();
+    // The last run reached its end with every checked picture written.
+    bool Succeeded() const { return m_succeeded; }
+
+signals:
+    void Ended();
 
 private:
+    void StartSteps();
+    void NextRow();
+    void Rendered();
+    void AskAndWrite();
+    void Written();
+    void Counters();
+    void ScheduleNextRow();
+    void EndSteps();
+    // The run cannot go on: the failure text, then the window and MW put back without a report.
+    void Abandon();
+    void Finished();
+    // Runs one step of the machine; any exception ends the run as a failure.
+    template <typename Step> void Guarded(Step step);
+
     bool m_running = false;
+    bool m_succeeded = false;
+    bool m_failed = false;
+    int m_row = 0;
+    int m_count = 0;
+    bool m_ask = true;
+    // The row in progress.
+    int m_index = -1;
+    QString m_name;
+    platform::FolderItem m_target;
+    QImage m_picture;
+    QFutureWatcher<QImage> m_render;
+    QFutureWatcher<imaging::JpegWriteResult> m_write;
 };

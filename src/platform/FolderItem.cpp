@@ -127,4 +127,19 @@ bool FolderItem::WriteWhole(const QByteArray& content) {
     return true;
 }
 
+bool FolderItem::Delete() {
+    const QFileInfo info(m_path);
+    if (isNull() || !info.exists() || info.isDir()) {
+        m_lastError = isNull() ? InvalidName : FileNotFound;
+        return false;
+    }
+    QFile file(m_path);
+    if (!file.remove()) {
+        m_lastError = file.error() == QFileDevice::PermissionsError ? AccessDenied : OtherError;
+        return false;
+    }
+    m_lastError = NoError;
+    return true;
+}
+
 } // namespace platform

@@ -50,11 +50,16 @@ public:
     // Replaces the file's content whole, or leaves the file as it was and sets LastErrorCode.
     bool WriteWhole(const QByteArray& content);
 
+    // Removes the file from the disk at once, not to the trash; a folder is never removed.
+    bool Delete();
+
     int LastErrorCode() const { return m_lastError; }
 
     static bool IsSafeName(const QString& name);
 
-    friend bool operator==(const FolderItem& a, const FolderItem& b) { return a.m_path == b.m_path; }
+    friend bool operator==(const FolderItem& a, const FolderItem& b) {
+        return a.m_path == b.m_path;
+    }
 
 private:
     QString m_path;

@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
 
 namespace platform {
 namespace {
@@ -36,17 +38,25 @@ int realMessage(const ModalRequest& r) {
         box.setStandardButtons(QMessageBox::Ok);
     }
     switch (box.exec()) {
-    case QMessageBox::Yes: return AnswerYes;
-    case QMessageBox::No: return AnswerNo;
-    case QMessageBox::Cancel: return AnswerCancel;
-    default: return AnswerOk;
+    case QMessageBox::Yes:
+        return AnswerYes;
+    case QMessageBox::No:
+        return AnswerNo;
+    case QMessageBox::Cancel:
+        return AnswerCancel;
+    default:
+        return AnswerOk;
     }
 }
 
 } // namespace
 
-void SetModalHandler(ModalHandler* handler) { handlerSlot() = handler; }
-ModalHandler* CurrentModalHandler() { return handlerSlot(); }
+void SetModalHandler(ModalHandler* handler) {
+    handlerSlot() = handler;
+}
+ModalHandler* CurrentModalHandler() {
+    return handlerSlot();
+}
 
 int MsgBox(const QString& text, int code, const QString& title) {
     ModalRequest r;
@@ -54,8 +64,7 @@ int MsgBox(const QString& text, int code, const QString& title) {
     r.text = text;
     r.title = title;
     r.code = code;
-    if (ModalHandler* h = handlerSlot())
-        return h->answer(r).button;
+    if (ModalHandler* h = handlerSlot()) return h->answer(r).button;
     return realMessage(r);
 }
 
@@ -68,8 +77,8 @@ FolderItem SelectFolder(const QString& prompt, const FolderItem& initial) {
     if (ModalHandler* h = handlerSlot())
         chosen = h->answer(r).folder;
     else
-        chosen = QFileDialog::getExistingDirectory(QApplication::activeWindow(), prompt,
-                                                   r.initialPath);
+        chosen =
+            QFileDialog::getExistingDirectory(QApplication::activeWindow(), prompt, r.initialPath);
     return chosen.isEmpty() ? FolderItem() : FolderItem(chosen);
 }
 
@@ -83,11 +92,9 @@ bool SelectColor(QColor& color, const QString& prompt) {
         picked = h->answer(r).color;
     } else {
         const QColor c = QColorDialog::getColor(color, QApplication::activeWindow(), prompt);
-        if (c.isValid())
-            picked = c;
+        if (c.isValid()) picked = c;
     }
-    if (!picked)
-        return false;
+    if (!picked) return false;
     color = *picked;
     return true;
 }
@@ -103,12 +110,40 @@ void ShowModal(QDialog* dialog) {
         // acts in it, and it is hidden as its own buttons would hide it.
         dialog->show();
         const ModalAnswer a = h->answer(r);
-        if (a.act)
-            a.act(dialog);
+        if (a.act) a.act(dialog);
         dialog->hide();
         return;
     }
     dialog->exec();
+}
+
+namespace {
+
+bool printerModal(ModalKind kind, QPrinter& printer) {
+    ModalRequest r;
+    r.kind = kind;
+    r.printer = &printer;
+    if (ModalHandler* h = handlerSlot()) {
+        const ModalAnswer a = h->answer(r);
+        if (a.choose) a.choose(printer);
+        return a.accepted;
+    }
+    if (kind == ModalKind::PageSetup) {
+        QPageSetupDialog dialog(&printer);
+        return dialog.exec() == QDialog::Accepted;
+    }
+    QPrintDialog dialog(&printer);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+} // namespace
+
+bool PageSetup(QPrinter& printer) {
+    return printerModal(ModalKind::PageSetup, printer);
+}
+
+bool PrintDialog(QPrinter& printer) {
+    return printerModal(ModalKind::PrintDialog, printer);
 }
 
 } // namespace platform

@@ -11,6 +11,7 @@
 #include <optional>
 
 class QDialog;
+class QPrinter;
 class QWidget;
 
 namespace platform {
@@ -20,23 +21,26 @@ enum MsgCode { MsgPlain = 0, MsgCautionOk = 48, MsgCautionYesNoCancel = 51, MsgN
 // Answers of message boxes.
 enum MsgAnswer { AnswerOk = 1, AnswerCancel = 2, AnswerYes = 6, AnswerNo = 7 };
 
-enum class ModalKind { Message, FolderChooser, ColorPicker, Dialog };
+enum class ModalKind { Message, FolderChooser, ColorPicker, Dialog, PageSetup, PrintDialog };
 
 struct ModalRequest {
     ModalKind kind = ModalKind::Message;
-    QString text;            // message text, chooser or picker prompt, dialog object name
+    QString text; // message text, chooser or picker prompt, dialog object name
     QString title;
-    int code = 0;            // message box code
-    QString initialPath;     // folder chooser
-    QColor initialColor;     // colour picker
+    int code = 0;        // message box code
+    QString initialPath; // folder chooser
+    QColor initialColor; // colour picker
     QDialog* dialog = nullptr;
+    QPrinter* printer = nullptr; // page setup, print dialog
 };
 
 struct ModalAnswer {
-    int button = AnswerOk;                    // message box
-    QString folder;                           // folder chooser; empty when cancelled
-    std::optional<QColor> color;              // colour picker; none when cancelled
-    std::function<void(QDialog*)> act;        // own dialog: what the user does in it
+    int button = AnswerOk;                 // message box
+    QString folder;                        // folder chooser; empty when cancelled
+    std::optional<QColor> color;           // colour picker; none when cancelled
+    std::function<void(QDialog*)> act;     // own dialog: what the user does in it
+    bool accepted = true;                  // page setup, print dialog: confirmed
+    std::function<void(QPrinter&)> choose; // page setup, print dialog: the user's choices
 };
 
 class ModalHandler {
@@ -56,5 +60,9 @@ FolderItem SelectFolder(const QString& prompt, const FolderItem& initial = {});
 bool SelectColor(QColor& color, const QString& prompt = {});
 // Shows one of the program's dialogs modally; returns once the dialog has hidden itself.
 void ShowModal(QDialog* dialog);
+// The page setup dialog on printer, no parent window; True when confirmed.
+bool PageSetup(QPrinter& printer);
+// The print dialog on printer, no parent window; True when the user chose to print.
+bool PrintDialog(QPrinter& printer);
 
 } // namespace platform

@@ -2,9 +2,13 @@
 
 namespace platform {
 
-ModalScript::ModalScript() : m_previous(CurrentModalHandler()) { SetModalHandler(this); }
+ModalScript::ModalScript() : m_previous(CurrentModalHandler()) {
+    SetModalHandler(this);
+}
 
-ModalScript::~ModalScript() { SetModalHandler(m_previous); }
+ModalScript::~ModalScript() {
+    SetModalHandler(m_previous);
+}
 
 ModalScript& ModalScript::expectMessage(int button) {
     ModalAnswer a;
@@ -34,6 +38,22 @@ ModalScript& ModalScript::expectDialog(std::function<void(QDialog*)> act) {
     return *this;
 }
 
+ModalScript& ModalScript::expectPageSetup(bool accept, std::function<void(QPrinter&)> choose) {
+    ModalAnswer a;
+    a.accepted = accept;
+    a.choose = std::move(choose);
+    m_expected.append({ModalKind::PageSetup, a});
+    return *this;
+}
+
+ModalScript& ModalScript::expectPrintDialog(bool accept, std::function<void(QPrinter&)> choose) {
+    ModalAnswer a;
+    a.accepted = accept;
+    a.choose = std::move(choose);
+    m_expected.append({ModalKind::PrintDialog, a});
+    return *this;
+}
+
 ModalAnswer ModalScript::answer(const ModalRequest& request) {
     m_requests.append(request);
     if (m_expected.isEmpty() || m_expected.first().kind != request.kind) {
@@ -42,6 +62,7 @@ ModalAnswer ModalScript::answer(const ModalRequest& request) {
                                 .arg(request.text, request.title));
         ModalAnswer cancel;
         cancel.button = AnswerCancel;
+        cancel.accepted = false;
         return cancel;
     }
     return m_expected.takeFirst().answer;

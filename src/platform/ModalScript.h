@@ -12,13 +12,16 @@ namespace platform {
 
 class ModalScript : public ModalHandler {
 public:
-    ModalScript();   // installs itself
+    ModalScript();           // installs itself
     ~ModalScript() override; // puts the previous handler back
 
     ModalScript& expectMessage(int button);
     ModalScript& expectFolder(const QString& folder); // empty: cancel
     ModalScript& expectColor(std::optional<QColor> color);
     ModalScript& expectDialog(std::function<void(QDialog*)> act);
+    // choose acts on the printer as the user would in the dialog, then it is confirmed or not.
+    ModalScript& expectPageSetup(bool accept, std::function<void(QPrinter&)> choose = {});
+    ModalScript& expectPrintDialog(bool accept, std::function<void(QPrinter&)> choose = {});
 
     ModalAnswer answer(const ModalRequest& request) override;
 

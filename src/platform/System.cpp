@@ -1,11 +1,15 @@
 #include "platform/System.h"
 
+#include "platform/Network.h"
+#include "platform/Sound.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QPrinterInfo>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QThread>
@@ -26,8 +30,7 @@ QElapsedTimer& startClock() {
 
 QString withSeparator(QString path) {
     path = QDir::toNativeSeparators(QDir::cleanPath(path));
-    if (!path.endsWith(QDir::separator()))
-        path += QDir::separator();
+    if (!path.endsWith(QDir::separator())) path += QDir::separator();
     return path;
 }
 
@@ -47,21 +50,22 @@ Hooks realHooks() {
     h.resourcesFolder = [] {
         // Beside the executable in the build tree; the installed data folder otherwise.
         const QString beside = QCoreApplication::applicationDirPath() + "/Resources";
-        if (QDir(beside).exists())
-            return beside;
+        if (QDir(beside).exists()) return beside;
         const QString env = qEnvironmentVariable("LUMIVANE_RESOURCES");
-        if (!env.isEmpty())
-            return env;
+        if (!env.isEmpty()) return env;
         return QStandardPaths::locate(QStandardPaths::AppDataLocation, "Resources",
                                       QStandardPaths::LocateDirectory);
     };
     h.quit = [] {
         static bool quitting = false;
-        if (quitting)
-            return;
+        if (quitting) return;
         quitting = true;
         QCoreApplication::quit();
     };
+    h.printerExists = [] { return !QPrinterInfo::defaultPrinter().isNull(); };
+    h.click = PlayWave;
+    h.networkAddresses = SystemNetworkAddresses;
+    h.networkConnected = SystemNetworkConnected;
     return h;
 }
 
@@ -72,9 +76,13 @@ Hooks& hooks() {
     return h;
 }
 
-void resetHooks() { hooks() = realHooks(); }
+void resetHooks() {
+    hooks() = realHooks();
+}
 
-qint64 Ticks() { return hooks().ticks(); }
+qint64 Ticks() {
+    return hooks().ticks();
+}
 
 void Yield() {
     if (QCoreApplication::instance() && QThread::currentThread() == qApp->thread())
@@ -89,11 +97,30 @@ void TickWait(qint64 n) {
     }
 }
 
-void Beep() { hooks().beep(); }
-bool OpenUrl(const QUrl& url) { return hooks().openUrl(url); }
-VersionInfo Version() { return hooks().version(); }
-void Quit() { hooks().quit(); }
-QRect AvailableScreenArea() { return hooks().availableScreenArea(); }
+void Beep() {
+    hooks().beep();
+}
+void PlaySound(const QString& waveFile) {
+    hooks().click(waveFile);
+}
+QStringList NetworkAddresses() {
+    return hooks().networkAddresses();
+}
+bool NetworkConnected() {
+    return hooks().networkConnected();
+}
+bool OpenUrl(const QUrl& url) {
+    return hooks().openUrl(url);
+}
+VersionInfo Version() {
+    return hooks().version();
+}
+void Quit() {
+    hooks().quit();
+}
+QRect AvailableScreenArea() {
+    return hooks().availableScreenArea();
+}
 
 QString PreferencesFolderPath() {
     return withSeparator(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
@@ -101,25 +128,26 @@ QString PreferencesFolderPath() {
 
 QString PicturesFolderPath() {
     QString p = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    if (p.isEmpty())
-        p = QDir::homePath();
+    if (p.isEmpty()) p = QDir::homePath();
     return withSeparator(p);
 }
 
 QString DesktopFolderPath() {
     QString p = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    if (p.isEmpty())
-        p = QDir::homePath();
+    if (p.isEmpty()) p = QDir::homePath();
     return withSeparator(p);
 }
 
-QString ResourcesFolderPath() { return withSeparator(hooks().resourcesFolder()); }
+QString ResourcesFolderPath() {
+    return withSeparator(hooks().resourcesFolder());
+}
 
-QString Str(double value) { return QString::number(value, 'g', 15); }
+QString Str(double value) {
+    return QString::number(value, 'g', 15);
+}
 
 int ToInt32(double value) {
-    if (std::isnan(value))
-        return 0;
+    if (std::isnan(value)) return 0;
     if (value >= static_cast<double>(std::numeric_limits<int>::max()))
         return std::numeric_limits<int>::max();
     if (value <= static_cast<double>(std::numeric_limits<int>::min()))

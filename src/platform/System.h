@@ -5,6 +5,7 @@
 
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <functional>
 
@@ -18,13 +19,17 @@ struct VersionInfo {
 };
 
 struct Hooks {
-    std::function<qint64()> ticks;                 // sixtieths of a second since start
+    std::function<qint64()> ticks; // sixtieths of a second since start
     std::function<void()> beep;
-    std::function<bool(const QUrl&)> openUrl;      // folder, document, web or mail address
+    std::function<bool(const QUrl&)> openUrl; // folder, document, web or mail address
     std::function<VersionInfo()> version;
-    std::function<QRect()> availableScreenArea;    // of the main screen, for the window's client area
+    std::function<QRect()> availableScreenArea; // of the main screen, for the window's client area
     std::function<QString()> resourcesFolder;
     std::function<void()> quit;                    // ends the event loop
+    std::function<bool()> printerExists;           // the system has a default printer
+    std::function<void(const QString&)> click;     // plays a short WAVE file once
+    std::function<QStringList()> networkAddresses; // per interface, in the system's order
+    std::function<bool()> networkConnected;
 };
 
 // The hooks in force; tests replace members and put the real ones back with resetHooks().
@@ -37,6 +42,11 @@ void Yield();
 // Waits at least n ticks while the event loop goes on.
 void TickWait(qint64 n);
 void Beep();
+// Plays a WAVE file once; nothing when it cannot be played.
+void PlaySound(const QString& waveFile);
+// The IPv4 address of each network interface other than loopback, "0.0.0.0" for one without.
+QStringList NetworkAddresses();
+bool NetworkConnected();
 bool OpenUrl(const QUrl& url);
 VersionInfo Version();
 // Ends the event loop once; a second call while quitting does nothing.

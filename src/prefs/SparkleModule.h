@@ -9,6 +9,10 @@ namespace SparkleModule {
 inline bool CheckAtStart = false;
 
 void InitSparkle();
+// The update module's texts for ZuvadBasic::Langage, with the update item's caption.
+void SetLangageSparkle();
+// The interactive update check of the menu command.
+void VerifieMiseAJour();
 // The update-at-start pair of the preferences file.
 void WriteCheckStartPrefs(TextOutputLines& out);
 void ReadCheckStartPrefs(TextInputLines& in);

@@ -109,6 +109,10 @@ public:
     void DoAction();
     void ResumeAction();
 
+    // --- Save run
+    // The end of a save run: the button as the run found it, the report, the run state back.
+    void FinishTraiteImage();
+
 protected:
     bool event(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;

@@ -450,7 +450,8 @@ private slots:
         QVERIFY(!mw.SerieChanged);
     }
 
-    // Previous and next go round the ends to the nearest checked row; none checked: a beep.
+    // Previous and next go round the ends to the nearest checked row; none found: a beep, and
+    // the current row stays.
     void stepThroughCheckedPictures_data() {
         QTest::addColumn<int>("from");
         QTest::addColumn<QList<int>>("unchecked");
@@ -462,7 +463,7 @@ private slots:
         QTest::newRow("next past the end") << 4 << QList<int>{} << true << 0 << 0;
         QTest::newRow("previous") << 3 << QList<int>{} << false << 2 << 0;
         QTest::newRow("previous from row 0") << 0 << QList<int>{} << false << 4 << 0;
-        QTest::newRow("previous finds none") << 2 << QList<int>{0, 1} << false << -1 << 1;
+        QTest::newRow("previous finds none") << 2 << QList<int>{0, 1} << false << 2 << 1;
     }
     void stepThroughCheckedPictures() {
         QFETCH(int, from);

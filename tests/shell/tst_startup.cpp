@@ -5,6 +5,7 @@
 #include "app/ZuvadBasic.h"
 #include "crop/Selection.h"
 #include "mainwindow/MW.h"
+#include "mainwindow/Pictures.h"
 #include "platform/ModalScript.h"
 #include "platform/System.h"
 #include "render/Tools.h"
@@ -12,6 +13,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QTimer>
 
 using namespace platform;
@@ -99,22 +102,41 @@ private slots:
 
     void quitTable_data() {
         QTest::addColumn<int>("answer");
+        // No picture, a changed one, or a changed one whose file has gone.
+        QTest::addColumn<QString>("picture");
         QTest::addColumn<bool>("cancelled");
         QTest::addColumn<bool>("changesStay");
-        QTest::newRow("Cancel keeps running") << int(AnswerCancel) << true << true;
-        QTest::newRow("No quits without saving") << int(AnswerNo) << false << false;
-        // The save cannot succeed yet, so Yes must not quit and lose the changes.
-        QTest::newRow("Yes with a failed save") << int(AnswerYes) << true << true;
+        QTest::newRow("Cancel keeps running") << int(AnswerCancel) << "" << true << true;
+        QTest::newRow("No quits without saving") << int(AnswerNo) << "" << false << false;
+        QTest::newRow("Yes with a save that succeeds quits")
+            << int(AnswerYes) << "changed" << false << false;
+        // Quitting then would lose the changes the save could not write.
+        QTest::newRow("Yes with a failed save keeps running")
+            << int(AnswerYes) << "gone" << true << true;
     }
     void quitTable() {
         QFETCH(int, answer);
+        QFETCH(QString, picture);
         QFETCH(bool, cancelled);
         QFETCH(bool, changesStay);
         MW& mw = MW::instance();
+        QTemporaryDir folder;
+        if (!picture.isEmpty()) {
+            QImage red(8, 6, QImage::Format_RGB32);
+            red.fill(Qt::red);
+            QVERIFY(red.save(folder.filePath("a.png")));
+            ModalScript load;
+            load.expectFolder(folder.path());
+            mw.DoSelectSourceFolder();
+            QVERIFY(load.done());
+            Dizere::Pictures[0].ImageData.Invert = true;
+            if (picture == "gone") QVERIFY(QFile::remove(folder.filePath("a.png")));
+        }
         mw.SerieChanged = true;
         const int before = m_quits;
         ModalScript script;
         script.expectMessage(answer);
+        if (picture == "gone") script.expectMessage(AnswerOk); // the picture not saved
         QCOMPARE(App::instance().DoClose(), cancelled);
         QVERIFY(script.done());
         const ModalRequest& box = script.requests().first();
@@ -123,6 +145,8 @@ private slots:
         QCOMPARE(box.code, 51);
         QCOMPARE(m_quits, before + (cancelled ? 0 : 1));
         QCOMPARE(mw.SerieChanged, changesStay);
+        // Saved before the quit, back beside its source.
+        if (picture == "changed") QVERIFY(QFile::exists(folder.filePath("a.jpg")));
     }
 
     void cancelledQuitAsksAgainNextTime() {

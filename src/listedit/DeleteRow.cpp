@@ -1,0 +1,125 @@
+// Deleting the current picture's file after the user's Yes: its record and row go, a neighbour
+// becomes current, and every other picture keeps its check mark.
+#include "mainwindow/MW.h"
+
+#include "app/ZuvadBasic.h"
+#include "app/ZuvadResize.h"
+#include "listedit/DialogYesNo.h"
+#include "mainwindow/Pictures.h"
+#include "output/Traitement.h"
+#include "platform/Canvas.h"
+#include "platform/FolderItem.h"
+#include "platform/Listbox.h"
+#include "platform/Modal.h"
+#include "platform/System.h"
+
+#include <QLabel>
+#include <QScopedValueRollback>
+#include <QTimer>
+
+namespace {
+
+// True from the question to the end: the loops yield, and a second deletion started meanwhile
+// would act on a list half rebuilt.
+bool deleting = false;
+
+bool SaveRunning(const MW& mw) {
+    return mw.EnregistreImages && mw.EnregistreImages->IsRunning();
+}
+
+bool AskToDelete() {
+    DialogYesNo& ask = DialogYesNo::instance();
+    ask.setWindowTitle(ZuvadBasic::Warning + " !");
+    ask.Label1->setText(ZuvadResize::StrWarnDelete + "\n" + ZuvadResize::StrWantContinue);
+    platform::ShowModal(&ask);
+    return ask.IsOk;
+}
+
+// One empty row per record, then each record at its row, its rows below the deleted one moved
+// up. No yield halfway: anything that runs between two events finds every row with its tag.
+void RebuildRowsAfter(MW& mw, int deletedRow) {
+    platform::Listbox* list = mw.ListPict;
+    list->DeleteAllRows();
+    for (int n = 0; n < mw.NbrImages; ++n) {
+        list->AddRow(QStringLiteral(" "));
+        list->SetCellType(n, 0, platform::Listbox::TypeCheckBox);
+    }
+    for (int i = 0; i < Dizere::Pictures.size(); ++i) {
+        Image& image = Dizere::Pictures[i];
+        Photographie& record = image.ImageData;
+        if (record.Tag > deletedRow) --record.Tag;
+        const int row = record.Tag;
+        list->SetCell(row, 1, platform::FolderItem(image.SrcImageFolder).Name());
+        list->SetCellTag(row, 0, QString::number(i));
+        list->SetCellCheck(row, 0, record.Selected);
+        list->SetCell(row, 3,
+                      record.OriginalRwSh > 1.0 ? QStringLiteral("L") : QStringLiteral("P"));
+    }
+}
+
+} // namespace
+
+void MW::DeleteThisRow() {
+    // The palette's delete button stays enabled on an empty list: no current picture, no deletion.
+    if (NbrImages < 1 || LastRow < 0 || LastRow >= NbrImages) return;
+    // A save run walks the records and rows that a deletion renumbers.
+    if (deleting || SaveRunning(*this)) {
+        platform::Beep();
+        return;
+    }
+    const QScopedValueRollback<bool> busy(deleting, true);
+
+    if (!AskToDelete()) {
+        BuildPictList();
+        return;
+    }
+    // The question let the event loop run.
+    if (SaveRunning(*this) || LastRow < 0 || LastRow >= NbrImages) {
+        platform::Beep();
+        return;
+    }
+
+    RestoreListPict();
+    const int r = LastRow;
+    const int n = ListPict->ListCount();
+    const int d = GetCellTag(r, 0);
+    if (d < 0 || d >= Dizere::Pictures.size()) return;
+    const QString victimPath = Dizere::Pictures.at(d).SrcImageFolder;
+
+    StoreSelected();
+    SetSelected(false);
+
+    if (n >= 2) {
+        const int targetRow = r < n - 1 ? r + 1 : n - 2;
+        const int t = GetCellTag(targetRow, 0);
+        if (t >= 0 && t < Dizere::Pictures.size()) {
+            Dizere::Pictures[t].ImageData.Selected = true;
+            ShowPicture(t);
+        }
+    } else {
+        EraseCanvas();
+        MyCanvas->show();
+        TimerYoda->start();
+    }
+
+    // The yields above let events run: only the picture the user agreed to lose is deleted.
+    if (LastRow != r || ListPict->ListCount() != n || GetCellTag(r, 0) != d ||
+        d >= Dizere::Pictures.size() || Dizere::Pictures.at(d).SrcImageFolder != victimPath) {
+        ResetSelected();
+        return;
+    }
+
+    ListPict->RemoveRow(r);
+    // Not reported: the picture leaves the list even when its file could not be removed.
+    platform::FolderItem(victimPath).Delete();
+    Dizere::Pictures.removeAt(d);
+    if (size_t(d) < WasSelectedPict.size()) WasSelectedPict.erase(WasSelectedPict.begin() + d);
+    NbrImages = int(Dizere::Pictures.size());
+    if (LastRow > NbrImages - 1) LastRow = NbrImages - 1;
+
+    RebuildRowsAfter(*this, r);
+    if (LastRow > -1) GetFirstSelectedPicture();
+    ShowPagesSetup();
+    ResetSelected();
+    ZuvadBasic::Click();
+}

@@ -1,0 +1,72 @@
+// The target-folder button, which starts a save into the chosen folder, and the two folder
+// lines, which open their folder on the desktop.
+#include "mainwindow/MW.h"
+
+#include "app/App.h"
+#include "app/ZuvadResize.h"
+#include "output/Traitement.h"
+#include "platform/Label.h"
+#include "platform/Modal.h"
+#include "platform/System.h"
+
+// Qt
+#include <QUrl>
+
+namespace {
+
+// Only a folder that is there is handed to the desktop.
+void OpenFolder(const platform::FolderItem& folder) {
+    if (!folder.isNull() && folder.Exists() && folder.Directory())
+        platform::OpenUrl(QUrl::fromLocalFile(folder.NativePath()));
+}
+
+} // namespace
+
+void MW::PBSelectTargetFolder_Action() {
+    // A second run over a running one would change the state the first reads for every row.
+    if (EnregistreImages->IsRunning()) {
+        platform::Beep();
+        return;
+    }
+    const platform::FolderItem folder =
+        platform::SelectFolder(ZuvadResize::StrPromptSave, DestinationFolder);
+    if (folder.isNull()) return;
+    if (folder.AbsolutePath().compare(InitialFolder.AbsolutePath(), Qt::CaseInsensitive) == 0) {
+        platform::MsgBox(ZuvadResize::StrSourceAndTargetShouldBeDifferent);
+        return;
+    }
+    SaveCase = false;
+    DestinationFolder = folder;
+    App::instance().WritePreferences();
+    LBTargetDir->setText(ZuvadResize::StrTargetDir + folder.Name());
+    ThreadInterrupted = false;
+    EnregistreImages->Run();
+}
+
+bool MW::LBSourceDir_MouseDown(int, int) {
+    OpenFolder(InitialFolder);
+    return false;
+}
+
+void MW::LBSourceDir_MouseEnter() {
+    if (!InitialFolder.isNull() && NbrImages > 0 && InitialFolder.Exists())
+        LBSourceDir->setCursor(Qt::PointingHandCursor);
+}
+
+void MW::LBSourceDir_MouseExit() {
+    LBSourceDir->setCursor(Qt::ArrowCursor);
+}
+
+bool MW::LBTargetDir_MouseDown(int, int) {
+    OpenFolder(DestinationFolder);
+    return false;
+}
+
+void MW::LBTargetDir_MouseEnter() {
+    if (!LBTargetDir->text().contains(ZuvadResize::StrNone))
+        LBTargetDir->setCursor(Qt::PointingHandCursor);
+}
+
+void MW::LBTargetDir_MouseExit() {
+    LBTargetDir->setCursor(Qt::ArrowCursor);
+}

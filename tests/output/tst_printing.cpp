@@ -1,0 +1,365 @@
+// Printing on a started program: the print-size panel's handlers, the page preview's shape and
+// drawing, the printer geometry with and without a printer, and contact sheets printed to a PDF
+// file through the print dialog's seam.
+#include "app/App.h"
+#include "app/EditNum.h"
+#include "app/Startup.h"
+#include "mainwindow/MW.h"
+#include "mainwindow/Pictures.h"
+#include "output/ContactGrid.h"
+#include "platform/Canvas.h"
+#include "platform/Label.h"
+#include "platform/Listbox.h"
+#include "platform/ModalScript.h"
+#include "platform/System.h"
+#include "platform/UpDownArrows.h"
+#include "support/TestMain.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QPageLayout>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QTimer>
+
+using namespace platform;
+
+namespace {
+
+// Pixels of the preview close to a colour: grey cells, blue or red page count.
+int CountNear(const QImage& page, QRgb colour, int tolerance = 40) {
+    int n = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QRgb p = page.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(colour)) < tolerance &&
+                std::abs(qGreen(p) - qGreen(colour)) < tolerance &&
+                std::abs(qBlue(p) - qBlue(colour)) < tolerance)
+                ++n;
+        }
+    return n;
+}
+
+int PdfPages(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    const QString text = QString::fromLatin1(f.readAll());
+    return int(text.count(QRegularExpression("/Type\\s*/Page(?!s)")));
+}
+
+void SetSize(double pixels) {
+    MW::instance().EFMaxSize->setText(QString::number(pixels));
+}
+
+} // namespace
+
+class TestPrinting : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_files;
+    QTemporaryDir m_resources;
+    bool m_printer = false;
+
+private slots:
+    void initTestCase() {
+        QVERIFY(m_files.isValid() && m_resources.isValid());
+        const QString tree = QFINDTESTDATA("../../resources/Resources/FlyingTree.png");
+        QVERIFY(QFile::copy(tree, m_resources.filePath("FlyingTree.png")));
+        const QString resources = m_resources.path();
+        hooks().resourcesFolder = [resources] { return resources; };
+        hooks().availableScreenArea = [] { return QRect(0, 22, 1280, 778); };
+        hooks().printerExists = [this] { return m_printer; };
+        ModalScript script; // start-up asks nothing, with no printer either
+        Startup::Start();
+        QVERIFY(script.done());
+        MW& mw = MW::instance();
+        mw.TimerLaunch->stop();
+        mw.TimerYoda->stop();
+        mw.TimerColor->stop();
+        mw.Event_Activate(); // fills the popups with the texts the start-up set
+    }
+
+    // No printer at start: the portrait fallback, printing off, a preview drawn all the same.
+    void startWithoutPrinter() {
+        App& app = App::instance();
+        QVERIFY(!app.PrinterExist);
+        QCOMPARE(app.PrintableWidthInPixels, 559);
+        QCOMPARE(app.PrintableHeightInPixels, 783);
+        QCOMPARE(app.HorizontalResolution, 72);
+        QCOMPARE(app.VPixelsPerMM, 72 / 25.4);
+        QCOMPARE(app.MaxSizeInPixels, 554);
+        const platform::Canvas* preview = MW::instance().CnvPrt;
+        QCOMPARE(preview->size(), QSize(ToInt32(134.0 * 559 / 783), 134));
+        QVERIFY(!preview->Backdrop().isNull());
+    }
+
+    void unitTexts_data() {
+        QTest::addColumn<double>("pixels");
+        QTest::addColumn<QStringList>("texts"); // mm, inch, pixels
+        QTest::newRow("142") << 142.0 << QStringList{"50.1", "1.97", "142"};
+        QTest::newRow("500") << 500.0 << QStringList{"176.4", "6.94", "500"};
+        QTest::newRow("5000") << 5000.0 << QStringList{"1763.9", "69.44", "5000"};
+    }
+    void unitTexts() {
+        QFETCH(double, pixels);
+        QFETCH(QStringList, texts);
+        MW& mw = MW::instance();
+        SetSize(pixels);
+        const double length = mw.LengthMM;
+        QCOMPARE(length, pixels * 25.4 / 72);
+        for (int unit = 0; unit < 3; ++unit) {
+            mw.PPUnits->setCurrentIndex(unit);
+            QCOMPARE(mw.CurrentUnit, unit);
+            QCOMPARE(mw.STInUnits->text(), texts[unit]);
+            // Only the label follows the unit.
+            QCOMPARE(mw.EFMaxSize->Value, pixels);
+            QCOMPARE(mw.LengthMM, length);
+        }
+        mw.PPUnits->setCurrentIndex(0);
+    }
+
+    void arrows_data() {
+        QTest::addColumn<double>("from");
+        QTest::addColumn<bool>("up");
+        QTest::addColumn<double>("to");
+        QTest::newRow("up") << 142.0 << true << 143.0;
+        QTest::newRow("down") << 142.0 << false << 141.0;
+        QTest::newRow("up at the maximum") << 5000.0 << true << 5000.0;
+        QTest::newRow("down at 0") << 0.0 << false << 0.0;
+    }
+    void arrows() {
+        QFETCH(double, from);
+        QFETCH(bool, up);
+        QFETCH(double, to);
+        MW& mw = MW::instance();
+        SetSize(from);
+        ModalScript script; // the bounds hold without a warning
+        if (up)
+            emit mw.UDMaxSize->Up();
+        else
+            emit mw.UDMaxSize->Down();
+        QVERIFY2(script.done(), qPrintable(script.unexpected().join("; ")));
+        QCOMPARE(mw.EFMaxSize->Value, to);
+        QCOMPARE(mw.EFMaxSize->text(), QString::number(to));
+        QCOMPARE(mw.LengthMM, to * 25.4 / 72);
+        QCOMPARE(mw.EFMaxSize->LastOkStr, mw.EFMaxSize->text());
+        SetSize(142);
+    }
+
+    void sizeChoice() {
+        MW& mw = MW::instance();
+        mw.PPMenuSizeChoice->setEnabled(true);
+        mw.PPMenuSizeChoice->setCurrentIndex(1);
+        QCOMPARE(mw.ContactSizeChoice, 1);
+        // A press takes the entry shown, whatever the guard says.
+        {
+            const QSignalBlocker quiet(mw.PPMenuSizeChoice);
+            mw.PPMenuSizeChoice->setCurrentIndex(0);
+        }
+        mw.PPMenuSizeChoiceCanchange = false;
+        QTest::mousePress(mw.PPMenuSizeChoice, Qt::LeftButton);
+        mw.PPMenuSizeChoice->hidePopup();
+        QCOMPARE(mw.ContactSizeChoice, 0);
+        mw.PPMenuSizeChoiceCanchange = true;
+    }
+
+    void previewShape_data() {
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<QSize>("printable");
+        QTest::newRow("portrait") << 1 << QSize(559, 783);
+        QTest::newRow("landscape") << 2 << QSize(783, 559);
+    }
+    void previewShape() {
+        QFETCH(int, orientation);
+        QFETCH(QSize, printable);
+        App& app = App::instance();
+        MW& mw = MW::instance();
+        app.Orientation = orientation;
+        app.PrintableWidthInPixels = printable.width();
+        app.PrintableHeightInPixels = printable.height();
+        mw.DrawCnvPrt();
+        const QPoint at = mw.ClientPos(mw.CnvPrt);
+        const int bandTop = mw.ClientPos(mw.GBSize).y() + 27;
+        const int left = mw.ClientPos(mw.PPUnits).x() + mw.PPUnits->width() + 20;
+        const int band = mw.ClientPos(mw.ListPict).x() + mw.ListPict->width() - 20 - left;
+        if (orientation == 1) {
+            QCOMPARE(mw.CnvPrt->height(), 134);
+            QCOMPARE(at.y(), bandTop);
+            QVERIFY(mw.CnvPrt->width() < 134);
+        } else {
+            QCOMPARE(mw.CnvPrt->width(), band);
+            QCOMPARE(at.x(), left);
+            QCOMPARE(mw.CnvPrt->height(), ToInt32(double(band) * 559 / 783));
+        }
+        QCOMPARE(mw.CnvPrt->Backdrop().size(), mw.CnvPrt->size());
+        app.Orientation = 1;
+        app.PrintableWidthInPixels = 559;
+        app.PrintableHeightInPixels = 783;
+        mw.DrawCnvPrt();
+    }
+
+    // Cells and a blue count once pictures are loaded; red past the paper's size; nothing but
+    // the white page while none is loaded.
+    void previewDrawing() {
+        MW& mw = MW::instance();
+        mw.CBNamesOption->setChecked(false);
+        SetSize(180);
+        const QImage empty = mw.CnvPrt->Backdrop();
+        QCOMPARE(CountNear(empty, 0xDDDDDD, 8), 0);
+        QCOMPARE(empty.pixel(0, 0), qRgb(0, 0, 0));
+        QCOMPARE(empty.pixel(empty.width() / 2, empty.height() / 2), qRgb(255, 255, 255));
+
+        mw.NbrImages = 3; // the preview reads only the counts
+        mw.NbrSelectedPictures = 3;
+        mw.DrawCnvPrt();
+        const QImage cells = mw.CnvPrt->Backdrop();
+        QVERIFY(CountNear(cells, 0xDDDDDD, 8) > 0);
+        QVERIFY(CountNear(cells, 0x0000FF) > 0);
+        QCOMPARE(CountNear(cells, 0xFF0000), 0);
+
+        SetSize(600);
+        const QImage limited = mw.CnvPrt->Backdrop();
+        QVERIFY(CountNear(limited, 0xFF0000) > 0);
+        QCOMPARE(CountNear(limited, 0x0000FF), 0);
+
+        // A change of the check marks redraws the sheet on the same canvas.
+        const QSize before = mw.CnvPrt->size();
+        mw.NbrSelectedPictures = 0;
+        mw.ShowPagesSetup();
+        QCOMPARE(mw.CnvPrt->size(), before);
+
+        mw.NbrImages = 0;
+        mw.NbrSelectedPictures = 0;
+        SetSize(142);
+        mw.CBNamesOption->setChecked(true);
+    }
+
+    void defaultPrinter_data() {
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<bool>("landscape");
+        QTest::newRow("portrait") << 1 << false;
+        QTest::newRow("landscape") << 2 << true;
+    }
+    void defaultPrinter() {
+        QFETCH(int, orientation);
+        QFETCH(bool, landscape);
+        App& app = App::instance();
+        m_printer = true;
+        app.Orientation = orientation;
+        app.DefaultPrinter();
+        QVERIFY(app.PrinterExist);
+        QVERIFY(app.PtrSp);
+        QCOMPARE(app.PtrSp->pageLayout().orientation() == QPageLayout::Landscape, landscape);
+        QCOMPARE(app.PrintableWidthInPixels > app.PrintableHeightInPixels, landscape);
+        const QRect printable = app.PtrSp->pageLayout().paintRectPoints();
+        QCOMPARE(app.PrintableWidthInPixels, printable.width());
+        QVERIFY(app.PageWidth >= app.PrintableWidthInPixels);
+        QVERIFY(app.PageLeft <= 0);
+        m_printer = false;
+    }
+
+    void pageSetupCancelled() {
+        App& app = App::instance();
+        MW& mw = MW::instance();
+        app.Orientation = 1;
+        mw.EFMaxSize->MaxValue = 500;
+        ModalScript script;
+        script.expectPageSetup(false);
+        app.PrinterSetUp();
+        QVERIFY(script.done());
+        QVERIFY(!app.PrinterExist);
+        QCOMPARE(app.Orientation, 2);
+        QCOMPARE(app.PrintableWidthInPixels, 783);
+        QCOMPARE(app.PrintableHeightInPixels, 559);
+        QCOMPARE(app.HorizontalResolution, 72);
+        QCOMPARE(app.MaxSizeInPixels, 554);
+        QCOMPARE(mw.EFMaxSize->MaxValue, 5000.0);
+        // The print button does nothing while printing is off.
+        mw.PBPrint_Action();
+        QVERIFY(script.done());
+    }
+
+    void pageSetupConfirmed() {
+        App& app = App::instance();
+        ModalScript script;
+        script.expectPageSetup(true, [](QPrinter& p) {
+            p.setPageSize(QPageSize(QPageSize::A5));
+            p.setPageOrientation(QPageLayout::Portrait);
+        });
+        app.PrinterSetUp();
+        QVERIFY(script.done());
+        QVERIFY(app.PrinterExist);
+        QCOMPARE(app.Orientation, 1);
+        const QRect printable = app.PtrSp->pageLayout().paintRectPoints();
+        QCOMPARE(QSize(app.PrintableWidthInPixels, app.PrintableHeightInPixels), printable.size());
+        QCOMPARE(app.MaxSizeInPixels, std::min(printable.width(), printable.height()) - 5);
+    }
+
+    // Three pictures at 250 pixels, no names, printed to a PDF file: as many pages as the grid
+    // says, and only the chosen range.
+    void printToPdf_data() {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<int>("pages"); // 0: every page of the job
+        QTest::newRow("every page") << 0 << 0 << 0;
+        QTest::newRow("page 2 only") << 2 << 2 << 1;
+    }
+    void printToPdf() {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(int, pages);
+        App& app = App::instance();
+        MW& mw = MW::instance();
+        QVERIFY(app.PrinterExist);
+        if (Dizere::Pictures.isEmpty()) {
+            for (int i = 0; i < 3; ++i) {
+                const QString path = m_files.filePath(QString("p%1.png").arg(i));
+                QImage picture(60 + 20 * i, 40, QImage::Format_RGB32);
+                picture.fill(QColor(40 * i, 100, 200));
+                QVERIFY(picture.save(path));
+                int index = -1;
+                mw.AddPictureToList(FolderItem(path), picture.size(), index);
+            }
+        }
+        QCOMPARE(mw.NumberOfSelected(), 3);
+        mw.CBNamesOption->setChecked(false);
+        mw.ContactSizeChoice = 0;
+        SetSize(250);
+        const output::ContactGrid grid = output::ContactGrid::Compute(
+            app.PrintableWidthInPixels, app.PrintableHeightInPixels, 250, 250);
+        const int jobPages = grid.PageCount(3);
+        QCOMPARE(jobPages, 2); // A5 holds two cells of 250
+        if (pages == 0) pages = jobPages;
+
+        const QString pdf = m_files.filePath(QString("sheets%1.pdf").arg(from));
+        ModalScript script;
+        script.expectPrintDialog(true, [pdf, from, to](QPrinter& p) {
+            p.setOutputFormat(QPrinter::PdfFormat);
+            p.setOutputFileName(pdf);
+            p.setPrintRange(from ? QPrinter::PageRange : QPrinter::AllPages);
+            p.setFromTo(from, to);
+        });
+        mw.PBPrint_Action();
+        QVERIFY(script.done());
+        QVERIFY(QFileInfo(pdf).size() > 0);
+        QCOMPARE(PdfPages(pdf), pages);
+        mw.CBNamesOption->setChecked(true);
+        SetSize(142);
+    }
+
+    void printDialogCancelled() {
+        const QString pdf = m_files.filePath("cancelled.pdf");
+        ModalScript script;
+        script.expectPrintDialog(false, [pdf](QPrinter& p) {
+            p.setOutputFormat(QPrinter::PdfFormat);
+            p.setOutputFileName(pdf);
+        });
+        MW::instance().PBPrint_Action();
+        QVERIFY(script.done());
+        QVERIFY(!QFile::exists(pdf));
+    }
+};
+
+LUMIVANE_TEST_MAIN(TestPrinting)
+#include "tst_printing.moc"

@@ -1,0 +1,407 @@
+// The save run: what it writes into a target folder and under which names, the overwrite
+// question, Stop, a failed write, and the save of the changes back into the source folder.
+#include "app/EditNum.h"
+#include "app/Startup.h"
+#include "listedit/DlgAskOverWrite.h"
+#include "mainwindow/MW.h"
+#include "mainwindow/Pictures.h"
+#include "output/SaveRow.h"
+#include "output/Traitement.h"
+#include "platform/Canvas.h"
+#include "platform/Label.h"
+#include "platform/ModalScript.h"
+#include "platform/System.h"
+#include "render/FullSizeRender.h"
+#include "render/Tools.h"
+#include "support/TestMain.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+
+using namespace platform;
+
+namespace {
+
+bool writePicture(const QString& path, const char* format, QSize size = QSize(40, 30)) {
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(QColor(200, 120, 40));
+    return picture.save(path, format);
+}
+
+bool writeText(const QString& path, const QByteArray& text = "old") {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+}
+
+QByteArray contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QSize pictureSize(const QString& path) {
+    QImageReader reader(path);
+    return reader.format() == "jpeg" ? reader.size() : QSize();
+}
+
+Photographie& record(const QString& name) {
+    for (Image& entry : Dizere::Pictures)
+        if (entry.ImageData.NewName == name) return entry.ImageData;
+    qFatal("no picture named %s", qPrintable(name));
+}
+
+// Reads folder as the user would; every picture comes checked.
+bool loadFolder(const QString& folder) {
+    ModalScript script;
+    script.expectFolder(folder);
+    MW::instance().DoSelectSourceFolder();
+    return script.done();
+}
+
+void checkOnly(const QStringList& names) {
+    for (Image& entry : Dizere::Pictures)
+        entry.ImageData.Selected = names.contains(entry.ImageData.NewName);
+    MW::instance().NumberOfSelected();
+}
+
+bool waitForRunEnd() {
+    Traitement* run = MW::instance().EnregistreImages;
+    if (!run->IsRunning()) return true;
+    QSignalSpy ended(run, &Traitement::Ended);
+    return ended.wait(60000);
+}
+
+QString report(int written, const QString& folder) {
+    return QString::number(written) + " Files are saved in folder: \n" +
+           FolderItem(folder).AbsolutePath();
+}
+
+// What the user does in the overwrite question: Y or N, with x when the box gets checked.
+std::function<void(QDialog*)> answer(const QString& how, QStringList* questions) {
+    return [how, questions](QDialog* d) {
+        auto* dlg = static_cast<DlgAskOverWrite*>(d);
+        // Every question starts with the box unchecked.
+        questions->append(dlg->STQuesion->text() +
+                          (dlg->CBStopAsking->isChecked() ? " [checked]" : ""));
+        dlg->CBStopAsking->setChecked(how.contains('x'));
+        (how.startsWith('Y') ? dlg->PBYes : dlg->PBNo)->click();
+    };
+}
+
+} // namespace
+
+class TestSaveRun : public QObject {
+    Q_OBJECT
+    int m_beeps = 0;
+
+private slots:
+    void initTestCase() {
+        hooks().availableScreenArea = [] { return QRect(0, 22, 1280, 1000); };
+        hooks().beep = [this] { ++m_beeps; };
+        hooks().openUrl = [](const QUrl&) { return true; };
+        ModalScript script;
+        Startup::Start();
+        QVERIFY(script.done());
+        MW::instance().TimerLaunch->stop();
+    }
+
+    void savedNames_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("changed");
+        QTest::addColumn<bool>("sourceFolder");
+        QTest::addColumn<QString>("saved");
+        const QString m = "#11/12/2026#00:18:24#";
+        QTest::newRow("unchanged") << "Beach.png" << false << false << "Beach.jpg";
+        QTest::newRow("changed gets the marker")
+            << "Beach.png" << true << false << "Beach#11 12 2026#00-18-24#.jpg";
+        QTest::newRow("an earlier marker replaced") << "Beach#01 02 2020#10-11-12#.jpg" << true
+                                                    << false << "Beach#11 12 2026#00-18-24#.jpg";
+        QTest::newRow("last dot only") << "Sea.View.tiff" << false << false << "Sea.View.jpg";
+        QTest::newRow("source folder: no marker") << "Beach.JPG" << true << true << "Beach.jpg";
+        QTest::newRow("colon in the name") << "a:b.png" << false << false << "a-b.jpg";
+        QTest::newRow("no extension keeps its name") << "photo" << false << false << "photo.jpg";
+        Q_UNUSED(m);
+    }
+    void savedNames() {
+        QFETCH(QString, name);
+        QFETCH(bool, changed);
+        QFETCH(bool, sourceFolder);
+        QFETCH(QString, saved);
+        QCOMPARE(output::SavedFileName(name, changed, sourceFolder, "#11/12/2026#00:18:24#"),
+                 saved);
+    }
+
+    void targetRunWritesTheCheckedPictures_data() {
+        QTest::addColumn<int>("sizeChoice");
+        QTest::newRow("contact size") << 0;
+        QTest::newRow("full size") << 1;
+    }
+    void targetRunWritesTheCheckedPictures() {
+        QFETCH(int, sizeChoice);
+        QTemporaryDir source, target;
+        QVERIFY(writePicture(source.filePath("a.png"), "PNG", QSize(40, 30)));
+        QVERIFY(writePicture(source.filePath("b.jpg"), "JPEG", QSize(30, 40)));
+        QVERIFY(writePicture(source.filePath("c.png"), "PNG"));
+        QVERIFY(loadFolder(source.path()));
+        MW& mw = MW::instance();
+        checkOnly({"a.png", "b.jpg"});
+        record("b.jpg").Invert = true;
+        mw.ContactSizeChoice = sizeChoice;
+        mw.EFMaxSize->Value = 50;
+        const QString caption = Tools::instance().PBChanged->text();
+
+        ModalScript script;
+        script.expectFolder(target.path()).expectMessage(AnswerOk);
+        mw.PBSelectTargetFolder_Action();
+        QVERIFY(mw.EnregistreImages->IsRunning());
+        QCOMPARE(Tools::instance().PBChanged->text(), QString("Stop"));
+        QVERIFY(waitForRunEnd());
+        QVERIFY(script.done());
+
+        const QStringList files = QDir(target.path()).entryList(QDir::Files, QDir::Name);
+        QCOMPARE(files.size(), 2);
+        QCOMPARE(files.at(0), QString("a.jpg"));
+        QVERIFY2(QRegularExpression(R"(^b#\d\d \d\d \d{4}#\d\d-\d\d-\d\d#\.jpg$)")
+                     .match(files.at(1))
+                     .hasMatch(),
+                 qPrintable(files.at(1)));
+        const QSize a = pictureSize(target.filePath(files.at(0)));
+        const QSize b = pictureSize(target.filePath(files.at(1)));
+        if (sizeChoice == 0) {
+            QCOMPARE(a, QSize(50, 37));
+            QCOMPARE(b, QSize(37, 50));
+        } else {
+            QCOMPARE(a, render::FullSize({40, 30}, record("a.png").OriginalRwSh, mw.MaxCanvasSize));
+            QCOMPARE(b, render::FullSize({30, 40}, record("b.jpg").OriginalRwSh, mw.MaxCanvasSize));
+        }
+        QCOMPARE(script.requests().at(1).text, report(2, target.path()));
+        QCOMPARE(script.requests().at(1).code, int(MsgPlain));
+        QCOMPARE(mw.NbrWritten, 2);
+        QCOMPARE(mw.DestinationFolder.AbsolutePath(), FolderItem(target.path()).AbsolutePath());
+        QCOMPARE(mw.LBTargetDir->text(), "Target folder: " + QDir(target.path()).dirName());
+        // The end puts the window back as the run found it.
+        QVERIFY(!mw.ThreadInterrupted);
+        QVERIFY(!mw.STNbrSaved->isVisible());
+        QCOMPARE(mw.STNbrSaved->text(), QString(" "));
+        QVERIFY(!mw.ProgressBar1->isVisible());
+        QCOMPARE(Tools::instance().PBChanged->text(), caption);
+        QVERIFY(!mw.SaveCase);
+    }
+
+    void overwriteQuestion_data() {
+        QTest::addColumn<QStringList>("answers");
+        QTest::addColumn<QString>("replaced");
+        QTest::addColumn<int>("written");
+        QTest::newRow("Yes asks again") << QStringList{"Y", "Y", "Y"} << "abc" << 3;
+        QTest::newRow("No skips and asks again") << QStringList{"N", "Y", "N"} << "b" << 1;
+        QTest::newRow("Yes with the box replaces the rest unasked")
+            << QStringList{"Yx"} << "abc" << 3;
+        QTest::newRow("No with the box ends the run") << QStringList{"Y", "Nx"} << "a" << 1;
+    }
+    void overwriteQuestion() {
+        QFETCH(QStringList, answers);
+        QFETCH(QString, replaced);
+        QFETCH(int, written);
+        QTemporaryDir source, target;
+        for (const char* name : {"a", "b", "c"}) {
+            QVERIFY(writePicture(source.filePath(QString(name) + ".png"), "PNG", QSize(8, 6)));
+            QVERIFY(writeText(target.filePath(QString(name) + ".jpg")));
+        }
+        QVERIFY(loadFolder(source.path()));
+        MW& mw = MW::instance();
+        mw.ContactSizeChoice = 0;
+        mw.EFMaxSize->Value = 10;
+
+        QStringList questions;
+        ModalScript script;
+        script.expectFolder(target.path());
+        for (const QString& how : answers)
+            script.expectDialog(answer(how, &questions));
+        script.expectMessage(AnswerOk);
+        mw.PBSelectTargetFolder_Action();
+        QVERIFY(waitForRunEnd());
+        QVERIFY(script.done());
+
+        QCOMPARE(questions.first(), QString("The file a.jpg already exist.\nDo you want to "
+                                            "overwrite it ?"));
+        for (const QString& q : questions)
+            QVERIFY2(!q.endsWith("[checked]"), qPrintable(q));
+        for (const char* name : {"a", "b", "c"}) {
+            const QString file = target.filePath(QString(name) + ".jpg");
+            QCOMPARE(contents(file) != "old", replaced.contains(QLatin1String(name)));
+        }
+        QCOMPARE(script.requests().last().text, report(written, target.path()));
+    }
+
+    // Stop is honoured between pictures: the one being asked about is still written.
+    void stopBetweenPictures() {
+        QTemporaryDir source, target;
+        for (const char* name : {"a", "b", "c"})
+            QVERIFY(writePicture(source.filePath(QString(name) + ".png"), "PNG", QSize(8, 6)));
+        QVERIFY(writeText(target.filePath("a.jpg")));
+        QVERIFY(loadFolder(source.path()));
+        MW& mw = MW::instance();
+        mw.ContactSizeChoice = 0;
+        mw.EFMaxSize->Value = 10;
+
+        QString buttonDuringRun;
+        bool secondRunRefused = false;
+        const int beeps = m_beeps;
+        ModalScript script;
+        script.expectFolder(target.path());
+        script.expectDialog([&](QDialog* d) {
+            buttonDuringRun = Tools::instance().PBChanged->text();
+            Tools::instance().PBChanged->click();
+            // Neither a second run nor the save of the changes starts over this one.
+            mw.PBSelectTargetFolder_Action();
+            secondRunRefused = !mw.LastSaveInSourceFolder();
+            static_cast<DlgAskOverWrite*>(d)->PBYes->click();
+        });
+        script.expectMessage(AnswerOk);
+        mw.PBSelectTargetFolder_Action();
+        QVERIFY(waitForRunEnd());
+        QVERIFY(script.done());
+
+        QCOMPARE(buttonDuringRun, QString("Stop"));
+        QVERIFY(secondRunRefused);
+        QCOMPARE(m_beeps, beeps + 2);
+        QCOMPARE(QDir(target.path()).entryList(QDir::Files), QStringList{"a.jpg"});
+        QVERIFY(contents(target.filePath("a.jpg")) != "old");
+        QCOMPARE(script.requests().last().text, report(1, target.path()));
+        QVERIFY(!mw.ThreadInterrupted);
+        QVERIFY(!mw.SaveCase);
+        QVERIFY(mw.MyCanvas->isVisible());
+    }
+
+    // A failed write is told and ends the run; nothing is left half written.
+    void writeFailureEndsTheRun() {
+        QTemporaryDir source, target;
+        for (const char* name : {"a", "b"})
+            QVERIFY(writePicture(source.filePath(QString(name) + ".png"), "PNG", QSize(8, 6)));
+        QVERIFY(QDir(target.path()).mkdir("a.jpg"));
+        QVERIFY(loadFolder(source.path()));
+        MW& mw = MW::instance();
+        mw.ContactSizeChoice = 0;
+        mw.EFMaxSize->Value = 10;
+
+        QStringList questions;
+        ModalScript script;
+        script.expectFolder(target.path())
+            .expectDialog(answer("Y", &questions))
+            .expectMessage(AnswerOk)
+            .expectMessage(AnswerOk);
+        mw.PBSelectTargetFolder_Action();
+        QVERIFY(waitForRunEnd());
+        QVERIFY(script.done());
+
+        const ModalRequest& failure = script.requests().at(2);
+        QCOMPARE(failure.text, QString("Write error.. (a.jpg)"));
+        QCOMPARE(failure.code, int(MsgNote));
+        QCOMPARE(failure.title, QString());
+        QCOMPARE(script.requests().at(3).text, report(0, target.path()));
+        QCOMPARE(QDir(target.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    void targetButtonRefusesTheSourceFolder() {
+        QTemporaryDir source;
+        QVERIFY(writePicture(source.filePath("a.png"), "PNG", QSize(8, 6)));
+        QVERIFY(loadFolder(source.path()));
+        MW& mw = MW::instance();
+        const FolderItem before = mw.DestinationFolder;
+        {
+            ModalScript script;
+            script.expectFolder(source.path()).expectMessage(AnswerOk);
+            mw.PBSelectTargetFolder_Action();
+            QVERIFY(script.done());
+            QCOMPARE(script.requests().at(1).text,
+                     QString("Source and target folders should be different"));
+        }
+        {
+            ModalScript script;
+            script.expectFolder(QString()); // cancelled
+            mw.PBSelectTargetFolder_Action();
+            QVERIFY(script.done());
+        }
+        QVERIFY(!mw.EnregistreImages->IsRunning());
+        QCOMPARE(mw.DestinationFolder, before);
+    }
+
+    // The changed pictures go back into the source folder at full size: their own file
+    // replaced, or a new .jpg beside another kind; the records then describe what was written.
+    void saveBackIntoTheSourceFolder() {
+        QTemporaryDir source, target;
+        QVERIFY(writePicture(source.filePath("a.jpg"), "JPEG", QSize(40, 30)));
+        QVERIFY(writePicture(source.filePath("b.png"), "PNG", QSize(40, 30)));
+        QVERIFY(writePicture(source.filePath("c.jpg"), "JPEG", QSize(40, 30)));
+        QVERIFY(loadFolder(source.path()));
+        const QByteArray bPng = contents(source.filePath("b.png"));
+        const QByteArray cJpg = contents(source.filePath("c.jpg"));
+        MW& mw = MW::instance();
+        checkOnly({"c.jpg"});
+        mw.StoreSelected();
+        record("a.jpg").Rotation = 90;
+        record("a.jpg").ClippingDefined = true;
+        record("b.png").BlackAndWhite = true;
+        const FolderItem destination(target.path());
+        mw.DestinationFolder = destination;
+        mw.ContactSizeChoice = 0;
+        mw.EFMaxSize->Value = 10;
+
+        ModalScript script; // no question, no report
+        mw.GetListModified(false);
+        QVERIFY(mw.LastSaveInSourceFolder());
+        QVERIFY(script.done());
+
+        const QSize full = render::FullSize({40, 30}, 40.0 / 30.0, mw.MaxCanvasSize);
+        const QSize a = pictureSize(source.filePath("a.jpg"));
+        QCOMPARE(a, full.transposed()); // turned, at full size although contact size was chosen
+        const Photographie& ra = record("a.jpg");
+        QCOMPARE(QSize(ra.Width, ra.Height), a);
+        QCOMPARE(ra.OriginalRwSh, double(a.width()) / a.height());
+        QVERIFY(!ra.IfPictureChanged());
+        QVERIFY(!ra.ClippingDefined);
+        QCOMPARE(pictureSize(source.filePath("b.jpg")), full);
+        QCOMPARE(contents(source.filePath("b.png")), bPng);
+        QVERIFY(!record("b.png").IfPictureChanged());
+        QCOMPARE(contents(source.filePath("c.jpg")), cJpg);
+        // The kept marks are back, and so is the run state the start put aside.
+        QVERIFY(!record("a.jpg").Selected);
+        QVERIFY(!record("b.png").Selected);
+        QVERIFY(record("c.jpg").Selected);
+        QCOMPARE(mw.DestinationFolder, destination);
+        QCOMPARE(mw.ContactSizeChoice, 0);
+        QVERIFY(!mw.SaveCase);
+        QVERIFY(!mw.EnregistreImages->IsRunning());
+    }
+
+    // Another file that has the saved name is no picture's own: it is kept, the changes stay
+    // pending and the save reports failure.
+    void saveBackNeverReplacesAnotherFile() {
+        QTemporaryDir source;
+        QVERIFY(writePicture(source.filePath("b.png"), "PNG", QSize(8, 6)));
+        QVERIFY(writeText(source.filePath("b.jpg"), "someone else's"));
+        QVERIFY(loadFolder(source.path()));
+        MW& mw = MW::instance();
+        record("b.png").Invert = true;
+
+        ModalScript script;
+        script.expectMessage(AnswerOk);
+        mw.GetListModified(false);
+        QVERIFY(!mw.LastSaveInSourceFolder());
+        QVERIFY(script.done());
+        QCOMPARE(script.requests().first().text, QString("Picture #0, b.jpg couldn't be saved."));
+        QCOMPARE(contents(source.filePath("b.jpg")), QByteArray("someone else's"));
+        QVERIFY(record("b.png").IfPictureChanged());
+    }
+};
+
+LUMIVANE_TEST_MAIN(TestSaveRun)
+#include "tst_saverun.moc"
