@@ -22,6 +22,7 @@ public:
     QString PreferencesFileName;
     int PrefVersion = 0;
     double Longueur = 0.0;
+    double Scale = 0.0; // millimetres per screen pixel: Longueur over the stroke's 500 pixels
     int Unit = 0;
     QString IPAdress;
     bool PrinterExist = false;

@@ -3,10 +3,14 @@
 #include "app/MakerSite.h"
 #include "app/ZuvadBasic.h"
 #include "app/ZuvadResize.h"
+#include "platform/Label.h"
+#include "prefs/AboutDlg.h"
+#include "prefs/PrefsDlg.h"
 #include "prefs/SparkleModule.h"
 
 #include <QAction>
 #include <QMenu>
+#include <QPushButton>
 
 namespace ZuvadBasic {
 namespace {
@@ -98,6 +102,7 @@ void SetLangage() {
     URLHelpFileName = MakerSite::Address + QStringLiteral("/Contents/") + WebFolder + "/MacHelp";
     VantorSiteURL = MakerSite::Address + QStringLiteral("/index.html");
     STCopyrightText = QStringLiteral("© 2008-2011 ") + MakerSite::Author;
+    AboutDlg::instance().STmailName->setText(MakerSite::Author);
 
     AssignTexts(generalTextsTable, Langage);
     if (Langage == 0 || Langage == 1) {
@@ -111,6 +116,8 @@ void SetLangage() {
     YesPressed = 6;
     NoPressed = 7;
     PBHeight = 20;
+    PrefsDlg::instance().PBOk->setText(StrOk);
+    PrefsDlg::instance().PBCancel->setText(StrCancel);
     ZuvadResize::SetLangageResize();
     SparkleModule::SetLangageSparkle();
 }

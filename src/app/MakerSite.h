@@ -4,9 +4,10 @@
 
 namespace MakerSite {
 
-// Scheme and host, without a trailing slash.
-inline constexpr char Address[] = "https://lumivane.org";
-inline constexpr char Mail[] = "contact@lumivane.org";
+// Scheme and host, without a trailing slash. The project has no public site yet: the reserved
+// .example names open nothing that belongs to someone else until the real ones are known.
+inline constexpr char Address[] = "https://lumivane.example";
+inline constexpr char Mail[] = "contact@lumivane.example";
 inline constexpr char Author[] = "The Lumivane authors";
 
 } // namespace MakerSite

@@ -1,7 +1,9 @@
 // The machine's address for the about box, and whether the machine is connected.
 #include "app/App.h"
 
+#include "platform/Label.h"
 #include "platform/System.h"
+#include "prefs/AboutDlg.h"
 
 #include <exception>
 
@@ -23,5 +25,14 @@ void App::GetNetworkInterface() {
     } catch (const std::exception&) {
         IPAdress = kUnknownAddress;
     }
-    if (!platform::NetworkConnected()) IPAdress = kUnknownAddress;
+    // The site link and its update line show only while the machine is connected.
+    AboutDlg& about = AboutDlg::instance();
+    about.STURL->setVisible(true);
+    about.STUpdate->setVisible(true);
+    if (!platform::NetworkConnected()) {
+        IPAdress = kUnknownAddress;
+        about.STURL->setVisible(false);
+        about.STUpdate->setVisible(false);
+    }
+    about.hide();
 }

@@ -4,6 +4,7 @@
 #include "app/ZuvadResize.h"
 #include "listedit/DlgAskOverWrite.h"
 #include "listedit/DlgSearch.h"
+#include "listedit/RenameDlg.h"
 #include "mainwindow/MW.h"
 #include "platform/Canvas.h"
 #include "platform/Label.h"
@@ -97,6 +98,12 @@ const LanguageText textsTable[] = {
     {&StrChangeModifDate, "Changing modification date", "Changer la date de modification"},
     {&StrBadDate, "The creation date should be less than or equal to the modification date !",
      "La date de création doit être inférieure ou égale à la date de modification !"},
+    {&StrCreationDateNotSettable,
+     "This system cannot change a file's creation date: only the modification date is written.",
+     "Ce système ne peut pas changer la date de création d'un fichier : seule la date de "
+     "modification est écrite."},
+    {&StrModifDateNotWritten, "The modification date could not be written.",
+     "La date de modification n'a pas pu être écrite."},
     {&PBSelectSourceFolderHelpTag,
      "Opening a folder allows\nto load the pictures content (like Cmd O)",
      "L'ouverture d'un dossier permet\nde charger les images qui s'y trouvent (comme Cmd+O)"},
@@ -207,6 +214,24 @@ void SetSearchDialogTexts(int language) {
     dialog.PBCancel->setText(ZuvadBasic::StrCancel);
 }
 
+// The rename dialog: its title is the rename command's text, then its two labels.
+const ControlText renameDialogTexts[] = {
+    {"STActualNameTitle", "Actual name", "Nom actuel"},
+    {"STNewName", "New name:", "Nouveau nom:"},
+};
+
+void SetRenameDialogTexts(int language) {
+    RenameDlg& dialog = RenameDlg::instance();
+    dialog.setWindowTitle(StrRename);
+    if (language == 0 || language == 1) {
+        for (const ControlText& t : renameDialogTexts)
+            dialog.findChild<QLabel*>(QLatin1String(t.control))
+                ->setText(QString::fromUtf8(language == 0 ? t.english : t.french));
+    }
+    dialog.PBOk->setText(ZuvadBasic::StrOk);
+    dialog.PBCancel->setText(ZuvadBasic::StrCancel);
+}
+
 // The main window's captions, texts and help tag that are not module values.
 struct WindowText {
     void (*set)(MW&, const QString&);
@@ -290,6 +315,7 @@ void SetLangageResize() {
         DlgAskOverWrite::instance().CBStopAsking->setText(
             language == 0 ? QStringLiteral("Stop asking") : QStringLiteral("Ne plus demander"));
     SetSearchDialogTexts(language);
+    SetRenameDialogTexts(language);
     if (language == 0 || language == 1)
         EditSelectAll()->setText(language == 0
                                      ? QStringLiteral("Select All/Select None")

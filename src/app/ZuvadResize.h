@@ -71,6 +71,8 @@ inline QString StrPictureIsGone;
 inline QString StrChangeCreationDate;
 inline QString StrChangeModifDate;
 inline QString StrBadDate;
+inline QString StrCreationDateNotSettable;
+inline QString StrModifDateNotWritten;
 inline QString PBSelectSourceFolderHelpTag;
 inline QString PBSelectTargetFolderHelpTag;
 inline QString LBSourceDirHelpTag;

@@ -3,15 +3,56 @@
 #include "mainwindow/MW.h"
 #include "platform/Canvas.h"
 
-#include <algorithm>
+#include <QPainter>
+
+namespace {
+
+int clampToCanvas(int value, int extent) {
+    if (value > extent) value = extent;
+    if (value < 0) value = 0;
+    return value;
+}
+
+} // namespace
 
 void TPt::Set(int x, int y) {
-    const MW& mw = MW::instance();
-    X = std::clamp(x, 0, std::max(0, mw.MyCanvas->width()));
-    Y = std::clamp(y, 0, std::max(0, mw.MyCanvas->height()));
+    X = x;
+    Y = y;
+    SetInsideCanvas();
+}
+
+void TPt::Draw(QPainter& g) {
+    SetInsideCanvas();
+    g.fillRect(X - 8, Y - 8, 16, 16, IsSelected ? QColor(0xFF, 0, 0) : MW::instance().ActualColor);
+}
+
+void TPt::SetInsideCanvas() {
+    const platform::Canvas* canvas = MW::instance().MyCanvas;
+    X = clampToCanvas(X, canvas->width());
+    Y = clampToCanvas(Y, canvas->height());
+}
+
+void TRect::Draw(QPainter& g) const {
+    g.setPen(MW::instance().ActualColor);
+    const QPoint a(TopLeft->X, TopLeft->Y);
+    const QPoint b(BottomRight->X, TopLeft->Y);
+    const QPoint c(BottomRight->X, BottomRight->Y);
+    const QPoint d(TopLeft->X, BottomRight->Y);
+    g.drawLine(a, b);
+    g.drawLine(b, c);
+    g.drawLine(c, d);
+    g.drawLine(d, a);
 }
 
 void TRect::Set(std::shared_ptr<TPt> topLeft, std::shared_ptr<TPt> bottomRight) {
-    TopLeft = std::move(topLeft);
     BottomRight = std::move(bottomRight);
+    TopLeft = std::move(topLeft);
+}
+
+int TRect::Width() const {
+    return BottomRight->X - TopLeft->X;
+}
+
+int TRect::Height() const {
+    return BottomRight->Y - TopLeft->Y;
 }

@@ -1,8 +1,11 @@
 #include "dates/ZuvadDate.h"
 
+#include "app/LanguageTable.h"
 #include "app/ZuvadBasic.h"
+#include "dates/DlgDate.h"
 
 #include <QLocale>
+#include <QToolButton>
 #include <array>
 
 namespace ZuvadDate {
@@ -45,7 +48,38 @@ template <std::size_t N> QString NameOf(const std::array<Name, N>& table, int nu
     return QString::fromUtf8(lang == 0 ? n.english : n.french);
 }
 
+QString StrCopyTag;
+QString StrPasteTag;
+
+const LanguageText textsTable[] = {
+    {&StrOkDate, "Ok", "Ok"},
+    {&StrCancelDate, "Cancel", "Annuler"},
+    {&StrCalandarTitle, "Calendar", "Calendrier"},
+    {&StrYearChoice, "Year choice", "Choix de l'année"},
+    {&StrMonthChoice, "Month choice", "Choix du mois"},
+    {&StrYear, "Year", "Année"},
+    {&StrMonth, "Month", "Mois"},
+    {&StrInitialValue, "S\tM\tT\tW\tT\tF\tS\t", "D\tL\tM\tM\tJ\tV\tS\t"},
+    {&StrCopyTag, "Copy date", "Copier la date"},
+    {&StrPasteTag, "Paste date", "Coller la date"},
+};
+
 } // namespace
+
+void FillDateTexts() {
+    AssignTexts(textsTable, ZuvadBasic::Langage);
+}
+
+void SetLangageDate() {
+    const int lang = ZuvadBasic::Langage;
+    if (lang == 0 || lang == 1) {
+        FillDateTexts();
+        DlgDate& dialog = DlgDate::instance();
+        dialog.BBCopy->setToolTip(StrCopyTag);
+        dialog.BBPaste->setToolTip(StrPasteTag);
+    }
+    PBHeightDate = 20;
+}
 
 QString GetMonthStr(int month) {
     return NameOf(kMonths, month);

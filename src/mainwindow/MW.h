@@ -12,10 +12,12 @@
 #include <memory>
 #include <vector>
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QMenu;
+class QPainter;
 class QProgressBar;
 class QPushButton;
 class QTimer;
@@ -67,7 +69,7 @@ public:
     std::array<std::shared_ptr<TPt>, 4> APt;
     std::shared_ptr<TRect> ARect;
     int NbrPt = 0;
-    int SelectedPoint = 0;
+    int SelectedPoint = -1;
     bool MouseIsDown = false;
     std::shared_ptr<TPt> MouseDownStartPos;
     bool TimerPhase = false;
@@ -209,6 +211,20 @@ public:
     // Blinks the crop colour and keeps the palette's reset, copy and paste buttons in step.
     void TimerColor_Action();
 
+    // --- Crop selection on the canvas, and the mascot of the empty canvas
+    // Draws the crop overlay in crop mode; outside it, wipes it.
+    void DrawSelection();
+    bool MyCanvas_MouseDown(int x, int y);
+    void MyCanvas_MouseEnter();
+    void MyCanvas_MouseExit();
+    void MyCanvas_MouseUp(int x, int y);
+    void MyCanvas_MouseMove(int x, int y);
+    void MyCanvas_MouseDrag(int x, int y);
+    bool MyCanvas_KeyDown(const QString& key);
+    void MyCanvas_GotFocus();
+    void MyCanvas_Paint(QPainter& g);
+    void TimerYoda_Action();
+
     // --- Save and print-size panel
     // Saves the changed pictures back into the source folder; returns once the run has ended,
     // true when every checked picture was written.
@@ -259,6 +275,10 @@ public:
     void GetNextPicture();
     void SelectByNames();
     void DeleteThisRow();
+    // The list's contextual menu: built anew at each opening for the current row; a choice runs
+    // its command. Both answer true.
+    bool ListPict_ConstructContextualMenu(QMenu* base, int x, int y);
+    bool ListPict_ContextualMenuAction(QAction* hitItem);
 
     // --- Rename and file dates
     void RenameThisRow();

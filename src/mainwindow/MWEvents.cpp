@@ -246,6 +246,14 @@ void MW::ConnectEvents() {
             [this](int row, int column, int x, int y, bool& result) {
                 result = ListPict_CellClick(row, column, x, y);
             });
+    connect(ListPict, &platform::Listbox::ConstructContextualMenu, this,
+            [this](QMenu* base, int x, int y, bool& result) {
+                result = ListPict_ConstructContextualMenu(base, x, y);
+            });
+    connect(ListPict, &platform::Listbox::ContextualMenuAction, this,
+            [this](QAction* hitItem, bool& result) {
+                result = ListPict_ContextualMenuAction(hitItem);
+            });
     connect(PPMenuSelection, &QComboBox::currentIndexChanged, this,
             [this] { PPMenuSelection_Change(); });
     OnMouseDown(PPMenuSelection, [this](int x, int y) { return PPMenuSelection_MouseDown(x, y); });
@@ -257,4 +265,16 @@ void MW::ConnectEvents() {
     OnMouseDown(PPMenuSizeChoice,
                 [this](int x, int y) { return PPMenuSizeChoice_MouseDown(x, y); });
     connect(PBPrint, &QPushButton::clicked, this, [this] { PBPrint_Action(); });
+    connect(TimerYoda, &QTimer::timeout, this, &MW::TimerYoda_Action);
+    connect(MyCanvas, &platform::Canvas::MouseDown, this,
+            [this](int x, int y, bool& result) { result = MyCanvas_MouseDown(x, y); });
+    connect(MyCanvas, &platform::Canvas::MouseUp, this, &MW::MyCanvas_MouseUp);
+    connect(MyCanvas, &platform::Canvas::MouseMove, this, &MW::MyCanvas_MouseMove);
+    connect(MyCanvas, &platform::Canvas::MouseDrag, this, &MW::MyCanvas_MouseDrag);
+    connect(MyCanvas, &platform::Canvas::MouseEnter, this, &MW::MyCanvas_MouseEnter);
+    connect(MyCanvas, &platform::Canvas::MouseExit, this, &MW::MyCanvas_MouseExit);
+    connect(MyCanvas, &platform::Canvas::KeyDown, this,
+            [this](const QString& key, bool& result) { result = MyCanvas_KeyDown(key); });
+    connect(MyCanvas, &platform::Canvas::GotFocus, this, &MW::MyCanvas_GotFocus);
+    connect(MyCanvas, &platform::Canvas::Paint, this, &MW::MyCanvas_Paint);
 }

@@ -15,12 +15,32 @@ Canvas::Canvas(QWidget* parent) : QWidget(parent) {
 
 void Canvas::SetBackdrop(const QImage& picture) {
     m_backdrop = picture;
+    m_surface = QImage();
+    update();
+}
+
+void Canvas::DrawOnSurface(const std::function<void(QPainter&)>& draw) {
+    if (m_surface.size() != size()) {
+        m_surface = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+        m_surface.fill(Qt::transparent);
+    }
+    if (m_surface.isNull()) return;
+    {
+        QPainter g(&m_surface);
+        draw(g);
+    }
+    update();
+}
+
+void Canvas::Refresh() {
+    m_surface = QImage();
     update();
 }
 
 void Canvas::paintEvent(QPaintEvent*) {
     QPainter g(this);
     if (!m_backdrop.isNull()) g.drawImage(0, 0, m_backdrop);
+    if (m_surface.size() == size()) g.drawImage(0, 0, m_surface);
     emit Paint(g);
 }
 

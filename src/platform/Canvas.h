@@ -1,5 +1,6 @@
 // A drawing surface: a backdrop picture drawn at its top-left corner without scaling, then what
-// the Paint handlers draw over it; its mouse, key and focus events as signals.
+// code drew on the canvas's own surface, then what the Paint handlers draw over it; its mouse,
+// key and focus events as signals.
 //
 // Events that give the framework an answer carry a last argument `bool& result`, false when the
 // event is raised; a handler sets it. Connect them directly (same thread). Here:
@@ -10,6 +11,7 @@
 
 #include <QImage>
 #include <QWidget>
+#include <functional>
 
 namespace platform {
 
@@ -21,6 +23,12 @@ public:
     const QImage& Backdrop() const { return m_backdrop; }
     // A null picture leaves the surface empty; the canvas is redrawn.
     void SetBackdrop(const QImage& picture);
+
+    // Draws on the canvas's own surface, over the backdrop. What is drawn there is kept by
+    // nothing else: a new backdrop, Refresh or a change of size wipes it.
+    void DrawOnSurface(const std::function<void(QPainter&)>& draw);
+    // Wipes the surface and redraws the canvas.
+    void Refresh();
 
     // Whether the press being handled (or the last one) came from the contextual button.
     bool IsContextualClick() const { return m_contextual; }
@@ -48,6 +56,7 @@ protected:
 
 private:
     QImage m_backdrop;
+    QImage m_surface; // transparent where nothing was drawn
     bool m_following = false;
     bool m_contextual = false;
 };

@@ -142,4 +142,37 @@ bool FolderItem::Delete() {
     return true;
 }
 
+bool FolderItem::Rename(const QString& newName) {
+    if (isNull() || !IsSafeName(newName)) {
+        m_lastError = InvalidName;
+        return false;
+    }
+    const QFileInfo info(m_path);
+    if (!info.exists() || info.isDir()) {
+        m_lastError = FileNotFound;
+        return false;
+    }
+    const QString target = QDir(info.absolutePath()).filePath(newName);
+    const QFileInfo taken(target);
+    // On a file system blind to letter case, the same file may answer to the new name.
+    const bool sameFile = taken.exists() && taken.canonicalFilePath() == info.canonicalFilePath();
+    if ((taken.exists() || taken.isSymLink()) && !sameFile) {
+        m_lastError = InvalidName;
+        return false;
+    }
+    if (newName != info.fileName()) {
+        QFile file(m_path);
+        if (!file.rename(target)) {
+            m_lastError = file.error() == QFileDevice::PermissionsError ||
+                                  !QFileInfo(info.absolutePath()).isWritable()
+                              ? AccessDenied
+                              : OtherError;
+            return false;
+        }
+    }
+    m_path = FolderItem(target).m_path;
+    m_lastError = NoError;
+    return true;
+}
+
 } // namespace platform

@@ -53,6 +53,11 @@ public:
     // Removes the file from the disk at once, not to the trash; a folder is never removed.
     bool Delete();
 
+    // Gives the file a new name in its folder and follows it there. Never replaces another item:
+    // a name already taken, or one that would leave the folder, is refused with InvalidName; a
+    // file that is gone gives FileNotFound, one the user may not rename AccessDenied.
+    bool Rename(const QString& newName);
+
     int LastErrorCode() const { return m_lastError; }
 
     static bool IsSafeName(const QString& name);

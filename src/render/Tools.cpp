@@ -266,11 +266,3 @@ bool Tools::Event_KeyDown(const QString& key) {
         return false;
     }
 }
-
-// Stand-ins until crop mode is built: it never starts, so there is nothing to switch, commit or
-// leave.
-void Tools::DoBBCatch() {}
-
-void Tools::DoAction() {}
-
-void Tools::ResumeAction() {}

@@ -296,7 +296,6 @@ private slots:
         r.Sepia = r.FlipVer = true;
         r.BlurrHits = 2;
         r.SharperHits = -2;
-        r.Clipping = true;
         r.ClippingDefined = true;
         r.ClipWidth = 17;
         ShowRow(0);
@@ -305,6 +304,8 @@ private slots:
         t.BBContrastUp->click();
         const QImage changed = MW::instance().BackDropPict;
 
+        // A render would commit a pending crop; the reset must drop the request before it.
+        Record(Current()).Clipping = true;
         t.BBOriginal->click();
         const Photographie& after = Record(Current());
         QCOMPARE(Transforms(after), QList<int>(10, 0));

@@ -1,0 +1,26 @@
+// Font settings and text measuring shared by the control library. "System" and size 0 mean the
+// application's own font family and size, as the framework's system font and default size do.
+#pragma once
+
+#include <QFont>
+#include <QString>
+
+class QWidget;
+
+namespace ControlFonts {
+
+void SetFontName(QWidget* w, const QString& name);
+void SetFontSize(QWidget* w, int size);
+void SetBold(QWidget* w, bool on);
+void SetItalic(QWidget* w, bool on);
+void SetUnderline(QWidget* w, bool on);
+void SetTextColor(QWidget* w, const QColor& colour);
+
+// The height of one line of text in the font.
+int TextHeight(const QFont& font);
+// The width of text written on one line, in pixels as a real number.
+double StringWidth(const QFont& font, const QString& text);
+// The height of text wrapped to width pixels.
+int WrappedHeight(const QFont& font, const QString& text, int width);
+
+} // namespace ControlFonts

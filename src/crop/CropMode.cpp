@@ -1,0 +1,88 @@
+// Crop mode, switched from the palette: the rectangle shown over the picture, committed as a new
+// file or left. The palette moves left of the canvas for it and back beside the list after.
+#include "app/ZuvadBasic.h"
+#include "app/ZuvadResize.h"
+#include "crop/Selection.h"
+#include "mainwindow/MW.h"
+#include "mainwindow/Pictures.h"
+#include "platform/Canvas.h"
+#include "platform/Listbox.h"
+#include "render/Tools.h"
+
+#include <utility>
+
+namespace {
+
+void idleButtons(Tools& palette) {
+    Tools::SetIcon(palette.BBCatch, "IconeCatch48x48");
+    Tools::SetIcon(palette.BBClip, "IconeClock48x48");
+    palette.BBCatch->setToolTip(ZuvadResize::StrCatchOff);
+    palette.BBClip->setToolTip(ZuvadResize::StrClipOff);
+}
+
+// The palette's left edge at x on the screen, its height where it is.
+void movePaletteLeftTo(Tools& palette, int x) {
+    palette.move(x, palette.pos().y());
+}
+
+} // namespace
+
+void Tools::DoBBCatch() {
+    MW& mw = MW::instance();
+    mw.ShowCatch = !mw.ShowCatch;
+    if (mw.ShowCatch) {
+        const int canvasLeft = mw.MyCanvas->mapToGlobal(QPoint(0, 0)).x();
+        movePaletteLeftTo(*this, canvasLeft - frameGeometry().width());
+        SetIcon(BBCatch, "CropTool32x32");
+        BBCatch->setToolTip(ZuvadResize::StrCatchOn);
+        SetIcon(BBClip, "IconeTakeAShot48x48");
+        BBClip->setToolTip(ZuvadResize::StrClipOn);
+        mw.DrawSelection();
+    } else {
+        // The overlay goes at the colour timer's next tick.
+        idleButtons(*this);
+    }
+}
+
+void Tools::DoAction() {
+    MW& mw = MW::instance();
+    if (!mw.ShowCatch) {
+        ZuvadBasic::Click();
+        idleButtons(*this);
+        return;
+    }
+
+    const int idx = mw.GetCellTag(mw.LastRow, 0);
+    // With no picture loaded there is nothing to cut: crop mode is only left.
+    if (mw.NbrImages > 0 && idx >= 0 && idx < Dizere::Pictures.size()) {
+        Photographie& rec = Dizere::Pictures[idx].ImageData;
+        // A request left by a render that never reached the cut is turned off here.
+        rec.Clipping = !rec.Clipping;
+
+        TPt& p0 = *mw.APt[0];
+        TPt& p1 = *mw.APt[1];
+        if (p1.X < p0.X) std::swap(p0.X, p1.X);
+        if (p1.Y < p0.Y) std::swap(p0.Y, p1.Y);
+        ZuvadBasic::Click();
+        rec.ClipLeft = p0.X;
+        rec.ClipTop = p0.Y;
+        rec.ClipWidth = mw.ARect->Width();
+        rec.ClipHeight = mw.ARect->Height();
+
+        mw.ListPict->SetSelected(mw.LastRow, false);
+        mw.ListPict->SetSelected(mw.ListPict->LastIndex(), false);
+        // With the request set, this render writes the new file and makes its row current.
+        mw.ShowPicture(idx);
+    }
+    ResumeAction();
+}
+
+void Tools::ResumeAction() {
+    MW& mw = MW::instance();
+    idleButtons(*this);
+    // Still in crop mode while the picture is shown again.
+    if (mw.NbrImages > 0) mw.ShowPicture(mw.GetCellTag(mw.LastRow, 0));
+    mw.ShowCatch = false;
+    const QPoint listRight = mw.ListPict->mapToGlobal(QPoint(mw.ListPict->width(), 0));
+    movePaletteLeftTo(*this, listRight.x());
+}

@@ -1,0 +1,23 @@
+// The date windows' view of a date: total seconds counted from 1 January 1904 (so every date the
+// windows offer is above 0, and 0 can mean "none"), the day of the week counted from Sunday, and
+// fields written one at a time with the others kept.
+#pragma once
+
+#include <QDateTime>
+
+namespace DateFields {
+
+// Local time; the milliseconds of a file's date are kept as a fraction.
+double TotalSeconds(const QDateTime& when);
+QDateTime FromTotalSeconds(double seconds);
+
+// 1 Sunday .. 7 Saturday.
+int DayOfWeek(const QDate& date);
+
+// Each keeps the other fields; a day beyond the end of the month runs on into the next one (the
+// 31st of April is the 1st of May), and a month beyond 12 or below 1 into the next or last year.
+QDateTime WithYear(const QDateTime& when, int year);
+QDateTime WithMonth(const QDateTime& when, int month);
+QDateTime WithDay(const QDateTime& when, int day);
+
+} // namespace DateFields

@@ -1,0 +1,120 @@
+// Renaming every checked picture from the current row down: each is shown and its new name asked
+// for, a refused name is reported and asked again, Cancel ends the walk. The list is sorted once,
+// at the end, with the last row visited current.
+#include "mainwindow/MW.h"
+
+#include "app/SharedFunctions.h"
+#include "app/ZuvadResize.h"
+#include "listedit/FileRenaming.h"
+#include "mainwindow/Pictures.h"
+#include "platform/Canvas.h"
+#include "platform/Listbox.h"
+#include "platform/Modal.h"
+#include "platform/System.h"
+
+#include <QPainter>
+#include <QScopeGuard>
+#include <QTimer>
+
+using namespace FileRenaming;
+
+namespace {
+
+enum class RowEnd { Done, Cancelled, Broken };
+
+// The canvas blank in the window's colour, then the picture drawn over it: a picture whose file
+// no longer opens leaves the canvas blank rather than showing the one before.
+void ShowOnBlank(MW& mw, int idx) {
+    const QColor blank = mw.HasBackColor() ? mw.BackColor() : mw.palette().color(QPalette::Window);
+    mw.MyCanvas->DrawOnSurface(
+        [&](QPainter& g) { g.fillRect(0, 0, mw.MyCanvas->width(), mw.MyCanvas->height(), blank); });
+    mw.ShowPicture(idx);
+    const QImage shown = mw.BackDropPict;
+    mw.MyCanvas->DrawOnSurface([&](QPainter& g) {
+        g.drawImage(QRect(0, 0, mw.MyCanvas->width(), mw.MyCanvas->height()), shown);
+    });
+}
+
+// Asks for the picture of row i until its name is given, kept or Cancel is pressed.
+RowEnd AskRow(MW& mw, int i, int offset) {
+    for (;;) {
+        const int idx = mw.GetCellTag(i, 0);
+        if (idx < 0 || idx >= Dizere::Pictures.size()) return RowEnd::Done;
+        ShowOnBlank(mw, idx);
+        platform::FolderItem file(Dizere::Pictures[idx].SrcImageFolder);
+        const QString current = Dizere::Pictures[idx].ImageData.NewName;
+        const QString name = ZuvadBasic::GetNameWithoutExtension(current);
+        const QString ext = ZuvadBasic::GetExtension(current);
+
+        QString entry;
+        if (!AskNewName(mw, name, entry)) return RowEnd::Cancelled;
+        mw.ListPict->SetSelected(mw.LastRow, true);
+        mw.ListPict->SetScrollPosition(mw.LastRow - offset);
+        if (QString::compare(entry, name, Qt::CaseInsensitive) == 0) return RowEnd::Done;
+        // Started while the dialog was up: the run keeps the files under their names.
+        if (SaveRunning(mw)) {
+            platform::Beep();
+            return RowEnd::Cancelled;
+        }
+        if (file.isNull()) return RowEnd::Broken;
+
+        const QString fullName = FullName(entry, ext);
+        const Outcome outcome = RenameTo(file, entry, fullName);
+        if (outcome.renamed && idx < Dizere::Pictures.size()) {
+            Image& image = Dizere::Pictures[idx];
+            image.ImageData.NewName = fullName;
+            image.ImageData.OriginalName = fullName;
+            image.SrcImageFolder = file.AbsolutePath();
+            mw.ListPict->SetCell(mw.LastRow, 1, image.ImageData.NewName);
+            return RowEnd::Done;
+        }
+        platform::MsgBox(outcome.errorCode == platform::FolderItem::InvalidName
+                             ? ZuvadResize::StrWrongName
+                             : ZuvadResize::StrNoWritePermissions);
+    }
+}
+
+} // namespace
+
+void MW::RenameAllRows() {
+    if (NbrImages < 1 || LastRow < 0 || LastRow >= ListPict->ListCount()) return;
+    const Busy busy;
+    if (busy.refused()) {
+        // The callers took the highlight off for the walk that does not come.
+        ListPict->SetSelected(LastRow, true);
+        return;
+    }
+
+    const int offset = LastRow - ListPict->ScrollPosition();
+    MovePalette(CanvasLeft(*this) - PaletteWidth());
+    TimerColor->stop();
+    const auto restore = qScopeGuard([this] {
+        MovePalette(PaletteHomeLeft(*this));
+        TimerColor->start();
+    });
+
+    // The bound is read again on every pass: the yields let the list change.
+    for (int i = LastRow; i <= ListPict->LastIndex(); ++i) {
+        LastRow = i;
+        if (i > 0) ListPict->SetSelected(i - 1, false);
+        ListPict->SetSelected(i, true);
+        if (ListPict->CellCheck(i, 0)) {
+            const RowEnd end = AskRow(*this, i, offset);
+            if (end == RowEnd::Broken) {
+                platform::MsgBox(QString::fromUtf8("Une erreur s'est produite..."));
+                return;
+            }
+            if (end == RowEnd::Cancelled) break;
+        }
+        platform::Yield();
+    }
+
+    ListPict->SetSelected(LastRow, true);
+    ListPict->SetScrollPosition(LastRow - offset);
+    const int idx = GetCellTag(LastRow, 0);
+    if (idx < 0 || idx >= Dizere::Pictures.size()) return;
+    ShowPicture(idx);
+    SortList();
+    LastRow = SearchIndex(idx);
+    ListPict->SetSelected(LastRow, true);
+}

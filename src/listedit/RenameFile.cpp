@@ -1,0 +1,83 @@
+// Renaming the current picture's file: the user edits the name before the extension, which is
+// always kept; the record, its path, the list and its order follow the new name, the renamed
+// picture stays current at the height its row had, and every check mark is kept.
+#include "mainwindow/MW.h"
+
+#include "app/SharedFunctions.h"
+#include "app/ZuvadResize.h"
+#include "listedit/FileRenaming.h"
+#include "mainwindow/Pictures.h"
+#include "platform/Listbox.h"
+#include "platform/Modal.h"
+#include "platform/System.h"
+
+#include <QScopeGuard>
+
+using namespace FileRenaming;
+
+void MW::RenameThisRow() {
+    if (NbrImages < 1 || LastRow < 0 || LastRow >= ListPict->ListCount()) return;
+    const Busy busy;
+    if (busy.refused()) return;
+
+    const int offset = LastRow - ListPict->ScrollPosition();
+    MovePalette(PaletteHomeLeft(*this) - PaletteWidth());
+    const auto paletteHome = qScopeGuard([this] { MovePalette(PaletteHomeLeft(*this)); });
+
+    const int idx = GetCellTag(LastRow, 0);
+    if (idx < 0 || idx >= Dizere::Pictures.size()) return;
+    platform::FolderItem file(Dizere::Pictures[idx].SrcImageFolder);
+    if (file.isNull()) return;
+    if (!file.Exists()) {
+        platform::MsgBox(ZuvadResize::StrPictureIsGone);
+        return;
+    }
+
+    const QString current = Dizere::Pictures[idx].ImageData.NewName;
+    const QString name = ZuvadBasic::GetNameWithoutExtension(current);
+    const QString ext = ZuvadBasic::GetExtension(current);
+    QString entry;
+    if (AskNewName(*this, name, entry)) {
+        QString fullName;
+        Outcome outcome;
+        if (entry == name) {
+            ShowPicture(idx);
+            SortList();
+            ListPict->SetScrollPosition(LastRow - offset);
+        } else if (SaveRunning(*this)) {
+            // Started while the dialog was up: the run keeps the file under its old name.
+            platform::Beep();
+        } else {
+            fullName = FullName(entry, ext);
+            outcome = RenameTo(file, entry, fullName);
+            if (!outcome.renamed) {
+                ShowPicture(idx);
+                SortList();
+                ListPict->SetScrollPosition(LastRow - offset);
+            } else {
+                Photographie& record = Dizere::Pictures[idx].ImageData;
+                record.NewName = fullName;
+                record.OriginalName = fullName;
+                Dizere::Pictures[idx].SrcImageFolder = file.AbsolutePath();
+                ListPict->SetCell(LastRow, 1, file.Name());
+                ShowPicture(idx);
+                // The renamed picture alone checked, so the first checked row after the sort is
+                // its new row; then every mark goes back.
+                StoreSelected();
+                SetSelected(false);
+                if (idx < Dizere::Pictures.size()) Dizere::Pictures[idx].ImageData.Selected = true;
+                SortList();
+                GetFirstSelectedPicture();
+                ResetSelected();
+            }
+        }
+        if (!outcome.renamed && !fullName.isEmpty()) {
+            if (outcome.errorCode == platform::FolderItem::InvalidName)
+                platform::MsgBox(ZuvadResize::StrWrongName + " (" + fullName + ").");
+            else
+                platform::MsgBox(ZuvadResize::StrNoWritePermissions);
+        }
+    }
+    ShowPictData(idx, file);
+    ListPict->SetScrollPosition(LastRow - offset);
+}

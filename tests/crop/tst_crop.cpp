@@ -1,0 +1,557 @@
+// Crop selection on a started program: the handles and their rectangle, the overlay and its size
+// text, crop mode and its keys, dragging on the canvas, the commit that writes a new file beside
+// its source, the blinking colour, and the mascot of the empty canvas.
+#include "app/BundlePictures.h"
+#include "app/SharedFunctions.h"
+#include "app/Startup.h"
+#include "app/ZuvadBasic.h"
+#include "app/ZuvadResize.h"
+#include "crop/CropOverlay.h"
+#include "crop/Selection.h"
+#include "mainwindow/MW.h"
+#include "mainwindow/Pictures.h"
+#include "platform/Canvas.h"
+#include "platform/KeyString.h"
+#include "platform/Listbox.h"
+#include "platform/ModalScript.h"
+#include "platform/System.h"
+#include "render/CropCommit.h"
+#include "render/Tools.h"
+#include "support/TestMain.h"
+
+#include <QDir>
+#include <QImageReader>
+#include <QRegularExpression>
+#include <QTimer>
+
+using namespace platform;
+
+namespace {
+
+MW& mw() {
+    return MW::instance();
+}
+
+Tools& palette() {
+    return Tools::instance();
+}
+
+int Current() {
+    return mw().GetCellTag(mw().LastRow, 0);
+}
+
+Photographie& Shown() {
+    return Dizere::Pictures[Current()].ImageData;
+}
+
+TPt& Handle(int i) {
+    return *mw().APt[i];
+}
+
+void SetHandles(QPoint a, QPoint b) {
+    Handle(0).Set(a.x(), a.y());
+    Handle(1).Set(b.x(), b.y());
+}
+
+QPoint At(int i) {
+    return QPoint(Handle(i).X, Handle(i).Y);
+}
+
+bool IconIs(const QAbstractButton* button, const char* name) {
+    const QImage expected = Bundle::Picture(name).convertToFormat(QImage::Format_ARGB32);
+    const QImage shown =
+        button->icon().pixmap(expected.size()).toImage().convertToFormat(QImage::Format_ARGB32);
+    return !expected.isNull() && shown == expected;
+}
+
+QRgb CanvasPixel(int x, int y) {
+    return mw().MyCanvas->grab().toImage().pixel(x, y);
+}
+
+// A key on the main window, as the window's key event gets it.
+bool Key(char16_t code) {
+    return mw().Event_KeyDown(QString(QChar(code)));
+}
+
+} // namespace
+
+class TestCrop : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    bool m_loaded = false;
+    qint64 m_ticks = 0;
+    int m_clicks = 0;
+    int m_beeps = 0;
+
+    // Three landscape pictures with detail everywhere, read as the source folder; picture a.png
+    // is shown, crop mode off.
+    void load() {
+        if (!m_loaded) {
+            for (const char* name : {"a.png", "b.png", "c.png"}) {
+                QImage picture(300, 200, QImage::Format_RGB32);
+                for (int y = 0; y < 200; ++y)
+                    for (int x = 0; x < 300; ++x)
+                        picture.setPixel(x, y, qRgb(x * 255 / 300, y * 255 / 200, 60));
+                QVERIFY(picture.save(m_dir.filePath(name)));
+            }
+            ModalScript script;
+            script.expectFolder(m_dir.path());
+            mw().DoSelectSourceFolder();
+            QVERIFY(script.done());
+            m_loaded = true;
+        }
+        mw().TimerColor->stop();
+        mw().TimerYoda->stop();
+        if (mw().ShowCatch) {
+            mw().ShowCatch = false;
+            palette().ResumeAction();
+        }
+        for (Image& image : Dizere::Pictures) {
+            image.ImageData.Clipping = false;
+            image.ImageData.ClippingDefined = false;
+        }
+        mw().MouseIsDown = false;
+        ShowRowNamed("a.png");
+    }
+
+    static void ShowRowNamed(const QString& name) {
+        int row = 0;
+        while (row < mw().ListPict->ListCount() && mw().ListPict->Cell(row, 1) != name)
+            ++row;
+        mw().ListPict->SetSelected(mw().LastRow, false);
+        mw().LastRow = row;
+        mw().ListPict->SetSelected(row, true);
+        mw().ShowPicture(Current());
+    }
+
+private slots:
+    void initTestCase() {
+        const QString icon = QFINDTESTDATA("../../resources/Resources/IconeCatch48x48.png");
+        QVERIFY(!icon.isEmpty());
+        const QString resources = QFileInfo(icon).absolutePath() + "/";
+        hooks().resourcesFolder = [resources] { return resources; };
+        hooks().availableScreenArea = [] { return QRect(0, 22, 1280, 1000); };
+        hooks().ticks = [this] { return m_ticks; };
+        hooks().click = [this](const QString&) { ++m_clicks; };
+        hooks().beep = [this] { ++m_beeps; };
+        ModalScript script;
+        Startup::Start();
+        mw().TimerLaunch->stop();
+        mw().TimerColor->stop();
+        mw().TimerYoda->stop();
+        QVERIFY(script.done());
+    }
+
+    // --- The mascot first, while no picture is loaded.
+
+    void mascotCircles_data() {
+        QTest::addColumn<int>("ticks");
+        QTest::addColumn<QPoint>("corner");
+        QTest::newRow("start") << 0 << QPoint(369, 136);
+        QTest::newRow("quarter turn on") << 87 << QPoint(252, 268);
+        QTest::newRow("later") << 188 << QPoint(103, 137);
+    }
+    void mascotCircles() {
+        QFETCH(int, ticks);
+        QFETCH(QPoint, corner);
+        QCOMPARE(mw().NbrImages, 0);
+        mw().MyCanvas->resize(600, 400);
+        mw().Ticks0 = 5000;
+        m_ticks = 5000 + ticks;
+        mw().TimerYoda_Action();
+        QCOMPARE(QPoint(mw().PosIconX, mw().PosIconY), corner);
+        // Painted where it stands: an opaque pixel of the mascot shows on the canvas.
+        const QImage& yoda = Dizere::YodaPicture;
+        QPoint opaque(-1, -1);
+        for (int y = 0; y < yoda.height() && opaque.x() < 0; ++y)
+            for (int x = 0; x < yoda.width() && opaque.x() < 0; ++x)
+                if (qAlpha(yoda.pixel(x, y)) == 255) opaque = QPoint(x, y);
+        QVERIFY(opaque.x() >= 0);
+        QCOMPARE(CanvasPixel(corner.x() + opaque.x(), corner.y() + opaque.y()), yoda.pixel(opaque));
+    }
+
+    void mascotDrag() {
+        mw().PosIconX = 100;
+        mw().PosIconY = 50;
+        Canvas* canvas = mw().MyCanvas;
+        bool followed = false;
+        // On the square's edge: no drag, though the press is followed all the same.
+        for (const QPoint& edge : {QPoint(228, 100), QPoint(100, 100), QPoint(150, 50)}) {
+            emit canvas->MouseDown(edge.x(), edge.y(), followed);
+            QVERIFY(followed);
+            emit canvas->MouseDrag(edge.x() + 30, edge.y() + 30);
+            emit canvas->MouseUp(edge.x() + 30, edge.y() + 30);
+            QCOMPARE(QPoint(mw().PosIconX, mw().PosIconY), QPoint(100, 50));
+        }
+        emit canvas->MouseDown(101, 51, followed);
+        emit canvas->MouseDrag(111, 46);
+        emit canvas->MouseDrag(131, 66);
+        QCOMPARE(QPoint(mw().PosIconX, mw().PosIconY), QPoint(130, 65));
+        emit canvas->MouseUp(131, 66);
+        emit canvas->MouseDrag(200, 200);
+        QCOMPARE(QPoint(mw().PosIconX, mw().PosIconY), QPoint(130, 65));
+    }
+
+    // --- Pure measures.
+
+    void sizeText_data() {
+        QTest::addColumn<double>("factor");
+        QTest::addColumn<int>("unit");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("mm, original size") << 5.0 << 0 << "211.7 x 141.1 (mm)";
+        QTest::newRow("inches, original size") << 5.0 << 1 << "8.33 x 5.56 (inches)";
+        QTest::newRow("pixels, original size") << 5.0 << 2 << "600 x 400 (pixels)";
+        QTest::newRow("mm, contact size") << 0.284 << 0 << "12.0 x 8.0 (mm)";
+        QTest::newRow("pixels, contact size") << 0.284 << 2 << "34 x 23 (pixels)";
+        QTest::newRow("no unit") << 5.0 << 3 << "";
+    }
+    void sizeText() {
+        QFETCH(double, factor);
+        QFETCH(int, unit);
+        QFETCH(QString, text);
+        QCOMPARE(crop::SizeText(120, 80, factor, 25.4 / 72, unit, "inches"), text);
+    }
+
+    void scaleFactor_data() {
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<bool>("landscape");
+        QTest::addColumn<double>("factor");
+        QTest::newRow("original size") << 1 << true << 5.0;
+        QTest::newRow("contact, landscape: by width") << 0 << true << 0.284;
+        QTest::newRow("contact, portrait: by height") << 0 << false << 0.568;
+        QTest::newRow("other choice keeps the last") << 7 << true << -1.0;
+    }
+    void scaleFactor() {
+        QFETCH(int, choice);
+        QFETCH(bool, landscape);
+        QFETCH(double, factor);
+        crop::ScaleInputs in{choice, landscape, 142 * 25.4 / 72, 25.4 / 72, 3000, 500, 250};
+        if (choice == 1) in.canvasWidth = 600;
+        QVERIFY(qAbs(crop::ScaleFactor(in, -1.0) - factor) < 1e-9);
+    }
+
+    void cropFileName_data() {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("marker");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("upper-case PNG") << "/p/Beach.PNG"
+                                        << "#05/03/2011#14:07:09#"
+                                        << "Beach#05 03 2011#14-07-09#.jpg";
+        QTest::newRow("JPG") << "/p/IMG_0042.JPG"
+                             << "#01/12/2011#09:05:00#"
+                             << "IMG_0042#01 12 2011#09-05-00#.jpg";
+        QTest::newRow("an earlier crop keeps one marker") << "/p/Beach#05 03 2011#14-07-09#.jpg"
+                                                          << "#11/12/2026#14:03:59#"
+                                                          << "Beach#11 12 2026#14-03-59#.jpg";
+        QTest::newRow("dot in a folder, none in the name") << "/p.q/scan"
+                                                           << "#01/01/2020#00:00:00#"
+                                                           << "scan#01 01 2020#00-00-00#.jpg";
+    }
+    void cropFileName() {
+        QFETCH(QString, source);
+        QFETCH(QString, marker);
+        QFETCH(QString, name);
+        QCOMPARE(render::CropFileName(QDir::toNativeSeparators(source), marker), name);
+    }
+
+    // --- Handles on a shown picture.
+
+    void handlesPlacedAndClamped() {
+        load();
+        const int width = mw().MyCanvas->width();
+        const int height = mw().MyCanvas->height();
+        QCOMPARE(QSize(width, height), mw().BackDropPict.size());
+        QCOMPARE(At(0), QPoint(8, 8));
+        QCOMPARE(At(1), QPoint(width - 8, height - 8));
+        QCOMPARE(mw().ARect->Width(), width - 16);
+        QCOMPARE(mw().ARect->Height(), height - 16);
+
+        // Kept inside, bounds included.
+        Handle(0).Set(-5, height + 300);
+        QCOMPARE(At(0), QPoint(0, height));
+        Handle(0).Set(width + 100, 10);
+        QCOMPARE(At(0), QPoint(width, 10));
+
+        // The rectangle holds the handles themselves, crossed or not.
+        SetHandles({120, 90}, {40, 30});
+        QCOMPARE(mw().ARect->Width(), -80);
+        QCOMPARE(mw().ARect->Height(), -60);
+        Handle(1).Set(150, 100);
+        QCOMPARE(mw().ARect->Width(), 30);
+
+        // A stored rectangle comes back with the picture.
+        Shown().ClipLeft = 20;
+        Shown().ClipTop = 15;
+        Shown().ClipWidth = 50;
+        Shown().ClipHeight = 40;
+        Shown().ClippingDefined = true;
+        mw().ShowPicture(Current());
+        QCOMPARE(At(0), QPoint(20, 15));
+        QCOMPARE(At(1), QPoint(70, 55));
+    }
+
+    // --- Crop mode.
+
+    void cropModeOnAndOff() {
+        load();
+        const QPoint canvasLeft = mw().MyCanvas->mapToGlobal(QPoint(0, 0));
+        const QPoint listRight = mw().ListPict->mapToGlobal(QPoint(mw().ListPict->width(), 0));
+
+        palette().BBCatch->click();
+        QVERIFY(mw().ShowCatch);
+        QCOMPARE(palette().frameGeometry().right() + 1, canvasLeft.x());
+        QVERIFY(IconIs(palette().BBCatch, "CropTool32x32"));
+        QVERIFY(IconIs(palette().BBClip, "IconeTakeAShot48x48"));
+        QCOMPARE(palette().BBCatch->toolTip(), ZuvadResize::StrCatchOn);
+        QCOMPARE(palette().BBClip->toolTip(), ZuvadResize::StrClipOn);
+
+        // Off through the button: the palette stays where it is.
+        const QPoint aside = palette().pos();
+        palette().BBCatch->click();
+        QVERIFY(!mw().ShowCatch);
+        QCOMPARE(palette().pos(), aside);
+        QVERIFY(IconIs(palette().BBCatch, "IconeCatch48x48"));
+        QCOMPARE(palette().BBClip->toolTip(), ZuvadResize::StrClipOff);
+
+        // Escape leaves and puts the palette back beside the list; both keys are consumed in
+        // either state, no other key is.
+        palette().DoBBCatch();
+        QVERIFY(Key(KeyEscape));
+        QVERIFY(!mw().ShowCatch);
+        QCOMPARE(palette().pos().x(), listRight.x());
+        QVERIFY(IconIs(palette().BBClip, "IconeClock48x48"));
+        const int rows = mw().NbrImages;
+        QVERIFY(Key(KeyReturn));
+        QVERIFY(Key(KeyEscape));
+        QVERIFY(!Key(u'a'));
+        QCOMPARE(mw().NbrImages, rows);
+
+        // The commit button outside crop mode: a click and idle buttons, nothing else.
+        m_clicks = 0;
+        const Photographie before = Shown();
+        palette().BBClip->click();
+        QCOMPARE(m_clicks, 1);
+        QCOMPARE(Shown().Clipping, before.Clipping);
+        QCOMPARE(mw().NbrImages, rows);
+    }
+
+    // --- The overlay and the blink.
+
+    void overlayOrdersAndStores() {
+        load();
+        mw().CurrentUnit = 2;
+        mw().ContactSizeChoice = 1;
+        palette().DoBBCatch();
+        SetHandles({130, 100}, {30, 20});
+        Handle(1).IsSelected = true;
+        mw().DrawSelection();
+        QCOMPARE(At(0), QPoint(30, 20));
+        QCOMPARE(At(1), QPoint(130, 100));
+        QVERIFY(Handle(1).IsSelected); // the flag stays on the object
+        QCOMPARE(Shown().ClipLeft, 30);
+        QCOMPARE(Shown().ClipTop, 20);
+        QCOMPARE(Shown().ClipWidth, 100);
+        QCOMPARE(Shown().ClipHeight, 80);
+        QCOMPARE(mw().ActualScaleFactor, 300.0 / Shown().CurCanvasWidth);
+        // The selected handle red, the other in the blinking colour.
+        QCOMPARE(CanvasPixel(134, 104), qRgb(255, 0, 0));
+        QCOMPARE(CanvasPixel(26, 16), mw().ActualColor.rgb());
+        Handle(1).IsSelected = false;
+
+        // Blink: green, then magenta; outside crop mode the next tick wipes the overlay.
+        mw().TimerPhase = false;
+        mw().TimerColor_Action();
+        QCOMPARE(mw().ActualColor, QColor(0, 255, 0));
+        QCOMPARE(CanvasPixel(26, 16), qRgb(0, 255, 0));
+        mw().TimerColor_Action();
+        QCOMPARE(CanvasPixel(26, 16), qRgb(255, 0, 255));
+        palette().DoBBCatch();
+        QVERIFY(!mw().ShowCatch);
+        mw().TimerColor_Action();
+        QCOMPARE(CanvasPixel(26, 16), mw().BackDropPict.pixel(26, 16));
+    }
+
+    // --- Pointer.
+
+    void picking_data() {
+        QTest::addColumn<QPoint>("pointer");
+        QTest::addColumn<int>("picked");
+        QTest::addColumn<int>("cursor");
+        QTest::newRow("7 away") << QPoint(107, 100) << 0 << int(Qt::SizeAllCursor);
+        QTest::newRow("8 away") << QPoint(108, 100) << -1 << int(Qt::ArrowCursor);
+        QTest::newRow("diagonal") << QPoint(105, 105) << 0 << int(Qt::SizeAllCursor);
+        QTest::newRow("near handle 1") << QPoint(195, 198) << 1 << int(Qt::SizeAllCursor);
+        QTest::newRow("inside") << QPoint(111, 189) << -1 << int(Qt::OpenHandCursor);
+        QTest::newRow("inner margin") << QPoint(110, 150) << -1 << int(Qt::ArrowCursor);
+    }
+    void picking() {
+        QFETCH(QPoint, pointer);
+        QFETCH(int, picked);
+        QFETCH(int, cursor);
+        load();
+        palette().DoBBCatch();
+        SetHandles({100, 100}, {200, 200});
+        emit mw().MyCanvas->MouseMove(pointer.x(), pointer.y());
+        QCOMPARE(mw().SelectedPoint, picked);
+        QCOMPARE(Handle(0).IsSelected, picked == 0);
+        QCOMPARE(Handle(1).IsSelected, picked == 1);
+        QCOMPARE(int(mw().cursor().shape()), cursor);
+    }
+
+    void draggingHandle() {
+        load();
+        palette().DoBBCatch();
+        const int width = mw().MyCanvas->width();
+        const int height = mw().MyCanvas->height();
+        SetHandles({100, 100}, {200, 160});
+        Canvas* canvas = mw().MyCanvas;
+        emit canvas->MouseMove(100, 100);
+        bool followed = false;
+        emit canvas->MouseDown(100, 100, followed);
+        QVERIFY(followed);
+        // Dragged past the other handle, the corners are put in order at each step.
+        emit canvas->MouseDrag(150, 120);
+        QCOMPARE(At(0), QPoint(150, 120));
+        emit canvas->MouseDrag(210, 130);
+        QCOMPARE(At(0), QPoint(200, 130));
+        QCOMPARE(At(1), QPoint(210, 160));
+        // Beyond the canvas it stops at the edge.
+        emit canvas->MouseDrag(width + 200, height + 100);
+        QCOMPARE(At(1), QPoint(width, height));
+        QVERIFY(!Shown().ClippingDefined);
+        emit canvas->MouseUp(0, 0);
+        emit canvas->MouseDrag(10, 10);
+        QCOMPARE(At(1), QPoint(width, height));
+    }
+
+    void movingRectangle() {
+        load();
+        palette().DoBBCatch();
+        const int width = mw().MyCanvas->width();
+        SetHandles({width - 150, 50}, {width - 50, 100});
+        Canvas* canvas = mw().MyCanvas;
+        emit canvas->MouseMove(width - 100, 75);
+        QCOMPARE(mw().cursor().shape(), Qt::OpenHandCursor);
+        bool followed = false;
+        emit canvas->MouseDown(width - 100, 75, followed);
+        emit canvas->MouseDrag(width - 20, 75);
+        // Written unclamped; the next drawing brings the corner back, and the width stays lost.
+        QCOMPARE(At(1), QPoint(width + 30, 100));
+        QVERIFY(Shown().ClippingDefined);
+        mw().DrawSelection();
+        QCOMPARE(At(1), QPoint(width, 100));
+        emit canvas->MouseDrag(width - 100, 75);
+        QCOMPARE(mw().ARect->Width(), 70);
+        emit canvas->MouseUp(0, 0);
+
+        // A contextual click starts no press; leaving the canvas ends one.
+        QTest::mousePress(canvas, Qt::RightButton, {}, QPoint(width - 100, 75));
+        QVERIFY(!mw().MouseIsDown);
+        QTest::mouseRelease(canvas, Qt::RightButton, {}, QPoint(width - 100, 75));
+        QTest::mousePress(canvas, Qt::LeftButton, {}, QPoint(width - 100, 75));
+        QVERIFY(mw().MouseIsDown);
+        emit canvas->MouseExit();
+        QCOMPARE(mw().cursor().shape(), Qt::ArrowCursor);
+        QVERIFY(!mw().MouseIsDown);
+        QTest::mouseRelease(canvas, Qt::LeftButton, {}, QPoint(width - 100, 75));
+
+        // The moved rectangle comes back with the picture after leaving crop mode, once the
+        // colour timer has drawn (and stored) it.
+        mw().DrawSelection();
+        const QPoint kept = At(0);
+        QVERIFY(Key(KeyEscape));
+        palette().DoBBCatch();
+        QCOMPARE(At(0), kept);
+    }
+
+    // --- The commit.
+
+    void commitWritesNewFile() {
+        load();
+        const int rows = mw().NbrImages;
+        const int checked = mw().NbrSelectedPictures;
+        const QImage shown = mw().BackDropPict;
+        palette().DoBBCatch();
+        SetHandles({60, 50}, {20, 10}); // crossed: put in order by the commit
+        m_clicks = 0;
+        const QStringList before = QDir(m_dir.path()).entryList(QDir::Files);
+        QVERIFY(Key(KeyReturn));
+        QCOMPARE(m_clicks, 1);
+
+        const QStringList after = QDir(m_dir.path()).entryList(QDir::Files);
+        QCOMPARE(after.size(), before.size() + 1);
+        QString name;
+        for (const QString& n : after)
+            if (!before.contains(n)) name = n;
+        QVERIFY2(QRegularExpression(R"(^a#\d\d \d\d \d{4}#\d\d-\d\d-\d\d#\.jpg$)")
+                     .match(name)
+                     .hasMatch(),
+                 qPrintable(name));
+        QImageReader reader(m_dir.filePath(name));
+        QCOMPARE(reader.format(), QByteArray("jpeg"));
+        const QImage written = reader.read();
+        QCOMPARE(written.size(), QSize(40, 40));
+        // Cut one to one from the picture as shown.
+        const QRgb a = written.pixel(20, 20);
+        const QRgb b = shown.pixel(40, 30);
+        QVERIFY(qAbs(qRed(a) - qRed(b)) < 12 && qAbs(qGreen(a) - qGreen(b)) < 12);
+
+        // The new row is current, selected alone and checked; the source keeps its rectangle.
+        QCOMPARE(mw().NbrImages, rows + 1);
+        QCOMPARE(mw().NbrSelectedPictures, checked + 1);
+        QCOMPARE(mw().ListPict->Cell(mw().LastRow, 1), name);
+        QVERIFY(mw().ListPict->CellCheck(mw().LastRow, 0));
+        for (int r = 0; r < mw().ListPict->ListCount(); ++r)
+            QCOMPARE(mw().ListPict->Selected(r), r == mw().LastRow);
+        QCOMPARE(Shown().Width, 40);
+        QVERIFY(!mw().ShowCatch);
+        QCOMPARE(Shown().OriginalName, name); // shown again, read back from its file
+        for (const Image& image : Dizere::Pictures) {
+            QVERIFY(!image.ImageData.Clipping);
+            if (QFileInfo(image.SrcImageFolder).fileName() == "a.png") {
+                QCOMPARE(image.ImageData.ClipWidth, 40);
+                QVERIFY(!image.ImageData.ClippingDefined);
+            }
+        }
+    }
+
+    void commitNeverReplacesAFile() {
+        load();
+        // Every name the next seconds could give is taken already.
+        const QDateTime now = QDateTime::currentDateTime();
+        QStringList taken;
+        for (int s = -1; s <= 5; ++s) {
+            const QString name = render::CropFileName(
+                m_dir.filePath("b.png"), ZuvadBasic::GetDateAndTime("short", now.addSecs(s)));
+            QFile file(m_dir.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("kept");
+            taken << name;
+        }
+        ShowRowNamed("b.png");
+        const int rows = mw().NbrImages;
+        palette().DoBBCatch();
+        SetHandles({10, 10}, {50, 40});
+
+        ModalScript script;
+        script.expectMessage(AnswerOk);
+        palette().DoAction();
+        QVERIFY(script.done());
+        QVERIFY(script.requests().first().text.startsWith(ZuvadBasic::WriteFileError));
+        QCOMPARE(mw().NbrImages, rows);
+        for (const QString& name : taken) {
+            QFile file(m_dir.filePath(name));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), QByteArray("kept"));
+        }
+        QVERIFY(!Shown().Clipping);
+        QCOMPARE(mw().ListPict->Cell(mw().LastRow, 1), QString("b.png"));
+        QVERIFY(mw().ListPict->Selected(mw().LastRow));
+        QVERIFY(!mw().ShowCatch);
+    }
+
+    void cleanupTestCase() { resetHooks(); }
+};
+
+LUMIVANE_TEST_MAIN(TestCrop)
+#include "tst_crop.moc"

@@ -1,0 +1,393 @@
+// The date texts, the month calendar, the date-and-time dialog and the year-or-month prompt.
+#include "app/BundlePictures.h"
+#include "app/ZuvadBasic.h"
+#include "controls/CEditNum.h"
+#include "controls/CombiEditNumStd.h"
+#include "dates/DateFields.h"
+#include "dates/DlgAskDate.h"
+#include "dates/DlgDate.h"
+#include "dates/TCalendar.h"
+#include "dates/ZuvadDate.h"
+#include "platform/Label.h"
+#include "platform/ModalScript.h"
+#include "platform/System.h"
+#include "platform/UpDownArrows.h"
+#include "support/TestMain.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+using namespace platform;
+
+namespace {
+
+QDateTime At(int y, int m, int d, int h = 0, int mn = 0, int s = 0) {
+    return QDateTime(QDate(y, m, d), QTime(h, mn, s));
+}
+
+DlgDate& dlg() {
+    return DlgDate::instance();
+}
+
+TCalendar& calendar() {
+    return *dlg().TCalendar1;
+}
+
+// Loads the dialog on a date as a showing does, without waiting for the user.
+void Load(const QDateTime& when) {
+    dlg().TotalSeconds = DateFields::TotalSeconds(when);
+    dlg().Event_Activate();
+}
+
+QPoint CellOf(const QString& day, bool outside) {
+    for (int r = 0; r < 6; ++r)
+        for (int c = 0; c < 7; ++c)
+            if (calendar().Cell(r, c) == day && (calendar().CellTag(r, c) == "Outside") == outside)
+                return {c, r};
+    return {-1, -1};
+}
+
+QImage PasteLook() {
+    return dlg().BBPaste->icon().pixmap(28, 28).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+void ShowDate(const QDateTime& when, std::function<void(QDialog*)> act) {
+    ModalScript script;
+    script.expectDialog(std::move(act));
+    dlg().TotalSeconds = DateFields::TotalSeconds(when);
+    ShowModal(&dlg());
+    QVERIFY(script.done());
+}
+
+} // namespace
+
+class TestDates : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { ZuvadBasic::Langage = 0; }
+
+    void names_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QString>("month");
+        QTest::addColumn<QString>("day");
+        QTest::newRow("1 en") << 0 << 1 << "January"
+                              << "Sunday";
+        QTest::newRow("1 fr") << 1 << 1 << "Janvier"
+                              << "Dimanche";
+        QTest::newRow("7 en") << 0 << 7 << "July"
+                              << "Saturday";
+        QTest::newRow("7 fr") << 1 << 7 << "Juillet"
+                              << "Samedi";
+        QTest::newRow("8 fr") << 1 << 8 << QString::fromUtf8("Août") << "";
+        QTest::newRow("12 fr") << 1 << 12 << QString::fromUtf8("Décembre") << "";
+        QTest::newRow("0") << 0 << 0 << ""
+                           << "";
+        QTest::newRow("13") << 0 << 13 << ""
+                            << "";
+        QTest::newRow("language 2") << 2 << 3 << ""
+                                    << "";
+    }
+    void names() {
+        QFETCH(int, language);
+        QFETCH(int, number);
+        ZuvadBasic::Langage = language;
+        QTEST(ZuvadDate::GetMonthStr(number), "month");
+        QTEST(ZuvadDate::GetDayStr(number), "day");
+    }
+
+    void longDate_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("en") << 0 << QDate(2014, 3, 2) << "Sunday, March 2, 2014";
+        QTest::newRow("fr") << 1 << QDate(2014, 3, 2) << "Dimanche 2 Mars 2014";
+        QTest::newRow("fr, two digits") << 1 << QDate(2011, 1, 26) << "Mercredi 26 Janvier 2011";
+        QTest::newRow("language 2") << 2 << QDate(2014, 3, 2) << "";
+    }
+    void longDate() {
+        QFETCH(int, language);
+        QFETCH(QDate, date);
+        ZuvadBasic::Langage = language;
+        QTEST(ZuvadDate::GetLongDate(date), "text");
+    }
+
+    // The texts follow the language of the latest run; another language keeps them.
+    void dateTexts() {
+        ZuvadBasic::Langage = 1;
+        ZuvadDate::SetLangageDate();
+        QCOMPARE(ZuvadDate::StrYearChoice, QString::fromUtf8("Choix de l'année"));
+        QCOMPARE(ZuvadDate::StrInitialValue, QString("D\tL\tM\tM\tJ\tV\tS\t"));
+        QCOMPARE(dlg().BBPaste->toolTip(), QString("Coller la date"));
+        ZuvadBasic::Langage = 0;
+        ZuvadDate::SetLangageDate();
+        QCOMPARE(ZuvadDate::StrInitialValue.size(), 14);
+        QCOMPARE(ZuvadDate::StrInitialValue.back(), QChar(u'\t'));
+        QCOMPARE(ZuvadDate::StrCancelDate, QString("Cancel"));
+        QCOMPARE(dlg().BBCopy->toolTip(), QString("Copy date"));
+        ZuvadBasic::Langage = 2;
+        ZuvadDate::PBHeightDate = 0;
+        ZuvadDate::SetLangageDate();
+        QCOMPARE(ZuvadDate::StrCancelDate, QString("Cancel"));
+        QCOMPARE(ZuvadDate::PBHeightDate, 20);
+        // The calendar took the headings of the language in force when it was made, French.
+        QCOMPARE(calendar().InitialValue(), QString("D\tL\tM\tM\tJ\tV\tS\t"));
+    }
+
+    void fieldsRunOn_data() {
+        QTest::addColumn<QDateTime>("from");
+        QTest::addColumn<int>("year");
+        QTest::addColumn<int>("month");
+        QTest::addColumn<QDateTime>("to");
+        QTest::newRow("31st into April") << At(2014, 3, 31, 8) << 0 << 4 << At(2014, 5, 1, 8);
+        QTest::newRow("29 February, next year") << At(2012, 2, 29) << 2013 << 0 << At(2013, 3, 1);
+        QTest::newRow("leap year keeps it") << At(2012, 2, 29) << 2016 << 0 << At(2016, 2, 29);
+    }
+    void fieldsRunOn() {
+        QFETCH(QDateTime, from);
+        QFETCH(int, year);
+        QFETCH(int, month);
+        const QDateTime d =
+            year ? DateFields::WithYear(from, year) : DateFields::WithMonth(from, month);
+        QTEST(d, "to");
+        QCOMPARE(DateFields::FromTotalSeconds(DateFields::TotalSeconds(d)), d);
+    }
+
+    // Weeks start on Sunday; the sixth row is dropped only when it lies wholly after the month.
+    void grid_data() {
+        QTest::addColumn<QDateTime>("date");
+        QTest::addColumn<QPoint>("firstAt"); // column, row of the 1st
+        QTest::addColumn<QString>("corner"); // the day in row 0, column 0
+        QTest::addColumn<bool>("reduceWeek");
+        QTest::addColumn<QPoint>("marked");
+        QTest::newRow("Feb 2015: starts Sunday, four rows")
+            << At(2015, 2, 14) << QPoint(0, 0) << "1" << true << QPoint(6, 1);
+        QTest::newRow("Feb 2020: leap, starts Saturday")
+            << At(2020, 2, 29) << QPoint(6, 0) << "26" << true << QPoint(6, 4);
+        QTest::newRow("Mar 2014: 31 days from Saturday")
+            << At(2014, 3, 2) << QPoint(6, 0) << "23" << false << QPoint(0, 1);
+        QTest::newRow("Aug 2014: 31 days from Friday")
+            << At(2014, 8, 31) << QPoint(5, 0) << "27" << false << QPoint(0, 5);
+        QTest::newRow("Nov 2014: 30 days from Saturday, 30 also greyed")
+            << At(2014, 11, 30, 23, 59, 59) << QPoint(6, 0) << "26" << false << QPoint(0, 5);
+    }
+    void grid() {
+        QFETCH(QDateTime, date);
+        QFETCH(QPoint, firstAt);
+        QFETCH(bool, reduceWeek);
+        QFETCH(QPoint, marked);
+        Load(date);
+        QCOMPARE(CellOf("1", false), firstAt);
+        QTEST(calendar().Cell(0, 0), "corner");
+        QCOMPARE(calendar().ReduceWeek, reduceWeek);
+        QCOMPARE(QPoint(calendar().SelectedColumn, calendar().SelectedRow), marked);
+        QCOMPARE(calendar().MyDate, date);
+        QCOMPARE(calendar().height(), reduceWeek ? 117 : 137);
+        QCOMPARE(dlg().STYear->text(), QString::number(date.date().year()));
+        QCOMPARE(dlg().STMonth->text(), ZuvadDate::GetMonthStr(date.date().month()));
+        QCOMPARE(dlg().STFullDate->text(), ZuvadDate::GetLongDate(date.date()));
+        // The month line and what lies below it stay where the layout put them.
+        QCOMPARE(dlg().BBMoinsMonth->y(), 174);
+    }
+
+    // Today is red inside the shown month and grey outside it; a click on a grey day moves the
+    // mark only, a click on a day of the month takes it and keeps the time of day.
+    void todayAndClicks() {
+        TCalendar& cal = calendar();
+        cal.TodayYear = 2014;
+        cal.TodayMonth = 3;
+        cal.TodayDay = 1;
+        Load(At(2014, 2, 10, 14, 5, 9));
+        const QPoint greyToday = CellOf("1", true);
+        QCOMPARE(greyToday.y(), 4);
+        QCOMPARE(cal.CellTag(greyToday.y(), greyToday.x()), QString("Outside"));
+        Load(At(2014, 3, 10, 14, 5, 9));
+        QCOMPARE(cal.CellTag(0, 6), QString("Today"));
+        QCOMPARE(cal.item(0, 6)->foreground().color(), QColor(255, 0, 0));
+
+        const QPoint outside = CellOf("28", true);
+        cal.Event_CellClick(outside.y(), outside.x(), 1, 1);
+        QCOMPARE(QPoint(cal.SelectedColumn, cal.SelectedRow), outside);
+        QCOMPARE(cal.MyDate, At(2014, 3, 10, 14, 5, 9));
+        QCOMPARE(cal.item(outside.y(), outside.x())->background().color(),
+                 QColor(0xC0, 0xC0, 0xC0));
+
+        const QPoint day = CellOf("28", false);
+        cal.Event_CellClick(day.y(), day.x(), 1, 1);
+        QCOMPARE(cal.MyDate, At(2014, 3, 28, 14, 5, 9));
+        QCOMPARE(dlg().STFullDate->text(), QString("Friday, March 28, 2014"));
+        QCOMPARE(cal.item(outside.y(), outside.x())->background().style(), Qt::NoBrush);
+        bool refuse = false;
+        emit cal.SortColumn(0, refuse);
+        QVERIFY(refuse);
+        const QDate today = QDate::currentDate();
+        cal.TodayYear = today.year();
+        cal.TodayMonth = today.month();
+        cal.TodayDay = today.day();
+    }
+
+    void steppers_data() {
+        QTest::addColumn<QDateTime>("from");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QDateTime>("to");
+        QTest::newRow("month + in December")
+            << At(2010, 12, 5, 9) << "BBPlusMonth" << At(2011, 1, 5, 9);
+        QTest::newRow("month - in January")
+            << At(2011, 1, 5, 9) << "BBMoinsMonth" << At(2010, 12, 5, 9);
+        QTest::newRow("year + keeps the month") << At(2011, 6, 5) << "BBPlusYear" << At(2012, 6, 5);
+        QTest::newRow("year -") << At(2011, 6, 5) << "BBMoinsYear" << At(2010, 6, 5);
+    }
+    void steppers() {
+        QFETCH(QDateTime, from);
+        QFETCH(QString, button);
+        Load(from);
+        dlg().findChild<QToolButton*>(button)->click();
+        QTEST(calendar().MyDate, "to");
+        QCOMPARE(dlg().GetValue(), DateFields::TotalSeconds(calendar().MyDate));
+    }
+
+    // The result is the chosen day at the time in the fields.
+    void timeFields() {
+        const QDateTime start = At(2014, 3, 2, 14, 5, 9);
+        Load(start);
+        QCOMPARE(dlg().GetValue(), DateFields::TotalSeconds(start));
+        dlg().CEditNumH->EditNumC()->EF()->setText("0");
+        dlg().CEditNumMN->EditNumC()->EF()->setText("0");
+        dlg().CEditNumS->EditNumC()->EF()->setText("0");
+        QCOMPARE(dlg().GetValue(), DateFields::TotalSeconds(At(2014, 3, 2)));
+        for (CombiEditNumStd* f : {dlg().CEditNumMN, dlg().CEditNumS})
+            f->EditNumC()->EF()->setText("59");
+        dlg().CEditNumH->EditNumC()->EF()->setText("23");
+        QCOMPARE(dlg().GetValue(), DateFields::TotalSeconds(At(2014, 3, 2)) + 86399);
+        // Typing changes neither the calendar nor the long date.
+        QCOMPARE(calendar().MyDate, start);
+        QCOMPARE(dlg().STFullDate->text(), QString("Sunday, March 2, 2014"));
+        // The fields stand below the month line, the minute field centred.
+        QCOMPARE(dlg().CEditNumH->pos(), QPoint(20, 200));
+        QCOMPARE(dlg().CEditNumS->x(), 230 - dlg().CEditNumS->width());
+        QCOMPARE(dlg().CEditNumMN->x(), ToInt32((250 - dlg().CEditNumMN->width()) / 2.0));
+        QCOMPARE(dlg().height(), 314 + dlg().CEditNumH->height());
+    }
+
+    // Paste does nothing before the first copy; a copied date-time outlives Cancel and comes
+    // back on another showing, in the calendar and the fields.
+    void copyAndPaste() {
+        QVERIFY(!Bundle::Picture("IconPasteEnabled28x28").isNull());
+        QCOMPARE(PasteLook(),
+                 Bundle::Picture("IconPasteDisabled28x28").convertToFormat(QImage::Format_ARGB32));
+        ShowDate(At(2014, 3, 2, 14, 5, 9), [](QDialog*) {
+            dlg().BBPaste->click();
+            QCOMPARE(calendar().MyDate, At(2014, 3, 2, 14, 5, 9));
+            dlg().CEditNumH->EditNumC()->EF()->setText("15");
+            dlg().BBCopy->click();
+            dlg().PBCancel->click();
+        });
+        QVERIFY(!dlg().IsOk);
+        QCOMPARE(dlg().ClipBoardTime, DateFields::TotalSeconds(At(2014, 3, 2, 15, 5, 9)));
+        const QImage enabled =
+            Bundle::Picture("IconPasteEnabled28x28").convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(PasteLook(), enabled);
+
+        ShowDate(At(2020, 7, 20, 1, 2, 3), [&](QDialog*) {
+            QCOMPARE(PasteLook(), enabled);
+            dlg().BBPaste->click();
+            dlg().PBOk->click();
+        });
+        QVERIFY(dlg().IsOk);
+        QCOMPARE(calendar().MyDate, At(2014, 3, 2, 15, 5, 9));
+        QCOMPARE(dlg().CEditNumH->GetValue(), 15.0);
+        QCOMPARE(dlg().CEditNumMN->EditNumC()->EF()->text(), QString("5"));
+        QCOMPARE(dlg().STYear->text(), QString("2014"));
+        QCOMPARE(dlg().GetValue(), dlg().ClipBoardTime);
+    }
+
+    // The month label asks for a month; Cancel changes nothing, Ok shows that month with the same
+    // day number.
+    void monthAndYearPrompt() {
+        ShowDate(At(2014, 3, 20, 10), [](QDialog*) {
+            ModalScript inner;
+            inner.expectDialog([](QDialog*) { DlgAskDate::instance().PBCancel->click(); });
+            dlg().STMonth_MouseDown();
+            QCOMPARE(calendar().MyDate, At(2014, 3, 20, 10));
+            inner.expectDialog([](QDialog*) {
+                DlgAskDate& ask = DlgAskDate::instance();
+                QCOMPARE(ask.windowTitle(), QString("Month choice"));
+                QCOMPARE(ask.YearMonthChoice->GetValue(), 3.0);
+                ask.YearMonthChoice->EditNumC()->EF()->setText("11");
+                ask.PBOk->click();
+            });
+            dlg().STMonth_MouseDown();
+            inner.expectDialog([](QDialog*) {
+                DlgAskDate::instance().YearMonthChoice->EditNumC()->EF()->setText("2020");
+                DlgAskDate::instance().PBOk->click();
+            });
+            dlg().STYear_MouseDown();
+            QVERIFY(inner.done());
+            dlg().PBOk->click();
+        });
+        QCOMPARE(calendar().MyDate, At(2020, 11, 20, 10));
+        QCOMPARE(dlg().STMonth->text(), QString("November"));
+        QCOMPARE(dlg().GetValue(), DateFields::TotalSeconds(At(2020, 11, 20, 10)));
+    }
+
+    void prompt_data() {
+        QTest::addColumn<int>("choix");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<QStringList>("typed"); // texts one after the other
+        QTest::addColumn<int>("warnings");
+        QTest::addColumn<int>("arrows"); // up presses, or down presses when negative
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<int>("result"); // Year or Month after the prompt
+        QTest::newRow("month 12 at once") << 1 << 12 << QStringList() << 0 << 0 << true << 12;
+        QTest::newRow("year typed digit by digit")
+            << 0 << 1999 << QStringList{"2", "20", "202", "2020"} << 3 << 0 << true << 2020;
+        QTest::newRow("Ok after a warning keeps the last accepted")
+            << 0 << 1999 << QStringList{"2", "20"} << 2 << 0 << true << 1999;
+        QTest::newRow("Cancel") << 0 << 1999 << QStringList{"2001"} << 0 << 0 << false << 1999;
+        QTest::newRow("arrows stop at 5000")
+            << 0 << 4999 << QStringList() << 0 << 3 << true << 5000;
+        QTest::newRow("arrows stop at 1904")
+            << 0 << 1905 << QStringList() << 0 << -3 << true << 1904;
+        QTest::newRow("arrows stop at 12") << 1 << 11 << QStringList() << 0 << 2 << true << 12;
+        QTest::newRow("arrows stop at 1") << 1 << 2 << QStringList() << 0 << -2 << true << 1;
+        QTest::newRow("start out of range returned")
+            << 1 << 14 << QStringList() << 0 << 0 << true << 14;
+    }
+    void prompt() {
+        QFETCH(int, choix);
+        QFETCH(int, start);
+        QFETCH(QStringList, typed);
+        QFETCH(int, warnings);
+        QFETCH(int, arrows);
+        QFETCH(bool, ok);
+        DlgAskDate& ask = DlgAskDate::instance();
+        ZuvadDate::SetLangageDate();
+        ask.Choix = choix;
+        ask.Year = choix == 0 ? start : 1950;
+        ask.Month = choix == 1 ? start : 6;
+        ModalScript script;
+        script.expectDialog([&](QDialog*) {
+            CombiEditNumStd* field = ask.YearMonthChoice;
+            for (int k = 0; k < warnings; ++k)
+                script.expectMessage(AnswerOk);
+            for (const QString& t : typed)
+                field->EditNumC()->EF()->setText(t);
+            for (int k = 0; k < std::abs(arrows); ++k)
+                arrows > 0 ? emit field->ArrowUDC()->Up() : emit field->ArrowUDC()->Down();
+            (ok ? ask.PBOk : ask.PBCancel)->click();
+        });
+        ShowModal(&ask);
+        QVERIFY2(script.done(), qPrintable(script.unexpected().join(", ")));
+        QCOMPARE(ask.IsOk, ok);
+        QTEST(choix == 0 ? ask.Year : ask.Month, "result");
+        QCOMPARE(choix == 0 ? ask.Month : ask.Year, choix == 0 ? 6 : 1950);
+        // The buttons stand 10 pixels below the field and the window ends 20 below them.
+        QCOMPARE(ask.PBOk->y(), ask.YearMonthChoice->y() + ask.YearMonthChoice->height() + 10);
+        QCOMPARE(ask.height(), ask.PBOk->y() + 20 + 20);
+    }
+};
+
+LUMIVANE_TEST_MAIN(TestDates)
+#include "tst_dates.moc"
