@@ -7,6 +7,7 @@
 #include "dates/TCalendar.h"
 #include "dates/ZuvadDate.h"
 #include "mainwindow/MW.h"
+#include "platform/ControlPlacement.h"
 #include "platform/Label.h"
 #include "platform/Modal.h"
 #include "platform/System.h"
@@ -22,13 +23,6 @@ namespace {
 QPointer<DlgDate> theDialog;
 
 constexpr int kWidth = 250;
-
-struct ControlDesign {
-    QWidget* control;
-    const char* name;
-    int left, top, width, height;
-    const char* text;
-};
 
 QIcon IconOf(const char* name) {
     return QIcon(QPixmap::fromImage(Bundle::Picture(QString::fromLatin1(name))));
@@ -75,7 +69,7 @@ void DlgDate::CreateControls() {
     PBOk = new QPushButton(this);
     PBCancel = new QPushButton(this);
 
-    const ControlDesign design[] = {
+    const platform::ControlPlacement design[] = {
         {BBMoinsYear, "BBMoinsYear", 43, 7, 20, 20, "-"},
         {STYear, "STYear", 75, 7, 100, 20, ""},
         {BBPlusYear, "BBPlusYear", 187, 7, 20, 20, "+"},
@@ -92,11 +86,7 @@ void DlgDate::CreateControls() {
         {PBOk, "PBOk", 17, 324, 100, 20, "Ok"},
         {PBCancel, "PBCancel", 133, 324, 100, 20, "Cancel"},
     };
-    for (const ControlDesign& d : design) {
-        d.control->setObjectName(d.name);
-        d.control->setGeometry(d.left, d.top, d.width, d.height);
-        if (d.text) d.control->setProperty("text", QString::fromUtf8(d.text));
-    }
+    platform::PlaceControls(design);
     // Tab order as designed: Ok, Cancel, the three fields, then the calendar.
     QWidget* order[] = {PBOk, PBCancel, CEditNumH, CEditNumMN, CEditNumS, TCalendar1};
     for (std::size_t k = 1; k < std::size(order); ++k)

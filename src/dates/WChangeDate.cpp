@@ -8,6 +8,7 @@
 #include "dates/DlgDate.h"
 #include "dates/ZuvadDate.h"
 #include "mainwindow/MW.h"
+#include "platform/ControlPlacement.h"
 #include "platform/Label.h"
 #include "platform/Modal.h"
 
@@ -17,12 +18,6 @@
 namespace {
 
 QPointer<WChangeDate> theWindow;
-
-struct ControlDesign {
-    QWidget* control;
-    const char* name;
-    int left, top, width, height;
-};
 
 } // namespace
 
@@ -54,7 +49,7 @@ void WChangeDate::CreateControls() {
     STNewModifDate = new STText(this);
     PBOk = new QPushButton(this);
     PBCancel = new QPushButton(this);
-    const ControlDesign design[] = {
+    const platform::ControlPlacement design[] = {
         {PBCreation, "PBCreation", 55, 14, 205, 22},
         {STOldCreationDate, "STOldCreationDate", 38, 48, 240, 20},
         {STNewCreationDate, "STNewCreationDate", 38, 72, 240, 20},
@@ -64,10 +59,7 @@ void WChangeDate::CreateControls() {
         {PBOk, "PBOk", 20, 192, 120, 20},
         {PBCancel, "PBCancel", 176, 192, 120, 20},
     };
-    for (const ControlDesign& d : design) {
-        d.control->setObjectName(d.name);
-        d.control->setGeometry(d.left, d.top, d.width, d.height);
-    }
+    platform::PlaceControls(design);
     setTabOrder(PBOk, PBCancel);
     setTabOrder(PBCancel, PBCreation);
     setTabOrder(PBCreation, PBModification);

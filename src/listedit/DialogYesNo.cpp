@@ -3,6 +3,7 @@
 #include "app/BundlePictures.h"
 #include "app/ZuvadBasic.h"
 #include "mainwindow/MW.h"
+#include "platform/ControlPlacement.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -14,12 +15,6 @@
 namespace {
 
 QPointer<DialogYesNo> theDialog;
-
-struct ControlDesign {
-    QWidget* control;
-    const char* name;
-    int left, top, width, height;
-};
 
 } // namespace
 
@@ -56,16 +51,13 @@ void DialogYesNo::CreateControls() {
     BevelButton1 = new QToolButton(this);
 
     // In creation and tab order; every control keeps its place from the left and top edges.
-    const ControlDesign design[] = {
+    const platform::ControlPlacement design[] = {
         {PBOk, "PBOk", 20, 160, 120, 20},
         {PBCancel, "PBCancel", 404, 160, 120, 20},
         {Label1, "Label1", 160, 14, 364, 128},
         {BevelButton1, "BevelButton1", 20, 14, 128, 128},
     };
-    for (const ControlDesign& d : design) {
-        d.control->setObjectName(d.name);
-        d.control->setGeometry(d.left, d.top, d.width, d.height);
-    }
+    platform::PlaceControls(design);
     setTabOrder(PBOk, PBCancel);
 
     PBOk->setAutoDefault(false);

@@ -1,6 +1,7 @@
 #include "listedit/DlgAskOverWrite.h"
 
 #include "mainwindow/MW.h"
+#include "platform/ControlPlacement.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -10,12 +11,6 @@
 namespace {
 
 QPointer<DlgAskOverWrite> theDialog;
-
-struct ControlDesign {
-    QWidget* control;
-    const char* name;
-    int left, top, width, height;
-};
 
 } // namespace
 
@@ -50,16 +45,13 @@ void DlgAskOverWrite::CreateControls() {
     PBNo = new QPushButton(QStringLiteral("Non"), this);
 
     // In creation and tab order; every control keeps its place from the left and top edges.
-    const ControlDesign design[] = {
+    const platform::ControlPlacement design[] = {
         {STQuesion, "STQuesion", 20, 20, 334, 44},
         {CBStopAsking, "CBStopAsking", 114, 73, 146, 20},
         {PBYes, "PBYes", 60, 105, 80, 20},
         {PBNo, "PBNo", 240, 105, 80, 20},
     };
-    for (const ControlDesign& d : design) {
-        d.control->setObjectName(d.name);
-        d.control->setGeometry(d.left, d.top, d.width, d.height);
-    }
+    platform::PlaceControls(design);
     setTabOrder(CBStopAsking, PBYes);
     setTabOrder(PBYes, PBNo);
 

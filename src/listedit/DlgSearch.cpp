@@ -1,6 +1,7 @@
 #include "listedit/DlgSearch.h"
 
 #include "mainwindow/MW.h"
+#include "platform/ControlPlacement.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -11,13 +12,6 @@
 namespace {
 
 QPointer<DlgSearch> theDialog;
-
-struct ControlDesign {
-    QWidget* control;
-    const char* name;
-    int left, top, width, height;
-    const char* text; // shown only until the language routine sets the texts
-};
 
 } // namespace
 
@@ -54,7 +48,7 @@ void DlgSearch::CreateControls() {
     STTextToExlude = new QLabel(this);
 
     // In tab order.
-    const ControlDesign design[] = {
+    const platform::ControlPlacement design[] = {
         {EFWordsToSearch, "EFWordsToSearch", 20, 26, 391, 22, ""},
         {PBOk, "PBOk", 74, 119, 80, 20, "Ok"},
         {PBCancel, "PBCancel", 276, 119, 80, 20, "Annuler"},
@@ -62,15 +56,9 @@ void DlgSearch::CreateControls() {
         {STTextToSearch, "STTextToSearch", 64, 2, 303, 20, "Words to include (separated by comma)"},
         {STTextToExlude, "STTextToExlude", 64, 51, 303, 20, "Words to exlude (separated by comma)"},
     };
-    QWidget* previous = nullptr;
-    for (const ControlDesign& d : design) {
-        QWidget* control = d.control;
-        control->setObjectName(d.name);
-        control->setGeometry(d.left, d.top, d.width, d.height);
-        control->setProperty("text", QString::fromUtf8(d.text));
-        if (previous) setTabOrder(previous, control);
-        previous = control;
-    }
+    platform::PlaceControls(design);
+    for (size_t i = 1; i < std::size(design); ++i)
+        setTabOrder(design[i - 1].control, design[i].control);
     STTextToSearch->setAlignment(Qt::AlignCenter);
     STTextToExlude->setAlignment(Qt::AlignCenter);
     STTextToSearch->setFocusPolicy(Qt::NoFocus);
