@@ -10,6 +10,7 @@
 #include "platform/Listbox.h"
 #include "platform/ModalScript.h"
 #include "platform/System.h"
+#include "support/ProgramFixtures.h"
 #include "support/TestMain.h"
 
 #include <QLabel>
@@ -48,19 +49,8 @@ bool Consistent() {
     return true;
 }
 
-QStringList RowNames() {
-    QStringList names;
-    for (int r = 0; r < mw().ListPict->ListCount(); ++r)
-        names << mw().ListPict->Cell(r, 1);
-    return names;
-}
-
-QStringList CheckedNames() {
-    QStringList names;
-    for (int r = 0; r < mw().ListPict->ListCount(); ++r)
-        if (mw().ListPict->CellCheck(r, 0)) names << mw().ListPict->Cell(r, 1);
-    return names;
-}
+using testsupport::CheckedNames;
+using testsupport::RowNames;
 
 void MakeCurrent(int row) {
     mw().ListPict->SetSelected(mw().LastRow, false);

@@ -15,6 +15,7 @@
 #include "platform/ModalScript.h"
 #include "platform/System.h"
 #include "render/Tools.h"
+#include "support/ProgramFixtures.h"
 #include "support/TestMain.h"
 
 #include <QComboBox>
@@ -46,19 +47,8 @@ int ShownLevel() {
     return qRed(shown.pixel(shown.width() / 2, shown.height() / 2));
 }
 
-QStringList RowNames() {
-    QStringList names;
-    for (int r = 0; r < mw().ListPict->ListCount(); ++r)
-        names << mw().ListPict->Cell(r, 1);
-    return names;
-}
-
-QStringList CheckedNames() {
-    QStringList names;
-    for (int r = 0; r < mw().ListPict->ListCount(); ++r)
-        if (mw().ListPict->CellCheck(r, 0)) names << mw().ListPict->Cell(r, 1);
-    return names;
-}
+using testsupport::CheckedNames;
+using testsupport::RowNames;
 
 // The list's order: letter case ignored first, then counted.
 QStringList Sorted(QStringList names) {

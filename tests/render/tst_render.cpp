@@ -14,6 +14,7 @@
 #include "platform/ModalScript.h"
 #include "platform/System.h"
 #include "render/Tools.h"
+#include "support/ProgramFixtures.h"
 #include "support/TestMain.h"
 
 #include <QDir>
@@ -69,11 +70,7 @@ class TestRender : public QObject {
 
     // A picture file made from image, listed as the program lists a folder's picture.
     int AddPicture(const QString& name, const QImage& image) {
-        const QString path = QDir(m_files.path()).filePath(name);
-        if (!image.save(path)) return -1;
-        int index = -1;
-        MW::instance().AddPictureToList(FolderItem(path), image.size(), index);
-        return index;
+        return testsupport::AddPictureFile(m_files.path(), name, image);
     }
 
     static Photographie& Record(int index) { return Dizere::Pictures[index].ImageData; }

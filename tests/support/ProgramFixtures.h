@@ -1,0 +1,42 @@
+// What tests of a started program share: the picture list as the user sees it, and picture files
+// listed the way a folder read lists them.
+#pragma once
+
+#include "mainwindow/MW.h"
+#include "platform/FolderItem.h"
+#include "platform/Listbox.h"
+
+#include <QDir>
+#include <QImage>
+#include <QStringList>
+
+namespace testsupport {
+
+// The names of the list's rows, top to bottom.
+inline QStringList RowNames() {
+    const platform::Listbox* list = MW::instance().ListPict;
+    QStringList names;
+    for (int r = 0; r < list->ListCount(); ++r)
+        names << list->Cell(r, 1);
+    return names;
+}
+
+// The names of the rows whose box is checked.
+inline QStringList CheckedNames() {
+    const platform::Listbox* list = MW::instance().ListPict;
+    QStringList names;
+    for (int r = 0; r < list->ListCount(); ++r)
+        if (list->CellCheck(r, 0)) names << list->Cell(r, 1);
+    return names;
+}
+
+// Saves image as folder/name and lists it; the picture's index, or -1 when it was not written.
+inline int AddPictureFile(const QString& folder, const QString& name, const QImage& image) {
+    const QString path = QDir(folder).filePath(name);
+    if (!image.save(path)) return -1;
+    int index = -1;
+    MW::instance().AddPictureToList(platform::FolderItem(path), image.size(), index);
+    return index;
+}
+
+} // namespace testsupport
