@@ -13,19 +13,19 @@
 
 namespace {
 
-void idleButtons(Tools& palette) {
-    Tools::SetIcon(palette.BBCatch, "IconeCatch48x48");
-    Tools::SetIcon(palette.BBClip, "IconeClock48x48");
-    palette.BBCatch->setToolTip(ZuvadResize::StrCatchOff);
-    palette.BBClip->setToolTip(ZuvadResize::StrClipOff);
-}
-
 // The palette's left edge at x on the screen, its height where it is.
 void movePaletteLeftTo(Tools& palette, int x) {
     palette.move(x, palette.pos().y());
 }
 
 } // namespace
+
+void Tools::ShowIdleCropButtons() {
+    SetIcon(BBCatch, "IconeCatch48x48");
+    SetIcon(BBClip, "IconeClock48x48");
+    BBCatch->setToolTip(ZuvadResize::StrCatchOff);
+    BBClip->setToolTip(ZuvadResize::StrClipOff);
+}
 
 void Tools::DoBBCatch() {
     MW& mw = MW::instance();
@@ -40,7 +40,7 @@ void Tools::DoBBCatch() {
         mw.DrawSelection();
     } else {
         // The overlay goes at the colour timer's next tick.
-        idleButtons(*this);
+        ShowIdleCropButtons();
     }
 }
 
@@ -48,7 +48,7 @@ void Tools::DoAction() {
     MW& mw = MW::instance();
     if (!mw.ShowCatch) {
         ZuvadBasic::Click();
-        idleButtons(*this);
+        ShowIdleCropButtons();
         return;
     }
 
@@ -79,7 +79,7 @@ void Tools::DoAction() {
 
 void Tools::ResumeAction() {
     MW& mw = MW::instance();
-    idleButtons(*this);
+    ShowIdleCropButtons();
     // Still in crop mode while the picture is shown again.
     if (mw.NbrImages > 0) mw.ShowPicture(mw.GetCellTag(mw.LastRow, 0));
     mw.ShowCatch = false;

@@ -144,6 +144,7 @@ void MW::FinishRead() {
     if (NbrImages > 0) {
         Tools& palette = Tools::instance();
         palette.PBChanged->setText(ZuvadResize::StrUnchangedSerie);
+        palette.ShowIdleCropButtons();
         // The palette opens at the size-choice popup's lower right corner.
         const QPoint corner = PPMenuSizeChoice->mapToGlobal(
             QPoint(PPMenuSizeChoice->width(), PPMenuSizeChoice->height()));

@@ -63,6 +63,8 @@ public:
 
     // A bundle picture on a button; a picture that cannot be read leaves the button bare.
     static void SetIcon(QAbstractButton* button, const char* name);
+    // The crop and commit buttons as they are outside crop mode: icons and help tags.
+    void ShowIdleCropButtons();
 
     // --- Control handlers
     void BBOriginal_Open();

@@ -174,6 +174,7 @@ private slots:
         QCOMPARE(shown.pixelColor(shown.rect().center()), QColor(Qt::red));
         QVERIFY(Tools::instance().isVisible());
         QCOMPARE(Tools::instance().PBChanged->text(), QString("Unchanged serie"));
+        QCOMPARE(Tools::instance().BBCatch->toolTip(), QString("Start capture mode"));
 
         QCOMPARE(mw.InitialFolder, FolderItem(dir.path()));
         QCOMPARE(mw.LBSourceDir->text(), "Source folder: " + QDir(dir.path()).dirName());
