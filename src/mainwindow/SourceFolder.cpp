@@ -64,7 +64,8 @@ void MW::DoSelectSourceFolder() {
     SelectFolderDone = true;
 
     const platform::FolderItem folder =
-        platform::SelectFolder(ZuvadResize::StrPromptOpen, InitialFolder);
+        platform::SelectFolder(ZuvadResize::StrPromptOpen, InitialFolder,
+                               ZuvadResize::StrFolderChoice, ZuvadResize::StrSelect);
     if (folder.isNull()) {
         AbortedByUser = true;
         return;

@@ -29,7 +29,8 @@ void MW::PBSelectTargetFolder_Action() {
         return;
     }
     const platform::FolderItem folder =
-        platform::SelectFolder(ZuvadResize::StrPromptSave, DestinationFolder);
+        platform::SelectFolder(ZuvadResize::StrPromptSave, DestinationFolder,
+                               ZuvadResize::StrFolderChoice, ZuvadResize::StrSelect);
     if (folder.isNull()) return;
     if (folder.AbsolutePath().compare(InitialFolder.AbsolutePath(), Qt::CaseInsensitive) == 0) {
         platform::MsgBox(ZuvadResize::StrSourceAndTargetShouldBeDifferent);

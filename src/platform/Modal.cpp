@@ -68,17 +68,27 @@ int MsgBox(const QString& text, int code, const QString& title) {
     return realMessage(r);
 }
 
-FolderItem SelectFolder(const QString& prompt, const FolderItem& initial) {
+FolderItem SelectFolder(const QString& prompt, const FolderItem& initial, const QString& title,
+                        const QString& acceptLabel) {
     ModalRequest r;
     r.kind = ModalKind::FolderChooser;
     r.text = prompt;
+    r.title = title;
     r.initialPath = initial.NativePath();
     QString chosen;
-    if (ModalHandler* h = handlerSlot())
+    if (ModalHandler* h = handlerSlot()) {
         chosen = h->answer(r).folder;
-    else
-        chosen =
-            QFileDialog::getExistingDirectory(QApplication::activeWindow(), prompt, r.initialPath);
+    } else {
+        QFileDialog dialog(QApplication::activeWindow());
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+        dialog.setDirectory(r.initialPath);
+        // The chooser has no line of its own for the prompt: it follows the title.
+        dialog.setWindowTitle(title.isEmpty() ? prompt : title + " — " + prompt);
+        if (!acceptLabel.isEmpty()) dialog.setLabelText(QFileDialog::Accept, acceptLabel);
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            chosen = dialog.selectedFiles().first();
+    }
     return chosen.isEmpty() ? FolderItem() : FolderItem(chosen);
 }
 

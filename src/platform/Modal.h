@@ -55,7 +55,8 @@ ModalHandler* CurrentModalHandler();
 
 int MsgBox(const QString& text, int code = MsgPlain, const QString& title = {});
 // The chosen folder, or none when the chooser was cancelled.
-FolderItem SelectFolder(const QString& prompt, const FolderItem& initial = {});
+FolderItem SelectFolder(const QString& prompt, const FolderItem& initial = {},
+                        const QString& title = {}, const QString& acceptLabel = {});
 // True with the picked colour in color; False when the picker was cancelled.
 bool SelectColor(QColor& color, const QString& prompt = {});
 // Shows one of the program's dialogs modally; returns once the dialog has hidden itself.

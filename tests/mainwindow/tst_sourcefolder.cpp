@@ -206,6 +206,7 @@ private slots:
         QVERIFY(script.done());
         QCOMPARE(script.requests().first().text,
                  QString("to extract all pictures from this folder"));
+        QCOMPARE(script.requests().first().title, QString("Select a folder"));
         QCOMPARE(script.requests().first().initialPath, QDir::toNativeSeparators(dir.path()));
 
         QVERIFY(mw.AbortedByUser);
