@@ -305,7 +305,9 @@ void Listbox::showSortIndicator() {
 void Listbox::mousePressEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
     const QModelIndex index = indexAt(pos);
-    if (event->button() != Qt::LeftButton || !index.isValid()) {
+    // A contextual click is a click like any other: its row becomes the one the menu acts on.
+    const bool click = event->button() == Qt::LeftButton || event->button() == Qt::RightButton;
+    if (!click || !index.isValid()) {
         QTableWidget::mousePressEvent(event);
         return;
     }

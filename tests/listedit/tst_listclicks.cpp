@@ -23,10 +23,10 @@ class TestListClicks : public QObject {
         const QImage& shown = MW::instance().MyCanvas->Backdrop();
         return qRed(shown.pixel(shown.width() / 2, shown.height() / 2));
     }
-    void clickCell(int row, int column) {
+    void clickCell(int row, int column, Qt::MouseButton button = Qt::LeftButton) {
         Listbox* list = MW::instance().ListPict;
         const QRect cell = list->visualRect(list->model()->index(row, column));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseClick(list->viewport(), button, {}, cell.center());
     }
 
 private slots:
@@ -77,6 +77,16 @@ private slots:
         QCOMPARE(shownLevel(), 120);
         for (const Image& image : Dizere::Pictures)
             QVERIFY(image.ImageData.Selected);
+    }
+
+    // The contextual menu acts on the current picture, so the row under the pointer must be it.
+    void contextualClickMakesTheRowCurrent() {
+        MW& mw = MW::instance();
+        clickCell(2, 1);
+        clickCell(5, 1, Qt::RightButton);
+        QCOMPARE(mw.LastRow, 5);
+        QCOMPARE(mw.ListPict->ListIndex(), 5);
+        QCOMPARE(shownLevel(), 100);
     }
 
     void checkClickFlipsTheMarkAndRecounts() {
