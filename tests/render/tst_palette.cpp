@@ -351,12 +351,17 @@ private slots:
         source.SharperHits = -2;
         source.Clipping = true;
         const QList<int> set = Transforms(source);
+        // The copy button follows the pending changes at the colour timer's next tick.
+        mw.TimerColor_Action();
+        QVERIFY(t.BBCopyChanges->isEnabled());
         t.BBCopyChanges->click();
         QVERIFY(mw.StyleChangesExists);
         QCOMPARE(Transforms(Dizere::PressePapierChanges.ImageData), set);
 
         // The clipboard holds values: resetting the source and pasting back restores it.
         t.BBOriginal->click();
+        mw.TimerColor_Action();
+        QVERIFY(t.BBPasteChanges->isEnabled());
         t.BBPasteChanges->click();
         QCOMPARE(Transforms(Record(Current())), set);
         QVERIFY(!Record(Current()).Clipping); // the crop request is not part of the set
