@@ -341,9 +341,7 @@ void CEditNum::SetTextFont(const QString& name) {
 }
 
 void CEditNum::SetTextAlign(int code) {
-    static const Qt::Alignment alignments[] = {Qt::AlignLeft, Qt::AlignLeft, Qt::AlignHCenter,
-                                               Qt::AlignRight};
-    if (code >= 0 && code <= 3) m_ef->setAlignment(alignments[code] | Qt::AlignVCenter);
+    if (const auto h = ControlFonts::AlignmentOf(code)) m_ef->setAlignment(*h | Qt::AlignVCenter);
 }
 
 void CEditNum::SetTextFont(const TFont& font) {

@@ -61,4 +61,11 @@ int WrappedHeight(const QFont& font, const QString& text, int width) {
         .height();
 }
 
+std::optional<Qt::Alignment> AlignmentOf(int code) {
+    static const Qt::Alignment alignments[] = {Qt::AlignLeft, Qt::AlignLeft, Qt::AlignHCenter,
+                                               Qt::AlignRight};
+    if (code < 0 || code > 3) return std::nullopt;
+    return alignments[code];
+}
+
 } // namespace ControlFonts

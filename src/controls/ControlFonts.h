@@ -2,6 +2,8 @@
 // application's own font family and size, as the framework's system font and default size do.
 #pragma once
 
+#include <optional>
+
 #include <QFont>
 #include <QString>
 
@@ -15,6 +17,10 @@ void SetBold(QWidget* w, bool on);
 void SetItalic(QWidget* w, bool on);
 void SetUnderline(QWidget* w, bool on);
 void SetTextColor(QWidget* w, const QColor& colour);
+
+// The horizontal alignment of a framework alignment code (0 default, 1 left, 2 centre, 3 right);
+// none for any other code.
+std::optional<Qt::Alignment> AlignmentOf(int code);
 
 // The height of one line of text in the font.
 int TextHeight(const QFont& font);

@@ -88,10 +88,7 @@ void STText::SetTextUnderline(bool on) {
 }
 
 void STText::SetTextAlign(int code) {
-    static const Qt::Alignment alignments[] = {Qt::AlignLeft, Qt::AlignLeft, Qt::AlignHCenter,
-                                               Qt::AlignRight};
-    const Qt::Alignment h = code >= 0 && code <= 3 ? alignments[code] : Qt::AlignLeft;
-    m_st->setAlignment(h | Qt::AlignVCenter);
+    m_st->setAlignment(ControlFonts::AlignmentOf(code).value_or(Qt::AlignLeft) | Qt::AlignVCenter);
 }
 
 void STText::SetTextTransparent(bool) {}
