@@ -40,10 +40,16 @@ QImage DrawScaled(const QImage& opened, const QRect& source, QSize size) {
 } // namespace
 
 QSize FullSize(QSize opened, double ratio, int maxCanvasSize) {
-    const int side =
-        opened.width() < maxCanvasSize ? maxCanvasSize : std::max(opened.width(), opened.height());
+    const int longer = std::max(opened.width(), opened.height());
+    const int side = std::max(longer, maxCanvasSize);
     const FittedSize fit = FitLongerSide(ratio, side);
-    return {fit.width, fit.height};
+    QSize size(fit.width, fit.height);
+    // The side that follows the ratio is truncated and may come out a pixel short of the file's
+    // own; a saved picture, written back over its source too, is never smaller than the file.
+    // A ratio that is not the file's (the file changed since it was read) keeps the fitted size.
+    if (!opened.isEmpty() && qFuzzyCompare(ratio, double(opened.width()) / opened.height()))
+        size = size.expandedTo(opened);
+    return size;
 }
 
 FullSizeRender OpenAtFullSize(const Photographie& rec, const QString& path, int maxCanvasSize) {

@@ -15,8 +15,8 @@ class Photographie;
 namespace render {
 
 // The saving size before any rotation: the longer side is the opened picture's longer side, or
-// maxCanvasSize when the picture is narrower than that (its width alone decides); the other side
-// follows ratio, a square counting as portrait.
+// maxCanvasSize when that side is shorter; the other side follows ratio, a square counting as
+// portrait. Never smaller than the opened picture when ratio is its own.
 QSize FullSize(QSize opened, double ratio, int maxCanvasSize);
 
 struct FullSizeRender {

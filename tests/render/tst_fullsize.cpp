@@ -149,15 +149,21 @@ private slots:
 
     void init() { MW::instance().MaxCanvasSize = Budget; }
 
-    // The longer side is the file's, or the budget when the picture is narrower than the budget;
-    // no further scaling, and the side left over follows the record's ratio.
+    // The longer side is the file's, or the budget when the file's longer side is shorter; no
+    // further scaling, the side left over follows the record's ratio, and nothing comes out
+    // smaller than the file.
     void sizingRule_data() {
         QTest::addColumn<int>("budget");
         QTest::addColumn<QSize>("file");
         QTest::addColumn<QSize>("saved");
         QTest::newRow("400x300 at 800") << 800 << QSize(400, 300) << QSize(800, 600);
         QTest::newRow("3000x2000 at 800") << 800 << QSize(3000, 2000) << QSize(3000, 2000);
-        QTest::newRow("narrow tall 600x2000 at 800") << 800 << QSize(600, 2000) << QSize(240, 800);
+        // Tall pictures are measured by their height, never reduced to the budget.
+        QTest::newRow("narrow tall 600x2000 at 800") << 800 << QSize(600, 2000) << QSize(600, 2000);
+        QTest::newRow("300x1200 at 800") << 800 << QSize(300, 1200) << QSize(300, 1200);
+        QTest::newRow("10x10000 at 800") << 800 << QSize(10, 10000) << QSize(10, 10000);
+        QTest::newRow("tall below the budget 150x600 at 800")
+            << 800 << QSize(150, 600) << QSize(200, 800);
         QTest::newRow("2000x600 at 800") << 800 << QSize(2000, 600) << QSize(2000, 600);
         QTest::newRow("square 500 at 800") << 800 << QSize(500, 500) << QSize(800, 800);
         QTest::newRow("width equal to the budget") << 800 << QSize(800, 1200) << QSize(800, 1200);
@@ -165,6 +171,10 @@ private slots:
         QTest::newRow("400x300 at 600") << 600 << QSize(400, 300) << QSize(600, 450);
         // 301 / 1.4285... = 210.7 becomes 210: the one conversion drops the fraction.
         QTest::newRow("truncated side") << 301 << QSize(100, 70) << QSize(301, 210);
+        // 22 x (15 / 22) and 9 / (9 / 7) fall a hair short of 15 and 7 in doubles.
+        QTest::newRow("own size, portrait ratio short by a hair")
+            << 20 << QSize(15, 22) << QSize(15, 22);
+        QTest::newRow("own size, landscape ratio short by a hair") << 8 << QSize(9, 7) << QSize(9, 7);
     }
     void sizingRule() {
         QFETCH(int, budget);
