@@ -5,6 +5,7 @@
 #include "app/App.h"
 #include "app/ZuvadResize.h"
 #include "output/Traitement.h"
+#include "platform/ItemIdentity.h"
 #include "platform/Label.h"
 #include "platform/Modal.h"
 #include "platform/System.h"
@@ -32,7 +33,10 @@ void MW::PBSelectTargetFolder_Action() {
         platform::SelectFolder(ZuvadResize::StrPromptSave, DestinationFolder,
                                ZuvadResize::StrFolderChoice, ZuvadResize::StrSelect);
     if (folder.isNull()) return;
-    if (folder.AbsolutePath().compare(InitialFolder.AbsolutePath(), Qt::CaseInsensitive) == 0) {
+    // The source by another path (a link, a bind mount) is the source all the same: the run
+    // would offer to replace the originals with its copies.
+    if (!InitialFolder.isNull() &&
+        platform::SameItem(folder.NativePath(), InitialFolder.NativePath())) {
         platform::MsgBox(ZuvadResize::StrSourceAndTargetShouldBeDifferent);
         return;
     }

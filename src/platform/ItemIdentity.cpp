@@ -1,0 +1,27 @@
+#include "platform/ItemIdentity.h"
+
+// Qt
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+// Standard
+#include <filesystem>
+#include <system_error>
+
+namespace platform {
+
+bool SameItem(const QString& a, const QString& b) {
+    if (a.isEmpty() || b.isEmpty()) return false;
+    // One path is one place, even while nothing is there.
+    const auto clean = [](const QString& p) {
+        return QDir::cleanPath(QFileInfo(p).absoluteFilePath());
+    };
+    if (clean(a) == clean(b)) return true;
+    std::error_code error;
+    const std::filesystem::path pa(QFile::encodeName(a).toStdString());
+    const std::filesystem::path pb(QFile::encodeName(b).toStdString());
+    return std::filesystem::equivalent(pa, pb, error) && !error;
+}
+
+} // namespace platform
