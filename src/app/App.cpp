@@ -157,12 +157,17 @@ bool App::Event_CancelClose() {
 }
 
 bool App::DoClose() {
+    // Quitting closes the main window, whose close request comes back here: the answer given
+    // stands, the user is not asked a second time.
+    if (m_quitting) return false;
     if (CanYLoadOrQuit()) {
         if (Tools::exists()) {
             Tools::instance().hide();
             Tools::instance().close();
         }
+        m_quitting = true;
         platform::Quit();
+        m_quitting = false;
         return false;
     }
     UpdateMenus();
@@ -171,10 +176,14 @@ bool App::DoClose() {
 
 bool App::CanYLoadOrQuit() {
     MW& mw = MW::instance();
-    if (!mw.SerieChanged) return true;
+    // Looked for again when the flag reads false: the colour timer's last tick may be older than
+    // the last change, or the palette hidden; a change must never go unasked.
+    if (!mw.SerieChanged && !mw.IfSerieChanged()) return true;
     const int answer = platform::MsgBox(ZuvadBasic::LastWarningBeforeLiving,
                                         platform::MsgCautionYesNoCancel, ZuvadBasic::Warning + "!");
     if (answer == ZuvadBasic::YesPressed) {
+        // The user's marks come back at the run's end, so a failed save leaves them as they were.
+        mw.StoreSelected();
         mw.GetListModified(false);
         // Going on only once the changes are on disk: a failed save keeps them pending.
         if (!mw.LastSaveInSourceFolder()) return false;

@@ -93,4 +93,6 @@ public:
 
 private:
     App() = default;
+    // True while the quit itself runs, from the answer to the end of the event loop.
+    bool m_quitting = false;
 };

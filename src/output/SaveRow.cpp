@@ -1,14 +1,9 @@
 #include "output/SaveRow.h"
 
 #include "app/SharedFunctions.h"
+#include "app/ZuvadResize.h"
 #include "output/ContactSize.h"
 #include "render/FullSizeRender.h"
-
-// Qt
-#include <QFile>
-
-// Standard
-#include <filesystem>
 
 namespace output {
 
@@ -22,17 +17,20 @@ QString SavedFileName(const QString& newName, bool changed, bool intoSourceFolde
     return ZuvadBasic::ToFileName(base + QStringLiteral(".jpg"));
 }
 
+QString NotSavedReport(const QStringList& names) {
+    constexpr int Named = 5;
+    if (names.isEmpty()) return {};
+    QString line = QString::number(names.size()) + ZuvadResize::StrNotSavedCount +
+                   names.mid(0, Named).join(QStringLiteral(", "));
+    if (names.size() > Named)
+        line += ZuvadResize::StrAnd + QString::number(names.size() - Named) + ZuvadResize::StrMore;
+    return line;
+}
+
 QImage RenderForSave(const SaveRowInput& in) {
     const QImage rendered = render::RenderFullSize(in.record, in.path, in.maxCanvasSize).picture;
     if (in.fullSize || rendered.isNull()) return rendered;
     return ScaleToContactSize(rendered, in.printSize);
-}
-
-bool SameFile(const QString& a, const QString& b) {
-    std::error_code error;
-    const std::filesystem::path pa(QFile::encodeName(a).toStdString());
-    const std::filesystem::path pb(QFile::encodeName(b).toStdString());
-    return std::filesystem::equivalent(pa, pb, error) && !error;
 }
 
 } // namespace output

@@ -7,6 +7,7 @@
 // Qt
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 namespace output {
 
@@ -15,6 +16,10 @@ namespace output {
 // becomes a blank and every ":" a "-", so the marker's date and time stay one file name.
 QString SavedFileName(const QString& newName, bool changed, bool intoSourceFolder,
                       const QString& marker);
+
+// The end report's line on the checked pictures a run did not write: how many, and the first
+// few names, then how many more; empty when every one was written.
+QString NotSavedReport(const QStringList& names);
 
 // What the worker needs of a row, copied on the GUI thread.
 struct SaveRowInput {
@@ -27,8 +32,5 @@ struct SaveRowInput {
 
 // The picture as it is saved; null when it does not render. Pure, safe on any thread.
 QImage RenderForSave(const SaveRowInput& in);
-
-// True when both paths lead to the same existing file, whatever their spelling.
-bool SameFile(const QString& a, const QString& b);
 
 } // namespace output

@@ -4,6 +4,8 @@
 
 #include "app/ZuvadResize.h"
 #include "mainwindow/MW.h"
+#include "output/SaveRow.h"
+#include "output/Traitement.h"
 #include "platform/Canvas.h"
 #include "platform/Label.h"
 #include "platform/Modal.h"
@@ -17,9 +19,14 @@ void Tools::FinishTraiteImage() {
     PBChanged->setText(mw.ToolsPBChangedCaption);
     PBChanged->setEnabled(mw.ToolsPBChangedEnabled);
     PBChanged->setDefault(mw.ToolsPBChangedDefault);
+    // Whatever the run's kind, the checked pictures it did not write are told and named.
+    const QString notSaved = output::NotSavedReport(mw.EnregistreImages->NotSaved());
     if (!mw.SaveCase)
         platform::MsgBox(QString::number(mw.NbrWritten) + " " + ZuvadResize::StrSuccessWritten +
-                         "\n" + mw.DestinationFolder.AbsolutePath());
+                         "\n" + mw.DestinationFolder.AbsolutePath() +
+                         (notSaved.isEmpty() ? QString() : "\n" + notSaved));
+    else if (!notSaved.isEmpty())
+        platform::MsgBox(notSaved);
     mw.STNbrSaved->setText(" ");
     mw.ThreadInterrupted = false;
     mw.ProgressBar1->hide();

@@ -10,7 +10,9 @@
 #include "mainwindow/Pictures.h"
 #include "output/SaveRow.h"
 #include "platform/Canvas.h"
+#include "platform/ItemIdentity.h"
 #include "platform/Label.h"
+#include "platform/Listbox.h"
 #include "platform/Modal.h"
 #include "render/Tools.h"
 
@@ -86,7 +88,7 @@ void RestorePaletteButton(const MW& mw) {
     palette.PBChanged->setDefault(mw.ToolsPBChangedDefault);
 }
 
-void NotSaved(int row, const QString& name) {
+void NoFileItem(int row, const QString& name) {
     platform::MsgBox(ZuvadResize::StrPictureNum + QString::number(row) + ", " + name +
                      ZuvadResize::StrNotSaved);
 }
@@ -119,6 +121,8 @@ bool Traitement::Run() {
     m_running = true;
     m_failed = false;
     m_succeeded = false;
+    m_notSaved.clear();
+    m_newFiles.clear();
     try {
         StartSteps();
     } catch (...) {
@@ -152,14 +156,16 @@ void Traitement::StartSteps() {
     mw.ToolsPBChangedEnabled = palette.PBChanged->isEnabled();
     mw.ToolsPBChangedDefault = palette.PBChanged->isDefault();
     ShowStopButton();
-    m_ask = !mw.SaveCase;
+    // Back in the source folder a picture's own file is replaced unasked; any other file is asked
+    // about, as in a target folder.
+    m_ask = true;
     m_count = 0;
 }
 
 void Traitement::NextRow() {
     MW& mw = MW::instance();
     if (m_row > mw.NbrImages - 1) {
-        EndSteps();
+        EndSteps(m_row);
         return;
     }
     // The stop request is honoured only here, once per row: the picture in progress is finished.
@@ -167,7 +173,7 @@ void Traitement::NextRow() {
         mw.ProgressBar1->hide();
         mw.MyCanvas->hide();
         m_failed = true;
-        EndSteps();
+        EndSteps(m_row);
         return;
     }
     m_index = mw.GetCellTag(m_row, 0);
@@ -195,25 +201,17 @@ void Traitement::Rendered() {
     m_name = output::SavedFileName(entry.ImageData.NewName, entry.ImageData.IfPictureChanged(),
                                    mw.SaveCase, ZuvadBasic::GetDateAndTime("short"));
     if (m_picture.isNull()) {
-        // Skipped quietly into a target folder, where the report tells the count; a save of the
-        // changes themselves says which picture kept them.
-        if (mw.SaveCase) {
-            m_failed = true;
-            NotSaved(m_row, m_name);
-        }
+        // No box here: the end tells every checked picture that was not saved.
+        NotWritten();
         Counters();
         ScheduleNextRow();
         return;
     }
     m_target =
         mw.DestinationFolder.isNull() ? platform::FolderItem() : mw.DestinationFolder.Child(m_name);
-    // Back in the source folder only the picture's own file is replaced without a question:
-    // Beach.png saved as Beach.jpg must not overwrite another picture already named so.
-    const bool foreignFile = mw.SaveCase && m_target.Exists() &&
-                             !output::SameFile(m_target.NativePath(), entry.SrcImageFolder);
-    if (m_target.isNull() || foreignFile) {
-        m_failed = true;
-        NotSaved(m_row, m_name);
+    if (m_target.isNull()) {
+        NotWritten();
+        NoFileItem(m_row, m_name);
         Counters();
         ScheduleNextRow();
         return;
@@ -222,7 +220,11 @@ void Traitement::Rendered() {
 }
 
 void Traitement::AskAndWrite() {
-    if (m_target.Exists() && m_ask) {
+    const MW& mw = MW::instance();
+    // Beach.png written back as Beach.jpg must not replace another picture so named unasked.
+    const bool ownFile =
+        mw.SaveCase && platform::SameItem(m_target.NativePath(), EntryAt(m_index).SrcImageFolder);
+    if (m_target.Exists() && m_ask && !ownFile) {
         DlgAskOverWrite& dlg = DlgAskOverWrite::instance();
         dlg.STQuesion->setText(ZuvadResize::StrTheFile + m_target.Name() +
                                ZuvadResize::StrAlreadyExist);
@@ -233,9 +235,9 @@ void Traitement::AskAndWrite() {
         if (yes) ShowStopButton();
         m_ask = !dlg.CBStopAsking->isChecked();
         if (!yes) {
+            NotWritten();
             if (!m_ask) {
-                m_failed = true;
-                EndSteps();
+                EndSteps(m_row + 1);
                 return;
             }
             Counters();
@@ -254,29 +256,68 @@ void Traitement::Written() {
     if (!result) {
         // The record keeps its pending transforms: they are in no file yet. The next pictures
         // would most likely fail alike, so the run ends here with its report.
-        m_failed = true;
-        platform::MsgBox(ZuvadBasic::WriteFileError + ". (" + m_target.Name() + ")",
+        NotWritten();
+        platform::MsgBox(ZuvadBasic::WriteFileError + ". (" + m_target.Name() + ")\n" +
+                             result.error,
                          platform::MsgNote, QString());
         Counters();
-        EndSteps();
+        EndSteps(m_row + 1);
         return;
     }
-    if (mw.SaveCase) {
-        // The record now describes the written picture, its transforms done.
-        EntryAt(m_index);
-        Photographie& rec = Dizere::Pictures[m_index].ImageData;
-        rec.OriginalRwSh = double(written.width()) / double(written.height());
-        rec.Width = written.width();
-        rec.Height = written.height();
-        mw.InitChanges(m_index);
-        rec.Clipping = false;
-        rec.ClipTop = 0;
-        rec.ClipLeft = 0;
-        rec.ClippingDefined = false;
-    }
+    if (mw.SaveCase) TakeWrittenPicture(written);
     ++m_count;
     Counters();
     ScheduleNextRow();
+}
+
+namespace {
+
+// The record describes the picture now in its file, its transforms done.
+void DescribeWritten(int index, const QImage& written) {
+    Photographie& rec = Dizere::Pictures[index].ImageData;
+    rec.OriginalRwSh = double(written.width()) / double(written.height());
+    rec.Width = written.width();
+    rec.Height = written.height();
+    MW::instance().InitChanges(index);
+    rec.Clipping = false;
+    rec.ClipTop = 0;
+    rec.ClipLeft = 0;
+    rec.ClippingDefined = false;
+}
+
+// The listed picture whose file is at path, or -1.
+int ListedAt(const QString& path) {
+    for (int i = 0; i < Dizere::Pictures.size(); ++i)
+        if (platform::SameItem(Dizere::Pictures[i].SrcImageFolder, path)) return i;
+    return -1;
+}
+
+} // namespace
+
+void Traitement::TakeWrittenPicture(const QImage& written) {
+    const QString source = EntryAt(m_index).SrcImageFolder;
+    const QString target = m_target.NativePath();
+    if (platform::SameItem(target, source)) {
+        DescribeWritten(m_index, written);
+        return;
+    }
+    // Beach.png stays as it was on the disk, so its record keeps describing it; the changes are
+    // done, in Beach.jpg, which joins the list as a picture of its own.
+    MW::instance().InitChanges(m_index);
+    const int listed = ListedAt(target);
+    if (listed >= 0) {
+        DescribeWritten(listed, written);
+        return;
+    }
+    for (const NewFile& file : m_newFiles)
+        if (file.path == target) return;
+    m_newFiles.append({target, written.size()});
+}
+
+void Traitement::NotWritten() {
+    m_failed = true;
+    if (m_index >= 0 && m_index < Dizere::Pictures.size())
+        m_notSaved.append(Dizere::Pictures[m_index].ImageData.NewName);
 }
 
 void Traitement::Counters() {
@@ -292,12 +333,37 @@ void Traitement::ScheduleNextRow() {
     QTimer::singleShot(0, this, [this] { Guarded([this] { NextRow(); }); });
 }
 
-void Traitement::EndSteps() {
+void Traitement::EndSteps(int firstUnreached) {
     MW& mw = MW::instance();
+    for (int row = firstUnreached; row < mw.NbrImages; ++row) {
+        const int index = mw.GetCellTag(row, 0);
+        if (index >= 0 && index < Dizere::Pictures.size() &&
+            Dizere::Pictures[index].ImageData.Selected) {
+            m_failed = true;
+            m_notSaved.append(Dizere::Pictures[index].ImageData.NewName);
+        }
+    }
     mw.ProgressBar1->hide();
     if (mw.SaveCase) mw.ResetSelected();
+    AddNewFiles();
     Tools::instance().FinishTraiteImage();
     Finished();
+}
+
+// Checked, as a crop's new file is.
+void Traitement::AddNewFiles() {
+    MW& mw = MW::instance();
+    bool added = false;
+    for (const NewFile& file : std::exchange(m_newFiles, {})) {
+        const platform::FolderItem item(file.path);
+        if (!item.Exists() || ListedAt(file.path) >= 0) continue;
+        int index = -1;
+        mw.AddPictureToList(item, file.size, index);
+        added = true;
+    }
+    if (!added) return;
+    mw.NumberOfSelected();
+    mw.SortList();
 }
 
 void Traitement::Abandon() {
@@ -315,10 +381,12 @@ void Traitement::Abandon() {
         RestorePaletteButton(mw);
         mw.MyCanvas->show();
         if (mw.SaveCase) {
+            mw.ResetSelected();
             mw.DestinationFolder = mw.SavedDestinationFolder;
             mw.ContactSizeChoice = mw.SavedContactSizeChoice;
             mw.SaveCase = false;
         }
+        AddNewFiles();
     } catch (...) {
     }
     Finished();

@@ -12,7 +12,10 @@
 // Qt
 #include <QFutureWatcher>
 #include <QImage>
+#include <QList>
 #include <QObject>
+#include <QSize>
+#include <QStringList>
 
 class Traitement : public QObject {
     Q_OBJECT
@@ -27,6 +30,8 @@ public:
     bool RunToEnd();
     // The last run reached its end with every checked picture written.
     bool Succeeded() const { return m_succeeded; }
+    // The names of the checked pictures the last run did not write, in list order.
+    const QStringList& NotSaved() const { return m_notSaved; }
 
 signals:
     void Ended();
@@ -37,9 +42,15 @@ private:
     void Rendered();
     void AskAndWrite();
     void Written();
+    // Back in the source folder, the records follow what was written.
+    void TakeWrittenPicture(const QImage& written);
+    // The row in progress was checked and is not written.
+    void NotWritten();
     void Counters();
     void ScheduleNextRow();
-    void EndSteps();
+    // firstUnreached: the first row the run did not come to.
+    void EndSteps(int firstUnreached);
+    void AddNewFiles();
     // The run cannot go on: the failure text, then the window and MW put back without a report.
     void Abandon();
     void Finished();
@@ -57,6 +68,14 @@ private:
     QString m_name;
     platform::FolderItem m_target;
     QImage m_picture;
+    QStringList m_notSaved;
+    // JPEG files written back beside a source of another kind; they join the list at the end,
+    // since the run walks the rows by number.
+    struct NewFile {
+        QString path;
+        QSize size;
+    };
+    QList<NewFile> m_newFiles;
     QFutureWatcher<QImage> m_render;
     QFutureWatcher<imaging::JpegWriteResult> m_write;
 };

@@ -78,17 +78,18 @@ void MW::MirrorVertical() {
     ShowPicture(idx);
 }
 
-// Stops at the first changed picture. The bound is read again on every pass: pictures may come
-// and go while the loop yields.
+// Stops at the first changed picture. No yield on the way: the flag is never false while a
+// change exists, so a Quit or a folder change handled meanwhile cannot skip the save-changes
+// question. A scan of the records takes microseconds even for thousands of pictures.
 bool MW::IfSerieChanged() {
-    SerieChanged = false;
-    for (int i = 0; i < Dizere::Pictures.size(); ++i) {
-        if (Dizere::Pictures.at(i).ImageData.IfPictureChanged()) {
-            SerieChanged = true;
-            App::instance().UpdateMenus();
-            return true;
+    bool changed = false;
+    for (const Image& entry : std::as_const(Dizere::Pictures)) {
+        if (entry.ImageData.IfPictureChanged()) {
+            changed = true;
+            break;
         }
-        platform::Yield();
     }
-    return SerieChanged;
+    SerieChanged = changed;
+    if (changed) App::instance().UpdateMenus();
+    return changed;
 }

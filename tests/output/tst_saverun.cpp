@@ -1,7 +1,9 @@
 // The save run: what it writes into a target folder and under which names, the overwrite
 // question, Stop, a failed write, and the save of the changes back into the source folder.
+#include "app/App.h"
 #include "app/EditNum.h"
 #include "app/Startup.h"
+#include "app/ZuvadBasic.h"
 #include "listedit/DlgAskOverWrite.h"
 #include "mainwindow/MW.h"
 #include "mainwindow/Pictures.h"
@@ -13,6 +15,7 @@
 #include "platform/System.h"
 #include "render/FullSizeRender.h"
 #include "render/Tools.h"
+#include "support/ProgramFixtures.h"
 #include "support/TestMain.h"
 
 #include <QCheckBox>
@@ -79,9 +82,9 @@ bool waitForRunEnd() {
     return ended.wait(60000);
 }
 
-QString report(int written, const QString& folder) {
+QString report(int written, const QString& folder, const QString& notSaved = {}) {
     return QString::number(written) + " Files are saved in folder: \n" +
-           FolderItem(folder).AbsolutePath();
+           FolderItem(folder).AbsolutePath() + (notSaved.isEmpty() ? "" : "\n" + notSaved);
 }
 
 // What the user does in the overwrite question: Y or N, with x when the box gets checked.
@@ -137,6 +140,38 @@ private slots:
         QFETCH(QString, saved);
         QCOMPARE(output::SavedFileName(name, changed, sourceFolder, "#11/12/2026#00:18:24#"),
                  saved);
+    }
+
+    // How many checked pictures were not written, the first five by name, then how many more.
+    void notSavedReport_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QString>("line");
+        const QStringList six = {"a.png", "b.png", "c.png", "d.png", "e.png", "f.png"};
+        QTest::newRow("all written") << 0 << QStringList() << QString();
+        QTest::newRow("one") << 0 << QStringList{"a.png"}
+                             << "1 checked picture(s) not saved: a.png";
+        QTest::newRow("five, all named")
+            << 0 << six.mid(0, 5)
+            << "5 checked picture(s) not saved: a.png, b.png, c.png, d.png, e.png";
+        QTest::newRow("six, one more")
+            << 0 << six
+            << "6 checked picture(s) not saved: a.png, b.png, c.png, d.png, e.png and 1 more";
+        QTest::newRow("French")
+            << 1 << six + QStringList{"g.png"}
+            << QString::fromUtf8("7 image(s) cochée(s) non sauvegardée(s): a.png, b.png, c.png, "
+                                 "d.png, e.png et 2 autre(s)");
+    }
+    void notSavedReport() {
+        QFETCH(int, language);
+        QFETCH(QStringList, names);
+        QFETCH(QString, line);
+        ZuvadBasic::Langage = language;
+        ZuvadBasic::SetLangage();
+        const QString got = output::NotSavedReport(names);
+        ZuvadBasic::Langage = 0;
+        ZuvadBasic::SetLangage();
+        QCOMPARE(got, line);
     }
 
     void targetRunWritesTheCheckedPictures_data() {
@@ -200,16 +235,22 @@ private slots:
         QTest::addColumn<QStringList>("answers");
         QTest::addColumn<QString>("replaced");
         QTest::addColumn<int>("written");
-        QTest::newRow("Yes asks again") << QStringList{"Y", "Y", "Y"} << "abc" << 3;
-        QTest::newRow("No skips and asks again") << QStringList{"N", "Y", "N"} << "b" << 1;
+        QTest::addColumn<QString>("notSaved");
+        QTest::newRow("Yes asks again") << QStringList{"Y", "Y", "Y"} << "abc" << 3 << "";
+        QTest::newRow("No skips and asks again")
+            << QStringList{"N", "Y", "N"} << "b" << 1
+            << "2 checked picture(s) not saved: a.png, c.png";
         QTest::newRow("Yes with the box replaces the rest unasked")
-            << QStringList{"Yx"} << "abc" << 3;
-        QTest::newRow("No with the box ends the run") << QStringList{"Y", "Nx"} << "a" << 1;
+            << QStringList{"Yx"} << "abc" << 3 << "";
+        QTest::newRow("No with the box ends the run")
+            << QStringList{"Y", "Nx"} << "a" << 1
+            << "2 checked picture(s) not saved: b.png, c.png";
     }
     void overwriteQuestion() {
         QFETCH(QStringList, answers);
         QFETCH(QString, replaced);
         QFETCH(int, written);
+        QFETCH(QString, notSaved);
         QTemporaryDir source, target;
         for (const char* name : {"a", "b", "c"}) {
             QVERIFY(writePicture(source.filePath(QString(name) + ".png"), "PNG", QSize(8, 6)));
@@ -238,7 +279,7 @@ private slots:
             const QString file = target.filePath(QString(name) + ".jpg");
             QCOMPARE(contents(file) != "old", replaced.contains(QLatin1String(name)));
         }
-        QCOMPARE(script.requests().last().text, report(written, target.path()));
+        QCOMPARE(script.requests().last().text, report(written, target.path(), notSaved));
     }
 
     // Stop is honoured between pictures: the one being asked about is still written.
@@ -275,13 +316,42 @@ private slots:
         QCOMPARE(m_beeps, beeps + 2);
         QCOMPARE(QDir(target.path()).entryList(QDir::Files), QStringList{"a.jpg"});
         QVERIFY(contents(target.filePath("a.jpg")) != "old");
-        QCOMPARE(script.requests().last().text, report(1, target.path()));
+        // The pictures the stop left are named as not saved.
+        QCOMPARE(script.requests().last().text,
+                 report(1, target.path(), "2 checked picture(s) not saved: b.png, c.png"));
         QVERIFY(!mw.ThreadInterrupted);
         QVERIFY(!mw.SaveCase);
         QVERIFY(mw.MyCanvas->isVisible());
     }
 
-    // A failed write is told and ends the run; nothing is left half written.
+    // Pictures gone since the folder was read are not saved, and the report says which.
+    void reportNamesThePicturesNotSaved() {
+        QTemporaryDir source, target;
+        const QStringList names = {"a", "b", "c", "d", "e", "f", "g", "h"};
+        for (const QString& name : names)
+            QVERIFY(writePicture(source.filePath(name + ".png"), "PNG", QSize(8, 6)));
+        QVERIFY(loadFolder(source.path()));
+        for (const QString& name : names.mid(1))
+            QVERIFY(QFile::remove(source.filePath(name + ".png")));
+        MW& mw = MW::instance();
+        checkOnly({"a.png", "b.png", "c.png", "d.png", "e.png", "f.png", "g.png"});
+        mw.ContactSizeChoice = 0;
+        mw.EFMaxSize->Value = 10;
+
+        ModalScript script;
+        script.expectFolder(target.path()).expectMessage(AnswerOk);
+        mw.PBSelectTargetFolder_Action();
+        QVERIFY(waitForRunEnd());
+        QVERIFY(script.done());
+        QCOMPARE(script.requests().last().text,
+                 report(1, target.path(),
+                        "6 checked picture(s) not saved: b.png, c.png, d.png, e.png, f.png and "
+                        "1 more"));
+        QCOMPARE(QDir(target.path()).entryList(QDir::Files), QStringList{"a.jpg"});
+    }
+
+    // A failed write is told with the system's reason and ends the run; nothing is left half
+    // written, and the report names what was not saved.
     void writeFailureEndsTheRun() {
         QTemporaryDir source, target;
         for (const char* name : {"a", "b"})
@@ -303,10 +373,13 @@ private slots:
         QVERIFY(script.done());
 
         const ModalRequest& failure = script.requests().at(2);
-        QCOMPARE(failure.text, QString("Write error.. (a.jpg)"));
+        QVERIFY2(failure.text.startsWith("Write error.. (a.jpg)\n"), qPrintable(failure.text));
+        QVERIFY2(failure.text.size() > QString("Write error.. (a.jpg)\n").size(),
+                 qPrintable(failure.text));
         QCOMPARE(failure.code, int(MsgNote));
         QCOMPARE(failure.title, QString());
-        QCOMPARE(script.requests().at(3).text, report(0, target.path()));
+        QCOMPARE(script.requests().at(3).text,
+                 report(0, target.path(), "2 checked picture(s) not saved: a.png, b.png"));
         QCOMPARE(QDir(target.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
@@ -332,6 +405,54 @@ private slots:
         }
         QVERIFY(!mw.EnregistreImages->IsRunning());
         QCOMPARE(mw.DestinationFolder, before);
+    }
+
+    // The source folder by another path is refused, and the source stays as it was; a folder
+    // whose name differs by letter case alone is another folder.
+    void targetButtonKnowsTheSourceByAnyPath_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("a link to it") << "link" << true;
+        QTest::newRow("a detour through a subfolder") << "detour" << true;
+        QTest::newRow("a link to a link to it") << "link2" << true;
+        QTest::newRow("another case, another folder") << "case" << false;
+    }
+    void targetButtonKnowsTheSourceByAnyPath() {
+        QFETCH(QString, how);
+        QFETCH(bool, refused);
+        QTemporaryDir root;
+        const QString source = root.filePath("Pics");
+        QVERIFY(QDir().mkpath(source + "/sub"));
+        QVERIFY(writePicture(source + "/a.jpg", "JPEG", QSize(8, 6)));
+        QVERIFY(loadFolder(source));
+        const QByteArray before = contents(source + "/a.jpg");
+        QString chosen;
+        if (how == "link" || how == "link2") {
+            chosen = root.filePath("link");
+            QVERIFY(QFile::link(source, chosen));
+            if (how == "link2") {
+                QVERIFY(QFile::link(chosen, root.filePath("link2")));
+                chosen = root.filePath("link2");
+            }
+        }
+        if (how == "detour") chosen = source + "/sub/..";
+        if (how == "case") {
+            chosen = root.filePath("pics");
+            QVERIFY(QDir().mkpath(chosen));
+        }
+        MW& mw = MW::instance();
+        mw.ContactSizeChoice = 1;
+
+        ModalScript script;
+        script.expectFolder(chosen).expectMessage(AnswerOk);
+        mw.PBSelectTargetFolder_Action();
+        QVERIFY(waitForRunEnd());
+        QVERIFY(script.done());
+        const QString said = script.requests().at(1).text;
+        QCOMPARE(said == "Source and target folders should be different", refused);
+        QCOMPARE(QDir(source).entryList(QDir::Files), QStringList{"a.jpg"});
+        QCOMPARE(contents(source + "/a.jpg"), before);
+        if (!refused) QCOMPARE(QDir(chosen).entryList(QDir::Files), QStringList{"a.jpg"});
     }
 
     // The changed pictures go back into the source folder at full size: their own file
@@ -368,38 +489,90 @@ private slots:
         QCOMPARE(ra.OriginalRwSh, double(a.width()) / a.height());
         QVERIFY(!ra.IfPictureChanged());
         QVERIFY(!ra.ClippingDefined);
+        // b.png stays on the disk and in the list as it was, its changes done in b.jpg, which
+        // joins the list as a checked picture of its own.
         QCOMPARE(pictureSize(source.filePath("b.jpg")), full);
         QCOMPARE(contents(source.filePath("b.png")), bPng);
-        QVERIFY(!record("b.png").IfPictureChanged());
+        const Photographie& rb = record("b.png");
+        QVERIFY(!rb.IfPictureChanged());
+        QCOMPARE(QSize(rb.Width, rb.Height), QSize(40, 30));
+        QCOMPARE(rb.OriginalRwSh, 40.0 / 30.0);
+        const Photographie& newB = record("b.jpg");
+        QCOMPARE(QSize(newB.Width, newB.Height), full);
+        QVERIFY(!newB.IfPictureChanged());
+        QCOMPARE(testsupport::RowNames(), (QStringList{"a.jpg", "b.jpg", "b.png", "c.jpg"}));
+        QCOMPARE(mw.NbrImages, 4);
         QCOMPARE(contents(source.filePath("c.jpg")), cJpg);
         // The kept marks are back, and so is the run state the start put aside.
-        QVERIFY(!record("a.jpg").Selected);
-        QVERIFY(!record("b.png").Selected);
-        QVERIFY(record("c.jpg").Selected);
+        QCOMPARE(testsupport::CheckedNames(), (QStringList{"b.jpg", "c.jpg"}));
+        QCOMPARE(mw.NbrSelectedPictures, 2);
         QCOMPARE(mw.DestinationFolder, destination);
         QCOMPARE(mw.ContactSizeChoice, 0);
         QVERIFY(!mw.SaveCase);
         QVERIFY(!mw.EnregistreImages->IsRunning());
     }
 
-    // Another file that has the saved name is no picture's own: it is kept, the changes stay
-    // pending and the save reports failure.
-    void saveBackNeverReplacesAnotherFile() {
+    // Another file that has the saved name is no picture's own: the overwrite question is asked.
+    // No keeps it, the changes stay pending and the end says what was not saved; Yes replaces
+    // it, and a listed picture of that name then describes what was written.
+    void saveBackAsksBeforeReplacingAnotherFile_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("listed");
+        QTest::newRow("No, another file") << "N" << false;
+        QTest::newRow("Yes, another file") << "Y" << false;
+        QTest::newRow("Yes, a listed picture") << "Y" << true;
+        QTest::newRow("No with the box checked") << "Nx" << false;
+    }
+    void saveBackAsksBeforeReplacingAnotherFile() {
+        QFETCH(QString, how);
+        QFETCH(bool, listed);
         QTemporaryDir source;
         QVERIFY(writePicture(source.filePath("b.png"), "PNG", QSize(8, 6)));
-        QVERIFY(writeText(source.filePath("b.jpg"), "someone else's"));
+        if (listed)
+            QVERIFY(writePicture(source.filePath("b.jpg"), "JPEG", QSize(4, 4)));
+        else
+            QVERIFY(writeText(source.filePath("b.jpg"), "someone else's"));
+        QVERIFY(writePicture(source.filePath("c.jpg"), "JPEG", QSize(8, 6)));
         QVERIFY(loadFolder(source.path()));
+        const QByteArray other = contents(source.filePath("b.jpg"));
         MW& mw = MW::instance();
+        checkOnly({"c.jpg"});
         record("b.png").Invert = true;
+        record("c.jpg").Invert = true;
+        const QStringList rows = testsupport::RowNames();
 
+        // As the user meets it: the save-changes question, then the overwrite question.
+        QStringList questions;
         ModalScript script;
-        script.expectMessage(AnswerOk);
-        mw.GetListModified(false);
-        QVERIFY(!mw.LastSaveInSourceFolder());
+        script.expectMessage(AnswerYes).expectDialog(answer(how, &questions));
+        if (how.startsWith('N')) script.expectMessage(AnswerOk);
+        QCOMPARE(App::instance().CanYLoadOrQuit(), how == "Y");
         QVERIFY(script.done());
-        QCOMPARE(script.requests().first().text, QString("Picture #0, b.jpg couldn't be saved."));
-        QCOMPARE(contents(source.filePath("b.jpg")), QByteArray("someone else's"));
-        QVERIFY(record("b.png").IfPictureChanged());
+        QCOMPARE(questions, QStringList{"The file b.jpg already exist.\nDo you want to "
+                                        "overwrite it ?"});
+        if (how == "N") {
+            QCOMPARE(script.requests().last().text,
+                     QString("1 checked picture(s) not saved: b.png"));
+            QCOMPARE(contents(source.filePath("b.jpg")), other);
+            QVERIFY(record("b.png").IfPictureChanged());
+            QVERIFY(!record("c.jpg").IfPictureChanged());
+            QCOMPARE(testsupport::RowNames(), rows);
+        } else if (how == "Nx") {
+            // The box with No ends the run: c.jpg is not reached.
+            QCOMPARE(script.requests().last().text,
+                     QString("2 checked picture(s) not saved: b.png, c.jpg"));
+            QVERIFY(record("c.jpg").IfPictureChanged());
+        } else {
+            QCOMPARE(pictureSize(source.filePath("b.jpg")),
+                     render::FullSize({8, 6}, 8.0 / 6.0, mw.MaxCanvasSize));
+            QVERIFY(!record("b.png").IfPictureChanged());
+            QCOMPARE(testsupport::RowNames(), (QStringList{"b.jpg", "b.png", "c.jpg"}));
+            const Photographie& rb = record("b.jpg");
+            QCOMPARE(QSize(rb.Width, rb.Height), pictureSize(source.filePath("b.jpg")));
+        }
+        // After a save that failed, the user's marks are as before.
+        if (how != "Y") QCOMPARE(testsupport::CheckedNames(), QStringList{"c.jpg"});
+        QVERIFY(!mw.SaveCase);
     }
 };
 

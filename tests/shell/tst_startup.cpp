@@ -152,13 +152,20 @@ private slots:
     void cancelledQuitAsksAgainNextTime() {
         MW& mw = MW::instance();
         mw.SerieChanged = true;
+        // Quitting closes the main window, whose close request takes the same road again.
+        bool secondPassCancelled = true;
+        hooks().quit = [&] {
+            ++m_quits;
+            secondPassCancelled = mw.Event_CancelClose(true);
+        };
         ModalScript script;
         script.expectMessage(AnswerCancel).expectMessage(AnswerNo);
         QVERIFY(App::instance().DoClose());
         QVERIFY(!App::instance().DoClose());
+        hooks().quit = [this] { ++m_quits; };
+        // The second pass asks nothing.
         QVERIFY(script.done());
-        // The window's close box goes the same road; the second pass asks nothing.
-        QVERIFY(!mw.Event_CancelClose(true));
+        QVERIFY(!secondPassCancelled);
     }
 };
 
