@@ -70,11 +70,7 @@ QImage Rotate(const QImage& picture, double degrees, QRgb background) {
     if (turn == 180.0) return TurnByQuarters(source, QuarterTurn::Half);
     if (turn == 270.0) return TurnByQuarters(source, QuarterTurn::Right);
 
-    // Qt's y axis points down, so a negative Qt angle turns left on screen.
-    QTransform turning;
-    turning.rotate(-degrees);
-    const QRectF box = turning.mapRect(QRectF(0, 0, source.width(), source.height()));
-    QImage result(BoxSide(box.width()), BoxSide(box.height()), QImage::Format_RGB32);
+    QImage result(RotatedSize(source.size(), degrees), QImage::Format_RGB32);
     if (result.isNull()) return {};
     result.fill(background);
 
@@ -87,6 +83,19 @@ QImage Rotate(const QImage& picture, double degrees, QRgb background) {
     painter.drawImage(QPointF(0, 0), source);
     painter.end();
     return result;
+}
+
+QSize RotatedSize(QSize size, double degrees) {
+    if (!std::isfinite(degrees)) return {};
+    double turn = std::fmod(degrees, 360.0);
+    if (turn < 0) turn += 360.0;
+    if (turn == 90.0 || turn == 270.0) return size.transposed();
+    if (turn == 0.0 || turn == 180.0) return size;
+    // Qt's y axis points down, so a negative Qt angle turns left on screen.
+    QTransform turning;
+    turning.rotate(-degrees);
+    const QRectF box = turning.mapRect(QRectF(0, 0, size.width(), size.height()));
+    return {BoxSide(box.width()), BoxSide(box.height())};
 }
 
 QImage MirrorHorizontal(const QImage& picture) {

@@ -17,6 +17,10 @@ namespace imaging {
 // the background. A non-finite angle gives a null picture.
 QImage Rotate(const QImage& picture, double degrees, QRgb background);
 
+// The size Rotate gives a picture of size, without turning any pixel; empty for a non-finite
+// angle.
+QSize RotatedSize(QSize size, double degrees);
+
 // Left and right exchanged.
 QImage MirrorHorizontal(const QImage& picture);
 // Top and bottom exchanged.

@@ -11,6 +11,7 @@
 
 // Standard
 #include <memory>
+#include <utility>
 
 namespace imaging {
 
@@ -38,18 +39,20 @@ JpegWriteResult Failure(const QString& why) {
 
 } // namespace
 
-JpegWriteResult WriteJpeg(const QImage& picture, const QString& path, int quality) {
-    if (picture.isNull()) return Failure(QStringLiteral("No picture to write"));
+JpegEncodeResult EncodeJpeg(const QImage& picture, int quality) {
+    if (picture.isNull()) return {{}, QStringLiteral("No picture to write")};
     if (quality < 1 || quality > 100)
-        return Failure(QStringLiteral("JPEG quality %1 is outside 1 to 100").arg(quality));
+        return {{}, QStringLiteral("JPEG quality %1 is outside 1 to 100").arg(quality)};
 
     // ARGB32 shares RGB32's byte layout; the encoder skips the fourth byte either way.
     const QImage source = picture.format() == QImage::Format_ARGB32 ? picture : ToRgb32(picture);
-    if (source.isNull()) return Failure(QStringLiteral("Not enough memory to convert the picture"));
+    if (source.isNull()) return {{}, QStringLiteral("Not enough memory to convert the picture")};
 
     Compressor compressor(tjInitCompress());
-    if (!compressor) return Failure(QString::fromLocal8Bit(tjGetErrorStr2(nullptr)));
+    if (!compressor) return {{}, QString::fromLocal8Bit(tjGetErrorStr2(nullptr))};
 
+    // Huffman tables as the standard gives them and no progressive scans: the fastest correct
+    // encoding; the accurate DCT, as the fast one loses detail at the top qualities.
     unsigned char* rawBuffer = nullptr;
     unsigned long jpegSize = 0;
     const int subsampling = quality >= FullColorQuality ? TJSAMP_444 : TJSAMP_420;
@@ -57,18 +60,29 @@ JpegWriteResult WriteJpeg(const QImage& picture, const QString& path, int qualit
                                    int(source.bytesPerLine()), source.height(), Rgb32PixelFormat,
                                    &rawBuffer, &jpegSize, subsampling, quality, TJFLAG_ACCURATEDCT);
     const JpegBuffer jpeg(rawBuffer);
-    if (status != 0) return Failure(QString::fromLocal8Bit(tjGetErrorStr2(compressor.get())));
+    if (status != 0) return {{}, QString::fromLocal8Bit(tjGetErrorStr2(compressor.get()))};
+    QByteArray bytes(reinterpret_cast<const char*>(jpeg.get()), qsizetype(jpegSize));
+    if (bytes.size() != qsizetype(jpegSize))
+        return {{}, QStringLiteral("Not enough memory for the encoded picture")};
+    return {std::move(bytes), {}};
+}
 
+JpegWriteResult WriteWhole(const QByteArray& bytes, const QString& path) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return Failure(file.errorString());
-    const auto size = qint64(jpegSize);
-    if (file.write(reinterpret_cast<const char*>(jpeg.get()), size) != size) {
+    if (file.write(bytes) != bytes.size()) {
         const QString why = file.errorString();
         file.cancelWriting();
         return Failure(why);
     }
     if (!file.commit()) return Failure(file.errorString());
     return {true, {}};
+}
+
+JpegWriteResult WriteJpeg(const QImage& picture, const QString& path, int quality) {
+    const JpegEncodeResult encoded = EncodeJpeg(picture, quality);
+    if (encoded.bytes.isEmpty()) return Failure(encoded.error);
+    return WriteWhole(encoded.bytes, path);
 }
 
 } // namespace imaging

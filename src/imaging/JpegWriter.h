@@ -4,6 +4,7 @@
 #pragma once
 
 // Qt
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 
@@ -15,6 +16,19 @@ struct JpegWriteResult {
 
     explicit operator bool() const { return written; }
 };
+
+struct JpegEncodeResult {
+    QByteArray bytes; // the JPEG file's content; empty when not encoded
+    QString error;    // why not, when not encoded
+};
+
+// Encodes picture (any format; alpha is dropped) at quality 1 to 100 into memory, from the
+// picture's own buffer when it is 32-bit. No picture or a quality out of range give an error.
+JpegEncodeResult EncodeJpeg(const QImage& picture, int quality);
+
+// Writes bytes to path whole or not at all, replacing an existing file only once the new one is
+// complete.
+JpegWriteResult WriteWhole(const QByteArray& bytes, const QString& path);
 
 // Encodes picture (any format; alpha is dropped) at quality 1 to 100 and writes it to path
 // whole or not at all: a failure never leaves a partial file, and an existing file at path is

@@ -2,10 +2,85 @@
 
 #include "app/SharedFunctions.h"
 #include "app/ZuvadResize.h"
+#include "imaging/Geometry.h"
+#include "imaging/JpegWriter.h"
 #include "output/ContactSize.h"
+#include "platform/PictureFile.h"
 #include "render/FullSizeRender.h"
+#include "render/Transforms.h"
+
+// Standard
+#include <algorithm>
+#include <cmath>
 
 namespace output {
+
+namespace {
+
+// The quality every saved picture is written at.
+constexpr int kSaveQuality = 100;
+
+// A side of size times fraction, rounded up and kept within 1 and the side itself.
+int Part(int side, double fraction) {
+    return std::clamp(int(std::ceil(side * fraction - 1e-9)), 1, side);
+}
+
+// The record's transforms without the rotation, which the reduced road applies on its own.
+Photographie WithoutRotation(Photographie rec) {
+    rec.Rotation = 0;
+    return rec;
+}
+
+// The contact size made from the picture decoded only as large as the contact size needs: the
+// steps of the full-resolution road on fewer pixels. The sizes all come from the full-size
+// geometry, so the file is as large as that road makes it. Null when this road does not apply
+// (the caller takes the full-resolution one); sets failed when the file does not open at all.
+QImage RenderContactReduced(const SaveRowInput& in, bool& failed) {
+    const Photographie& rec = in.record;
+    const QSize whole(rec.Width, rec.Height);
+    if (whole.isEmpty()) return {};
+    const QSize base = render::FullSize(whole, rec.OriginalRwSh, in.maxCanvasSize);
+    const QSize turned = imaging::RotatedSize(base, double(rec.Rotation));
+    if (base.isEmpty() || turned.isEmpty()) return {};
+    const QSize contact = ContactSize(turned, in.printSize);
+    if (contact.isEmpty()) return {};
+    // The share of the full-size render the contact size keeps; an enlargement gains nothing.
+    const double fraction = std::max(double(contact.width()) / turned.width(),
+                                     double(contact.height()) / turned.height());
+    if (fraction >= 1.0) return {};
+    const QSize working(Part(base.width(), fraction), Part(base.height(), fraction));
+    const QSize minimum(Part(whole.width(), double(working.width()) / base.width()),
+                        Part(whole.height(), double(working.height()) / base.height()));
+
+    platform::ReducedPicture opened =
+        platform::OpenAsPictureAtLeast(platform::FolderItem(in.path), minimum);
+    if (opened.picture.isNull()) {
+        failed = true;
+        return {};
+    }
+    // A file changed since the folder was read: the record's part of it is the full road's
+    // business.
+    if (opened.whole != whole) return {};
+    QImage picture = std::move(opened.picture);
+    // Transparent parts show white, as on the full-size render.
+    if (picture.hasAlphaChannel()) picture = render::DrawnOnWhite(picture, picture.size());
+
+    if (rec.Rotation % 360 != 0) {
+        picture = imaging::ScaleSmooth(picture, working);
+        picture = imaging::Rotate(picture, double(rec.Rotation), qRgb(255, 255, 255));
+    }
+    // Mirrors and the per-pixel effects give the same look on the contact size itself.
+    picture = imaging::ScaleSmooth(picture, contact);
+    if (picture.isNull()) {
+        failed = true;
+        return {};
+    }
+    const QImage done = render::ApplyTransforms(picture, WithoutRotation(rec), {});
+    if (done.isNull()) failed = true;
+    return done;
+}
+
+} // namespace
 
 QString SavedFileName(const QString& newName, bool changed, bool intoSourceFolder,
                       const QString& marker) {
@@ -27,10 +102,52 @@ QString NotSavedReport(const QStringList& names) {
     return line;
 }
 
-QImage RenderForSave(const SaveRowInput& in) {
+bool SameWork(const SaveRowInput& a, const SaveRowInput& b) {
+    const Photographie& r = a.record;
+    const Photographie& s = b.record;
+    return a.path == b.path && a.maxCanvasSize == b.maxCanvasSize && a.fullSize == b.fullSize &&
+           (a.fullSize || a.printSize == b.printSize) && r.OriginalRwSh == s.OriginalRwSh &&
+           r.Width == s.Width && r.Height == s.Height && r.Rotation == s.Rotation &&
+           r.FlipHor == s.FlipHor && r.FlipVer == s.FlipVer && r.BrigthNess == s.BrigthNess &&
+           r.Contrast == s.Contrast && r.BlurrHits == s.BlurrHits &&
+           r.SharperHits == s.SharperHits && r.BlackAndWhite == s.BlackAndWhite &&
+           r.Invert == s.Invert && r.Sepia == s.Sepia;
+}
+
+QImage RenderAtFullResolution(const SaveRowInput& in) {
     const QImage rendered = render::RenderFullSize(in.record, in.path, in.maxCanvasSize).picture;
     if (in.fullSize || rendered.isNull()) return rendered;
     return ScaleToContactSize(rendered, in.printSize);
+}
+
+QImage RenderForSave(const SaveRowInput& in) {
+    const Photographie& rec = in.record;
+    if (!in.fullSize && rec.BlurrHits <= 0 && rec.SharperHits <= 0) {
+        bool failed = false;
+        try {
+            QImage reduced = RenderContactReduced(in, failed);
+            if (!reduced.isNull() || failed) return reduced;
+        } catch (...) {
+            return {};
+        }
+    }
+    return RenderAtFullResolution(in);
+}
+
+SaveRowResult RenderAndEncode(const SaveRowInput& in) {
+    SaveRowResult result;
+    try {
+        const QImage picture = RenderForSave(in);
+        if (picture.isNull()) return result;
+        imaging::JpegEncodeResult encoded = imaging::EncodeJpeg(picture, kSaveQuality);
+        result.size = picture.size();
+        result.jpeg = std::move(encoded.bytes);
+        result.error = encoded.error;
+    } catch (...) {
+        result = SaveRowResult();
+        result.error = QStringLiteral("Not enough memory");
+    }
+    return result;
 }
 
 } // namespace output

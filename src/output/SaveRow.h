@@ -1,11 +1,13 @@
 // One row of a save run, the parts that need no window: the name the saved file gets, and the
-// picture written, made on a worker from values copied off the record.
+// picture written, made and encoded on a worker from values copied off the record.
 #pragma once
 
 #include "mainwindow/Pictures.h"
 
 // Qt
+#include <QByteArray>
 #include <QImage>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -30,7 +32,25 @@ struct SaveRowInput {
     double printSize = 0;  // the contact size's longer side
 };
 
-// The picture as it is saved; null when it does not render. Pure, safe on any thread.
+// True when both inputs make the same picture: a row rendered ahead is used only if its record
+// and the run's settings are still those it was rendered with.
+bool SameWork(const SaveRowInput& a, const SaveRowInput& b);
+
+// The picture as it is saved; null when it does not render. A contact size is made from a
+// reduced decode where that looks the same (see RenderAtFullResolution). Pure, safe on any
+// thread.
 QImage RenderForSave(const SaveRowInput& in);
+
+// The same picture always made from the full-size render, then scaled: the reference that the
+// reduced road must match, and the road of blur and sharpen, whose look depends on resolution.
+QImage RenderAtFullResolution(const SaveRowInput& in);
+
+// A row's picture encoded as the saved JPEG file (quality 100, full colour resolution).
+struct SaveRowResult {
+    QByteArray jpeg; // empty when the picture did not render or encode
+    QSize size;      // of the encoded picture
+    QString error;   // why it did not encode, when it rendered
+};
+SaveRowResult RenderAndEncode(const SaveRowInput& in);
 
 } // namespace output

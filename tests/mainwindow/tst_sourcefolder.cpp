@@ -12,6 +12,7 @@
 #include "platform/System.h"
 #include "render/Tools.h"
 #include "support/TestMain.h"
+#include "support/UntrustedFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -292,6 +293,32 @@ private slots:
         mw.PBSelectSourceFolder->click();
         QVERIFY(script.done());
         mw.SerieChanged = false;
+    }
+
+    // Files that claim more than they hold: those over the picture rule are left out like any
+    // unreadable file, though counted as tried; one under it is listed and, shown first, is
+    // decoded at the canvas's size.
+    void untrustedFilesAreListedByTheRule() {
+        QTemporaryDir dir;
+        const QList<std::pair<QString, QByteArray>> files = {
+            {"a-claims-20000.jpg", testsupport::JpegClaiming({20000, 20000})},
+            {"b-claims-60000.jpg", testsupport::JpegClaiming({60000, 60000})},
+            {"c-zeros.png", testsupport::PngOfZerosClaiming({20000, 20000})},
+            {"d-lying.jpg", testsupport::JpegClaiming({15000, 12000})},
+        };
+        for (const auto& [name, bytes] : files) {
+            QFile file(dir.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        }
+        MW& mw = MW::instance();
+        CounterWatch counter(mw);
+        QVERIFY(readFolder(dir.path()));
+        QCOMPARE(counter.last, QString("4 pictures(s) loaded"));
+        QCOMPARE(rowNames(mw), QStringList{"d-lying.jpg"});
+        const Photographie& record = Dizere::Pictures.at(0).ImageData;
+        QCOMPARE(QSize(record.Width, record.Height), QSize(15000, 12000));
+        QVERIFY(!mw.BackDropPict.isNull());
+        QVERIFY(std::max(mw.BackDropPict.width(), mw.BackDropPict.height()) <= mw.MaxCanvasSize);
     }
 
     void noSecondReadWhileOneRuns() {

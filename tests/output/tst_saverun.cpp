@@ -17,6 +17,7 @@
 #include "render/Tools.h"
 #include "support/ProgramFixtures.h"
 #include "support/TestMain.h"
+#include "support/UntrustedFiles.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -381,6 +382,28 @@ private slots:
         QCOMPARE(script.requests().at(3).text,
                  report(0, target.path(), "2 checked picture(s) not saved: a.png, b.png"));
         QCOMPARE(QDir(target.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    // A picture whose data ends long before its header's size is saved at the contact size from
+    // a reduced decode, as far as its data goes.
+    void lyingPictureSavedAtContactSize() {
+        QTemporaryDir source, target;
+        const QByteArray lying = testsupport::JpegClaiming({15000, 12000});
+        QFile file(source.filePath("lying.jpg"));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(lying) == lying.size());
+        file.close();
+        QVERIFY(loadFolder(source.path()));
+        MW& mw = MW::instance();
+        mw.ContactSizeChoice = 0;
+        mw.EFMaxSize->Value = 100;
+
+        ModalScript script;
+        script.expectFolder(target.path()).expectMessage(AnswerOk);
+        mw.PBSelectTargetFolder_Action();
+        QVERIFY(waitForRunEnd());
+        QVERIFY(script.done());
+        QCOMPARE(pictureSize(target.filePath("lying.jpg")), QSize(100, 80));
+        QCOMPARE(script.requests().last().text, report(1, target.path()));
     }
 
     void targetButtonRefusesTheSourceFolder() {

@@ -1,5 +1,6 @@
 #include "platform/PictureFile.h"
 #include "support/TestMain.h"
+#include "support/UntrustedFiles.h"
 
 // Qt
 #include <QBuffer>
@@ -87,6 +88,7 @@ bool RedThenBlue(const QImage& image, Qt::Orientation along) {
     return Near(image.pixel(w / 2, h / 4), Qt::red) &&
            Near(image.pixel(w / 2, h * 3 / 4), Qt::blue);
 }
+
 
 } // namespace
 
@@ -178,6 +180,112 @@ private slots:
         const FolderItem folder(m_dir.filePath("album.jpg"));
         QVERIFY(OpenAsPicture(folder).isNull());
         QVERIFY(!ProbePicture(folder).ok);
+    }
+
+    void pixelRule_data() {
+        QTest::addColumn<qint64>("width");
+        QTest::addColumn<qint64>("height");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("24 MP camera") << qint64(6000) << qint64(4000) << true;
+        QTest::newRow("250 MP panorama") << qint64(50000) << qint64(5000) << true;
+        QTest::newRow("one pixel more") << qint64(50000) << qint64(5000) + 1 << false;
+        QTest::newRow("one row of 250 M") << qint64(250'000'000) << qint64(1) << true;
+        QTest::newRow("20000 square") << qint64(20000) << qint64(20000) << false;
+        QTest::newRow("no area") << qint64(0) << qint64(100) << false;
+        QTest::newRow("negative") << qint64(-5) << qint64(-5) << false;
+        QTest::newRow("would overflow") << (qint64(1) << 40) << (qint64(1) << 40) << false;
+    }
+    void pixelRule() {
+        QFETCH(qint64, width);
+        QFETCH(qint64, height);
+        QFETCH(bool, allowed);
+        QCOMPARE(PictureSizeAllowed(width, height), allowed);
+    }
+
+    // Files no one should trust: a header claiming more than the rule admits is refused before
+    // any pixel is decoded, so none of them costs the memory it claims.
+    void claimsOverTheRuleAreRefused_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("JPEG header claiming 20000 x 20000")
+            << "claim.jpg" << testsupport::JpegClaiming({20000, 20000});
+        QTest::newRow("JPEG header claiming 60000 x 60000")
+            << "claim60.jpg" << testsupport::JpegClaiming({60000, 60000});
+        QTest::newRow("PNG of zeros claiming 20000 x 20000")
+            << "zeros.png" << testsupport::PngOfZerosClaiming({20000, 20000});
+        QTest::newRow("PNG claiming 60000 x 60000") << "zeros60.png"
+                                                   << testsupport::PngOfZerosClaiming({60000, 60000});
+        QTest::newRow("BMP header claiming 20000 x 20000")
+            << "claim.bmp" << testsupport::BmpClaiming({20000, 20000});
+    }
+    void claimsOverTheRuleAreRefused() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QVERIFY(bytes.size() < 4096);
+        const FolderItem item = Write(name, bytes);
+        QVERIFY(!item.isNull());
+        QVERIFY(!ProbePicture(item).ok);
+        QVERIFY(OpenAsPicture(item).isNull());
+        QVERIFY(OpenAsPictureScaled(item, 800).isNull());
+        const ReducedPicture reduced = OpenAsPictureAtLeast(item, {100, 100});
+        QVERIFY(reduced.picture.isNull());
+        QVERIFY(reduced.whole.isEmpty());
+    }
+
+    // The same kind of file under the rule is listed: only the rule refused the ones above.
+    void claimsUnderTheRuleAreListed_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("JPEG claiming 16000 x 15000")
+            << "under.jpg" << testsupport::JpegClaiming({16000, 15000});
+        QTest::newRow("PNG claiming 16000 x 15000")
+            << "under.png" << testsupport::PngOfZerosClaiming({16000, 15000});
+    }
+    void claimsUnderTheRuleAreListed() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        const PictureInfo info = ProbePicture(Write(name, bytes));
+        QVERIFY(info.ok);
+        QCOMPARE(QSize(info.width, info.height), QSize(16000, 15000));
+    }
+
+    // A lying JPEG under the rule is listed and shown as far as its data goes; the screen and
+    // the contact size decode it at an eighth, never at the size it claims.
+    void lyingJpegUnderTheRuleDecodesReduced() {
+        const FolderItem item = Write("lying.jpg", testsupport::JpegClaiming({15000, 12000}));
+        const PictureInfo info = ProbePicture(item);
+        QVERIFY(info.ok);
+        QCOMPARE(QSize(info.width, info.height), QSize(15000, 12000));
+        const ReducedPicture reduced = OpenAsPictureAtLeast(item, {1000, 800});
+        QCOMPARE(reduced.whole, QSize(15000, 12000));
+        QCOMPARE(reduced.picture.size(), QSize(1875, 1500));
+        QCOMPARE(OpenAsPictureScaled(item, 800).size(), QSize(800, 640));
+    }
+
+    // The smallest eighth that still covers the size asked; other formats come whole.
+    void reducedDecodeTakesTheSmallestEighthAtLeastAsked_data() {
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<QSize>("minimum");
+        QTest::addColumn<QSize>("decoded");
+        QTest::newRow("JPEG an eighth") << QByteArray("jpeg") << QSize(100, 60) << QSize(100, 75);
+        QTest::newRow("JPEG just over an eighth")
+            << QByteArray("jpeg") << QSize(101, 60) << QSize(200, 150);
+        QTest::newRow("JPEG three eighths")
+            << QByteArray("jpeg") << QSize(300, 200) << QSize(300, 225);
+        QTest::newRow("JPEG half") << QByteArray("jpeg") << QSize(250, 250) << QSize(400, 300);
+        QTest::newRow("JPEG whole") << QByteArray("jpeg") << QSize(800, 600) << QSize(800, 600);
+        QTest::newRow("JPEG no minimum") << QByteArray("jpeg") << QSize() << QSize(800, 600);
+        QTest::newRow("PNG whole") << QByteArray("png") << QSize(100, 60) << QSize(800, 600);
+    }
+    void reducedDecodeTakesTheSmallestEighthAtLeastAsked() {
+        QFETCH(QByteArray, format);
+        QFETCH(QSize, minimum);
+        QFETCH(QSize, decoded);
+        const FolderItem item = Write("eighths." + format, Encode(Halves({800, 600}), format));
+        const ReducedPicture reduced = OpenAsPictureAtLeast(item, minimum);
+        QCOMPARE(reduced.whole, QSize(800, 600));
+        QCOMPARE(reduced.picture.size(), decoded);
+        QVERIFY(RedThenBlue(reduced.picture, Qt::Horizontal));
     }
 
     // A phone photo stored on its side with orientation 6 (turn a quarter clockwise).

@@ -1,0 +1,191 @@
+// A save row's pixel work: the contact size made from a reduced decode looks as the full-size
+// road makes it, and an unchanged JPEG saved at full size is libjpeg-turbo's own decode and
+// encode, byte for byte.
+#include "mainwindow/Pictures.h"
+#include "output/SaveRow.h"
+#include "render/FullSizeRender.h"
+#include "support/TestMain.h"
+
+#include <QFile>
+#include <QImageWriter>
+#include <QTemporaryDir>
+
+#include <turbojpeg.h>
+
+#include <cmath>
+#include <functional>
+
+namespace {
+
+// Smooth light, hard edges and fine grain: what a camera's photo holds, in little room.
+QImage Photo(QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    quint32 state = 12345;
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+            state = state * 1664525u + 1013904223u;
+            const int grain = int(state >> 28) - 8;
+            const int edge = ((x / 37 + y / 23) % 3) * 40;
+            const int base = 128 + int(60 * std::sin(x * 0.01) + 50 * std::cos(y * 0.013));
+            image.setPixel(x, y, qRgb(qBound(0, base + edge + grain, 255),
+                                      qBound(0, base - edge / 2 + grain, 255),
+                                      qBound(0, 255 - base + grain, 255)));
+        }
+    return image;
+}
+
+// The mean difference of the channels, in levels.
+double MeanDifference(const QImage& a, const QImage& b) {
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
+                   std::abs(qBlue(p) - qBlue(q));
+        }
+    return sum / (3.0 * a.width() * a.height());
+}
+
+// libjpeg-turbo alone: the file decoded whole and encoded at quality 100, 4:4:4.
+QByteArray FloorFullSize(const QByteArray& jpeg) {
+    tjhandle decoder = tjInitDecompress();
+    tjhandle encoder = tjInitCompress();
+    const auto* data = reinterpret_cast<const unsigned char*>(jpeg.constData());
+    int w = 0, h = 0, sub = 0, cs = 0;
+    QByteArray result;
+    if (tjDecompressHeader3(decoder, data, jpeg.size(), &w, &h, &sub, &cs) == 0) {
+        QByteArray pixels(qsizetype(w) * h * 4, '\0');
+        auto* bits = reinterpret_cast<unsigned char*>(pixels.data());
+        unsigned char* out = nullptr;
+        unsigned long outSize = 0;
+        if (tjDecompress2(decoder, data, jpeg.size(), bits, w, w * 4, h, TJPF_BGRX, 0) == 0 &&
+            tjCompress2(encoder, bits, w, w * 4, h, TJPF_BGRX, &out, &outSize, TJSAMP_444, 100,
+                        TJFLAG_ACCURATEDCT) == 0)
+            result = QByteArray(reinterpret_cast<const char*>(out), qsizetype(outSize));
+        tjFree(out);
+    }
+    tjDestroy(decoder);
+    tjDestroy(encoder);
+    return result;
+}
+
+using Edit = std::function<void(Photographie&)>;
+
+} // namespace
+
+Q_DECLARE_METATYPE(Edit)
+
+class TestSaveRow : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    QString m_jpeg;
+    QString m_png;
+
+    output::SaveRowInput Input(const QString& path, QSize size, bool fullSize) {
+        output::SaveRowInput in;
+        in.record.Width = size.width();
+        in.record.Height = size.height();
+        in.record.OriginalRwSh = double(size.width()) / size.height();
+        in.path = path;
+        in.maxCanvasSize = 600;
+        in.fullSize = fullSize;
+        in.printSize = 150;
+        return in;
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(m_dir.isValid());
+        m_jpeg = m_dir.filePath("photo.jpg");
+        QImageWriter writer(m_jpeg, "jpeg");
+        writer.setQuality(92);
+        QVERIFY(writer.write(Photo({1600, 1000})));
+        m_png = m_dir.filePath("photo.png");
+        QImage halfClear = Photo({1600, 1000}).convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < 500; ++y)
+            for (int x = 0; x < 1600; ++x)
+                halfClear.setPixel(x, y, halfClear.pixel(x, y) & 0x00FFFFFFu);
+        QVERIFY(halfClear.save(m_png));
+    }
+
+    // Every transform the reduced road takes gives the full road's size and, to a few levels,
+    // its look.
+    void contactSizeFromAReducedDecodeLooksTheSame_data() {
+        QTest::addColumn<bool>("png");
+        QTest::addColumn<Edit>("edit");
+        QTest::newRow("unchanged") << false << Edit([](Photographie&) {});
+        QTest::newRow("quarter turn") << false << Edit([](Photographie& r) { r.Rotation = 90; });
+        QTest::newRow("turned back") << false << Edit([](Photographie& r) { r.Rotation = -90; });
+        QTest::newRow("30 degrees") << false << Edit([](Photographie& r) { r.Rotation = 30; });
+        QTest::newRow("mirrors") << false << Edit([](Photographie& r) {
+            r.FlipHor = true;
+            r.FlipVer = true;
+        });
+        QTest::newRow("brightness and contrast") << false << Edit([](Photographie& r) {
+            r.BrigthNess = 40;
+            r.Contrast = 30;
+        });
+        QTest::newRow("gray, negative, sepia") << false << Edit([](Photographie& r) {
+            r.BlackAndWhite = true;
+            r.Invert = true;
+            r.Sepia = true;
+        });
+        QTest::newRow("all but the passes") << false << Edit([](Photographie& r) {
+            r.Rotation = 200;
+            r.FlipHor = true;
+            r.BrigthNess = -30;
+            r.Contrast = 50;
+            r.Sepia = true;
+        });
+        QTest::newRow("transparent PNG") << true << Edit([](Photographie& r) { r.Invert = true; });
+    }
+    void contactSizeFromAReducedDecodeLooksTheSame() {
+        QFETCH(bool, png);
+        QFETCH(Edit, edit);
+        output::SaveRowInput in = Input(png ? m_png : m_jpeg, {1600, 1000}, false);
+        edit(in.record);
+        const QImage reduced = output::RenderForSave(in);
+        const QImage reference = output::RenderAtFullResolution(in);
+        QVERIFY(!reference.isNull());
+        QCOMPARE(reduced.size(), reference.size());
+        const double difference = MeanDifference(reduced, reference);
+        QVERIFY2(difference < 4.0, qPrintable(QString::number(difference)));
+    }
+
+    // Blur and sharpen look different on fewer pixels: they keep the full-resolution road.
+    void passesKeepTheFullResolution() {
+        output::SaveRowInput in = Input(m_jpeg, {1600, 1000}, false);
+        in.record.BlurrHits = 1;
+        in.record.Rotation = 90;
+        QCOMPARE(output::RenderForSave(in), output::RenderAtFullResolution(in));
+    }
+
+    // A file no longer of the size listed is rendered by the full road, as before.
+    void fileChangedSinceReadingTakesTheFullRoad() {
+        output::SaveRowInput in = Input(m_jpeg, {800, 500}, false);
+        in.record.Invert = true;
+        QCOMPARE(output::RenderForSave(in), output::RenderAtFullResolution(in));
+    }
+
+    void unchangedJpegAtFullSizeIsTheFloorsFile() {
+        QFile file(m_jpeg);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray floor = FloorFullSize(file.readAll());
+        QVERIFY(!floor.isEmpty());
+        const output::SaveRowResult saved =
+            output::RenderAndEncode(Input(m_jpeg, {1600, 1000}, true));
+        QCOMPARE(saved.size, QSize(1600, 1000));
+        QVERIFY(saved.jpeg == floor);
+    }
+
+    void missingFileGivesNothing() {
+        const output::SaveRowInput in = Input(m_dir.filePath("gone.jpg"), {1600, 1000}, false);
+        QVERIFY(output::RenderForSave(in).isNull());
+        const output::SaveRowResult saved = output::RenderAndEncode(in);
+        QVERIFY(saved.jpeg.isEmpty());
+        QVERIFY(saved.error.isEmpty());
+    }
+};
+
+LUMIVANE_TEST_MAIN(TestSaveRow)
+#include "tst_saverow.moc"
