@@ -16,6 +16,7 @@
 #include "render/Tools.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopedValueRollback>
@@ -33,6 +34,23 @@ bool HasPictureExtension(const platform::FolderItem& item) {
         if (extension == QLatin1String(accepted)) return true;
     return false;
 }
+
+// The window is brought up to date a few times a second while a folder is read, not for every
+// file: a repaint and a yield per file cost several times the reading of the file's header.
+// The first call is due, so a read always shows its start.
+class WindowPace {
+public:
+    bool Due() {
+        if (m_timer.isValid() && m_timer.elapsed() < kIntervalMs) return false;
+        m_timer.start();
+        return true;
+    }
+
+private:
+    // Short enough that the window answers a click at once, long enough to cost nothing.
+    static constexpr qint64 kIntervalMs = 40;
+    QElapsedTimer m_timer;
+};
 
 // True while a folder is being read: its loop yields, and a second read started meanwhile
 // would empty the list under it and mix two folders' pictures.
@@ -96,12 +114,19 @@ void MW::LoadPictures() {
     STNbrSaved->show();
     ListPict->DeleteAllRows();
     int loaded = 0;
+    const auto showProgress = [this, &loaded](int item) {
+        ProgressBar1->setValue(item);
+        ProgressBar1->repaint();
+        if (loaded == 0) return; // the counters follow the picture files alone
+        const QString n = QString::number(loaded);
+        STNbrSaved->setText(n + ZuvadResize::StrFilesLoaded);
+        STNbrPict->setText(n + ZuvadResize::StrNbrImages + "/" + n + ZuvadResize::StrSelected);
+    };
     // One listing for the whole read: listing again for every item would cost the square of
     // the folder's size. An item gone meanwhile simply does not open.
     const QList<platform::FolderItem> items = InitialFolder.Children();
+    WindowPace pace;
     for (int i = 0; i < items.size(); ++i) {
-        ProgressBar1->setValue(i + 1);
-        ProgressBar1->repaint();
         const platform::FolderItem& item = items.at(i);
         if (HasPictureExtension(item)) {
             // The header gives the size; the picture is decoded again whenever it is shown.
@@ -111,12 +136,15 @@ void MW::LoadPictures() {
                 AddPictureToList(item, QSize(info.width, info.height), index);
             }
             ++loaded;
-            const QString n = QString::number(loaded);
-            STNbrSaved->setText(n + ZuvadResize::StrFilesLoaded);
-            STNbrPict->setText(n + ZuvadResize::StrNbrImages + "/" + n + ZuvadResize::StrSelected);
         }
-        platform::Yield();
+        if (pace.Due()) {
+            showProgress(i + 1);
+            platform::Yield();
+        }
     }
+    // The last count is shown whatever the pace left out.
+    showProgress(int(items.size()));
+    platform::Yield();
     NumberOfSelected();
     MyCanvas->show();
     TimerColor->start();
@@ -129,9 +157,10 @@ void MW::LoadPictures() {
 void MW::FinishRead() {
     if (NbrImages > 0) {
         SortList();
+        WindowPace pace;
         for (int r = 0; r <= ListPict->LastIndex(); ++r) {
             ListPict->SetSelected(r, false);
-            platform::Yield();
+            if (pace.Due()) platform::Yield();
         }
         LastRow = 0;
         ListPict->SetSelected(0, true);
