@@ -90,6 +90,8 @@ const LanguageText textsTable[] = {
      " image(s) cochée(s) non sauvegardée(s): "},
     {&StrAnd, " and ", " et "},
     {&StrMore, " more", " autre(s)"},
+    {&StrNothingToPrint, "No page of this job is in the chosen range: nothing is printed.",
+     "Aucune page de ce travail n'est dans l'intervalle choisi: rien n'est imprimé."},
     {&StrWarningSize1, "Limited by", "Limité par la"},
     {&StrWarningSize2, "paper size", "taille du papier"},
     {&StrWrongName, "Incorrect or duplicate file name", "Ce nom est incorrect ou existe déjà"},

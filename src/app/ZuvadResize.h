@@ -66,6 +66,7 @@ inline QString StrFailureWritten;
 inline QString StrNotSavedCount;
 inline QString StrAnd;
 inline QString StrMore;
+inline QString StrNothingToPrint;
 inline QString StrWarningSize1;
 inline QString StrWarningSize2;
 inline QString StrWrongName;

@@ -3,6 +3,7 @@
 #include "app/App.h"
 
 #include "app/EditNum.h"
+#include "app/ZuvadResize.h"
 #include "mainwindow/MW.h"
 #include "mainwindow/Pictures.h"
 #include "output/SheetLayout.h"
@@ -19,22 +20,25 @@
 namespace {
 
 // The print graphics in printer pixels of 72 per inch, whatever the printer's own resolution.
+// Text is measured before the job begins: a job begun prints at least one sheet.
 class PrinterSurface : public output::SheetSurface {
 public:
-    PrinterSurface(QPrinter& printer, const QString& font, int size) : m_printer(printer) {
-        if (!m_g.begin(&printer)) return;
-        const double scale = printer.resolution() / 72.0;
+    PrinterSurface(QPrinter& printer, const QString& font, int size)
+        : m_printer(printer), m_font(font) {
+        m_font.setPixelSize(std::max(size, 1));
+    }
+    bool Begin() {
+        if (!m_g.begin(&m_printer)) return false;
+        const double scale = m_printer.resolution() / 72.0;
         m_g.scale(scale, scale);
         m_g.setRenderHint(QPainter::SmoothPixmapTransform);
-        QFont f(font);
-        f.setPixelSize(std::max(size, 1));
-        m_g.setFont(f);
+        m_g.setFont(m_font);
         m_g.setPen(Qt::black);
+        return true;
     }
-    bool active() const { return m_g.isActive(); }
 
     int WrappedHeight(const QString& text, int width) {
-        return QFontMetrics(m_g.font(), &m_printer)
+        return QFontMetrics(m_font, &m_printer)
             .boundingRect(QRect(0, 0, std::max(width, 0), std::numeric_limits<int>::max() / 2),
                           Qt::TextWordWrap, text)
             .height();
@@ -43,7 +47,7 @@ public:
         m_g.drawImage(target, picture);
     }
     int TextWidth(const QString& text) override {
-        return QFontMetrics(m_g.font(), &m_printer).horizontalAdvance(text);
+        return QFontMetrics(m_font, &m_printer).horizontalAdvance(text);
     }
     void DrawCaption(const QString& text, int x, int y, int limit) override {
         output::DrawCondensed(m_g, x, y, text, limit);
@@ -52,6 +56,7 @@ public:
 
 private:
     QPrinter& m_printer;
+    QFont m_font;
     QPainter m_g;
 };
 
@@ -71,7 +76,6 @@ void App::PrintPictures() {
 
     MW& mw = MW::instance();
     PrinterSurface surface(printer, PrintFont, PrintStringHeight);
-    if (!surface.active()) return;
 
     const int captionHeight = surface.WrappedHeight(output::SampleCaption, MaxSizeInPixels);
     const bool names = mw.CBNamesOption->isChecked();
@@ -85,7 +89,13 @@ void App::PrintPictures() {
     job.box = cell.box;
     job.captionHeight = captionHeight;
     std::tie(job.firstPage, job.lastPage) = ChosenPages(printer);
-    mw.NumberOfSelected();
+    // The range is held to the job's pages: one past its end would print a blank sheet.
+    job.lastPage = std::min(job.lastPage, job.grid.PageCount(mw.NumberOfSelected()));
+    if (job.firstPage > job.lastPage) {
+        platform::MsgBox(ZuvadResize::StrNothingToPrint);
+        return;
+    }
+    if (!surface.Begin()) return;
 
     output::SheetSource source;
     source.count = [&mw] { return std::min<int>(mw.NbrImages, Dizere::Pictures.size()); };

@@ -9,8 +9,10 @@
 #include "imaging/JpegWriter.h"
 #include "mainwindow/MW.h"
 #include "mainwindow/Pictures.h"
+#include "output/Traitement.h"
 #include "platform/Listbox.h"
 #include "platform/Modal.h"
+#include "platform/System.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -42,6 +44,14 @@ QString CropFileName(const QString& sourcePath, const QString& marker) {
 
 void MW::CommitCrop(int pictureIndex, const platform::FolderItem& file) {
     const int idx = pictureIndex;
+    // Refused during a save run, as rename and delete are: the run walks the rows by number, and
+    // a row added and sorted under it would be asked about or written twice. The rectangle stays.
+    if (EnregistreImages && EnregistreImages->IsRunning()) {
+        if (idx >= 0 && idx < Dizere::Pictures.size())
+            Dizere::Pictures[idx].ImageData.Clipping = false;
+        platform::Beep();
+        return;
+    }
     const Photographie rec = Dizere::Pictures[idx].ImageData;
     APt[0]->Set(rec.ClipLeft, rec.ClipTop);
     APt[1]->Set(APt[0]->X + rec.ClipWidth, APt[0]->Y + rec.ClipHeight);

@@ -301,9 +301,13 @@ private slots:
     void printToPdf_data() {
         QTest::addColumn<int>("from");
         QTest::addColumn<int>("to");
-        QTest::addColumn<int>("pages"); // 0: every page of the job
+        QTest::addColumn<int>("pages"); // 0: every page of the job; -1: nothing printed
         QTest::newRow("every page") << 0 << 0 << 0;
         QTest::newRow("page 2 only") << 2 << 2 << 1;
+        // The range is held to the job: no blank sheet after its last page, none for a range
+        // wholly past it, which is told.
+        QTest::newRow("from page 2 past the end") << 2 << 9 << 1;
+        QTest::newRow("wholly past the end") << 3 << 5 << -1;
     }
     void printToPdf() {
         QFETCH(int, from);
@@ -340,10 +344,17 @@ private slots:
             p.setPrintRange(from ? QPrinter::PageRange : QPrinter::AllPages);
             p.setFromTo(from, to);
         });
+        if (pages < 0) script.expectMessage(AnswerOk);
         mw.PBPrint_Action();
         QVERIFY(script.done());
-        QVERIFY(QFileInfo(pdf).size() > 0);
-        QCOMPARE(PdfPages(pdf), pages);
+        if (pages < 0) {
+            QCOMPARE(script.requests().last().text,
+                     QString("No page of this job is in the chosen range: nothing is printed."));
+            QVERIFY(!QFile::exists(pdf));
+        } else {
+            QVERIFY(QFileInfo(pdf).size() > 0);
+            QCOMPARE(PdfPages(pdf), pages);
+        }
         mw.CBNamesOption->setChecked(true);
         SetSize(142);
     }

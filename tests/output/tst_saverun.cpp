@@ -325,6 +325,41 @@ private slots:
         QVERIFY(mw.MyCanvas->isVisible());
     }
 
+    // A crop committed during a run is refused, as rename and delete are: no file, no row.
+    void cropRefusedDuringARun() {
+        QTemporaryDir source, target;
+        for (const char* name : {"a", "b"})
+            QVERIFY(writePicture(source.filePath(QString(name) + ".png"), "PNG", QSize(80, 60)));
+        QVERIFY(writeText(target.filePath("a.jpg")));
+        QVERIFY(loadFolder(source.path()));
+        MW& mw = MW::instance();
+        mw.ContactSizeChoice = 0;
+        mw.EFMaxSize->Value = 10;
+        const QStringList rows = testsupport::RowNames();
+
+        const int beeps = m_beeps;
+        ModalScript script;
+        script.expectFolder(target.path());
+        script.expectDialog([&](QDialog* d) {
+            // The user cuts a part of the picture shown while the run waits for an answer.
+            Tools& palette = Tools::instance();
+            palette.DoBBCatch();
+            palette.DoAction();
+            static_cast<DlgAskOverWrite*>(d)->PBYes->click();
+        });
+        script.expectMessage(AnswerOk);
+        mw.PBSelectTargetFolder_Action();
+        QVERIFY(waitForRunEnd());
+        QVERIFY(script.done());
+
+        QCOMPARE(m_beeps, beeps + 1);
+        QCOMPARE(QDir(source.path()).entryList(QDir::Files), (QStringList{"a.png", "b.png"}));
+        QCOMPARE(testsupport::RowNames(), rows);
+        QCOMPARE(QDir(target.path()).entryList(QDir::Files), (QStringList{"a.jpg", "b.jpg"}));
+        QCOMPARE(script.requests().last().text, report(2, target.path()));
+        QVERIFY(!mw.ShowCatch);
+    }
+
     // Pictures gone since the folder was read are not saved, and the report says which.
     void reportNamesThePicturesNotSaved() {
         QTemporaryDir source, target;
