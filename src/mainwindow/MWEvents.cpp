@@ -81,7 +81,10 @@ void MW::Init() {
     // 4. Size-choice popup.
     fillPopup(PPMenuSizeChoice, ZuvadResize::StrPPMenuSizeChoice);
     PPMenuSizeChoiceCanchange = false;
-    selectQuietly(PPMenuSizeChoice, ContactSizeChoice);
+    // A save back into the source folder holds the full size while it runs; the popup shows the
+    // user's own choice, which the run puts back at its end.
+    const bool sourceRun = SaveCase && EnregistreImages && EnregistreImages->IsRunning();
+    selectQuietly(PPMenuSizeChoice, sourceRun ? SavedContactSizeChoice : ContactSizeChoice);
     PPMenuSizeChoiceCanchange = true;
 
     // 5. Panel title on the label across the group box's edge.

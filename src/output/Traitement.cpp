@@ -346,8 +346,23 @@ void Traitement::EndSteps(int firstUnreached) {
     mw.ProgressBar1->hide();
     if (mw.SaveCase) mw.ResetSelected();
     AddNewFiles();
+    if (mw.SaveCase && m_count > 0) ShowCurrentAgain();
     Tools::instance().FinishTraiteImage();
     Finished();
+}
+
+// The canvas and the sliders show the current record as the save left it, transforms done.
+void Traitement::ShowCurrentAgain() {
+    MW& mw = MW::instance();
+    if (mw.NbrImages <= 0) return;
+    const int index = mw.GetCellTag(mw.LastRow, 0);
+    if (index < 0 || index >= Dizere::Pictures.size()) return;
+    Tools& palette = Tools::instance();
+    const Photographie& rec = Dizere::Pictures[index].ImageData;
+    palette.SliderEnabled = false;
+    palette.SetSliders(rec.Rotation, rec.BrigthNess, rec.Contrast);
+    mw.ShowPicture(index);
+    palette.SliderEnabled = true;
 }
 
 // Checked, as a crop's new file is.

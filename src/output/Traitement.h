@@ -51,6 +51,7 @@ private:
     // firstUnreached: the first row the run did not come to.
     void EndSteps(int firstUnreached);
     void AddNewFiles();
+    void ShowCurrentAgain();
     // The run cannot go on: the failure text, then the window and MW put back without a report.
     void Abandon();
     void Finished();
