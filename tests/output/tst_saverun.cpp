@@ -20,6 +20,8 @@
 #include "support/UntrustedFiles.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QSlider>
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
@@ -568,6 +570,37 @@ private slots:
         QCOMPARE(mw.ContactSizeChoice, 0);
         QVERIFY(!mw.SaveCase);
         QVERIFY(!mw.EnregistreImages->IsRunning());
+    }
+
+    // The Save command's run holds the full size while it goes on; the size popup keeps the
+    // user's choice through an activation meanwhile, and the end shows the current picture and
+    // its sliders as its record now is.
+    void saveCommandKeepsTheSizeChoiceShown() {
+        QTemporaryDir source;
+        QVERIFY(writePicture(source.filePath("a.png"), "PNG", QSize(40, 30)));
+        QVERIFY(loadFolder(source.path()));
+        MW& mw = MW::instance();
+        mw.ContactSizeChoice = 0;
+        mw.Init();
+        QCOMPARE(mw.PPMenuSizeChoice->currentIndex(), 0);
+        Tools& palette = Tools::instance();
+        palette.SliderRotation->setValue(90); // the user turns the picture
+        QCOMPARE(record("a.png").Rotation, 90);
+
+        ModalScript script; // no question, no report
+        mw.StoreSelected();
+        mw.GetListModified(false);
+        mw.SaveInSourceFolder();
+        QVERIFY(mw.EnregistreImages->IsRunning());
+        mw.Init();
+        QCOMPARE(mw.PPMenuSizeChoice->currentIndex(), 0);
+        QVERIFY(waitForRunEnd());
+        QVERIFY(script.done());
+        QCOMPARE(mw.ContactSizeChoice, 0);
+        QVERIFY(!record("a.png").IfPictureChanged());
+        QCOMPARE(palette.SliderRotation->value(), 0);
+        QCOMPARE(pictureSize(source.filePath("a.jpg")),
+                 render::FullSize({40, 30}, 40.0 / 30.0, mw.MaxCanvasSize).transposed());
     }
 
     // Another file that has the saved name is no picture's own: the overwrite question is asked.
