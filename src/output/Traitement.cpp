@@ -27,6 +27,7 @@
 #include <QtConcurrent>
 
 // Standard
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -99,6 +100,19 @@ const Image& EntryAt(int index) {
     return Dizere::Pictures[index];
 }
 
+// What a row's pixel work needs, copied off its record and the run's settings as they are now.
+// Back into the source folder always at full size: a contact-size copy would replace the
+// original with a reduced one, whatever the size popup says meanwhile.
+output::SaveRowInput InputFor(const Image& entry, const MW& mw) {
+    output::SaveRowInput in;
+    in.record = entry.ImageData;
+    in.path = entry.SrcImageFolder;
+    in.maxCanvasSize = mw.MaxCanvasSize;
+    in.fullSize = mw.SaveCase || mw.ContactSizeChoice != 0;
+    in.printSize = mw.EFMaxSize->Value;
+    return in;
+}
+
 } // namespace
 
 template <typename Step> void Traitement::Guarded(Step step) {
@@ -110,7 +124,8 @@ template <typename Step> void Traitement::Guarded(Step step) {
 }
 
 Traitement::Traitement(QObject* parent) : QObject(parent) {
-    connect(&m_render, &QFutureWatcher<QImage>::finished, this,
+    m_writer.setMaxThreadCount(1);
+    connect(&m_render, &QFutureWatcher<output::SaveRowResult>::finished, this,
             [this] { Guarded([this] { Rendered(); }); });
     connect(&m_write, &QFutureWatcher<imaging::JpegWriteResult>::finished, this,
             [this] { Guarded([this] { Written(); }); });
@@ -170,6 +185,7 @@ void Traitement::NextRow() {
     }
     // The stop request is honoured only here, once per row: the picture in progress is finished.
     if (mw.ThreadInterrupted && !mw.SaveCase) {
+        m_ahead.clear();
         mw.ProgressBar1->hide();
         mw.MyCanvas->hide();
         m_failed = true;
@@ -183,24 +199,50 @@ void Traitement::NextRow() {
         ScheduleNextRow();
         return;
     }
-    // Back into the source folder always at full size: a contact-size copy would replace the
-    // original with a reduced one, whatever the size popup says meanwhile.
-    output::SaveRowInput in;
-    in.record = entry.ImageData;
-    in.path = entry.SrcImageFolder;
-    in.maxCanvasSize = mw.MaxCanvasSize;
-    in.fullSize = mw.SaveCase || mw.ContactSizeChoice != 0;
-    in.printSize = mw.EFMaxSize->Value;
-    m_render.setFuture(QtConcurrent::run(output::RenderForSave, in));
+    const QFuture<output::SaveRowResult> result = TakeAhead(InputFor(entry, mw));
+    LookAhead();
+    m_render.setFuture(result);
+}
+
+QFuture<output::SaveRowResult> Traitement::TakeAhead(const output::SaveRowInput& in) {
+    for (qsizetype i = 0; i < m_ahead.size(); ++i) {
+        if (m_ahead[i].index != m_index) continue;
+        const Ahead ahead = m_ahead.takeAt(i);
+        if (output::SameWork(ahead.input, in)) return ahead.result;
+        break;
+    }
+    return QtConcurrent::run(output::RenderAndEncode, in);
+}
+
+void Traitement::LookAhead() {
+    MW& mw = MW::instance();
+    // The row in progress counts as one of the pictures in flight.
+    const int room = std::max(1, QThreadPool::globalInstance()->maxThreadCount()) - 1;
+    QList<Ahead> next;
+    for (int row = m_row + 1; row < mw.NbrImages && next.size() < room; ++row) {
+        const int index = mw.GetCellTag(row, 0);
+        if (index < 0 || index >= Dizere::Pictures.size()) continue;
+        const Image& entry = Dizere::Pictures[index];
+        if (!entry.ImageData.Selected) continue;
+        Ahead ahead{index, InputFor(entry, mw), {}};
+        for (const Ahead& started : std::as_const(m_ahead))
+            if (started.index == index && output::SameWork(started.input, ahead.input))
+                ahead.result = started.result;
+        if (!ahead.result.isValid())
+            ahead.result = QtConcurrent::run(output::RenderAndEncode, ahead.input);
+        next.append(std::move(ahead));
+    }
+    // What no longer comes next is dropped; a render still going on finishes unheard.
+    m_ahead = std::move(next);
 }
 
 void Traitement::Rendered() {
     MW& mw = MW::instance();
-    m_picture = m_render.result();
+    m_result = m_render.result();
     const Image& entry = EntryAt(m_index);
     m_name = output::SavedFileName(entry.ImageData.NewName, entry.ImageData.IfPictureChanged(),
                                    mw.SaveCase, ZuvadBasic::GetDateAndTime("short"));
-    if (m_picture.isNull()) {
+    if (m_result.jpeg.isEmpty() && m_result.error.isEmpty()) {
         // No box here: the end tells every checked picture that was not saved.
         NotWritten();
         Counters();
@@ -245,23 +287,21 @@ void Traitement::AskAndWrite() {
             return;
         }
     }
-    m_write.setFuture(QtConcurrent::run(imaging::WriteJpeg, m_picture, m_target.NativePath(), 100));
+    if (m_result.jpeg.isEmpty()) {
+        WriteFailed(m_result.error);
+        return;
+    }
+    m_write.setFuture(
+        QtConcurrent::run(&m_writer, imaging::WriteWhole, m_result.jpeg, m_target.NativePath()));
 }
 
 // The source's creation date is not copied: Linux cannot set a file's birth time.
 void Traitement::Written() {
     MW& mw = MW::instance();
     const imaging::JpegWriteResult result = m_write.result();
-    const QImage written = std::exchange(m_picture, QImage());
+    const QSize written = std::exchange(m_result, output::SaveRowResult()).size;
     if (!result) {
-        // The record keeps its pending transforms: they are in no file yet. The next pictures
-        // would most likely fail alike, so the run ends here with its report.
-        NotWritten();
-        platform::MsgBox(ZuvadBasic::WriteFileError + ". (" + m_target.Name() + ")\n" +
-                             result.error,
-                         platform::MsgNote, QString());
-        Counters();
-        EndSteps(m_row + 1);
+        WriteFailed(result.error);
         return;
     }
     if (mw.SaveCase) TakeWrittenPicture(written);
@@ -270,10 +310,21 @@ void Traitement::Written() {
     ScheduleNextRow();
 }
 
+void Traitement::WriteFailed(const QString& why) {
+    m_result = output::SaveRowResult();
+    // The record keeps its pending transforms: they are in no file yet. The next pictures
+    // would most likely fail alike, so the run ends here with its report.
+    NotWritten();
+    platform::MsgBox(ZuvadBasic::WriteFileError + ". (" + m_target.Name() + ")\n" + why,
+                     platform::MsgNote, QString());
+    Counters();
+    EndSteps(m_row + 1);
+}
+
 namespace {
 
 // The record describes the picture now in its file, its transforms done.
-void DescribeWritten(int index, const QImage& written) {
+void DescribeWritten(int index, QSize written) {
     Photographie& rec = Dizere::Pictures[index].ImageData;
     rec.OriginalRwSh = double(written.width()) / double(written.height());
     rec.Width = written.width();
@@ -294,7 +345,7 @@ int ListedAt(const QString& path) {
 
 } // namespace
 
-void Traitement::TakeWrittenPicture(const QImage& written) {
+void Traitement::TakeWrittenPicture(QSize written) {
     const QString source = EntryAt(m_index).SrcImageFolder;
     const QString target = m_target.NativePath();
     if (platform::SameItem(target, source)) {
@@ -311,7 +362,7 @@ void Traitement::TakeWrittenPicture(const QImage& written) {
     }
     for (const NewFile& file : m_newFiles)
         if (file.path == target) return;
-    m_newFiles.append({target, written.size()});
+    m_newFiles.append({target, written});
 }
 
 void Traitement::NotWritten() {
@@ -409,7 +460,9 @@ void Traitement::Abandon() {
 
 void Traitement::Finished() {
     m_index = -1;
-    m_picture = QImage();
+    m_result = output::SaveRowResult();
+    // Work rendered ahead and never written is dropped with its memory.
+    m_ahead.clear();
     m_running = false;
     m_succeeded = !m_failed;
     emit Ended();

@@ -1,12 +1,17 @@
 // The save run's driver: writes the checked pictures as JPEG files, row by row in list order,
 // into the target folder or back into the source folder (MW::SaveCase). A state machine on the
 // GUI thread, one row per step through the event loop, so the window, the timers and the Stop
-// button stay alive; each row's pixel work (render, contact scaling, encoding and writing) runs
-// on a worker, while names, the overwrite question and the records stay on the GUI thread.
+// button stay alive. The pixel work of the next checked rows (decode, transforms, scaling, JPEG
+// encoding into memory) runs ahead on a pool of one worker per core, at most one picture per
+// worker in flight; the GUI thread takes each row's result in list order, names it, asks the
+// overwrite question and has it written, so names, questions, counters and Stop are those of a
+// run that goes one row at a time. A row whose record or settings changed after it was rendered
+// ahead is rendered again when its turn comes.
 // One instance for the whole program (MW::EnregistreImages), run again for every save.
 #pragma once
 
 #include "imaging/JpegWriter.h"
+#include "output/SaveRow.h"
 #include "platform/FolderItem.h"
 
 // Qt
@@ -15,6 +20,7 @@
 #include <QList>
 #include <QObject>
 #include <QSize>
+#include <QThreadPool>
 #include <QStringList>
 
 class Traitement : public QObject {
@@ -39,11 +45,16 @@ signals:
 private:
     void StartSteps();
     void NextRow();
+    // The row in progress's result: the one rendered ahead when it is still right, else a new one.
+    QFuture<output::SaveRowResult> TakeAhead(const output::SaveRowInput& in);
+    // Starts the checked rows after the one in progress, up to one picture per worker.
+    void LookAhead();
+    void WriteFailed(const QString& why);
     void Rendered();
     void AskAndWrite();
     void Written();
     // Back in the source folder, the records follow what was written.
-    void TakeWrittenPicture(const QImage& written);
+    void TakeWrittenPicture(QSize written);
     // The row in progress was checked and is not written.
     void NotWritten();
     void Counters();
@@ -68,7 +79,14 @@ private:
     int m_index = -1;
     QString m_name;
     platform::FolderItem m_target;
-    QImage m_picture;
+    output::SaveRowResult m_result;
+    // Rows rendered or being rendered ahead, in list order.
+    struct Ahead {
+        int index = -1;
+        output::SaveRowInput input;
+        QFuture<output::SaveRowResult> result;
+    };
+    QList<Ahead> m_ahead;
     QStringList m_notSaved;
     // JPEG files written back beside a source of another kind; they join the list at the end,
     // since the run walks the rows by number.
@@ -77,6 +95,8 @@ private:
         QSize size;
     };
     QList<NewFile> m_newFiles;
-    QFutureWatcher<QImage> m_render;
+    QFutureWatcher<output::SaveRowResult> m_render;
+    // Writes go one at a time on a thread of their own, never queued behind the renders.
+    QThreadPool m_writer;
     QFutureWatcher<imaging::JpegWriteResult> m_write;
 };

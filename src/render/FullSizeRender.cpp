@@ -20,6 +20,10 @@ namespace {
 // The source part scaled into a new picture of size; transparent parts show white. A reduction
 // is made by area averaging first: drawing alone samples and would alias fine detail.
 QImage DrawScaled(const QImage& opened, const QRect& source, QSize size) {
+    // The whole picture at its own size has nothing to draw, unless transparent parts need white:
+    // an unchanged photo is decoded and encoded once.
+    if (source == opened.rect() && size == opened.size() && !opened.hasAlphaChannel())
+        return opened.convertToFormat(QImage::Format_RGB32);
     QImage picture(size, QImage::Format_RGB32);
     if (picture.isNull()) return {};
     picture.fill(Qt::white);

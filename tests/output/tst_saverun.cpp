@@ -285,6 +285,47 @@ private slots:
         QCOMPARE(script.requests().last().text, report(written, target.path(), notSaved));
     }
 
+    // The rows after the one asked about are rendered ahead meanwhile; what the user changes
+    // during the question still reaches the rows not yet written: the print size, and a row's
+    // own transforms.
+    void changesDuringTheRunReachTheRowsNotYetWritten() {
+        QTemporaryDir source, target;
+        for (const char* name : {"a", "b", "c", "d"})
+            QVERIFY(writePicture(source.filePath(QString(name) + ".png"), "PNG", QSize(40, 30)));
+        QVERIFY(writeText(target.filePath("a.jpg")));
+        QVERIFY(loadFolder(source.path()));
+        MW& mw = MW::instance();
+        mw.ContactSizeChoice = 0;
+        mw.EFMaxSize->Value = 10;
+
+        ModalScript script;
+        script.expectFolder(target.path());
+        script.expectDialog([&](QDialog* d) {
+            // Time for the rows after a to be rendered ahead at the old values.
+            QTest::qWait(200);
+            mw.EFMaxSize->Value = 20;
+            record("c.png").Invert = true;
+            static_cast<DlgAskOverWrite*>(d)->PBYes->click();
+        });
+        script.expectMessage(AnswerOk);
+        mw.PBSelectTargetFolder_Action();
+        QVERIFY(waitForRunEnd());
+        QVERIFY(script.done());
+
+        QCOMPARE(pictureSize(target.filePath("a.jpg")), QSize(10, 7)); // rendered before the box
+        QCOMPARE(pictureSize(target.filePath("b.jpg")), QSize(20, 14));
+        QCOMPARE(pictureSize(target.filePath("d.jpg")), QSize(20, 14));
+        const QStringList inverted =
+            QDir(target.path()).entryList({"c#*.jpg"}, QDir::Files);
+        QCOMPARE(inverted.size(), 1);
+        const QImage c(target.filePath(inverted.first()));
+        QCOMPARE(c.size(), QSize(20, 14));
+        const QColor centre = c.pixelColor(10, 7);
+        QVERIFY2(qAbs(centre.red() - 55) < 12 && qAbs(centre.blue() - 215) < 12,
+                 qPrintable(centre.name()));
+        QCOMPARE(script.requests().last().text, report(4, target.path()));
+    }
+
     // Stop is honoured between pictures: the one being asked about is still written.
     void stopBetweenPictures() {
         QTemporaryDir source, target;
