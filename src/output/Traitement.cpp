@@ -13,6 +13,7 @@
 #include "platform/ItemIdentity.h"
 #include "platform/Label.h"
 #include "platform/Listbox.h"
+#include "platform/Memory.h"
 #include "platform/Modal.h"
 #include "render/Tools.h"
 
@@ -238,7 +239,8 @@ void Traitement::LookAhead() {
 
 void Traitement::Rendered() {
     MW& mw = MW::instance();
-    m_result = m_render.result();
+    // Taken out of the future, which the watcher keeps until the next row: no picture outlives its row.
+    m_result = m_render.future().takeResult();
     const Image& entry = EntryAt(m_index);
     m_name = output::SavedFileName(entry.ImageData.NewName, entry.ImageData.IfPictureChanged(),
                                    mw.SaveCase, ZuvadBasic::GetDateAndTime("short"));
@@ -461,8 +463,10 @@ void Traitement::Abandon() {
 void Traitement::Finished() {
     m_index = -1;
     m_result = output::SaveRowResult();
-    // Work rendered ahead and never written is dropped with its memory.
+    // Work rendered ahead and never written is dropped, and the memory of the finished rows goes
+    // back to the system instead of staying with the workers' allocator.
     m_ahead.clear();
+    platform::ReleaseFreeMemory();
     m_running = false;
     m_succeeded = !m_failed;
     emit Ended();

@@ -102,6 +102,14 @@ std::function<void(QDialog*)> answer(const QString& how, QStringList* questions)
     };
 }
 
+// The process's resident memory.
+qint64 ResidentMegabytes() {
+    QFile statm("/proc/self/statm");
+    if (!statm.open(QIODevice::ReadOnly)) return -1;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() * 4096 / (1024 * 1024) : -1;
+}
+
 } // namespace
 
 class TestSaveRun : public QObject {
@@ -482,6 +490,34 @@ private slots:
         QVERIFY(script.done());
         QCOMPARE(pictureSize(target.filePath("lying.jpg")), QSize(100, 80));
         QCOMPARE(script.requests().last().text, report(1, target.path()));
+    }
+
+    // A save gives back the memory of its finished rows: after a run the program holds about
+    // what it held before.
+    void memoryIsGivenBackAfterTheRun() {
+        QTemporaryDir source, target;
+        QImage photo(2400, 1600, QImage::Format_RGB32);
+        for (int y = 0; y < photo.height(); ++y)
+            for (int x = 0; x < photo.width(); ++x)
+                photo.setPixel(x, y, qRgb((x * 7 + y) % 256, (x ^ y) % 256, (x * y) % 256));
+        for (int i = 0; i < 16; ++i)
+            QVERIFY(photo.save(source.filePath(QString("p%1.jpg").arg(i, 2, 10, QChar('0'))),
+                               "JPEG", 95));
+        photo = QImage();
+        QVERIFY(loadFolder(source.path()));
+        MW& mw = MW::instance();
+        mw.ContactSizeChoice = 1;
+        const auto run = [&](const QString& folder) {
+            ModalScript script;
+            script.expectFolder(folder).expectMessage(AnswerOk);
+            mw.PBSelectTargetFolder_Action();
+            return waitForRunEnd() && script.done();
+        };
+        const qint64 before = ResidentMegabytes();
+        QVERIFY(run(target.path()));
+        const qint64 after = ResidentMegabytes();
+        qInfo("resident before %lld MB, after %lld MB", before, after);
+        QVERIFY2(after - before < 16, qPrintable(QString("%1 MB more").arg(after - before)));
     }
 
     void targetButtonRefusesTheSourceFolder() {
