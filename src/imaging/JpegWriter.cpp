@@ -1,9 +1,9 @@
 #include "imaging/JpegWriter.h"
 
 #include "imaging/PixelRows.h"
+#include "platform/FileOps.h"
 
 // Qt
-#include <QSaveFile>
 #include <QSysInfo>
 
 // libjpeg-turbo
@@ -68,14 +68,8 @@ JpegEncodeResult EncodeJpeg(const QImage& picture, int quality) {
 }
 
 JpegWriteResult WriteWhole(const QByteArray& bytes, const QString& path) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return Failure(file.errorString());
-    if (file.write(bytes) != bytes.size()) {
-        const QString why = file.errorString();
-        file.cancelWriting();
-        return Failure(why);
-    }
-    if (!file.commit()) return Failure(file.errorString());
+    const platform::FileResult written = platform::WriteFileWhole(path, bytes);
+    if (!written) return Failure(written.reason);
     return {true, {}};
 }
 

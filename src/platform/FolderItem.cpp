@@ -1,11 +1,56 @@
 #include "platform/FolderItem.h"
 
+#include "platform/FileOps.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+
+#include <cerrno>
 
 namespace platform {
+
+int FolderItem::ErrorCodeFor(int error, bool writing) {
+    switch (error) {
+    case 0:
+        return NoError;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return AccessDenied;
+    case ENOENT:
+        return writing ? DestDoesNotExist : FileNotFound;
+    case ENOTDIR:
+        return DestDoesNotExist;
+    case ENOMEM:
+        return NotEnoughMemory;
+    case EBUSY:
+    case ETXTBSY:
+    case EISDIR:
+        return FileInUse;
+    case EEXIST:
+    case EINVAL:
+    case ENAMETOOLONG:
+    case EILSEQ:
+        return InvalidName;
+    default:
+        return OtherError;
+    }
+}
+
+bool FolderItem::succeeded() {
+    m_lastError = NoError;
+    m_systemError = 0;
+    m_reason.clear();
+    return true;
+}
+
+bool FolderItem::failed(int code, int error) {
+    m_lastError = code;
+    m_systemError = error;
+    m_reason = SystemErrorText(error);
+    return false;
+}
 
 FolderItem::FolderItem(const QString& path) {
     if (path.isEmpty()) return;
@@ -73,106 +118,48 @@ QDateTime FolderItem::ModificationDate() const {
 }
 
 bool FolderItem::SetModificationDate(const QDateTime& when) {
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly)) {
-        m_lastError = Exists() ? AccessDenied : FileNotFound;
-        return false;
-    }
-    const bool ok = file.setFileTime(when, QFileDevice::FileModificationTime);
-    m_lastError = ok ? NoError : AccessDenied;
-    return ok;
+    if (isNull()) return failed(InvalidName, EINVAL);
+    const FileResult result = SetModificationTime(m_path, when);
+    return result ? succeeded() : failed(ErrorCodeFor(result.error), result.error);
 }
 
 bool FolderItem::CreateAsFolder() {
-    if (isNull()) {
-        m_lastError = InvalidName;
-        return false;
-    }
-    if (Exists()) {
-        m_lastError = Directory() ? NoError : FileInUse;
-        return Directory();
-    }
-    const bool ok = QDir().mkpath(m_path);
-    m_lastError = ok ? NoError : AccessDenied;
-    return ok;
+    if (isNull()) return failed(InvalidName, EINVAL);
+    if (Exists()) return Directory() ? succeeded() : failed(FileInUse, EEXIST);
+    errno = 0;
+    if (QDir().mkpath(m_path)) return succeeded();
+    const int error = errno != 0 ? errno : EACCES;
+    return failed(ErrorCodeFor(error), error);
 }
 
 bool FolderItem::WriteWhole(const QByteArray& content) {
-    if (isNull()) {
-        m_lastError = InvalidName;
-        return false;
-    }
+    if (isNull()) return failed(InvalidName, EINVAL);
     const QFileInfo info(m_path);
-    if (!info.dir().exists()) {
-        m_lastError = DestDoesNotExist;
-        return false;
-    }
-    if (info.isDir()) {
-        m_lastError = FileInUse;
-        return false;
-    }
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        m_lastError =
-            file.error() == QFileDevice::PermissionsError || !QFileInfo(info.path()).isWritable()
-                ? AccessDenied
-                : OtherError;
-        return false;
-    }
-    if (file.write(content) != content.size() || !file.commit()) {
-        m_lastError = OtherError;
-        return false;
-    }
-    m_lastError = NoError;
-    return true;
+    if (!info.dir().exists()) return failed(DestDoesNotExist, ENOENT);
+    if (info.isDir()) return failed(FileInUse, EISDIR);
+    const FileResult result = WriteFileWhole(m_path, content);
+    return result ? succeeded() : failed(ErrorCodeFor(result.error, true), result.error);
 }
 
 bool FolderItem::Delete() {
+    if (isNull()) return failed(InvalidName, EINVAL);
     const QFileInfo info(m_path);
-    if (isNull() || !info.exists() || info.isDir()) {
-        m_lastError = isNull() ? InvalidName : FileNotFound;
-        return false;
-    }
-    QFile file(m_path);
-    if (!file.remove()) {
-        m_lastError = file.error() == QFileDevice::PermissionsError ? AccessDenied : OtherError;
-        return false;
-    }
-    m_lastError = NoError;
-    return true;
+    if (!info.exists() || info.isDir()) return failed(FileNotFound, ENOENT);
+    const FileResult result = RemoveFile(m_path);
+    return result ? succeeded() : failed(ErrorCodeFor(result.error), result.error);
 }
 
 bool FolderItem::Rename(const QString& newName) {
-    if (isNull() || !IsSafeName(newName)) {
-        m_lastError = InvalidName;
-        return false;
-    }
+    if (isNull() || !IsSafeName(newName)) return failed(InvalidName, EINVAL);
     const QFileInfo info(m_path);
-    if (!info.exists() || info.isDir()) {
-        m_lastError = FileNotFound;
-        return false;
-    }
+    if (!info.exists() || info.isDir()) return failed(FileNotFound, ENOENT);
     const QString target = QDir(info.absolutePath()).filePath(newName);
-    const QFileInfo taken(target);
-    // On a file system blind to letter case, the same file may answer to the new name.
-    const bool sameFile = taken.exists() && taken.canonicalFilePath() == info.canonicalFilePath();
-    if ((taken.exists() || taken.isSymLink()) && !sameFile) {
-        m_lastError = InvalidName;
-        return false;
-    }
     if (newName != info.fileName()) {
-        QFile file(m_path);
-        if (!file.rename(target)) {
-            m_lastError = file.error() == QFileDevice::PermissionsError ||
-                                  !QFileInfo(info.absolutePath()).isWritable()
-                              ? AccessDenied
-                              : OtherError;
-            return false;
-        }
+        const FileResult result = RenameFile(m_path, target);
+        if (!result) return failed(ErrorCodeFor(result.error), result.error);
     }
     m_path = FolderItem(target).m_path;
-    m_lastError = NoError;
-    return true;
+    return succeeded();
 }
 
 } // namespace platform

@@ -47,8 +47,12 @@ public:
     bool SetModificationDate(const QDateTime& when);
 
     bool CreateAsFolder();
-    // Replaces the file's content whole, or leaves the file as it was and sets LastErrorCode.
+    // Replaces the file's content whole, or leaves the file as it was and sets LastErrorCode: the
+    // content reaches the disk before it takes the old file's place (see platform::FileOps).
     bool WriteWhole(const QByteArray& content);
+
+    // The program's code for a system error (errno); ENOENT while writing is a folder gone.
+    static int ErrorCodeFor(int error, bool writing = false);
 
     // Removes the file from the disk at once, not to the trash; a folder is never removed.
     bool Delete();
@@ -59,6 +63,10 @@ public:
     bool Rename(const QString& newName);
 
     int LastErrorCode() const { return m_lastError; }
+    // The system's error code (errno) and its text for the last failure; 0 and empty after a
+    // success.
+    int LastSystemError() const { return m_systemError; }
+    QString LastErrorReason() const { return m_reason; }
 
     static bool IsSafeName(const QString& name);
 
@@ -69,6 +77,12 @@ public:
 private:
     QString m_path;
     int m_lastError = NoError;
+    int m_systemError = 0;
+    QString m_reason;
+
+    bool succeeded();
+    // Notes a failure: code for the program's messages, error for the system's own reason.
+    bool failed(int code, int error);
 };
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/System.h"
 
+#include "platform/FileOps.h"
 #include "platform/Network.h"
 #include "platform/Sound.h"
 
@@ -78,6 +79,7 @@ Hooks& hooks() {
 
 void resetHooks() {
     hooks() = realHooks();
+    clearFileFailures();
 }
 
 qint64 Ticks() {

@@ -32,7 +32,8 @@ struct Hooks {
     std::function<bool()> networkConnected;
 };
 
-// The hooks in force; tests replace members and put the real ones back with resetHooks().
+// The hooks in force; tests replace members and put the real ones back with resetHooks(), which
+// also forgets the file failures still pending (platform/FileOps.h).
 Hooks& hooks();
 void resetHooks();
 
