@@ -10,6 +10,7 @@
 #include "mainwindow/Pictures.h"
 #include "output/Traitement.h"
 #include "platform/Canvas.h"
+#include "platform/FileOps.h"
 #include "platform/Label.h"
 #include "platform/Listbox.h"
 #include "platform/ModalScript.h"
@@ -25,7 +26,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
-#include <unistd.h>
+#include <cerrno>
 
 using namespace platform;
 
@@ -150,6 +151,8 @@ class TestRename : public QObject {
     }
 
 private slots:
+    void cleanup() { clearFileFailures(); } // one not taken must not reach the next test
+
     void initTestCase() {
         hooks().availableScreenArea = [] { return QRect(0, 22, 1280, 1000); };
         hooks().beep = [this] { ++m_beeps; };
@@ -337,20 +340,27 @@ private slots:
         QCOMPARE(Tools::instance().x(), PaletteHome());
     }
 
+    // The system refuses the rename: the user is told, and the file and the list stay as they
+    // were.
+    void noPermission_data() {
+        QTest::addColumn<int>("error");
+        QTest::newRow("access refused") << EACCES;
+        QTest::newRow("not permitted") << EPERM;
+        QTest::newRow("read-only file system") << EROFS;
+    }
     void noPermission() {
-        if (geteuid() == 0) QSKIP("the superuser may rename anything");
+        QFETCH(int, error);
         load({}, 1);
-        QFile::Permissions before = QFile::permissions(m_dir->path());
-        QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::ExeOwner);
+        failNext(FileOp::Rename, error);
         QStringList offered;
         ModalScript script;
         script.expectDialog(Answer("bb", &offered)).expectMessage(AnswerOk);
         mw().RenameThisRow();
-        QFile::setPermissions(m_dir->path(), before);
         QVERIFY(script.done());
         QCOMPARE(script.requests().last().text,
                  QString("You don't have the permissions to change this file."));
         QCOMPARE(Sorted(Files()), Names);
+        QCOMPARE(RowNames(), Names);
         QVERIFY(Consistent());
     }
 
