@@ -3,8 +3,10 @@
 #include "app/ZuvadBasic.h"
 #include "platform/System.h"
 
+#include <QAbstractButton>
 #include <QFileInfo>
 #include <QHash>
+#include <QIcon>
 
 namespace Bundle {
 
@@ -15,6 +17,20 @@ QImage Picture(const QString& name) {
     QImage picture(platform::ResourcesFolderPath() + name + ".png");
     if (!picture.isNull()) loaded.insert(name, picture);
     return picture;
+}
+
+namespace {
+constexpr char PictureProperty[] = "bundlePicture";
+}
+
+void SetButtonPicture(QAbstractButton* button, const QString& name) {
+    const QImage picture = Picture(name);
+    button->setIcon(picture.isNull() ? QIcon() : QIcon(QPixmap::fromImage(picture)));
+    button->setProperty(PictureProperty, picture.isNull() ? QString() : name);
+}
+
+QString ButtonPicture(const QAbstractButton* button) {
+    return button->property(PictureProperty).toString();
 }
 
 QString click() {

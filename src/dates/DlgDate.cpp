@@ -24,10 +24,6 @@ QPointer<DlgDate> theDialog;
 
 constexpr int kWidth = 250;
 
-QIcon IconOf(const char* name) {
-    return QIcon(QPixmap::fromImage(Bundle::Picture(QString::fromLatin1(name))));
-}
-
 } // namespace
 
 DlgDate::DlgDate() : QDialog(MW::exists() ? &MW::instance() : nullptr) {
@@ -127,8 +123,8 @@ void DlgDate::ConnectEvents() {
 
 void DlgDate::Event_Open() {
     ClipBoardTime = 0;
-    BBCopy->setIcon(IconOf("IconCopy28x28"));
-    BBPaste->setIcon(IconOf("IconPasteDisabled28x28"));
+    Bundle::SetButtonPicture(BBCopy, "IconCopy28x28");
+    Bundle::SetButtonPicture(BBPaste, "IconPasteDisabled28x28");
 }
 
 void DlgDate::SetUpTimeField(CombiEditNumStd* field, const char* caption, int value, int maximum) {
@@ -215,8 +211,8 @@ void DlgDate::DoUpdateDate() {
 }
 
 void DlgDate::UpdatePaste() {
-    BBPaste->setIcon(
-        IconOf(ClipBoardTime > 0 ? "IconPasteEnabled28x28" : "IconPasteDisabled28x28"));
+    Bundle::SetButtonPicture(BBPaste, ClipBoardTime > 0 ? "IconPasteEnabled28x28"
+                                                        : "IconPasteDisabled28x28");
 }
 
 void DlgDate::BBPlusMonth_Action() {

@@ -40,10 +40,8 @@ void MW::ShowPicture(int pictureIndex) {
     if (g_rendersBegun != before + 1) return; // a later render has set the indicator
     const Photographie* rec = RecordAt(pictureIndex);
     if (!rec) return;
-    const QImage icon =
-        Bundle::Picture(rec->IfPictureChanged() ? "IconeTouch20x20" : "IconeUntouch20x20");
-    Tools::instance().BBModified->setIcon(icon.isNull() ? QIcon()
-                                                        : QIcon(QPixmap::fromImage(icon)));
+    Tools::SetIcon(Tools::instance().BBModified,
+                   rec->IfPictureChanged() ? "IconeTouch20x20" : "IconeUntouch20x20");
 }
 
 void MW::ShowThatPicture(int pictureIndex, int largestSide) {

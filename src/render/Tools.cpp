@@ -225,8 +225,7 @@ void Tools::CreateControls() {
 }
 
 void Tools::SetIcon(QAbstractButton* button, const char* name) {
-    const QImage picture = Bundle::Picture(QString::fromLatin1(name));
-    button->setIcon(picture.isNull() ? QIcon() : QIcon(QPixmap::fromImage(picture)));
+    Bundle::SetButtonPicture(button, QString::fromLatin1(name));
 }
 
 bool Tools::event(QEvent* e) {

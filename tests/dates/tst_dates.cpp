@@ -48,8 +48,9 @@ QPoint CellOf(const QString& day, bool outside) {
     return {-1, -1};
 }
 
-QImage PasteLook() {
-    return dlg().BBPaste->icon().pixmap(28, 28).toImage().convertToFormat(QImage::Format_ARGB32);
+// The bundle picture the paste button shows, by name.
+QString PasteLook() {
+    return dlg().BBPaste->icon().isNull() ? QString() : Bundle::ButtonPicture(dlg().BBPaste);
 }
 
 void ShowDate(const QDateTime& when, std::function<void(QDialog*)> act) {
@@ -275,8 +276,7 @@ private slots:
     // back on another showing, in the calendar and the fields.
     void copyAndPaste() {
         QVERIFY(!Bundle::Picture("IconPasteEnabled28x28").isNull());
-        QCOMPARE(PasteLook(),
-                 Bundle::Picture("IconPasteDisabled28x28").convertToFormat(QImage::Format_ARGB32));
+        QCOMPARE(PasteLook(), QString("IconPasteDisabled28x28"));
         ShowDate(At(2014, 3, 2, 14, 5, 9), [](QDialog*) {
             dlg().BBPaste->click();
             QCOMPARE(calendar().MyDate, At(2014, 3, 2, 14, 5, 9));
@@ -286,8 +286,7 @@ private slots:
         });
         QVERIFY(!dlg().IsOk);
         QCOMPARE(dlg().ClipBoardTime, DateFields::TotalSeconds(At(2014, 3, 2, 15, 5, 9)));
-        const QImage enabled =
-            Bundle::Picture("IconPasteEnabled28x28").convertToFormat(QImage::Format_ARGB32);
+        const QString enabled = "IconPasteEnabled28x28";
         QCOMPARE(PasteLook(), enabled);
 
         ShowDate(At(2020, 7, 20, 1, 2, 3), [&](QDialog*) {

@@ -1,6 +1,7 @@
 // The screen render on a started program: fitting to the canvas budget, the white frame of each
 // blur and sharpen pass, the order of the colour effects, a file gone since it was listed, the
 // canvas sizes of the list rows, the placeholder and the information line in both languages.
+#include "app/BundlePictures.h"
 #include "app/Startup.h"
 #include "app/ZuvadBasic.h"
 #include "crop/Selection.h"
@@ -57,8 +58,10 @@ void ClearTransforms(Photographie& r) {
     r.Rotation = r.BrigthNess = r.BlurrHits = r.Contrast = r.SharperHits = 0;
 }
 
-QRgb IndicatorColour() {
-    return Tools::instance().BBModified->icon().pixmap(20, 20).toImage().pixel(10, 10);
+// The bundle picture the modified indicator shows, by name.
+QString Indicator() {
+    const QAbstractButton* button = Tools::instance().BBModified;
+    return button->icon().isNull() ? QString() : Bundle::ButtonPicture(button);
 }
 
 } // namespace
@@ -247,7 +250,7 @@ private slots:
         const int shown = AddPicture("shown.png", Detailed(200, 150));
         ClearTransforms(Record(shown));
         mw.ShowPicture(shown);
-        QCOMPARE(IndicatorColour(), UntouchColour);
+        QCOMPARE(Indicator(), QString("IconeUntouch20x20"));
 
         const int gone = AddPicture("gone.png", Detailed(150, 200));
         Record(gone).Sepia = true;
@@ -267,7 +270,7 @@ private slots:
         QCOMPARE(QPoint(mw.APt[1]->X, mw.APt[1]->Y), handle);
         QVERIFY(mw.OriginalPict.isNull());
         // The indicator tells of the record asked for, not of the picture left on the canvas.
-        QCOMPARE(IndicatorColour(), TouchColour);
+        QCOMPARE(Indicator(), QString("IconeTouch20x20"));
     }
 
     void rowCanvasSizes_data() {
