@@ -28,6 +28,7 @@ private slots:
         hooks().availableScreenArea = [] { return QRect(0, 22, 1280, 778); };
         hooks().version = [] { return VersionInfo{2, 1, 3, 7}; };
         hooks().quit = [this] { ++m_quits; };
+        hooks().printerExists = [] { return false; }; // whatever this machine has
         QVERIFY(!MW::exists());
         ModalScript script; // start-up asks nothing
         Startup::Start();
@@ -77,6 +78,7 @@ private slots:
         QCOMPARE(app.PrintFont, QString("Geneva"));
         QCOMPARE(ZuvadBasic::Warning, QString("Warning"));
         QCOMPARE(app.ScalePrint, 25.4 / 72);
+        // No printer: the portrait fallback page of 559 x 783 less the margin of 5.
         QVERIFY(!app.PrinterExist);
         QCOMPARE(app.MaxSizeInPixels, 554);
         QVERIFY(!mw.ShowCatch);
