@@ -53,8 +53,9 @@ public:
     void ReadPreferences();
     bool WritePreferences();
     bool CheckFileError(const platform::FolderItem& f);
-    // The report of a failed write of the named file, by the file's last error code.
-    QString FileErrorMessage(const QString& name, int code) const;
+    // The report of a failed write of the named file, by the file's last error code; a code of no
+    // message of its own also gives the system's reason when there is one.
+    QString FileErrorMessage(const QString& name, int code, const QString& reason = {}) const;
     void DefaultPrinter();
     // The printer options command: the page setup dialog on PtrSp, then the geometry.
     void PrinterSetUp();

@@ -5,14 +5,20 @@
 #include "app/TextLines.h"
 #include "app/ZuvadBasic.h"
 #include "mainwindow/MW.h"
+#include "platform/FileOps.h"
 #include "platform/Format.h"
 #include "platform/Modal.h"
 #include "platform/System.h"
 #include "prefs/SparkleModule.h"
 
-#include <QFile>
+#include <QDir>
+
+#include <cerrno>
 
 namespace {
+
+// The file has 24 short lines; anything past this is not ours to read.
+constexpr qint64 MaxPreferencesBytes = 64 * 1024;
 
 int wholeNumber(const QString& line) {
     return platform::ToInt32(platform::CDbl(line.trimmed()));
@@ -32,8 +38,20 @@ void writeColour(TextOutputLines& out, const QColor& c) {
     out.WriteLine(QString::number(c.blue()));
 }
 
-QString folderLine(const platform::FolderItem& folder) {
-    return folder.NativePath();
+// A line break in a path would shift every later line: such a path is not stored. The source
+// line is then left empty (read back as the default folder), the target line says "nil".
+QString folderLine(const platform::FolderItem& folder, const QString& none) {
+    const QString path = folder.NativePath();
+    return path.isEmpty() || path.contains(u'\n') ? none : path;
+}
+
+// Only an absolute path names a folder; an empty or relative line gives the default folder.
+platform::FolderItem folderFrom(const QString& line, const QString& fallback) {
+    return platform::FolderItem(QDir::isAbsolutePath(line) ? line : fallback);
+}
+
+void warn(const QString& text) {
+    platform::MsgBox(text, platform::MsgCautionOk, ZuvadBasic::Warning + " !");
 }
 
 } // namespace
@@ -45,16 +63,18 @@ void App::ReadPreferences() {
         WritePreferences();
         return;
     }
-    QFile file(f.NativePath());
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        platform::MsgBox(f.Name() + ". " + ZuvadBasic::ReadFileError, platform::MsgCautionOk,
-                         ZuvadBasic::Warning + " !");
+    QByteArray content;
+    const platform::FileResult read =
+        platform::ReadFileWhole(f.NativePath(), content, MaxPreferencesBytes);
+    if (!read) {
+        const bool refused = read.error == EACCES || read.error == EPERM;
+        warn(refused ? FileErrorMessage(f.Name(), platform::FolderItem::AccessDenied)
+                     : f.Name() + ". " + ZuvadBasic::ReadFileError);
         WritePreferences();
         return;
     }
     TextInputLines in;
-    in.lines = QString::fromUtf8(file.readAll()).split('\n');
-    file.close();
+    in.lines = QString::fromUtf8(content).split('\n');
 
     in.ReadLine();
     const int v = wholeNumber(in.ReadLine());
@@ -70,11 +90,11 @@ void App::ReadPreferences() {
     }
     if (v > 1) {
         in.ReadLine();
-        mw.InitialFolder = platform::FolderItem(in.ReadLine());
+        mw.InitialFolder = folderFrom(in.ReadLine(), platform::PicturesFolderPath());
         in.ReadLine();
         const QString target = in.ReadLine();
-        mw.DestinationFolder =
-            target == "nil" ? platform::FolderItem() : platform::FolderItem(target);
+        mw.DestinationFolder = target == "nil" ? platform::FolderItem()
+                                               : folderFrom(target, platform::DesktopFolderPath());
     }
     if (v > 2) SparkleModule::ReadCheckStartPrefs(in);
     if (v > 3) {
@@ -102,17 +122,17 @@ bool App::WritePreferences() {
     out.WriteLine("Orientation");
     out.WriteLine(QString::number(Orientation));
     out.WriteLine("Dossier source");
-    out.WriteLine(folderLine(mw.InitialFolder));
+    out.WriteLine(folderLine(mw.InitialFolder, QString()));
     out.WriteLine("Dossier cible");
-    out.WriteLine(mw.DestinationFolder.isNull() ? QString("nil")
-                                                : folderLine(mw.DestinationFolder));
+    out.WriteLine(folderLine(mw.DestinationFolder, "nil"));
     SparkleModule::WriteCheckStartPrefs(out);
     out.WriteLine("Window colors");
     writeColour(out, mw.TextColor);
     out.WriteLine(mw.WinHasBackColor ? "true" : "false");
     writeColour(out, mw.WindowColor);
 
-    // Written whole or not at all; a failed write is reported, never taken for success.
+    // Written whole or not at all (on the disk before it replaces the old file); a failed write
+    // is reported, never taken for success.
     platform::FolderItem f(PrefFile);
     if (!f.WriteWhole(out.lines.join('\n').append('\n').toUtf8())) {
         CheckFileError(f);
@@ -124,12 +144,11 @@ bool App::WritePreferences() {
 bool App::CheckFileError(const platform::FolderItem& f) {
     const int code = f.LastErrorCode();
     if (code == 0) return true;
-    platform::MsgBox(FileErrorMessage(f.Name(), code), platform::MsgCautionOk,
-                     ZuvadBasic::Warning + " !");
+    warn(FileErrorMessage(f.Name(), code, f.LastErrorReason()));
     return false;
 }
 
-QString App::FileErrorMessage(const QString& name, int code) const {
+QString App::FileErrorMessage(const QString& name, int code, const QString& reason) const {
     using platform::FolderItem;
     QString rest;
     switch (code) {
@@ -154,6 +173,7 @@ QString App::FileErrorMessage(const QString& name, int code) const {
         break;
     default:
         rest = ZuvadBasic::UnKnownError + " (" + QString::number(code) + ").";
+        if (!reason.isEmpty()) rest += " " + reason;
         break;
     }
     return name + ": " + rest;

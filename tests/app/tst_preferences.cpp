@@ -3,7 +3,9 @@
 #include "app/App.h"
 #include "app/ZuvadBasic.h"
 #include "mainwindow/MW.h"
+#include "platform/FileOps.h"
 #include "platform/ModalScript.h"
+#include "platform/System.h"
 #include "prefs/SparkleModule.h"
 #include "support/TestMain.h"
 
@@ -11,7 +13,18 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <cstring>
+
 using namespace platform;
+
+Q_DECLARE_METATYPE(platform::FileOp)
+
+namespace {
+QString reason(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+} // namespace
 
 class TestPreferences : public QObject {
     Q_OBJECT
@@ -56,6 +69,7 @@ private slots:
         QFile::remove(path());
         setDefaults();
     }
+    void cleanup() { clearFileFailures(); }
 
     void firstRunWritesTheDefaultFile() {
         ModalScript script;
@@ -208,6 +222,120 @@ private slots:
         QVERIFY(script.done());
         QCOMPARE(script.requests().at(0).text, QString("MacPrefsLumivane.txt. Read error."));
         QDir(path()).removeRecursively();
+    }
+
+    // A write that fails at any step, a full disk above all, leaves the old file whole and is
+    // reported with the system's reason.
+    void failedWriteKeepsTheOldFile_data() {
+        QTest::addColumn<FileOp>("op");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QString>("message");
+        const QString unknown = "MacPrefsLumivane.txt: Unknown error I/O  (-1). ";
+        const QString refused = "MacPrefsLumivane.txt: Access denied. Adjust your access right in "
+                                "folder " +
+                                FolderItem(m_dir.path()).AbsolutePath();
+        QTest::newRow("disk full while writing")
+            << FileOp::Write << ENOSPC << unknown + reason(ENOSPC);
+        QTest::newRow("disk full when put in place")
+            << FileOp::Commit << ENOSPC << unknown + reason(ENOSPC);
+        QTest::newRow("input/output error") << FileOp::Write << EIO << unknown + reason(EIO);
+        QTest::newRow("access refused") << FileOp::Write << EACCES << refused;
+        QTest::newRow("read-only file system") << FileOp::Commit << EROFS << refused;
+    }
+    void failedWriteKeepsTheOldFile() {
+        QFETCH(FileOp, op);
+        QFETCH(int, error);
+        QFETCH(QString, message);
+        App& app = App::instance();
+        app.Longueur = 0.5;
+        QVERIFY(app.WritePreferences());
+        const QStringList before = fileLines();
+
+        app.Longueur = 200;
+        failNext(op, error);
+        ModalScript script;
+        script.expectMessage(AnswerOk);
+        QVERIFY(!app.WritePreferences());
+        QVERIFY(script.done());
+        QCOMPARE(script.requests().first().text, message);
+        QCOMPARE(script.requests().first().title, QString("Warning !"));
+        QCOMPARE(fileLines(), before);
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{"MacPrefsLumivane.txt"});
+        QCOMPARE(app.Longueur, 200.0); // the settings in memory stay
+    }
+
+    // A file the user may not read says so and names the file and its folder; it is then written
+    // anew, and when that is refused too, the old file stays.
+    void refusedReadSaysAccessDenied_data() {
+        QTest::addColumn<bool>("writeRefused");
+        QTest::newRow("read refused") << false;
+        QTest::newRow("read and write refused") << true;
+    }
+    void refusedReadSaysAccessDenied() {
+        QFETCH(bool, writeRefused);
+        writeFile({"PrefsVersion", "4", "Ref Length", "12.00000"});
+        failNext(FileOp::Read, EACCES);
+        if (writeRefused) failNext(FileOp::Write, EACCES);
+        ModalScript script;
+        script.expectMessage(AnswerOk);
+        if (writeRefused) script.expectMessage(AnswerOk);
+        App::instance().ReadPreferences();
+        QVERIFY(script.done());
+        const QString refused = "MacPrefsLumivane.txt: Access denied. Adjust your access right in "
+                                "folder " +
+                                FolderItem(m_dir.path()).AbsolutePath();
+        for (const ModalRequest& box : script.requests())
+            QCOMPARE(box.text, refused);
+        QCOMPARE(App::instance().Longueur, 109.0); // nothing was read
+        QCOMPARE(fileLines().size(), writeRefused ? 4 : 24);
+    }
+
+    // A line break in a folder's path cannot shift the later lines.
+    void folderWithALineBreakKeepsTheLayout() {
+        App& app = App::instance();
+        MW& mw = MW::instance();
+        mw.InitialFolder = FolderItem("/photos/one\nPrefsVersion");
+        mw.DestinationFolder = FolderItem("/target/two\n1");
+        mw.TextColor = QColor(1, 2, 3);
+        QVERIFY(app.WritePreferences());
+        QFile f(path());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(f.readAll()).split('\n');
+        QCOMPARE(lines.size(), 25); // 24 lines, each ended
+        QCOMPARE(lines.at(11), QString());
+        QCOMPARE(lines.at(13), QString("nil"));
+
+        setDefaults();
+        app.ReadPreferences();
+        QCOMPARE(mw.InitialFolder.AbsolutePath(), PicturesFolderPath());
+        QVERIFY(mw.DestinationFolder.isNull());
+        QCOMPARE(mw.TextColor, QColor(1, 2, 3));
+    }
+
+    // Only an absolute path names a folder; anything else gives the default folder.
+    void relativeOrEmptyFolderGivesTheDefault_data() {
+        QTest::addColumn<QString>("line");
+        QTest::newRow("empty") << "";
+        QTest::newRow("relative") << "Photos/2024";
+        QTest::newRow("dot") << ".";
+        QTest::newRow("home sign") << "~/Pictures";
+    }
+    void relativeOrEmptyFolderGivesTheDefault() {
+        QFETCH(QString, line);
+        writeFile({"", "2", "", "109", "", "0", "", "0", "", "1", "", line, "", line});
+        App::instance().ReadPreferences();
+        QCOMPARE(MW::instance().InitialFolder.AbsolutePath(), PicturesFolderPath());
+        QCOMPARE(MW::instance().DestinationFolder.AbsolutePath(), DesktopFolderPath());
+    }
+
+    // Only the start of an oversized file is read; its lines still apply.
+    void oversizedFileIsReadByItsStart() {
+        writeFile({"PrefsVersion", "1", "Ref Length", "33.00000", "Units", "1", "Langage", "0",
+                   "Orientation", "2", QString(8 * 1024 * 1024, u'x')});
+        App::instance().ReadPreferences();
+        QCOMPARE(App::instance().Longueur, 33.0);
+        QCOMPARE(App::instance().Orientation, 2);
     }
 };
 
