@@ -1,5 +1,7 @@
 #include "platform/FileOps.h"
 
+#include "platform/ItemIdentity.h"
+
 // Qt
 #include <QFile>
 #include <QRandomGenerator>
@@ -75,13 +77,6 @@ int createBeside(const QByteArray& target, QByteArray& temp) {
     }
     errno = EEXIST;
     return -1;
-}
-
-bool sameFile(const QByteArray& a, const QByteArray& b) {
-    struct stat sa {};
-    struct stat sb {};
-    return ::stat(a.constData(), &sa) == 0 && ::stat(b.constData(), &sb) == 0 &&
-           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 } // namespace
@@ -187,7 +182,7 @@ FileResult RenameFile(const QString& from, const QString& to) {
     if (error == EEXIST || noFlag) {
         struct stat taken {};
         const bool exists = ::lstat(target.constData(), &taken) == 0;
-        if (exists && !sameFile(source, target)) return failure(EEXIST);
+        if (exists && !SameItem(from, to)) return failure(EEXIST);
         if (::rename(source.constData(), target.constData()) == 0) return {};
         error = errno;
     }

@@ -10,6 +10,7 @@
 #include "output/SaveRow.h"
 #include "output/Traitement.h"
 #include "platform/Canvas.h"
+#include "platform/FileOps.h"
 #include "platform/Label.h"
 #include "platform/ModalScript.h"
 #include "platform/System.h"
@@ -32,6 +33,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <cerrno>
 
 using namespace platform;
 
@@ -460,14 +463,79 @@ private slots:
         QVERIFY(script.done());
 
         const ModalRequest& failure = script.requests().at(2);
-        QVERIFY2(failure.text.startsWith("Write error.. (a.jpg)\n"), qPrintable(failure.text));
-        QVERIFY2(failure.text.size() > QString("Write error.. (a.jpg)\n").size(),
-                 qPrintable(failure.text));
+        QCOMPARE(failure.text, "Write error.. (a.jpg)\n" + SystemErrorText(EISDIR));
         QCOMPARE(failure.code, int(MsgNote));
         QCOMPARE(failure.title, QString());
         QCOMPARE(script.requests().at(3).text,
                  report(0, target.path(), "2 checked picture(s) not saved: a.png, b.png"));
         QCOMPARE(QDir(target.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    // The system's reason for a failed write is told: a full disk, a refusal, the folder gone,
+    // the new file not put in place.
+    void writeFailureSaysWhy_data() {
+        QTest::addColumn<int>("op");
+        QTest::addColumn<int>("error");
+        QTest::newRow("no space left") << int(FileOp::Write) << ENOSPC;
+        QTest::newRow("permission denied") << int(FileOp::Write) << EACCES;
+        QTest::newRow("folder gone") << int(FileOp::Write) << ENOENT;
+        QTest::newRow("not put in place") << int(FileOp::Commit) << EIO;
+    }
+    void writeFailureSaysWhy() {
+        QFETCH(int, op);
+        QFETCH(int, error);
+        QTemporaryDir source, target;
+        for (const char* name : {"a", "b"})
+            QVERIFY(writePicture(source.filePath(QString(name) + ".png"), "PNG", QSize(8, 6)));
+        QVERIFY(loadFolder(source.path()));
+        MW& mw = MW::instance();
+        mw.ContactSizeChoice = 0;
+        mw.EFMaxSize->Value = 10;
+
+        ModalScript script;
+        script.expectFolder(target.path()).expectMessage(AnswerOk).expectMessage(AnswerOk);
+        mw.PBSelectTargetFolder_Action();
+        // After the start, which writes the preferences file: the next write is a picture's.
+        failNext(FileOp(op), error);
+        QVERIFY(waitForRunEnd());
+        QVERIFY(script.done());
+        QCOMPARE(script.requests().at(1).text,
+                 "Write error.. (a.jpg)\n" + SystemErrorText(error));
+        QCOMPARE(script.requests().at(2).text,
+                 report(0, target.path(), "2 checked picture(s) not saved: a.png, b.png"));
+        QCOMPARE(QDir(target.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    // A save of the changes (File > Save) that fails on a full disk: the file and its changes
+    // stay, what was not saved is named, and the user's marks are as before.
+    void failedSaveBackLeavesEverythingAsBefore() {
+        QTemporaryDir source;
+        QVERIFY(writePicture(source.filePath("a.jpg"), "JPEG", QSize(8, 6)));
+        QVERIFY(writePicture(source.filePath("b.png"), "PNG", QSize(8, 6)));
+        QVERIFY(writePicture(source.filePath("c.jpg"), "JPEG", QSize(8, 6)));
+        QVERIFY(loadFolder(source.path()));
+        const QByteArray a = contents(source.filePath("a.jpg"));
+        MW& mw = MW::instance();
+        checkOnly({"c.jpg"});
+        record("a.jpg").Sepia = true;
+        record("b.png").Sepia = true;
+
+        ModalScript script;
+        script.expectMessage(AnswerOk).expectMessage(AnswerOk);
+        App::instance()._MenuSave_Action();
+        failNext(FileOp::Write, ENOSPC);
+        QVERIFY(waitForRunEnd());
+        QVERIFY(!mw.EnregistreImages->Succeeded());
+        QVERIFY(script.done());
+        QCOMPARE(script.requests().at(0).text,
+                 "Write error.. (a.jpg)\n" + SystemErrorText(ENOSPC));
+        QCOMPARE(script.requests().at(1).text,
+                 QString("2 checked picture(s) not saved: a.jpg, b.png"));
+        QCOMPARE(contents(source.filePath("a.jpg")), a);
+        QVERIFY(!QFile::exists(source.filePath("b.jpg")));
+        QVERIFY(record("a.jpg").IfPictureChanged() && record("b.png").IfPictureChanged());
+        QCOMPARE(testsupport::CheckedNames(), QStringList{"c.jpg"});
+        QVERIFY(!mw.SaveCase);
     }
 
     // A picture whose data ends long before its header's size is saved at the contact size from
