@@ -72,6 +72,8 @@ inline QString StrWarningSize2;
 inline QString StrWrongName;
 inline QString StrNoWritePermissions;
 inline QString StrPictureIsGone;
+inline QString StrPictureUnreadable;
+inline QString StrNotDeleted;
 inline QString StrChangeCreationDate;
 inline QString StrChangeModifDate;
 inline QString StrBadDate;

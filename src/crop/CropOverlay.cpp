@@ -70,11 +70,12 @@ void MW::DrawSelection() {
     }
     if (p1.Y < p0.Y) std::swap(p0.Y, p1.Y);
 
-    // The placeholder shown with no picture loaded has no record to measure or keep the
-    // rectangle in.
+    // The placeholder, shown with no picture loaded or for a file that cannot be read, has no
+    // record to measure or keep the rectangle in.
     const int idx = NbrImages > 0 ? GetCellTag(LastRow, 0) : -1;
-    Photographie* rec =
-        idx >= 0 && idx < Dizere::Pictures.size() ? &Dizere::Pictures[idx].ImageData : nullptr;
+    Photographie* rec = idx >= 0 && idx < Dizere::Pictures.size() && idx == ShownPicture
+                            ? &Dizere::Pictures[idx].ImageData
+                            : nullptr;
     const App& app = App::instance();
     if (rec) {
         crop::ScaleInputs in;

@@ -48,6 +48,7 @@ void DialogYesNo::CreateControls() {
     PBOk = new QPushButton(QStringLiteral("Oui"), this);
     PBCancel = new QPushButton(QStringLiteral("Non"), this);
     Label1 = new QLabel(this);
+    Label1->setTextFormat(Qt::PlainText);
     BevelButton1 = new QToolButton(this);
 
     // In creation and tab order; every control keeps its place from the left and top edges.

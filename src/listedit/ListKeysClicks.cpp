@@ -1,24 +1,16 @@
-// Moving through the picture list with the arrow keys and clicks.
+// Moving through the picture list: the arrow keys and clicks, and every other gesture that moves
+// the list's highlight, make the row reached current and show its picture.
 #include "mainwindow/MW.h"
 
 #include "mainwindow/Pictures.h"
 #include "platform/Listbox.h"
-#include "render/Tools.h"
+
+#include <algorithm>
 
 namespace {
 
 constexpr ushort UpArrow = 30;
 constexpr ushort DownArrow = 31;
-
-// The sliders take the picture's values without writing them back, then the picture is shown.
-void showWithSliders(MW& mw, int index) {
-    Tools& tools = Tools::instance();
-    tools.SliderEnabled = false;
-    const Photographie& rec = Dizere::Pictures.at(index).ImageData;
-    tools.SetSliders(rec.Rotation, rec.BrigthNess, rec.Contrast);
-    mw.ShowPicture(index);
-    tools.SliderEnabled = true;
-}
 
 } // namespace
 
@@ -33,7 +25,8 @@ bool MW::ListPict_KeyDown(const QString& key) {
         --LastRow;
         moved = true;
     }
-    if (moved) showWithSliders(*this, GetCellTag(LastRow, 0));
+    // Showing the picture loads the palette's sliders from its record.
+    if (moved) ShowPicture(GetCellTag(LastRow, 0));
     // The list's own arrow handling then moves its highlight onto the new current row.
     return false;
 }
@@ -45,13 +38,27 @@ bool MW::ListPict_CellClick(int row, int column, int /*x*/, int /*y*/) {
     ListPict->SetSelected(row, true);
     const int index = GetCellTag(row, 0);
     if (index < 0 || index >= Dizere::Pictures.size()) return false;
-    if (column == 0) {
+    // A contextual click only makes its row current: the menu acts on it, the batch stays.
+    if (column == 0 && !ListPict->IsContextualClick()) {
         // The list flips the box after this handler; the mark takes the state it will show.
         Dizere::Pictures[index].ImageData.Selected = !ListPict->CellCheck(row, 0);
         NumberOfSelected();
-        ShowPicture(index);
-    } else {
-        showWithSliders(*this, index);
     }
+    ShowPicture(index);
     return false;
+}
+
+void MW::ListPict_Change() {
+    if (NbrImages < 1 || ListPict->ListCount() < 1) return;
+    int row = ListPict->ListIndex();
+    // A click under the rows or a control-click on the highlighted row leaves none: the current
+    // row keeps the highlight, as long as there are pictures.
+    if (row < 0) {
+        row = std::clamp(LastRow, 0, ListPict->LastIndex());
+        ListPict->SetSelected(row, true);
+    }
+    if (row == LastRow) return;
+    LastRow = row;
+    const int index = GetCellTag(row, 0);
+    if (index >= 0 && index < Dizere::Pictures.size()) ShowPicture(index);
 }

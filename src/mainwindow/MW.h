@@ -58,6 +58,9 @@ public:
     int w = 0;
     int h = 0;
     QImage BackDropPict;
+    // The picture whose render the canvas shows, -1 for the placeholder: the palette edits a
+    // record only while it is shown.
+    int ShownPicture = -1;
     int MinCanvasTop = 0;
     int MinCanvasLeft = 0;
     int MaxCanvasWidth = 0;
@@ -197,6 +200,8 @@ public:
     QImage Sharpen(const QImage& picture) const;
     void CommitCrop(int pictureIndex, const platform::FolderItem& file);
     void EraseCanvas();
+    // The placeholder for a picture whose file cannot be read, and the information line says so.
+    void ShowUnreadable(int pictureIndex);
     void ResetWithMaxCanvasSize(int row);
     void ShowPictData(int pictureIndex, const platform::FolderItem& file);
     void SetTextColor();
@@ -258,6 +263,8 @@ public:
     // --- Selection
     bool ListPict_KeyDown(const QString& key);
     bool ListPict_CellClick(int row, int column, int x, int y);
+    // Whatever gesture moved the list's highlight: the row reached becomes current and shown.
+    void ListPict_Change();
     void GetListModified(bool report);
     // Checks exactly the pictures with pending transforms; the row of the first, -1 when none.
     int SelectModified(int& count);

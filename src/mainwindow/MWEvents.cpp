@@ -249,6 +249,7 @@ void MW::ConnectEvents() {
             [this](int row, int column, int x, int y, bool& result) {
                 result = ListPict_CellClick(row, column, x, y);
             });
+    connect(ListPict, &platform::Listbox::Change, this, &MW::ListPict_Change);
     connect(ListPict, &platform::Listbox::ConstructContextualMenu, this,
             [this](QMenu* base, int x, int y, bool& result) {
                 result = ListPict_ConstructContextualMenu(base, x, y);

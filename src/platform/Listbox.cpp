@@ -302,28 +302,41 @@ void Listbox::showSortIndicator() {
 
 // User events
 
+template <class Handling> void Listbox::asGesture(Handling handling) {
+    if (m_gestureDepth++ == 0) m_rowBeforeGesture = ListIndex();
+    handling();
+    if (--m_gestureDepth == 0 && ListIndex() != m_rowBeforeGesture) emit Change();
+}
+
 void Listbox::mousePressEvent(QMouseEvent* event) {
-    const QPoint pos = event->position().toPoint();
-    const QModelIndex index = indexAt(pos);
-    // A contextual click is a click like any other: its row becomes the one the menu acts on.
-    const bool click = event->button() == Qt::LeftButton || event->button() == Qt::RightButton;
-    if (!click || !index.isValid()) {
+    asGesture([&] {
+        const QPoint pos = event->position().toPoint();
+        const QModelIndex index = indexAt(pos);
+        // A contextual click is a click like any other: its row becomes the one the menu acts
+        // on. It only never flips a check mark.
+        const bool left = event->button() == Qt::LeftButton;
+        const bool click = left || event->button() == Qt::RightButton;
+        if (!click || !index.isValid()) {
+            QTableWidget::mousePressEvent(event);
+            return;
+        }
+        const int row = index.row();
+        const int column = index.column();
+        const QRect cell = visualRect(index);
+        bool result = false;
+        m_contextual = !left;
+        emit CellClick(row, column, pos.x() - cell.x(), pos.y() - cell.y(), result);
+        m_contextual = false;
+        if (result) {
+            event->accept();
+            return;
+        }
         QTableWidget::mousePressEvent(event);
-        return;
-    }
-    const int row = index.row();
-    const int column = index.column();
-    const QRect cell = visualRect(index);
-    bool result = false;
-    emit CellClick(row, column, pos.x() - cell.x(), pos.y() - cell.y(), result);
-    if (result) {
-        event->accept();
-        return;
-    }
-    QTableWidget::mousePressEvent(event);
-    // The handler may have rebuilt the rows; the flip goes to the cell now at that place.
-    if (const QTableWidgetItem* clicked = cellItem(row, column); clicked && showsCheck(*clicked))
-        SetCellCheck(row, column, !CellCheck(row, column));
+        // The handler may have rebuilt the rows; the flip goes to the cell now at that place.
+        if (const QTableWidgetItem* clicked = cellItem(row, column);
+            left && clicked && showsCheck(*clicked))
+            SetCellCheck(row, column, !CellCheck(row, column));
+    });
 }
 
 // Each click of a double click is a click of its own.
@@ -331,17 +344,38 @@ void Listbox::mouseDoubleClickEvent(QMouseEvent* event) {
     mousePressEvent(event);
 }
 
+void Listbox::mouseMoveEvent(QMouseEvent* event) {
+    asGesture([&] { QTableWidget::mouseMoveEvent(event); });
+}
+
+void Listbox::mouseReleaseEvent(QMouseEvent* event) {
+    asGesture([&] { QTableWidget::mouseReleaseEvent(event); });
+}
+
 void Listbox::keyPressEvent(QKeyEvent* event) {
-    const QString key = KeyString(*event);
-    if (!key.isEmpty()) {
-        bool result = false;
-        emit KeyDown(key, result);
-        if (result) {
-            event->accept();
-            return;
+    asGesture([&] {
+        const QString key = KeyString(*event);
+        if (!key.isEmpty()) {
+            bool result = false;
+            emit KeyDown(key, result);
+            if (result) {
+                event->accept();
+                return;
+            }
         }
-    }
-    QTableWidget::keyPressEvent(event);
+        QTableWidget::keyPressEvent(event);
+    });
+}
+
+// A list of rows, not a sheet: Home and End go to the first and last row, not across columns.
+QModelIndex Listbox::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    if (action == MoveHome || action == MoveEnd) modifiers |= Qt::ControlModifier;
+    return QTableWidget::moveCursor(action, modifiers);
+}
+
+// The view's timers scroll it while a drag goes on past its edge.
+void Listbox::timerEvent(QTimerEvent* event) {
+    asGesture([&] { QTableWidget::timerEvent(event); });
 }
 
 void Listbox::keyboardSearch(const QString&) {}

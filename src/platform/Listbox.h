@@ -9,12 +9,13 @@
 // Events that give the framework an answer carry a last argument `bool& result`, false when the
 // event is raised; a handler sets it (connect directly, see Canvas.h). Only the user raises them:
 // code that writes cells, checks, selection or order raises none.
-//   CellClick: a left-button press on a cell; x, y are relative to the cell. It comes before the
-//     list's own handling, so a handler reads the cell's check mark as it was at the click. With
-//     false the list then selects the row and, in a check-box cell, flips the check mark (a press
-//     anywhere in the cell); with true it does neither.
-//   KeyDown: before the list's own key handling (arrows move the selection); true keeps the key
-//     from the list.
+//   CellClick: a left- or right-button press on a cell; x, y are relative to the cell. It comes
+//     before the list's own handling, so a handler reads the cell's check mark as it was at the
+//     click; IsContextualClick() tells a right-button press. With false the list then selects
+//     the row and, for a left-button press in a check-box cell, flips the check mark (a press
+//     anywhere in the cell); with true it does neither. A contextual click never flips a mark.
+//   KeyDown: before the list's own key handling (arrows, page keys, Home and End move the
+//     selection; Home and End go to the first and last row); true keeps the key from the list.
 //   SortColumn: a click on a heading; true refuses the sort. Otherwise the list sorts by that
 //     column, reversing the direction when it was already the sorted column.
 //   ConstructContextualMenu: a contextual click; x, y relative to the list. The handler fills base
@@ -65,6 +66,8 @@ public:
     bool Selected(int row) const;
     void SetSelected(int row, bool selected);
     // The first visible row.
+    // True while the CellClick of a right-button press is raised.
+    bool IsContextualClick() const { return m_contextual; }
     int ScrollPosition() const;
     void SetScrollPosition(int row);
 
@@ -94,6 +97,7 @@ signals:
     void SortColumn(int column, bool& result);
     void ConstructContextualMenu(QMenu* base, int x, int y, bool& result);
     void ContextualMenuAction(QAction* hitItem, bool& result);
+    void Change();
 
 public:
     // Typing letters does not jump to a matching row.
@@ -102,7 +106,11 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
@@ -111,12 +119,17 @@ private:
     void applyColumns();
     void headingClicked(int column);
     void showSortIndicator();
+    // Runs one user event; the outermost raises Change when the selected row is not the same.
+    template <class Handling> void asGesture(Handling handling);
 
     QString m_columnWidths;
     QString m_initialValue;
     QList<int> m_columnTypes;
     QList<int> m_sortDirections;
     int m_headingIndex = -1;
+    bool m_contextual = false;
+    int m_gestureDepth = 0;
+    int m_rowBeforeGesture = -1;
 };
 
 } // namespace platform

@@ -18,6 +18,8 @@ ModalHandler*& handlerSlot() {
 
 int realMessage(const ModalRequest& r) {
     QMessageBox box(QApplication::activeWindow());
+    // File names and the user's words show as typed, never read as markup.
+    box.setTextFormat(Qt::PlainText);
     box.setText(r.text);
     box.setWindowTitle(r.title);
     switch (r.code) {

@@ -54,4 +54,5 @@ void MW::EraseCanvas() {
 
     BackDropPict = tree.isNull() ? QImage() : render::DrawnOnWhite(tree, QSize(cw, ch));
     MyCanvas->SetBackdrop(BackDropPict);
+    ShownPicture = -1;
 }

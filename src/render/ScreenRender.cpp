@@ -3,9 +3,11 @@
 #include "mainwindow/MW.h"
 
 #include "app/BundlePictures.h"
+#include "app/ZuvadResize.h"
 #include "crop/Selection.h"
 #include "mainwindow/Pictures.h"
 #include "platform/Canvas.h"
+#include "platform/Label.h"
 #include "platform/PictureFile.h"
 #include "platform/System.h"
 #include "render/CanvasGeometry.h"
@@ -37,11 +39,14 @@ Photographie* RecordAt(int idx) {
 void MW::ShowPicture(int pictureIndex) {
     const quint64 before = g_rendersBegun;
     ShowThatPicture(pictureIndex, MaxCanvasSize);
-    if (g_rendersBegun != before + 1) return; // a later render has set the indicator
+    if (g_rendersBegun != before + 1) return; // a later render has set the palette
     const Photographie* rec = RecordAt(pictureIndex);
     if (!rec) return;
-    Tools::SetIcon(Tools::instance().BBModified,
+    Tools& tools = Tools::instance();
+    Tools::SetIcon(tools.BBModified,
                    rec->IfPictureChanged() ? "IconeTouch20x20" : "IconeUntouch20x20");
+    // Whatever road led here, a step on a slider starts from the values of the picture shown.
+    tools.LoadSliders(rec->Rotation, rec->BrigthNess, rec->Contrast);
 }
 
 void MW::ShowThatPicture(int pictureIndex, int largestSide) {
@@ -62,10 +67,17 @@ void MW::ShowThatPicture(int pictureIndex, int largestSide) {
     const int width0 = std::max(1, ToInt32(fit.width * k));
     const int height0 = std::max(1, ToInt32(fit.height * k));
 
-    // A file that no longer opens leaves everything shown as it was, without a word.
+    // A file that no longer opens shows the placeholder and says so: the canvas never keeps
+    // another picture than the current one.
     const platform::FolderItem f(Dizere::Pictures[idx].SrcImageFolder);
     OriginalPict = platform::OpenAsPictureScaled(f, std::max(width0, height0));
-    if (OriginalPict.isNull()) return;
+    if (OriginalPict.isNull()) {
+        ShowUnreadable(idx);
+        return;
+    }
+    // From here the canvas is this picture's, also for a palette command given while the render
+    // yields between its passes.
+    ShownPicture = idx;
     w = fit.width;
     h = fit.height;
 
@@ -122,4 +134,11 @@ void MW::ShowThatPicture(int pictureIndex, int largestSide) {
 
     RestoreListPict();
     ShowPictData(idx, f);
+}
+
+void MW::ShowUnreadable(int pictureIndex) {
+    EraseCanvas();
+    const QString path = "[" + Dizere::Pictures.at(pictureIndex).SrcImageFolder + "]";
+    LabelPictInfos->setText(path + "   " + ZuvadResize::StrPictureUnreadable);
+    LabelPictInfos->setToolTip(path + "\n" + ZuvadResize::StrPictureUnreadable);
 }

@@ -103,9 +103,10 @@ const ControlDesign kPalette[] = {
            &T::BBContrastUp_Action),
     Button("BBContrastDown", &T::BBContrastDown, Toggle, 25, 218, 32, "IconeContrastFaible28x28",
            &T::BBContrastDown_Action),
-    // The contrast label starts at "0°" although its slider starts at 50: the design says so.
+    // Contrast 0 leaves a picture as it is: the slider starts there, as every record does. The
+    // label's "0°" is the design's.
     Text("STContrast", &T::STContrast, 85, 211, "0°"),
-    Slider("SliderContrast", &T::SliderContrast, 62, 229, 84, 0, 100, 50, 15,
+    Slider("SliderContrast", &T::SliderContrast, 62, 229, 84, 0, 100, 0, 15,
            &T::SliderContrast_ValueChanged),
     {"PBChanged", &T::PBChanged, 22, 347, 164, 20, Bevel::None, nullptr, "Série non modifiée", 0, 0,
      0, 0, &T::PBChanged_Action},

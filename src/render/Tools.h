@@ -60,6 +60,8 @@ public:
     bool SliderEnabled = false;
     // Loads the sliders with a picture's values, in the one order every loader uses.
     void SetSliders(int rotation, int brightness, int contrast);
+    // The same with the guard off meanwhile: the values only show, nothing is written or drawn.
+    void LoadSliders(int rotation, int brightness, int contrast);
 
     // A bundle picture on a button; a picture that cannot be read leaves the button bare.
     static void SetIcon(QAbstractButton* button, const char* name);

@@ -9,6 +9,8 @@
 #include "platform/Label.h"
 #include "platform/System.h"
 
+#include <QScopedValueRollback>
+
 namespace {
 
 // The picture of the list's current row; none while the list is empty.
@@ -19,26 +21,45 @@ int CurrentIndex() {
     return idx >= 0 && idx < Dizere::Pictures.size() ? idx : -1;
 }
 
-void Toggle(bool Photographie::*field) {
+// The current picture when the canvas shows it. A record whose file could not be read is not
+// shown (the placeholder is): a command then changes nothing and beeps.
+int EditableIndex() {
     const int idx = CurrentIndex();
+    if (idx >= 0 && idx != MW::instance().ShownPicture) {
+        platform::Beep();
+        return -1;
+    }
+    return idx;
+}
+
+void Toggle(bool Photographie::*field) {
+    const int idx = EditableIndex();
     if (idx < 0) return;
     Photographie& rec = Dizere::Pictures[idx].ImageData;
     rec.*field = !(rec.*field);
     MW::instance().ShowPicture(idx);
 }
 
-// A slider's value stored into the record, unless code is loading the sliders.
+// A slider's value stored into the record, unless code is loading the sliders. A slider moved
+// while no picture can be edited goes back to the current record's value.
 void Store(int Photographie::*field, int value) {
-    if (!Tools::instance().SliderEnabled) return;
-    const int idx = CurrentIndex();
-    if (idx < 0) return;
+    Tools& tools = Tools::instance();
+    if (!tools.SliderEnabled) return;
+    const int idx = EditableIndex();
+    if (idx < 0) {
+        if (const int current = CurrentIndex(); current >= 0) {
+            const Photographie& rec = Dizere::Pictures.at(current).ImageData;
+            tools.LoadSliders(rec.Rotation, rec.BrigthNess, rec.Contrast);
+        }
+        return;
+    }
     Dizere::Pictures[idx].ImageData.*field = value;
     MW::instance().ShowPicture(idx);
 }
 
 // Blur and sharpen move their two counts in opposite directions, so one signed count remains.
 void MoveCounts(int Photographie::*up, int Photographie::*down) {
-    const int idx = CurrentIndex();
+    const int idx = EditableIndex();
     if (idx < 0) return;
     Photographie& rec = Dizere::Pictures[idx].ImageData;
     rec.*up += 1;
@@ -48,6 +69,7 @@ void MoveCounts(int Photographie::*up, int Photographie::*down) {
 
 // The slider holds a value past its range at its bound.
 void Step(QSlider* slider, int by) {
+    if (EditableIndex() < 0) return;
     slider->setValue(slider->value() + by);
 }
 
@@ -59,20 +81,22 @@ void Tools::SetSliders(int rotation, int brightness, int contrast) {
     SliderContrast->setValue(contrast);
 }
 
+void Tools::LoadSliders(int rotation, int brightness, int contrast) {
+    const QScopedValueRollback<bool> loading(SliderEnabled, false);
+    SetSliders(rotation, brightness, contrast);
+}
+
 void Tools::BBOriginal_Open() {
     SliderEnabled = true;
 }
 
 void Tools::BBOriginal_Action() {
-    const int idx = CurrentIndex();
+    const int idx = EditableIndex();
     if (idx < 0) return;
     MW& mw = MW::instance();
     mw.InitChanges(idx);
-    SliderEnabled = false;
-    const Photographie& rec = Dizere::Pictures.at(idx).ImageData;
-    SetSliders(rec.Rotation, rec.BrigthNess, rec.Contrast);
+    // Showing the picture puts its neutral values on the sliders.
     mw.ShowPicture(idx);
-    SliderEnabled = true;
 }
 
 void Tools::BBSepia_Action() {
@@ -85,10 +109,10 @@ void Tools::BBInvert_Action() {
     Toggle(&Photographie::Invert);
 }
 void Tools::BBFlipHor_Action() {
-    MW::instance().MirrorHorizontal();
+    if (EditableIndex() >= 0) MW::instance().MirrorHorizontal();
 }
 void Tools::BBFlipVer_Action() {
-    MW::instance().MirrorVertical();
+    if (EditableIndex() >= 0) MW::instance().MirrorVertical();
 }
 
 // A positive rotation turns the picture to the left.
@@ -184,11 +208,11 @@ void Tools::PBChanged_Action() {
 }
 
 void Tools::BBCopyChanges_Action() {
-    const int idx = CurrentIndex();
+    const int idx = EditableIndex();
     if (idx >= 0) MW::instance().CopyStyle(idx);
 }
 void Tools::BBPasteChanges_Action() {
-    const int idx = CurrentIndex();
+    const int idx = EditableIndex();
     if (idx >= 0) MW::instance().PasteStyle(idx);
 }
 

@@ -3,9 +3,12 @@
 #include "platform/System.h"
 #include "support/TestMain.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
+#include <QTimer>
 #include <limits>
 
 using namespace platform;
@@ -24,6 +27,24 @@ private slots:
         QVERIFY(script.done());
         QCOMPARE(script.requests().at(0).code, 51);
         QCOMPARE(script.requests().at(0).title, QString("Warning!"));
+    }
+
+    // A file name in a message shows as typed, never as markup.
+    void realMessageShowsPlainText() {
+        QString format;
+        QString shown;
+        QTimer::singleShot(0, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                    format = box->textFormat() == Qt::PlainText ? "plain" : "other";
+                    shown = box->text();
+                    box->accept();
+                }
+            }
+        });
+        QCOMPARE(MsgBox("Write error. (<b>x</b>.jpg)", MsgNote), int(AnswerOk));
+        QCOMPARE(format, QString("plain"));
+        QCOMPARE(shown, QString("Write error. (<b>x</b>.jpg)"));
     }
 
     void unexpectedRequestIsRecordedAndCancelled() {

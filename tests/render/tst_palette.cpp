@@ -16,6 +16,7 @@
 #include "support/TestMain.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTimer>
 
 using namespace platform;
@@ -319,7 +320,7 @@ private slots:
         QVERIFY(IconIs(t.BBModified, "IconeUntouch20x20"));
     }
 
-    // Every picture, checked or not; the sliders are left where they are.
+    // Every picture, checked or not; the sliders then show the current picture's neutral values.
     void resetAllPictures() {
         MW& mw = MW::instance();
         for (int i = 0; i < PictureCount; ++i) {
@@ -336,7 +337,7 @@ private slots:
         for (int i = 0; i < PictureCount; ++i)
             QCOMPARE(Transforms(Record(i)), QList<int>(10, 0));
         QVERIFY(mw.BackDropPict.cacheKey() != drawn);
-        QCOMPARE(palette().SliderBrightness->value(), 30);
+        QCOMPARE(palette().SliderBrightness->value(), 0);
         Record(2).Selected = true;
     }
 
@@ -370,7 +371,83 @@ private slots:
         t.BBPasteChanges->click();
         QCOMPARE(Transforms(Record(Current())), set);
         QVERIFY(mw.BackDropPict.cacheKey() != drawn);
-        QCOMPARE(t.SliderRotation->value(), 0); // the paste does not load the sliders
+        // The sliders show the pasted values: a step starts from them.
+        QCOMPARE(t.SliderRotation->value(), -90);
+        Arrow(t.UDRotation, true)->click();
+        QCOMPARE(Record(Current()).Rotation, -89);
+    }
+
+    // Whatever road makes a picture current, a step starts from that picture's own values.
+    void stepsStartFromThePictureShown() {
+        MW& mw = MW::instance();
+        Tools& t = palette();
+        // A fresh folder read: contrast starts at 0, so the first step gives 10.
+        ModalScript script;
+        script.expectFolder(m_dir.path());
+        mw.DoSelectSourceFolder();
+        QVERIFY(script.done());
+        mw.TimerColor->stop();
+        QCOMPARE(t.SliderContrast->value(), 0);
+        t.BBContrastUp->click();
+        QCOMPARE(Record(Current()).Contrast, 10);
+
+        // Next checked picture: the rotation of the previous one does not come along.
+        Record(Current()).Rotation = 90;
+        ShowRow(0);
+        QCOMPARE(t.SliderRotation->value(), 90);
+        Record(mw.GetCellTag(1, 0)).Rotation = 0;
+        t.BBDown->click();
+        QCOMPARE(mw.LastRow, 1);
+        QCOMPARE(t.SliderRotation->value(), 0);
+        QCOMPARE(t.SliderContrast->value(), 0);
+        Arrow(t.UDRotation, true)->click();
+        QCOMPARE(Record(Current()).Rotation, 1);
+    }
+
+    // A picture whose file is gone: the placeholder, the information line says so, and no
+    // command changes its record.
+    void unreadablePictureIsNotEdited() {
+        MW& mw = MW::instance();
+        Tools& t = palette();
+        ShowRow(1);
+        const QString path = Dizere::Pictures.at(Current()).SrcImageFolder;
+        const QString away = path + ".away";
+        QVERIFY(QFile::rename(path, away));
+        Record(Current()).Rotation = 30;
+        Record(Current()).Contrast = 20;
+        Dizere::PressePapierChanges.ImageData.Sepia = true;
+        mw.StyleChangesExists = true;
+        ShowRow(1);
+        QCOMPARE(mw.ShownPicture, -1);
+        mw.EraseCanvas();
+        const QImage placeholder = mw.BackDropPict;
+        ShowRow(1);
+        QCOMPARE(mw.BackDropPict, placeholder);
+        QVERIFY(mw.LabelPictInfos->text().contains(ZuvadResize::StrPictureUnreadable));
+        QVERIFY(mw.LabelPictInfos->text().contains(path));
+        // The sliders show its values all the same.
+        QCOMPARE(t.SliderRotation->value(), 30);
+
+        const QList<int> before = Transforms(Record(Current()));
+        m_beeps = 0;
+        int pressed = 0;
+        for (QToolButton* b :
+             {t.BBSepia, t.BBGray, t.BBInvert, t.BBFlipHor, t.BBFlipVer, t.BBRotateLeft,
+              t.BBLighter, t.BBContrastUp, t.BBBlur, t.BBSharp, t.BBOriginal, t.BBPasteChanges}) {
+            b->setEnabled(true);
+            b->click();
+            ++pressed;
+        }
+        t.SliderBrightness->setValue(50);
+        QCOMPARE(Transforms(Record(Current())), before);
+        QCOMPARE(t.SliderBrightness->value(), 0);
+        QCOMPARE(m_beeps, pressed + 1);
+
+        QVERIFY(QFile::rename(away, path));
+        ShowRow(1);
+        QCOMPARE(mw.ShownPicture, Current());
+        t.BBSepia->click();
+        QVERIFY(Record(Current()).Sepia);
     }
 
     void pasteBeforeAnyCopyClears() {

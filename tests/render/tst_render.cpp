@@ -4,6 +4,7 @@
 #include "app/BundlePictures.h"
 #include "app/Startup.h"
 #include "app/ZuvadBasic.h"
+#include "app/ZuvadResize.h"
 #include "crop/Selection.h"
 #include "dates/ZuvadDate.h"
 #include "imaging/Effects.h"
@@ -245,31 +246,33 @@ private slots:
         QCOMPARE(MW::instance().BackDropPict, expected);
     }
 
-    void fileGoneSinceListedLeavesTheCanvas() {
+    // A file gone since it was listed: the canvas never keeps the previous picture; the
+    // placeholder shows and the information line says the file cannot be read.
+    void fileGoneSinceListedShowsThePlaceholder() {
         MW& mw = MW::instance();
         const int shown = AddPicture("shown.png", Detailed(200, 150));
         ClearTransforms(Record(shown));
         mw.ShowPicture(shown);
+        QCOMPARE(mw.ShownPicture, shown);
         QCOMPARE(Indicator(), QString("IconeUntouch20x20"));
 
         const int gone = AddPicture("gone.png", Detailed(150, 200));
         Record(gone).Sepia = true;
-        QVERIFY(QFile::remove(Dizere::Pictures[gone].SrcImageFolder));
-        const QRect geometry = mw.MyCanvas->geometry();
-        const qint64 backdrop = mw.MyCanvas->Backdrop().cacheKey();
-        const QString line = mw.LabelPictInfos->text();
-        const QPoint handle(mw.APt[1]->X, mw.APt[1]->Y);
+        const QString path = Dizere::Pictures[gone].SrcImageFolder;
+        QVERIFY(QFile::remove(path));
 
         ModalScript script; // no message
         mw.ShowPicture(gone);
         QVERIFY(script.done());
-        QCOMPARE(mw.MyCanvas->geometry(), geometry);
-        QCOMPARE(mw.MyCanvas->Backdrop().cacheKey(), backdrop);
-        QCOMPARE(mw.BackDropPict.cacheKey(), backdrop);
-        QCOMPARE(mw.LabelPictInfos->text(), line);
-        QCOMPARE(QPoint(mw.APt[1]->X, mw.APt[1]->Y), handle);
         QVERIFY(mw.OriginalPict.isNull());
-        // The indicator tells of the record asked for, not of the picture left on the canvas.
+        QCOMPARE(mw.ShownPicture, -1);
+        const QImage placeholder = mw.MyCanvas->Backdrop();
+        mw.EraseCanvas();
+        QCOMPARE(mw.MyCanvas->Backdrop(), placeholder);
+        QCOMPARE(mw.LabelPictInfos->text(),
+                 "[" + path + "]   " + ZuvadResize::StrPictureUnreadable);
+        QVERIFY(!mw.LabelPictInfos->text().contains("shown.png"));
+        // The indicator tells of the record asked for.
         QCOMPARE(Indicator(), QString("IconeTouch20x20"));
     }
 
