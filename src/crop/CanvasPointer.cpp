@@ -102,11 +102,14 @@ void MW::MyCanvas_MouseDrag(int x, int y) {
         if (cursor().shape() == Qt::OpenHandCursor && MouseDownStartPos) {
             const int dx = x - MouseDownStartPos->X;
             const int dy = y - MouseDownStartPos->Y;
-            // Not clamped here: the next drawing brings each corner back on its own.
             for (int i = 0; i < 2; ++i) {
                 APt[i]->X += dx;
                 APt[i]->Y += dy;
             }
+            // Each corner stops at the edge at once, so a commit before the next drawing cuts
+            // the rectangle the user sees.
+            ARect->Set(APt[0], APt[1]);
+            ARect->SetInsideCanvas();
             if (Photographie* rec = shownRecord(*this)) rec->ClippingDefined = true;
             MouseDownStartPos->Set(x, y);
         }

@@ -7,6 +7,7 @@
 #include "mainwindow/Pictures.h"
 #include "platform/Canvas.h"
 #include "platform/Listbox.h"
+#include "platform/System.h"
 #include "render/Tools.h"
 
 #include <utility>
@@ -53,14 +54,21 @@ void Tools::DoAction() {
     }
 
     const int idx = mw.GetCellTag(mw.LastRow, 0);
-    // With no picture loaded there is nothing to cut: crop mode is only left.
-    if (mw.NbrImages > 0 && idx >= 0 && idx < Dizere::Pictures.size()) {
+    // With no picture loaded there is nothing to cut: crop mode is only left. The placeholder of
+    // a picture whose file cannot be read is not that picture: no request is left on its record.
+    const bool shown =
+        mw.NbrImages > 0 && idx >= 0 && idx < Dizere::Pictures.size() && idx == mw.ShownPicture;
+    if (mw.NbrImages > 0 && !shown) platform::Beep();
+    if (shown) {
         Photographie& rec = Dizere::Pictures[idx].ImageData;
         // A request left by a render that never reached the cut is turned off here.
         rec.Clipping = !rec.Clipping;
 
         TPt& p0 = *mw.APt[0];
         TPt& p1 = *mw.APt[1];
+        // The rectangle as drawn: inside the canvas, whatever moved it since the last drawing.
+        mw.ARect->Set(mw.APt[0], mw.APt[1]);
+        mw.ARect->SetInsideCanvas();
         if (p1.X < p0.X) std::swap(p0.X, p1.X);
         if (p1.Y < p0.Y) std::swap(p0.Y, p1.Y);
         ZuvadBasic::Click();

@@ -49,6 +49,11 @@ void TRect::Set(std::shared_ptr<TPt> topLeft, std::shared_ptr<TPt> bottomRight) 
     TopLeft = std::move(topLeft);
 }
 
+void TRect::SetInsideCanvas() {
+    if (TopLeft) TopLeft->SetInsideCanvas();
+    if (BottomRight) BottomRight->SetInsideCanvas();
+}
+
 int TRect::Width() const {
     return BottomRight->X - TopLeft->X;
 }

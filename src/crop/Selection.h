@@ -30,6 +30,9 @@ public:
     // The outline, in whatever order the corners stand.
     void Draw(QPainter& g) const;
     void Set(std::shared_ptr<TPt> topLeft, std::shared_ptr<TPt> bottomRight);
+    // Brings both corners inside the canvas, each on its own: the one clamp every change of the
+    // corners and the crop commit go through.
+    void SetInsideCanvas();
     // Signed: negative while the corners are crossed.
     int Width() const;
     int Height() const;

@@ -2,7 +2,9 @@
 
 #include "app/App.h"
 #include "crop/Selection.h"
+#include "platform/Canvas.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QTimer>
@@ -85,6 +87,10 @@ void MW::resizeEvent(QResizeEvent* event) {
     Event_Resized();
 }
 
+// A key that a control of the window let pass is not the window's own: Return in the print-size
+// field or in the list never commits a crop.
 void MW::keyPressEvent(QKeyEvent* event) {
-    if (!Event_KeyDown(event->text())) QMainWindow::keyPressEvent(event);
+    const QWidget* focus = QApplication::focusWidget();
+    const bool own = !focus || focus == this || focus == centralWidget() || focus == MyCanvas;
+    if (!own || !Event_KeyDown(event->text())) QMainWindow::keyPressEvent(event);
 }

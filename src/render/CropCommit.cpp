@@ -14,6 +14,7 @@
 #include "platform/Modal.h"
 #include "platform/System.h"
 
+#include <QFileInfo>
 #include <QPainter>
 #include <algorithm>
 
@@ -21,6 +22,13 @@ namespace {
 
 // The quality the framework's writer uses when none is asked for.
 constexpr int DefaultJpegQuality = 75;
+// Past this many crops of one picture within one second, something else is wrong.
+constexpr int MaxCopies = 1000;
+
+// A name is taken by any item, a dangling link included.
+bool IsTaken(const platform::FolderItem& item) {
+    return item.Exists() || QFileInfo(item.NativePath()).isSymLink();
+}
 
 void clearRequest(int idx) {
     if (idx < 0 || idx >= Dizere::Pictures.size()) return;
@@ -33,11 +41,13 @@ void clearRequest(int idx) {
 
 namespace render {
 
-QString CropFileName(const QString& sourcePath, const QString& marker) {
+QString CropFileName(const QString& sourcePath, const QString& marker, int copy) {
     QString name;
     QString folder;
     ZuvadBasic::GetExtension(ZuvadBasic::SetStrTE(sourcePath), name, folder);
-    return ZuvadBasic::ToFileName(ZuvadResize::RemoveModMarker(name) + marker + ".jpg");
+    QString base = ZuvadResize::RemoveModMarker(name);
+    if (copy > 1) base += " " + QString::number(copy);
+    return ZuvadBasic::ToFileName(base + marker + ".jpg");
 }
 
 } // namespace render
@@ -55,28 +65,42 @@ void MW::CommitCrop(int pictureIndex, const platform::FolderItem& file) {
     const Photographie rec = Dizere::Pictures[idx].ImageData;
     APt[0]->Set(rec.ClipLeft, rec.ClipTop);
     APt[1]->Set(APt[0]->X + rec.ClipWidth, APt[0]->Y + rec.ClipHeight);
+    ARect->Set(APt[0], APt[1]);
+    ARect->SetInsideCanvas();
 
-    // Both handles on one line leave nothing to cut: no file, and the request is done with.
-    if (rec.ClipWidth <= 0 || rec.ClipHeight <= 0) {
+    // The cut is the rectangle as the corners stand inside the canvas, never the stored size
+    // past them, and never more than the picture just rendered.
+    const QRect area = QRect(APt[0]->X, APt[0]->Y, ARect->Width(), ARect->Height())
+                           .intersected(BackDropPict.rect());
+    // Both handles on one line leave nothing to cut: no file, and the source stays current.
+    if (area.isEmpty()) {
         clearRequest(idx);
+        ListPict->SetSelected(LastRow, true);
+        platform::Beep();
         return;
     }
-    QImage cut(rec.ClipWidth, rec.ClipHeight, QImage::Format_RGB32);
+    QImage cut(area.size(), QImage::Format_RGB32);
     cut.fill(Qt::white);
     {
         QPainter g(&cut);
-        g.drawImage(QPoint(0, 0), BackDropPict,
-                    QRect(APt[0]->X, APt[0]->Y, rec.ClipWidth, rec.ClipHeight));
+        g.drawImage(QPoint(0, 0), BackDropPict, area);
     }
 
     const int keep = LastRow - ListPict->ScrollPosition();
 
-    // A file of that name is never replaced: two commits within one second would otherwise
-    // leave two rows on one file. Nor does a file that was not written get a row.
-    const QString name =
-        render::CropFileName(file.AbsolutePath(), ZuvadBasic::GetDateAndTime("short"));
-    const platform::FolderItem target = file.Parent().Child(name);
-    const bool written = !target.isNull() && !target.Exists() &&
+    // A file of that name is never replaced, nor is the crop lost for it: two commits within one
+    // second, or a crop of a fresh crop, take the first free name with " 2", " 3"... before the
+    // marker. A file that was not written gets no row.
+    const QString marker = ZuvadBasic::GetDateAndTime("short");
+    const platform::FolderItem folder = file.Parent();
+    QString name;
+    platform::FolderItem target;
+    for (int copy = 1; copy <= MaxCopies; ++copy) {
+        name = render::CropFileName(file.AbsolutePath(), marker, copy);
+        target = folder.Child(name);
+        if (target.isNull() || !IsTaken(target)) break;
+    }
+    const bool written = !target.isNull() && !IsTaken(target) &&
                          imaging::WriteJpeg(cut, target.NativePath(), DefaultJpegQuality);
     if (!written) {
         clearRequest(idx);

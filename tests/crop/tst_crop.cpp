@@ -2,6 +2,7 @@
 // text, crop mode and its keys, dragging on the canvas, the commit that writes a new file beside
 // its source, the blinking colour, and the mascot of the empty canvas.
 #include "app/BundlePictures.h"
+#include "app/EditNum.h"
 #include "app/SharedFunctions.h"
 #include "app/Startup.h"
 #include "app/ZuvadBasic.h"
@@ -19,6 +20,7 @@
 #include "render/Tools.h"
 #include "support/TestMain.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QImageReader>
 #include <QRegularExpression>
@@ -232,25 +234,32 @@ private slots:
     void cropFileName_data() {
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("marker");
+        QTest::addColumn<int>("copy");
         QTest::addColumn<QString>("name");
-        QTest::newRow("upper-case PNG") << "/p/Beach.PNG"
-                                        << "#05/03/2011#14:07:09#"
-                                        << "Beach#05 03 2011#14-07-09#.jpg";
+        QTest::newRow("upper-case PNG")
+            << "/p/Beach.PNG"
+            << "#05/03/2011#14:07:09#" << 1 << "Beach#05 03 2011#14-07-09#.jpg";
         QTest::newRow("JPG") << "/p/IMG_0042.JPG"
-                             << "#01/12/2011#09:05:00#"
-                             << "IMG_0042#01 12 2011#09-05-00#.jpg";
-        QTest::newRow("an earlier crop keeps one marker") << "/p/Beach#05 03 2011#14-07-09#.jpg"
-                                                          << "#11/12/2026#14:03:59#"
-                                                          << "Beach#11 12 2026#14-03-59#.jpg";
-        QTest::newRow("dot in a folder, none in the name") << "/p.q/scan"
-                                                           << "#01/01/2020#00:00:00#"
-                                                           << "scan#01 01 2020#00-00-00#.jpg";
+                             << "#01/12/2011#09:05:00#" << 1 << "IMG_0042#01 12 2011#09-05-00#.jpg";
+        QTest::newRow("an earlier crop keeps one marker")
+            << "/p/Beach#05 03 2011#14-07-09#.jpg"
+            << "#11/12/2026#14:03:59#" << 1 << "Beach#11 12 2026#14-03-59#.jpg";
+        QTest::newRow("dot in a folder, none in the name")
+            << "/p.q/scan"
+            << "#01/01/2020#00:00:00#" << 1 << "scan#01 01 2020#00-00-00#.jpg";
+        QTest::newRow("second copy, before the marker")
+            << "/p/Beach.PNG"
+            << "#05/03/2011#14:07:09#" << 2 << "Beach 2#05 03 2011#14-07-09#.jpg";
+        QTest::newRow("a copy of an earlier crop")
+            << "/p/Beach 2#05 03 2011#14-07-09#.jpg"
+            << "#05/03/2011#14:07:09#" << 3 << "Beach 2 3#05 03 2011#14-07-09#.jpg";
     }
     void cropFileName() {
         QFETCH(QString, source);
         QFETCH(QString, marker);
+        QFETCH(int, copy);
         QFETCH(QString, name);
-        QCOMPARE(render::CropFileName(QDir::toNativeSeparators(source), marker), name);
+        QCOMPARE(render::CropFileName(QDir::toNativeSeparators(source), marker, copy), name);
     }
 
     // --- Handles on a shown picture.
@@ -434,11 +443,10 @@ private slots:
         bool followed = false;
         emit canvas->MouseDown(width - 100, 75, followed);
         emit canvas->MouseDrag(width - 20, 75);
-        // Written unclamped; the next drawing brings the corner back, and the width stays lost.
-        QCOMPARE(At(1), QPoint(width + 30, 100));
-        QVERIFY(Shown().ClippingDefined);
-        mw().DrawSelection();
+        // The corner stops at the edge at once, and the width stays lost.
         QCOMPARE(At(1), QPoint(width, 100));
+        QCOMPARE(At(0), QPoint(width - 70, 50));
+        QVERIFY(Shown().ClippingDefined);
         emit canvas->MouseDrag(width - 100, 75);
         QCOMPARE(mw().ARect->Width(), 70);
         emit canvas->MouseUp(0, 0);
@@ -514,39 +522,124 @@ private slots:
         }
     }
 
-    void commitNeverReplacesAFile() {
+    // A rectangle moved past the edge and committed before any drawing: the file holds what the
+    // canvas shows inside the edge, no white band.
+    void movedPastTheEdgeAndCommittedAtOnce() {
         load();
-        // Every name the next seconds could give is taken already.
+        palette().DoBBCatch();
+        const int width = mw().MyCanvas->width();
+        const QImage shown = mw().BackDropPict;
+        SetHandles({width - 150, 50}, {width - 50, 100});
+        Canvas* canvas = mw().MyCanvas;
+        emit canvas->MouseMove(width - 100, 75);
+        bool followed = false;
+        emit canvas->MouseDown(width - 100, 75, followed);
+        emit canvas->MouseDrag(width - 20, 75);
+        emit canvas->MouseUp(width - 20, 75);
+        const QStringList before = QDir(m_dir.path()).entryList(QDir::Files);
+        QVERIFY(Key(KeyReturn));
+        const QString name = mw().ListPict->Cell(mw().LastRow, 1);
+        QVERIFY(!before.contains(name));
+        const QImage written = QImageReader(m_dir.filePath(name)).read();
+        QCOMPARE(written.size(), QSize(70, 50));
+        // The last column is the picture's last column, not white.
+        for (int y : {5, 25, 45}) {
+            const QRgb a = written.pixel(69, y);
+            const QRgb b = shown.pixel(width - 1, 50 + y);
+            QVERIFY(qAbs(qRed(a) - qRed(b)) < 12 && qAbs(qBlue(a) - qBlue(b)) < 12);
+        }
+    }
+
+    // Names taken already, by two commits within one second or otherwise: the crop takes the
+    // first free name, " 2", " 3"... before the marker, and no file is replaced.
+    void nameClashTakesTheNextFreeName() {
+        load();
         const QDateTime now = QDateTime::currentDateTime();
         QStringList taken;
         for (int s = -1; s <= 5; ++s) {
-            const QString name = render::CropFileName(
-                m_dir.filePath("b.png"), ZuvadBasic::GetDateAndTime("short", now.addSecs(s)));
-            QFile file(m_dir.filePath(name));
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write("kept");
-            taken << name;
+            for (int copy : {1, 2}) {
+                const QString name =
+                    render::CropFileName(m_dir.filePath("b.png"),
+                                         ZuvadBasic::GetDateAndTime("short", now.addSecs(s)), copy);
+                QFile file(m_dir.filePath(name));
+                QVERIFY(file.open(QIODevice::WriteOnly));
+                file.write("kept");
+                taken << name;
+            }
         }
         ShowRowNamed("b.png");
         const int rows = mw().NbrImages;
         palette().DoBBCatch();
         SetHandles({10, 10}, {50, 40});
 
-        ModalScript script;
-        script.expectMessage(AnswerOk);
+        ModalScript none;
         palette().DoAction();
-        QVERIFY(script.done());
-        QVERIFY(script.requests().first().text.startsWith(ZuvadBasic::WriteFileError));
-        QCOMPARE(mw().NbrImages, rows);
-        for (const QString& name : taken) {
-            QFile file(m_dir.filePath(name));
+        QVERIFY(none.done());
+        QCOMPARE(mw().NbrImages, rows + 1);
+        const QString name = mw().ListPict->Cell(mw().LastRow, 1);
+        QVERIFY2(QRegularExpression(R"(^b 3#\d\d \d\d \d{4}#\d\d-\d\d-\d\d#\.jpg$)")
+                     .match(name)
+                     .hasMatch(),
+                 qPrintable(name));
+        QCOMPARE(QImageReader(m_dir.filePath(name)).size(), QSize(40, 30));
+        for (const QString& kept : taken) {
+            QFile file(m_dir.filePath(kept));
             QVERIFY(file.open(QIODevice::ReadOnly));
             QCOMPARE(file.readAll(), QByteArray("kept"));
         }
-        QVERIFY(!Shown().Clipping);
-        QCOMPARE(mw().ListPict->Cell(mw().LastRow, 1), QString("b.png"));
-        QVERIFY(mw().ListPict->Selected(mw().LastRow));
         QVERIFY(!mw().ShowCatch);
+    }
+
+    // Both handles on one line: nothing written, a beep, and the source stays current.
+    void zeroSizeWritesNothing_data() {
+        QTest::addColumn<QPoint>("a");
+        QTest::addColumn<QPoint>("b");
+        QTest::newRow("no width") << QPoint(50, 20) << QPoint(50, 90);
+        QTest::newRow("no height") << QPoint(20, 60) << QPoint(120, 60);
+    }
+    void zeroSizeWritesNothing() {
+        QFETCH(QPoint, a);
+        QFETCH(QPoint, b);
+        load();
+        const int rows = mw().NbrImages;
+        const int row = mw().LastRow;
+        palette().DoBBCatch();
+        SetHandles(a, b);
+        const QStringList before = QDir(m_dir.path()).entryList(QDir::Files);
+        m_beeps = 0;
+        ModalScript none;
+        QVERIFY(Key(KeyReturn));
+        QVERIFY(none.done());
+        QCOMPARE(m_beeps, 1);
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), before);
+        QCOMPARE(mw().NbrImages, rows);
+        QCOMPARE(mw().LastRow, row);
+        QCOMPARE(mw().ListPict->Cell(row, 1), QString("a.png"));
+        QCOMPARE(mw().ListPict->ListIndex(), row);
+        QVERIFY(!Shown().Clipping);
+        QVERIFY(!mw().ShowCatch);
+    }
+
+    // Return commits only from the canvas or the window itself, never from a field or the list.
+    void cropKeysOnlyFromCanvasOrWindow() {
+        load();
+        mw().show();
+        QApplication::setActiveWindow(&mw());
+        palette().DoBBCatch();
+        SetHandles({10, 10}, {60, 50});
+        const int rows = mw().NbrImages;
+        for (QWidget* control :
+             {static_cast<QWidget*>(mw().EFMaxSize), static_cast<QWidget*>(mw().ListPict)}) {
+            control->setFocus();
+            QTRY_COMPARE(QApplication::focusWidget(), control);
+            QTest::keyClick(control, Qt::Key_Return);
+            QVERIFY2(mw().ShowCatch, qPrintable(control->objectName()));
+            QCOMPARE(mw().NbrImages, rows);
+        }
+        mw().MyCanvas->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(!mw().ShowCatch);
+        QCOMPARE(mw().NbrImages, rows + 1);
     }
 
     void cleanupTestCase() { resetHooks(); }
