@@ -59,6 +59,7 @@ void MW::CommitCrop(int pictureIndex, const platform::FolderItem& file) {
     if (EnregistreImages && EnregistreImages->IsRunning()) {
         if (idx >= 0 && idx < Dizere::Pictures.size())
             Dizere::Pictures[idx].ImageData.Clipping = false;
+        ListPict->SetSelected(LastRow, true);
         platform::Beep();
         return;
     }
