@@ -13,6 +13,7 @@
 #include "dates/ZuvadDate.h"
 #include "mainwindow/MW.h"
 #include "mainwindow/Pictures.h"
+#include "platform/FileOps.h"
 #include "platform/FolderItem.h"
 #include "platform/Label.h"
 #include "platform/Listbox.h"
@@ -212,7 +213,37 @@ private slots:
         QCOMPARE(mw().ListPict->ListCount(), 12);
     }
 
-    // A write that fails names the file and gives the system's reason.
+    void cleanup() { clearFileFailures(); } // one not taken must not reach the next test
+
+    // A refused write names the file and gives the system's reason; the file keeps its date.
+    void refusedWriteIsTold() {
+        failNext(FileOp::SetTime, EPERM);
+        ModalScript script;
+        script.expectDialog([](QDialog*) {
+            window().IciDateModification = At(2005, 6, 15, 10, 30, 15);
+            window().PBOk->click();
+        });
+        script.expectMessage(AnswerOk);
+        mw().ChangesDates();
+        QVERIFY(script.done());
+        QCOMPARE(script.requests().last().text, ZuvadResize::StrModifDateNotWritten + "\n" +
+                                                    CurrentFile().NativePath() + "\n" +
+                                                    SystemErrorText(EPERM));
+        QCOMPARE(long(ModificationTimeOf(CurrentFile().NativePath()).tv_nsec), 123456789L);
+    }
+
+    // Ok without a change has nothing to write, so it succeeds even where a write would be
+    // refused (a file of another user, a read-only card).
+    void okWithoutChangeNeedsNoWrite() {
+        failNext(FileOp::SetTime, EPERM);
+        ModalScript script;
+        script.expectDialog([](QDialog*) { window().PBOk->click(); });
+        mw().ChangesDates();
+        QVERIFY2(script.done(), qPrintable(script.unexpected().join(", ")));
+        QCOMPARE(long(ModificationTimeOf(CurrentFile().NativePath()).tv_nsec), 123456789L);
+    }
+
+    // A file gone while the window was open: the real failure, named with the system's reason.
     void failedWriteIsTold() {
         const QString path = CurrentFile().NativePath();
         ModalScript script;
@@ -225,8 +256,7 @@ private slots:
         QVERIFY(QFile::rename(path + ".away", path));
         QVERIFY(script.done());
         QCOMPARE(script.requests().last().text, ZuvadResize::StrModifDateNotWritten + "\n" + path +
-                                                    "\n" +
-                                                    QString::fromLocal8Bit(std::strerror(ENOENT)));
+                                                    "\n" + SystemErrorText(ENOENT));
     }
 };
 

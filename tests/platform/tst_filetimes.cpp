@@ -1,5 +1,6 @@
 // Setting a file's modification time: what reaches the disk to the nanosecond, what is kept, and
 // how a failure is told.
+#include "platform/FileOps.h"
 #include "platform/FolderItem.h"
 #include "support/TestMain.h"
 
@@ -77,6 +78,8 @@ private slots:
         QCOMPARE(long(AccessTimeOf(m_path).tv_nsec), 123456789L);
     }
 
+    void cleanup() { clearFileFailures(); }
+
     // Writing back the date that was read changes nothing, nanoseconds included.
     void unchangedDateKeepsNanoseconds() {
         SetTimes(m_path, 1276590615, 123456789); // 2010-06-15 10:30:15.123456789 +02:00
@@ -101,16 +104,32 @@ private slots:
         QCOMPARE(QFileInfo(folder).lastModified(), when);
     }
 
-    // A failure gives the file's error code and the system's own reason.
+    // A failure gives the file's error code and the system's own reason, and leaves the date.
     void failureGivesTheReason() {
         FolderItem gone(m_dir.filePath("gone.jpg"));
         QVERIFY(!gone.SetModificationDate(QDateTime(QDate(2005, 1, 2), QTime(3, 4, 5))));
         QCOMPARE(gone.LastErrorCode(), int(FolderItem::FileNotFound));
-        QCOMPARE(gone.LastErrorReason(), QString::fromLocal8Bit(std::strerror(ENOENT)));
+        QCOMPARE(gone.LastErrorReason(), SystemErrorText(ENOENT));
+        SetTimes(m_path, 1600000000, 123456789);
         FolderItem file(m_path);
+        failNext(FileOp::SetTime, EPERM);
+        QVERIFY(!file.SetModificationDate(QDateTime(QDate(2005, 1, 2), QTime(3, 4, 5))));
+        QCOMPARE(file.LastErrorCode(), int(FolderItem::AccessDenied));
+        QCOMPARE(file.LastErrorReason(), SystemErrorText(EPERM));
+        QCOMPARE(long(ModificationTimeOf(m_path).tv_nsec), 123456789L);
         QVERIFY(!file.SetModificationDate(QDateTime()));
         QVERIFY(file.SetModificationDate(QDateTime(QDate(2005, 1, 2), QTime(3, 4, 5))));
         QCOMPARE(file.LastErrorReason(), QString());
+    }
+
+    // The file's own date needs no write: it succeeds even where a write would be refused.
+    void ownDateNeedsNoWrite() {
+        SetTimes(m_path, 1276590615, 123456789);
+        FolderItem file(m_path);
+        failNext(FileOp::SetTime, EPERM);
+        QVERIFY(file.SetModificationDate(file.ModificationDate()));
+        clearFileFailures();
+        QCOMPARE(long(ModificationTimeOf(m_path).tv_nsec), 123456789L);
     }
 };
 
