@@ -78,6 +78,7 @@ inline QString StrChangeCreationDate;
 inline QString StrChangeModifDate;
 inline QString StrBadDate;
 inline QString StrCreationDateNotSettable;
+inline QString StrCreationDateUnknown;
 inline QString StrModifDateNotWritten;
 inline QString PBSelectSourceFolderHelpTag;
 inline QString PBSelectTargetFolderHelpTag;

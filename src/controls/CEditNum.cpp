@@ -227,9 +227,23 @@ bool CEditNum::EntryIsOk(const QString& t, bool real) {
                 return false;
             }
         }
-        platform::Yield();
+        // No yield here: the check takes microseconds, and a click handled inside it would read
+        // the value before this text.
     }
     return true;
+}
+
+bool CEditNum::WarnIfOutOfRange(double v) {
+    const bool real = m_type == 2;
+    if (m_hasMinValue && v < (real ? m_dMinValue : m_iMinValue)) {
+        Warn(true, v, real ? m_dMinValue : m_iMinValue, real);
+        return true;
+    }
+    if (m_hasMaxValue && v > (real ? m_dMaxValue : m_iMaxValue)) {
+        Warn(false, v, real ? m_dMaxValue : m_iMaxValue, real);
+        return true;
+    }
+    return false;
 }
 
 void CEditNum::Warn(bool belowMinimum, double v, double limit, bool real) {

@@ -35,6 +35,8 @@ public:
     virtual void Decrease();
     virtual void Dizere(int margin, int width);
     virtual double GetValue() const { return m_value; }
+    // The range warning a typed text gets, for v outside the limits in force; whether it came.
+    bool WarnIfOutOfRange(double v);
     virtual void SetTextColor(const QColor& colour);
     virtual void SetBackColor(const QColor& colour);
     virtual void SetTextBold(bool on);

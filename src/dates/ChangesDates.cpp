@@ -1,6 +1,6 @@
 // The file-dates change of the current picture: its file's two dates into the file-dates window,
-// and after Ok the order check and the write. Linux keeps no settable creation date: a changed
-// one is reported and only the modification date is written.
+// and after Ok the order check and the write. Linux keeps no settable creation date: the window
+// shows the birth time without a way to change it, and only the modification date is written.
 #include "mainwindow/MW.h"
 
 #include "app/ZuvadResize.h"
@@ -23,8 +23,8 @@ void MW::ChangesDates() {
     }
 
     WChangeDate& window = WChangeDate::instance();
-    const QDateTime fileCreation = file.CreationDate();
-    window.IciDateCreation = fileCreation;
+    // Invalid where the file system keeps no birth time; the window then says so.
+    window.IciDateCreation = file.BirthTime();
     window.IciDateModification = file.ModificationDate();
     platform::ShowModal(&window);
     if (!window.IsOk) return;
@@ -32,18 +32,21 @@ void MW::ChangesDates() {
     BuildPictList();
     ListPict->SetScrollPosition(LastRow - offset);
 
-    const double creation = DateFields::TotalSeconds(window.IciDateCreation);
-    const double modification = DateFields::TotalSeconds(window.IciDateModification);
-    if (modification < creation) {
+    // The order rule binds only dates the user can set: a copied photo's birth time often lies
+    // after its modification date, and must not forbid re-dating it.
+    if (platform::FolderItem::CanSetCreationDate() && window.IciDateCreation.isValid() &&
+        DateFields::TotalSeconds(window.IciDateModification) <
+            DateFields::TotalSeconds(window.IciDateCreation)) {
         platform::MsgBox(ZuvadResize::StrBadDate);
         BuildPictList();
         return;
     }
 
-    if (creation != DateFields::TotalSeconds(fileCreation))
-        platform::MsgBox(ZuvadResize::StrCreationDateNotSettable);
-    if (!file.SetModificationDate(window.IciDateModification))
-        platform::MsgBox(ZuvadResize::StrModifDateNotWritten);
+    if (!file.SetModificationDate(window.IciDateModification)) {
+        QString reason = file.AbsolutePath();
+        if (!file.LastErrorReason().isEmpty()) reason += "\n" + file.LastErrorReason();
+        platform::MsgBox(ZuvadResize::StrModifDateNotWritten + "\n" + reason);
+    }
 
     platform::TickWait(1);
     ShowPictData(index, file);

@@ -1,5 +1,6 @@
 #include "dates/DateFields.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace DateFields {
@@ -14,6 +15,14 @@ QDateTime Normalised(const QDateTime& when, int year, int month, int day) {
     const int m = int(months - y * 12) + 1;
     const QDate date = QDate(int(y), m, 1).addDays(day - 1);
     return QDateTime(date, when.time());
+}
+
+// A month or year step keeps the day where the new month has it, else takes its last day:
+// 31 January, one month on, is the last day of February, not early March.
+QDateTime InMonth(const QDateTime& when, int year, int month) {
+    const QDateTime first = Normalised(when, year, month, 1);
+    const int day = std::min(when.date().day(), first.date().daysInMonth());
+    return Normalised(when, first.date().year(), first.date().month(), day);
 }
 
 } // namespace
@@ -35,11 +44,11 @@ int DayOfWeek(const QDate& date) {
 }
 
 QDateTime WithYear(const QDateTime& when, int year) {
-    return Normalised(when, year, when.date().month(), when.date().day());
+    return InMonth(when, year, when.date().month());
 }
 
 QDateTime WithMonth(const QDateTime& when, int month) {
-    return Normalised(when, when.date().year(), month, when.date().day());
+    return InMonth(when, when.date().year(), month);
 }
 
 QDateTime WithDay(const QDateTime& when, int day) {

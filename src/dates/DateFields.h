@@ -14,8 +14,9 @@ QDateTime FromTotalSeconds(double seconds);
 // 1 Sunday .. 7 Saturday.
 int DayOfWeek(const QDate& date);
 
-// Each keeps the other fields; a day beyond the end of the month runs on into the next one (the
-// 31st of April is the 1st of May), and a month beyond 12 or below 1 into the next or last year.
+// Each keeps the other fields. A year or month whose month is too short for the day takes the
+// month's last day (31 March into April is 30 April); a month beyond 12 or below 1 runs into the
+// next or last year. A day beyond the end of the month runs on into the next one.
 QDateTime WithYear(const QDateTime& when, int year);
 QDateTime WithMonth(const QDateTime& when, int month);
 QDateTime WithDay(const QDateTime& when, int day);

@@ -1,5 +1,6 @@
 #include "dates/DlgAskDate.h"
 
+#include "controls/CEditNum.h"
 #include "controls/CombiEditNumStd.h"
 #include "dates/DlgDate.h"
 #include "dates/ZuvadDate.h"
@@ -18,6 +19,18 @@ struct Question {
     const QString* caption;
     int minimum, maximum;
 };
+
+const Question& QuestionFor(int choix) {
+    static const Question questions[] = {
+        {&ZuvadDate::StrYearChoice, &ZuvadDate::StrYear, 1904, 5000},
+        {&ZuvadDate::StrMonthChoice, &ZuvadDate::StrMonth, 1, 12},
+    };
+    return questions[choix];
+}
+
+bool InRange(double v, const Question& q) {
+    return v >= q.minimum && v <= q.maximum;
+}
 
 } // namespace
 
@@ -42,6 +55,9 @@ DlgAskDate::DlgAskDate() : QDialog(DlgDate::exists() ? &DlgDate::instance() : nu
     PBCancel->setAutoDefault(false);
     connect(PBOk, &QPushButton::clicked, this, &DlgAskDate::PBOk_Action);
     connect(PBCancel, &QPushButton::clicked, this, &DlgAskDate::PBCancel_Action);
+    connect(YearMonthChoice, &CombiEditNumStd::CValueChanged, this, [this](double v) {
+        if ((Choix == 0 || Choix == 1) && InRange(v, QuestionFor(Choix))) m_lastInRange = v;
+    });
     hide();
 }
 
@@ -56,13 +72,9 @@ bool DlgAskDate::exists() {
 
 void DlgAskDate::Event_Activate() {
     IsOk = false;
-    const Question questions[] = {
-        {&ZuvadDate::StrYearChoice, &ZuvadDate::StrYear, 1904, 5000},
-        {&ZuvadDate::StrMonthChoice, &ZuvadDate::StrMonth, 1, 12},
-    };
     CombiEditNumStd* field = YearMonthChoice;
     if (Choix == 0 || Choix == 1) {
-        const Question& q = questions[Choix];
+        const Question& q = QuestionFor(Choix);
         setWindowTitle(*q.title);
         field->SetTextSize(18, 18);
         field->SetTextBold(false, true);
@@ -72,6 +84,7 @@ void DlgAskDate::Event_Activate() {
         field->SetText(*q.caption);
         field->Dizere(3, 50, QColor(0x7F, 0x7F, 0x7F));
         field->SetValue(Choix == 0 ? Year : Month);
+        m_lastInRange = Choix == 0 ? Year : Month;
         field->SetMinValue(q.minimum);
         field->SetMaxValue(q.maximum);
         field->SetStep(1);
@@ -101,6 +114,16 @@ void DlgAskDate::keyPressEvent(QKeyEvent* event) {
 }
 
 void DlgAskDate::PBOk_Action() {
+    // An emptied field reads 0, which no typed check refused: Ok refuses it as the field would,
+    // and the field goes back to the last value it accepted within the range.
+    if (Choix == 0 || Choix == 1) {
+        CEditNum* entry = YearMonthChoice->EditNumC();
+        if (entry->WarnIfOutOfRange(YearMonthChoice->GetValue())) {
+            YearMonthChoice->SetValue(platform::ToInt32(m_lastInRange));
+            entry->SetTextColor(QColor(0, 0, 0));
+            return;
+        }
+    }
     const int value = platform::ToInt32(YearMonthChoice->GetValue());
     if (Choix == 0)
         Year = value;

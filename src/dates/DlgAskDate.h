@@ -34,4 +34,7 @@ protected:
 
 private:
     DlgAskDate();
+
+    // The field's last value within the range asked for, given back when Ok refuses another.
+    double m_lastInRange = 0.0;
 };

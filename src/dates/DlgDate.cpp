@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
+#include <algorithm>
 
 namespace {
 
@@ -179,11 +180,12 @@ void DlgDate::keyPressEvent(QKeyEvent* event) {
 }
 
 double DlgDate::GetValue() const {
-    const double h = CEditNumH->GetValue();
-    const double mn = CEditNumMN->GetValue();
-    const double s = CEditNumS->GetValue();
-    return DateFields::TotalSeconds(TCalendar1->MyDate) - Hour * 3600 - Minute * 60 - Second +
-           h * 3600 + mn * 60 + s;
+    // The fields count on the wall clock, so hour 1 is 01:00 even on a day summer time begins or
+    // ends, and the chosen seconds are whole, without the fraction of the date loaded.
+    const int h = std::clamp(platform::ToInt32(CEditNumH->GetValue()), 0, 23);
+    const int mn = std::clamp(platform::ToInt32(CEditNumMN->GetValue()), 0, 59);
+    const int s = std::clamp(platform::ToInt32(CEditNumS->GetValue()), 0, 59);
+    return DateFields::TotalSeconds(QDateTime(TCalendar1->MyDate.date(), QTime(h, mn, s)));
 }
 
 void DlgDate::DoResize() {

@@ -4,7 +4,6 @@
 #include "dates/DlgDate.h"
 #include "dates/ZuvadDate.h"
 #include "platform/Label.h"
-#include "platform/System.h"
 
 #include <QHeaderView>
 #include <QTableWidgetItem>
@@ -80,7 +79,8 @@ void TCalendar::UpDateDate() {
             if (QTableWidgetItem* it = item(row, column)) it->setTextAlignment(Qt::AlignCenter);
             cell = cell.addDays(1);
         }
-        platform::Yield();
+        // No yield per row: the grid is built in microseconds, and a click handled meanwhile
+        // would act on a half-built month.
     }
 
     SelectedRow = -1;

@@ -9,6 +9,7 @@
 #include "dates/ZuvadDate.h"
 #include "mainwindow/MW.h"
 #include "platform/ControlPlacement.h"
+#include "platform/FolderItem.h"
 #include "platform/Label.h"
 #include "platform/Modal.h"
 
@@ -98,7 +99,11 @@ void WChangeDate::Event_Activate() {
         b->resize(b->width(), ZuvadBasic::PBHeight);
     PBCreation->SetText(ZuvadResize::StrChangeCreationDate);
     PBModification->SetText(ZuvadResize::StrChangeModifDate);
-    STOldCreationDate->SetText(DateAndTimeText(IciDateCreation));
+    STOldCreationDate->SetText(IciDateCreation.isValid() ? DateAndTimeText(IciDateCreation)
+                                                         : ZuvadResize::StrCreationDateUnknown);
+    const bool creationSettable = platform::FolderItem::CanSetCreationDate();
+    PBCreation->setEnabled(creationSettable);
+    PBCreation->setToolTip(creationSettable ? QString() : ZuvadResize::StrCreationDateNotSettable);
     STNewCreationDate->SetText(QString());
     STOldModifDate->SetText(DateAndTimeText(IciDateModification));
     STNewModifDate->SetText(QString());

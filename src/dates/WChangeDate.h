@@ -18,6 +18,7 @@ public:
     static bool exists();
 
     bool IsOk = false;
+    // Invalid when the file's creation date is not known.
     QDateTime IciDateCreation;
     QDateTime IciDateModification;
 

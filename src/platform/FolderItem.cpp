@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <sys/stat.h>
 
 namespace platform {
 
@@ -108,9 +109,16 @@ FolderItem FolderItem::Parent() const {
 }
 
 QDateTime FolderItem::CreationDate() const {
-    const QFileInfo info(m_path);
-    const QDateTime birth = info.birthTime();
-    return birth.isValid() ? birth : info.lastModified();
+    const QDateTime birth = BirthTime();
+    return birth.isValid() ? birth : ModificationDate();
+}
+
+QDateTime FolderItem::BirthTime() const {
+    return QFileInfo(m_path).birthTime();
+}
+
+bool FolderItem::CanSetCreationDate() {
+    return false; // Linux keeps the birth time to itself
 }
 
 QDateTime FolderItem::ModificationDate() const {
@@ -118,7 +126,17 @@ QDateTime FolderItem::ModificationDate() const {
 }
 
 bool FolderItem::SetModificationDate(const QDateTime& when) {
-    if (isNull()) return failed(InvalidName, EINVAL);
+    if (isNull() || !when.isValid()) return failed(InvalidName, EINVAL);
+    // The date as it was read, to the millisecond, is the file's own: there is nothing to write,
+    // so writing it back succeeds even where the times could not be set (a file of another user,
+    // a read-only card) and leaves the file exactly as it was, nanoseconds included.
+    struct stat own {};
+    if (::stat(QFile::encodeName(m_path).constData(), &own) == 0 &&
+        qint64(own.st_mtim.tv_sec) * 1000 + own.st_mtim.tv_nsec / 1000000 ==
+            when.toMSecsSinceEpoch())
+        return succeeded();
+    // Only the times change, as touch does: nothing is opened for writing, so the owner of a
+    // read-only file can re-date it.
     const FileResult result = SetModificationTime(m_path, when);
     return result ? succeeded() : failed(ErrorCodeFor(result.error), result.error);
 }

@@ -43,7 +43,13 @@ public:
 
     // The birth time where the file system keeps one, else the modification date.
     QDateTime CreationDate() const;
+    // The birth time alone: invalid where the file system keeps none.
+    QDateTime BirthTime() const;
+    // Whether this system lets a program write a file's creation date.
+    static bool CanSetCreationDate();
     QDateTime ModificationDate() const;
+    // To the millisecond; the date the file already has is left as it is, nanoseconds included.
+    // A failure sets LastErrorCode and LastErrorReason.
     bool SetModificationDate(const QDateTime& when);
 
     bool CreateAsFolder();

@@ -2,8 +2,8 @@
 // check would raise, and the exception by which it reports a failure.
 //
 // This updater has no feed to read: the program configures no feed address and there is no
-// update server. A check therefore raises UpdaterException saying that nothing was checked; it
-// never reports an update found or the program up to date.
+// update server. HasFeed says so, so that no check is started; one started anyway raises
+// UpdaterException. It never reports an update found or the program up to date.
 #pragma once
 
 #include "platform/FolderItem.h"
@@ -45,6 +45,9 @@ public:
     static void SetFrameworkLoader(std::function<bool(const FolderItem&)> loader);
 
     virtual ~Updater() = default;
+
+    // Whether a check has a feed to read. None is configured, so there is nothing to check.
+    bool HasFeed() const { return false; }
 
     // An interactive check. Results would come as the events below; without a feed it raises
     // UpdaterException.

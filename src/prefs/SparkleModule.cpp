@@ -30,6 +30,11 @@ const LanguageText updateTexts[] = {
      "If the web link you seem blocked, during the audit of updates, click the menu Lumivane",
      "Si la liaison web vous parait bloquée, durant la vérification des mises à jour, cliquez sur "
      "le menu Lumivane"},
+    {&StrNoUpdateCheck,
+     "This version of Lumivane does not check for updates: no update address is set, so nothing "
+     "was checked.",
+     "Cette version de Lumivane ne vérifie pas les mises à jour : aucune adresse de mise à jour "
+     "n'est définie, rien n'a été vérifié."},
     {&menuCaption, "Check for update", "Vérifier les mises à jour"},
     {&boxCaption, "Check for updates at start", "Vérifier les mises à jour au démarrage"},
 };
@@ -58,7 +63,8 @@ void InitSparkle() {
             return;
         }
         Sparkle = std::make_unique<TSUUpdater>();
-        if (CheckAtStart) {
+        // With no feed there is nothing to check, so nothing to say at start either.
+        if (CheckAtStart && Sparkle->HasFeed()) {
             // No network test at start: the updater says what it could not do.
             say(StrWarningForUpdate);
             Sparkle->checkForUpdates();
@@ -79,6 +85,11 @@ void VerifieMiseAJour() {
 }
 
 void CheckUpdate() {
+    // The notice would promise a web check that cannot happen: say plainly that none is made.
+    if (gSparkleOn && Sparkle && !Sparkle->HasFeed()) {
+        say(StrNoUpdateCheck);
+        return;
+    }
     if (!platform::NetworkConnected()) {
         say(StrNotWebConnected);
         return;

@@ -20,6 +20,8 @@ inline std::unique_ptr<TSUUpdater> Sparkle;
 inline QString StrSparkleInitError;
 inline QString StrNotWebConnected;
 inline QString StrWarningForUpdate;
+// Said instead of a check when the updater has no feed to read.
+inline QString StrNoUpdateCheck;
 
 // Loads the updater beside the executable and, when CheckAtStart, warns and checks.
 void InitSparkle();

@@ -1,7 +1,10 @@
-// The file-dates change of the current picture: what is written to the file, what is refused,
-// and what the user is told where Linux cannot set a creation date.
+// The file-dates change of the current picture: what is written to the file, to the nanosecond,
+// what the user is shown where Linux can neither set nor always tell a creation date, and how a
+// failed write is told.
 #include "app/Startup.h"
 #include "app/ZuvadResize.h"
+#include "controls/CEditNum.h"
+#include "controls/CombiEditNumStd.h"
 #include "controls/STText.h"
 #include "controls/TPB.h"
 #include "dates/DateFields.h"
@@ -10,6 +13,7 @@
 #include "dates/ZuvadDate.h"
 #include "mainwindow/MW.h"
 #include "mainwindow/Pictures.h"
+#include "platform/FileOps.h"
 #include "platform/FolderItem.h"
 #include "platform/Label.h"
 #include "platform/Listbox.h"
@@ -17,9 +21,14 @@
 #include "platform/System.h"
 #include "support/TestMain.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 using namespace platform;
 
@@ -37,15 +46,26 @@ FolderItem CurrentFile() {
     return FolderItem(Dizere::Pictures[mw().GetCellTag(mw().LastRow, 0)].SrcImageFolder);
 }
 
+struct timespec ModificationTimeOf(const QString& path) {
+    struct stat st {};
+    stat(QFile::encodeName(path).constData(), &st);
+    return st.st_mtim;
+}
+
+QDateTime At(int y, int m, int d, int h, int mn, int s) {
+    return QDateTime(QDate(y, m, d), QTime(h, mn, s));
+}
+
 } // namespace
 
 class TestChangesDates : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
-    QDateTime m_modified;
 
 private slots:
     void initTestCase() {
+        qputenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");
+        tzset();
         for (int k = 0; k < 12; ++k) {
             QImage picture(20, 10, QImage::Format_RGB32);
             picture.fill(qRgb(20 * k, 0, 0));
@@ -61,34 +81,73 @@ private slots:
         mw().TimerColor->stop();
     }
 
-    // Every case starts from a file whose modification date lies after its creation date.
+    // Every case starts from a photo copied with its dates kept: modified in 2010 (at
+    // 10:30:15.123456789), born today.
     void init() {
         mw().LastRow = 2;
-        FolderItem file = CurrentFile();
-        m_modified = file.CreationDate().addSecs(3600).addMSecs(250);
-        QVERIFY(file.SetModificationDate(m_modified));
-        QCOMPARE(file.ModificationDate(), m_modified);
+        const QByteArray path = QFile::encodeName(CurrentFile().NativePath());
+        const struct timespec times[2] = {{1276590615, 123456789}, {1276590615, 123456789}};
+        QCOMPARE(utimensat(AT_FDCWD, path.constData(), times, 0), 0);
+        QCOMPARE(CurrentFile().ModificationDate(),
+                 QDateTime(QDate(2010, 6, 15), QTime(10, 30, 15, 123)));
     }
 
-    // Ok without a change writes the modification date back as it was and tells nothing.
+    // Ok at once succeeds, tells nothing, and leaves the time exactly as it was. The creation
+    // date is the file's birth time (or said to be unknown), with a button this system cannot
+    // serve.
     void okWithoutChange() {
+        const QDateTime birth = CurrentFile().BirthTime();
         ModalScript script;
-        script.expectDialog([](QDialog*) {
+        script.expectDialog([&](QDialog*) {
             QCOMPARE(window().windowTitle(), ZuvadResize::StrChangeDates);
             QCOMPARE(window().STOldModifDate->ST()->text(),
                      WChangeDate::DateAndTimeText(CurrentFile().ModificationDate()));
+            QCOMPARE(window().STOldCreationDate->ST()->text(),
+                     birth.isValid() ? WChangeDate::DateAndTimeText(birth)
+                                     : ZuvadResize::StrCreationDateUnknown);
             QCOMPARE(window().STNewModifDate->ST()->text(), QString());
+            QVERIFY(!window().PBCreation->isEnabled());
+            QCOMPARE(window().PBCreation->toolTip(), ZuvadResize::StrCreationDateNotSettable);
+            QVERIFY(window().PBModification->isEnabled());
             window().PBOk->click();
         });
         mw().ChangesDates();
         QVERIFY2(script.done(), qPrintable(script.unexpected().join(", ")));
-        QCOMPARE(CurrentFile().ModificationDate(), m_modified);
+        const struct timespec t = ModificationTimeOf(CurrentFile().NativePath());
+        QCOMPARE(qint64(t.tv_sec), qint64(1276590615));
+        QCOMPARE(long(t.tv_nsec), 123456789L);
         QVERIFY(mw().LabelPictInfos->text().contains(
             ZuvadDate::GetLongDate(CurrentFile().CreationDate().date())));
     }
 
-    // The modification button's dialog sets the new date; it is written, and shown until Ok.
-    void newModificationDateIsWritten() {
+    // A file system that keeps no birth time: the window says so rather than showing the
+    // modification date as the creation date.
+    void unknownCreationDate() {
+        ModalScript script;
+        script.expectDialog([](QDialog*) {
+            QCOMPARE(window().STOldCreationDate->ST()->text(), ZuvadResize::StrCreationDateUnknown);
+            window().PBCancel->click();
+        });
+        window().IciDateCreation = QDateTime();
+        window().IciDateModification = At(2010, 6, 15, 10, 30, 15);
+        ShowModal(&window());
+        QVERIFY(script.done());
+    }
+
+    // The date dialog's date is written as chosen: earlier than the birth time, whole seconds,
+    // hours on the wall clock.
+    void chosenDateIsWritten_data() {
+        QTest::addColumn<int>("yearSteps"); // presses of the year's minus button
+        QTest::addColumn<QString>("hour");
+        QTest::addColumn<QDateTime>("written");
+        QTest::newRow("2005, earlier than the birth time")
+            << 5 << "10" << At(2005, 6, 15, 10, 30, 15);
+        QTest::newRow("seconds as shown, no fraction") << 0 << "11" << At(2010, 6, 15, 11, 30, 15);
+    }
+    void chosenDateIsWritten() {
+        QFETCH(int, yearSteps);
+        QFETCH(QString, hour);
+        QFETCH(QDateTime, written);
         ModalScript script;
         script.expectDialog([](QDialog*) {
             window().PBModification->click();
@@ -96,53 +155,30 @@ private slots:
                      WChangeDate::DateAndTimeText(window().IciDateModification));
             window().PBOk->click();
         });
-        script.expectDialog([](QDialog*) {
-            DlgDate::instance().BBPlusYear->click();
+        script.expectDialog([&](QDialog*) {
+            for (int k = 0; k < yearSteps; ++k)
+                DlgDate::instance().BBMoinsYear->click();
+            DlgDate::instance().CEditNumH->EditNumC()->EF()->setText(hour);
             DlgDate::instance().PBOk->click();
         });
         mw().ChangesDates();
         QVERIFY2(script.done(), qPrintable(script.unexpected().join(", ")));
-        const QDateTime expected = DateFields::WithYear(m_modified, m_modified.date().year() + 1);
-        QCOMPARE(CurrentFile().ModificationDate(), expected);
+        QCOMPARE(CurrentFile().ModificationDate(), written);
+        const struct timespec t = ModificationTimeOf(CurrentFile().NativePath());
+        QCOMPARE(qint64(t.tv_sec), written.toSecsSinceEpoch());
+        QCOMPARE(long(t.tv_nsec), 0L);
     }
 
-    void refusedOrder_data() {
-        QTest::addColumn<int>("creationShift"); // seconds from the file's dates
-        QTest::addColumn<int>("modificationShift");
-        QTest::newRow("modification one second before creation") << 0 << -3601;
-        QTest::newRow("creation moved after modification") << 3601 << 0;
-    }
-    void refusedOrder() {
-        QFETCH(int, creationShift);
-        QFETCH(int, modificationShift);
+    // A date set by hand, equal to or before the birth time, is written without a word.
+    void noOrderRuleAgainstTheBirthTime() {
+        const QDateTime target = At(1999, 12, 31, 23, 59, 59);
         ModalScript script;
         script.expectDialog([&](QDialog*) {
-            window().IciDateCreation = window().IciDateCreation.addSecs(creationShift);
-            window().IciDateModification = window().IciDateModification.addSecs(modificationShift);
-            window().PBOk->click();
-        });
-        script.expectMessage(AnswerOk);
-        mw().ChangesDates();
-        QVERIFY(script.done());
-        QCOMPARE(script.requests().last().text, ZuvadResize::StrBadDate);
-        QCOMPARE(script.requests().last().code, 0);
-        QCOMPARE(CurrentFile().ModificationDate(), m_modified);
-    }
-
-    // Equal dates are accepted. A creation date the system cannot set is reported, never
-    // written, and the modification date is written all the same.
-    void creationDateCannotBeSet() {
-        const QDateTime target = m_modified.addSecs(-60);
-        ModalScript script;
-        script.expectDialog([&](QDialog*) {
-            window().IciDateCreation = target;
             window().IciDateModification = target;
             window().PBOk->click();
         });
-        script.expectMessage(AnswerOk);
         mw().ChangesDates();
-        QVERIFY(script.done());
-        QCOMPARE(script.requests().last().text, ZuvadResize::StrCreationDateNotSettable);
+        QVERIFY2(script.done(), qPrintable(script.unexpected().join(", ")));
         QCOMPARE(CurrentFile().ModificationDate(), target);
     }
 
@@ -161,7 +197,7 @@ private slots:
         mw().ChangesDates();
         mw().ChangesDates();
         QVERIFY(script.done());
-        QCOMPARE(CurrentFile().ModificationDate(), m_modified);
+        QCOMPARE(long(ModificationTimeOf(CurrentFile().NativePath()).tv_nsec), 123456789L);
     }
 
     // The current row keeps its place among the visible rows after the rebuild.
@@ -175,6 +211,52 @@ private slots:
         QVERIFY(script.done());
         QCOMPARE(mw().LastRow - mw().ListPict->ScrollPosition(), before);
         QCOMPARE(mw().ListPict->ListCount(), 12);
+    }
+
+    void cleanup() { clearFileFailures(); } // one not taken must not reach the next test
+
+    // A refused write names the file and gives the system's reason; the file keeps its date.
+    void refusedWriteIsTold() {
+        failNext(FileOp::SetTime, EPERM);
+        ModalScript script;
+        script.expectDialog([](QDialog*) {
+            window().IciDateModification = At(2005, 6, 15, 10, 30, 15);
+            window().PBOk->click();
+        });
+        script.expectMessage(AnswerOk);
+        mw().ChangesDates();
+        QVERIFY(script.done());
+        QCOMPARE(script.requests().last().text, ZuvadResize::StrModifDateNotWritten + "\n" +
+                                                    CurrentFile().NativePath() + "\n" +
+                                                    SystemErrorText(EPERM));
+        QCOMPARE(long(ModificationTimeOf(CurrentFile().NativePath()).tv_nsec), 123456789L);
+    }
+
+    // Ok without a change has nothing to write, so it succeeds even where a write would be
+    // refused (a file of another user, a read-only card).
+    void okWithoutChangeNeedsNoWrite() {
+        failNext(FileOp::SetTime, EPERM);
+        ModalScript script;
+        script.expectDialog([](QDialog*) { window().PBOk->click(); });
+        mw().ChangesDates();
+        QVERIFY2(script.done(), qPrintable(script.unexpected().join(", ")));
+        QCOMPARE(long(ModificationTimeOf(CurrentFile().NativePath()).tv_nsec), 123456789L);
+    }
+
+    // A file gone while the window was open: the real failure, named with the system's reason.
+    void failedWriteIsTold() {
+        const QString path = CurrentFile().NativePath();
+        ModalScript script;
+        script.expectDialog([&](QDialog*) {
+            QVERIFY(QFile::rename(path, path + ".away"));
+            window().PBOk->click();
+        });
+        script.expectMessage(AnswerOk);
+        mw().ChangesDates();
+        QVERIFY(QFile::rename(path + ".away", path));
+        QVERIFY(script.done());
+        QCOMPARE(script.requests().last().text, ZuvadResize::StrModifDateNotWritten + "\n" + path +
+                                                    "\n" + SystemErrorText(ENOENT));
     }
 };
 

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <cmath>
 
 using namespace platform;
 
@@ -67,6 +68,12 @@ class TestDates : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() {
+        // Central European time, with its summer time.
+        qputenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");
+        tzset();
+    }
+
     void init() { ZuvadBasic::Langage = 0; }
 
     void names_data() {
@@ -142,8 +149,10 @@ private slots:
         QTest::addColumn<int>("year");
         QTest::addColumn<int>("month");
         QTest::addColumn<QDateTime>("to");
-        QTest::newRow("31st into April") << At(2014, 3, 31, 8) << 0 << 4 << At(2014, 5, 1, 8);
-        QTest::newRow("29 February, next year") << At(2012, 2, 29) << 2013 << 0 << At(2013, 3, 1);
+        QTest::newRow("31st into April") << At(2014, 3, 31, 8) << 0 << 4 << At(2014, 4, 30, 8);
+        QTest::newRow("29 February, next year") << At(2012, 2, 29) << 2013 << 0 << At(2013, 2, 28);
+        QTest::newRow("month 13 is next January")
+            << At(2014, 3, 31, 8) << 0 << 13 << At(2015, 1, 31, 8);
         QTest::newRow("leap year keeps it") << At(2012, 2, 29) << 2016 << 0 << At(2016, 2, 29);
     }
     void fieldsRunOn() {
@@ -239,6 +248,14 @@ private slots:
             << At(2011, 1, 5, 9) << "BBMoinsMonth" << At(2010, 12, 5, 9);
         QTest::newRow("year + keeps the month") << At(2011, 6, 5) << "BBPlusYear" << At(2012, 6, 5);
         QTest::newRow("year -") << At(2011, 6, 5) << "BBMoinsYear" << At(2010, 6, 5);
+        QTest::newRow("month + from 31 January, common year")
+            << At(2011, 1, 31, 9) << "BBPlusMonth" << At(2011, 2, 28, 9);
+        QTest::newRow("month + from 31 January, leap year")
+            << At(2012, 1, 31, 9) << "BBPlusMonth" << At(2012, 2, 29, 9);
+        QTest::newRow("month - from 31 March")
+            << At(2011, 3, 31, 9) << "BBMoinsMonth" << At(2011, 2, 28, 9);
+        QTest::newRow("month + from 31 December")
+            << At(2010, 12, 31, 9) << "BBPlusMonth" << At(2011, 1, 31, 9);
     }
     void steppers() {
         QFETCH(QDateTime, from);
@@ -270,6 +287,52 @@ private slots:
         QCOMPARE(dlg().CEditNumS->x(), 230 - dlg().CEditNumS->width());
         QCOMPARE(dlg().CEditNumMN->x(), ToInt32((250 - dlg().CEditNumMN->width()) / 2.0));
         QCOMPARE(dlg().height(), 314 + dlg().CEditNumH->height());
+    }
+
+    // The fields count on the wall clock, also on the days summer time begins and ends, and the
+    // result has the chosen seconds with no fraction from the date loaded.
+    void wallClockTime_data() {
+        QTest::addColumn<QDateTime>("loaded");
+        QTest::addColumn<int>("hour");
+        QTest::addColumn<int>("second");
+        QTest::addColumn<QDateTime>("chosen");
+        QTest::newRow("hour 1 on the day summer time begins")
+            << At(2014, 3, 30, 10) << 1 << 0 << At(2014, 3, 30, 1);
+        QTest::newRow("hour 5 on the day summer time begins")
+            << At(2014, 3, 30, 1) << 5 << 0 << At(2014, 3, 30, 5);
+        QTest::newRow("hour 1 on the day summer time ends")
+            << At(2014, 10, 26, 10) << 1 << 0 << At(2014, 10, 26, 1);
+        QTest::newRow("hour 23 on the day summer time ends")
+            << At(2014, 10, 26, 0) << 23 << 0 << At(2014, 10, 26, 23);
+        QTest::newRow("seconds 15, loaded with 250 ms")
+            << At(2014, 6, 2, 10, 30).addMSecs(250) << 10 << 15 << At(2014, 6, 2, 10, 30, 15);
+    }
+    void wallClockTime() {
+        QFETCH(QDateTime, loaded);
+        QFETCH(int, hour);
+        QFETCH(int, second);
+        QFETCH(QDateTime, chosen);
+        Load(loaded);
+        dlg().CEditNumH->EditNumC()->EF()->setText(QString::number(hour));
+        dlg().CEditNumS->EditNumC()->EF()->setText(QString::number(second));
+        QCOMPARE(DateFields::FromTotalSeconds(dlg().GetValue()), chosen);
+        QCOMPARE(dlg().GetValue(), std::floor(dlg().GetValue()));
+    }
+
+    // Checking a typed text and building the grid take no turn of the event loop: a click
+    // queued meanwhile is handled after them, never inside them.
+    void checksDoNotYield() {
+        Load(At(2014, 3, 2, 14, 5, 9));
+        bool ran = false;
+        QMetaObject::invokeMethod(
+            &dlg(), [&ran] { ran = true; }, Qt::QueuedConnection);
+        dlg().CEditNumH->EditNumC()->EF()->setText("12");
+        QVERIFY(!ran);
+        dlg().BBPlusMonth->click();
+        calendar().UpDateDate();
+        QVERIFY(!ran);
+        QCoreApplication::processEvents();
+        QVERIFY(ran);
     }
 
     // Paste does nothing before the first copy; a copied date-time outlives Cancel and comes
@@ -351,8 +414,6 @@ private slots:
             << 0 << 1905 << QStringList() << 0 << -3 << true << 1904;
         QTest::newRow("arrows stop at 12") << 1 << 11 << QStringList() << 0 << 2 << true << 12;
         QTest::newRow("arrows stop at 1") << 1 << 2 << QStringList() << 0 << -2 << true << 1;
-        QTest::newRow("start out of range returned")
-            << 1 << 14 << QStringList() << 0 << 0 << true << 14;
     }
     void prompt() {
         QFETCH(int, choix);
@@ -385,6 +446,62 @@ private slots:
         // The buttons stand 10 pixels below the field and the window ends 20 below them.
         QCOMPARE(ask.PBOk->y(), ask.YearMonthChoice->y() + ask.YearMonthChoice->height() + 10);
         QCOMPARE(ask.height(), ask.PBOk->y() + 20 + 20);
+    }
+
+    // Ok refuses a value outside the range with the field's warning; the prompt stays, and the
+    // field is back at the last value it accepted within the range.
+    void promptRefusesOutOfRange_data() {
+        QTest::addColumn<int>("choix");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<QStringList>("typed");
+        QTest::addColumn<QString>("warning");
+        QTest::addColumn<int>("kept");
+        QTest::newRow("emptied year")
+            << 0 << 1999 << QStringList{""}
+            << "The value (0) is less than the minimum allowed (1904)" << 1999;
+        QTest::newRow("year typed, then emptied")
+            << 0 << 1999 << QStringList{"2020", ""}
+            << "The value (0) is less than the minimum allowed (1904)" << 2020;
+        QTest::newRow("emptied month") << 1 << 4 << QStringList{""}
+                                       << "The value (0) is less than the minimum allowed (1)" << 4;
+        QTest::newRow("month out of range from the start")
+            << 1 << 14 << QStringList() << "The value (14) is greater than the maximum allowed (12)"
+            << 14;
+    }
+    void promptRefusesOutOfRange() {
+        QFETCH(int, choix);
+        QFETCH(int, start);
+        QFETCH(QStringList, typed);
+        QFETCH(QString, warning);
+        QFETCH(int, kept);
+        DlgAskDate& ask = DlgAskDate::instance();
+        ZuvadDate::SetLangageDate();
+        ask.Choix = choix;
+        ask.Year = choix == 0 ? start : 1950;
+        ask.Month = choix == 1 ? start : 6;
+        ModalScript script;
+        script.expectDialog([&](QDialog*) {
+            CombiEditNumStd* field = ask.YearMonthChoice;
+            for (const QString& t : typed)
+                field->EditNumC()->EF()->setText(t);
+            script.expectMessage(AnswerOk);
+            ask.PBOk->click();
+            QVERIFY(ask.isVisible());
+            QVERIFY(!ask.IsOk);
+            QCOMPARE(field->GetValue(), double(kept));
+            QCOMPARE(field->EditNumC()->EF()->text(), QString::number(kept));
+            // Ok again takes the kept value where it lies within the range.
+            if (kept >= (choix == 0 ? 1904 : 1) && kept <= (choix == 0 ? 5000 : 12))
+                ask.PBOk->click();
+            else
+                ask.PBCancel->click();
+        });
+        ShowModal(&ask);
+        QVERIFY2(script.done(), qPrintable(script.unexpected().join(", ")));
+        QCOMPARE(script.requests().at(1).text, warning);
+        const bool inRange = kept != 14;
+        QCOMPARE(ask.IsOk, inRange);
+        QCOMPARE(choix == 0 ? ask.Year : ask.Month, kept);
     }
 };
 

@@ -1,7 +1,7 @@
 // The update module: its start with the updater present or missing, the menu check with and
 // without a network, the updater's log entries, and the texts in both languages. No update feed is
-// configured, so a check must say that nothing was checked, never that an update was found or
-// that the program is up to date.
+// configured, so the menu check says plainly, in the user's language, that nothing is checked,
+// never that an update was found or that the program is up to date; the start says nothing.
 #include "app/App.h"
 #include "app/MainMenuBar.h"
 #include "app/Startup.h"
@@ -22,7 +22,11 @@ using namespace platform;
 
 namespace {
 
-const QString kNothingChecked = "No update feed address is set: no check for updates was made.";
+const QString kNothingChecked = "This version of Lumivane does not check for updates: no update "
+                                "address is set, so nothing was checked.";
+const QString kNothingCheckedFr =
+    QString::fromUtf8("Cette version de Lumivane ne vérifie pas les mises à jour : aucune adresse "
+                      "de mise à jour n'est définie, rien n'a été vérifié.");
 
 QStringList logged;
 
@@ -85,13 +89,8 @@ private slots:
         QTest::addColumn<QStringList>("boxes");
         QTest::addColumn<bool>("ready");
         QTest::newRow("present, no check") << true << false << QStringList() << true;
-        // No network test at start: the notice, then the updater's own word.
-        QTest::newRow("present, check")
-            << true << true
-            << QStringList{"If the web link you seem blocked, during the audit of updates, click "
-                           "the menu Lumivane",
-                           kNothingChecked}
-            << true;
+        // Nothing to check, so nothing to say at start.
+        QTest::newRow("present, check") << true << true << QStringList() << true;
         QTest::newRow("missing, no check")
             << false << false << QStringList{"Failed to initialize Sparkle"} << false;
         QTest::newRow("missing, check")
@@ -108,7 +107,7 @@ private slots:
         QCOMPARE(SparkleModule::gSparkleOn, ready);
         QVERIFY(!ready || SparkleModule::Sparkle);
         // Only a start that reached its end shows the item; a failed one leaves it as it was.
-        QCOMPARE(MenuCheckUpdate()->isVisible(), ready && !checkAtStart);
+        QCOMPARE(MenuCheckUpdate()->isVisible(), ready);
         MenuCheckUpdate()->setVisible(true);
     }
 
@@ -121,13 +120,15 @@ private slots:
                                "click the menu Lumivane";
         const QString offline =
             "You are not connected to a network.\nYou cannot check for update...";
-        QTest::newRow("offline, ready") << true << false << 0 << QStringList{offline};
+        QTest::newRow("offline, ready") << true << false << 0 << QStringList{kNothingChecked};
         QTest::newRow("offline, missing") << false << false << 0 << QStringList{offline};
         QTest::newRow("offline, French")
-            << true << false << 1
+            << false << false << 1
             << QStringList{"Vous n'êtes pas connectés à un réseau.\nVous ne pouvez vérifier les "
                            "mises à jour..."};
-        QTest::newRow("online, ready") << true << true << 0 << QStringList{notice, kNothingChecked};
+        QTest::newRow("online, ready") << true << true << 0 << QStringList{kNothingChecked};
+        QTest::newRow("online, ready, French")
+            << true << true << 1 << QStringList{kNothingCheckedFr};
         QTest::newRow("online, missing")
             << false << true << 0 << QStringList{notice, "Failed to initialize Sparkle"};
         QTest::newRow("online, missing, French")
