@@ -11,6 +11,7 @@
 #include "platform/ControlPlacement.h"
 #include "platform/Label.h"
 #include "platform/Modal.h"
+#include "platform/TextFit.h"
 
 #include <QPointer>
 #include <QPushButton>
@@ -22,6 +23,7 @@ QPointer<WChangeDate> theWindow;
 } // namespace
 
 WChangeDate::WChangeDate() : QDialog(MW::exists() ? &MW::instance() : nullptr) {
+    platform::KeepTextsWhole(this, platform::WindowGrowth::BothSides);
     setObjectName("WChangeDate");
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setModal(true);
@@ -132,6 +134,7 @@ void WChangeDate::ChooseDate(QDateTime& date, STText* label) {
     date = DateFields::FromTotalSeconds(dialog.GetValue());
     label->SetText(DateAndTimeText(date));
     CentreHorizontally(label);
+    platform::FitTexts(this, platform::WindowGrowth::BothSides);
 }
 
 void WChangeDate::PBCreation_Action() {
