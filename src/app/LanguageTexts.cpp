@@ -3,7 +3,10 @@
 #include "app/MakerSite.h"
 #include "app/ZuvadBasic.h"
 #include "app/ZuvadResize.h"
+#include "mainwindow/MW.h"
 #include "platform/Label.h"
+#include "platform/QtTexts.h"
+#include "platform/TextFit.h"
 #include "prefs/AboutDlg.h"
 #include "prefs/PrefsDlg.h"
 #include "prefs/SparkleModule.h"
@@ -111,6 +114,7 @@ void SetLangage() {
         HelpFileName += "Lumivane" + ending;
     }
     SetMenuCaptions(Langage);
+    platform::UseQtLanguage(Langage);
 
     CancelPressed = 2;
     YesPressed = 6;
@@ -120,6 +124,12 @@ void SetLangage() {
     PrefsDlg::instance().PBCancel->setText(StrCancel);
     ZuvadResize::SetLangageResize();
     SparkleModule::SetLangageSparkle();
+    if (MW::exists()) {
+        MW::instance().SayCountAgain();
+        MW::instance().SayPictDataAgain();
+        MW::instance().PlacePrintBar();
+    }
+    platform::RefitShownWindows();
 }
 
 } // namespace ZuvadBasic

@@ -10,6 +10,8 @@
 #include <QEvent>
 #include <QLineEdit>
 #include <QLocale>
+#include <QStyle>
+#include <QStyleOption>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -133,32 +135,38 @@ void CEditNum::SetValue(double v) {
     m_value = v;
     WriteUnchecked(platform::Format(v, AFormat));
     m_type = 2;
+    WidenToTexts();
 }
 
 void CEditNum::SetValue(int v) {
     m_value = v;
     WriteUnchecked(QString::number(v));
     m_type = 0;
+    WidenToTexts();
 }
 
 void CEditNum::SetMaxValue(int v) {
     m_iMaxValue = v;
     m_hasMaxValue = true;
+    WidenToTexts();
 }
 
 void CEditNum::SetMaxValue(double v) {
     m_dMaxValue = v;
     m_hasMaxValue = true;
+    WidenToTexts();
 }
 
 void CEditNum::SetMinValue(int v) {
     m_iMinValue = v;
     m_hasMinValue = true;
+    WidenToTexts();
 }
 
 void CEditNum::SetMinValue(double v) {
     m_dMinValue = v;
     m_hasMinValue = true;
+    WidenToTexts();
 }
 
 void CEditNum::SetLangage() {
@@ -324,6 +332,26 @@ void CEditNum::Dizere(int margin, int width) {
     Margin = std::max(margin, 5);
     resize(m_ef->width() + 2 * Margin, m_ef->height() + 2 * Margin);
     m_ef->move(Margin, Margin);
+}
+
+void CEditNum::WidenToTexts() {
+    QStringList texts{m_ef->text()};
+    if (m_hasMaxValue)
+        texts << (m_type == 2 ? platform::Format(m_dMaxValue, AFormat)
+                              : QString::number(m_iMaxValue));
+    if (m_hasMinValue)
+        texts << (m_type == 2 ? platform::Format(m_dMinValue, AFormat)
+                              : QString::number(m_iMinValue));
+    const QFontMetrics fm(m_ef->font());
+    int widest = 0;
+    for (const QString& t : texts)
+        widest = std::max(widest, fm.horizontalAdvance(t));
+    QStyleOptionFrame opt;
+    opt.initFrom(m_ef);
+    const int frame = m_ef->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, m_ef);
+    // The field keeps 2 pixels beside its text on each side, and one more for the cursor.
+    const int needed = widest + 2 * frame + 5;
+    if (needed > m_ef->width()) Dizere(Margin, needed);
 }
 
 void CEditNum::SetTextColor(const QColor& colour) {

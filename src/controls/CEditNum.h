@@ -72,6 +72,8 @@ private:
     void Step(int direction);
     void Warn(bool belowMinimum, double v, double limit, bool real);
     void WriteUnchecked(const QString& text);
+    // Widens the entry when its text or a limit's text would not show whole in it.
+    void WidenToTexts();
 
     QLineEdit* m_ef = nullptr;
     double m_value = 0.0;

@@ -98,6 +98,11 @@ void CombiEditNumStd::Dispose() {
     resize(p.field);
 }
 
+// A wider entry (for a number that would not show whole) widens the field around it.
+void CombiEditNumStd::FollowEntry(QSize before) {
+    if (m_entry->size() != before && m_entry->isVisibleTo(this)) Dispose();
+}
+
 void CombiEditNumStd::paintEvent(QPaintEvent*) {
     if (!m_outline) return;
     QPainter painter(this);
@@ -108,32 +113,46 @@ void CombiEditNumStd::paintEvent(QPaintEvent*) {
 }
 
 void CombiEditNumStd::SetValue(int v) {
+    const QSize entry = m_entry->size();
     m_entry->SetValue(v);
+    FollowEntry(entry);
 }
 
 void CombiEditNumStd::SetValue(double v) {
+    const QSize entry = m_entry->size();
     m_entry->SetValue(v);
+    FollowEntry(entry);
 }
 
 void CombiEditNumStd::SetValue(double v, const QString& format) {
+    const QSize entry = m_entry->size();
     m_entry->SetValue(v);
     m_entry->AFormat = format;
+    FollowEntry(entry);
 }
 
 void CombiEditNumStd::SetMaxValue(int v) {
+    const QSize entry = m_entry->size();
     m_entry->SetMaxValue(v);
+    FollowEntry(entry);
 }
 
 void CombiEditNumStd::SetMaxValue(double v) {
+    const QSize entry = m_entry->size();
     m_entry->SetMaxValue(v);
+    FollowEntry(entry);
 }
 
 void CombiEditNumStd::SetMinValue(int v) {
+    const QSize entry = m_entry->size();
     m_entry->SetMinValue(v);
+    FollowEntry(entry);
 }
 
 void CombiEditNumStd::SetMinValue(double v) {
+    const QSize entry = m_entry->size();
     m_entry->SetMinValue(v);
+    FollowEntry(entry);
 }
 
 void CombiEditNumStd::SetStep(double v) {

@@ -77,6 +77,7 @@ private:
     void Event_Open();
     void Layout(int margin, bool outline, const QColor& colour, int entryMargin, int width);
     void Dispose();
+    void FollowEntry(QSize before);
     void Setlangage();
 
     STText* m_caption = nullptr;

@@ -1,11 +1,14 @@
 #include "controls/ControlFonts.h"
 
+#include "platform/System.h"
+
 #include <QApplication>
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QPalette>
 #include <QWidget>
 #include <climits>
+#include <cmath>
 
 namespace ControlFonts {
 
@@ -53,6 +56,10 @@ int TextHeight(const QFont& font) {
 
 double StringWidth(const QFont& font, const QString& text) {
     return QFontMetricsF(font).horizontalAdvance(text);
+}
+
+int WholePixels(double width) {
+    return platform::ToInt32(std::ceil(width));
 }
 
 int WrappedHeight(const QFont& font, const QString& text, int width) {

@@ -26,6 +26,9 @@ std::optional<Qt::Alignment> AlignmentOf(int code);
 int TextHeight(const QFont& font);
 // The width of text written on one line, in pixels as a real number.
 double StringWidth(const QFont& font, const QString& text);
+// A measured width in whole pixels: a fraction of a pixel of text takes a whole one, so that no
+// text is cut by its last pixel. The one conversion of the control library's sizes.
+int WholePixels(double width);
 // The height of text wrapped to width pixels.
 int WrappedHeight(const QFont& font, const QString& text, int width);
 

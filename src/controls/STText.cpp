@@ -2,7 +2,6 @@
 
 #include "controls/ControlFonts.h"
 #include "platform/Label.h"
-#include "platform/System.h"
 
 STText::STText(QWidget* parent) : QWidget(parent) {
     setObjectName("STText");
@@ -108,5 +107,5 @@ void STText::SetSTWhidth() {
     double width = ControlFonts::StringWidth(f, m_st->text());
     // Bold glyphs overhang their advance; leave them room.
     if (f.bold()) width += 0.3 * height;
-    m_st->resize(platform::ToInt32(width), height);
+    m_st->resize(ControlFonts::WholePixels(width), height);
 }

@@ -1,7 +1,6 @@
 #include "controls/TPB.h"
 
 #include "controls/ControlFonts.h"
-#include "platform/System.h"
 
 #include <algorithm>
 
@@ -18,7 +17,7 @@ QSize TPB::CaptionSize() const {
     const QFont f = font();
     const QString caption = text();
     const int h = ControlFonts::WrappedHeight(f, caption, 1000) + 4;
-    const int w = platform::ToInt32(ControlFonts::StringWidth(f, caption) + 2.0 * h);
+    const int w = ControlFonts::WholePixels(ControlFonts::StringWidth(f, caption) + 2.0 * h);
     return {w, h};
 }
 

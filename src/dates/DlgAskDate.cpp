@@ -5,6 +5,7 @@
 #include "dates/DlgDate.h"
 #include "dates/ZuvadDate.h"
 #include "platform/System.h"
+#include "platform/TextFit.h"
 
 #include <QKeyEvent>
 #include <QPointer>
@@ -35,6 +36,7 @@ bool InRange(double v, const Question& q) {
 } // namespace
 
 DlgAskDate::DlgAskDate() : QDialog(DlgDate::exists() ? &DlgDate::instance() : nullptr) {
+    platform::KeepTextsWhole(this, platform::WindowGrowth::BothSides);
     setObjectName("DlgAskDate");
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);

@@ -11,6 +11,7 @@
 #include "platform/Label.h"
 #include "platform/Modal.h"
 #include "platform/System.h"
+#include "platform/TextFit.h"
 
 #include <QKeyEvent>
 #include <QPixmap>
@@ -28,6 +29,7 @@ constexpr int kWidth = 250;
 } // namespace
 
 DlgDate::DlgDate() : QDialog(MW::exists() ? &MW::instance() : nullptr) {
+    platform::KeepTextsWhole(this, platform::WindowGrowth::BothSides);
     setObjectName("DlgDate");
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setModal(true);

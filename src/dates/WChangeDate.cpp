@@ -12,6 +12,7 @@
 #include "platform/FolderItem.h"
 #include "platform/Label.h"
 #include "platform/Modal.h"
+#include "platform/TextFit.h"
 
 #include <QPointer>
 #include <QPushButton>
@@ -23,6 +24,7 @@ QPointer<WChangeDate> theWindow;
 } // namespace
 
 WChangeDate::WChangeDate() : QDialog(MW::exists() ? &MW::instance() : nullptr) {
+    platform::KeepTextsWhole(this, platform::WindowGrowth::BothSides);
     setObjectName("WChangeDate");
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setModal(true);
@@ -137,6 +139,7 @@ void WChangeDate::ChooseDate(QDateTime& date, STText* label) {
     date = DateFields::FromTotalSeconds(dialog.GetValue());
     label->SetText(DateAndTimeText(date));
     CentreHorizontally(label);
+    platform::FitTexts(this, platform::WindowGrowth::BothSides);
 }
 
 void WChangeDate::PBCreation_Action() {

@@ -14,11 +14,19 @@
 
 namespace {
 
+// Until the first count the line shows its design text.
+bool countSaid = false;
+
+void sayCount(MW& mw, int count) {
+    mw.STNbrPict->setText(QString::number(mw.NbrImages) + ZuvadResize::StrNbrImages + "/" +
+                          QString::number(count) + ZuvadResize::StrSelected);
+    countSaid = true;
+}
+
 // Counter line, stored count, page preview and menus, in this order: the preview and the menus
 // read the stored count.
 void publishCount(MW& mw, int count) {
-    mw.STNbrPict->setText(QString::number(mw.NbrImages) + ZuvadResize::StrNbrImages + "/" +
-                          QString::number(count) + ZuvadResize::StrSelected);
+    sayCount(mw, count);
     mw.NbrSelectedPictures = count;
     mw.ShowPagesSetup();
     App::instance().UpdateMenus();
@@ -35,6 +43,10 @@ int MW::NumberOfSelected() {
     }
     publishCount(*this, count);
     return count;
+}
+
+void MW::SayCountAgain() {
+    if (countSaid) sayCount(*this, NbrSelectedPictures);
 }
 
 void MW::SetSelected(bool value) {

@@ -4,6 +4,7 @@
 #include "app/ZuvadBasic.h"
 #include "mainwindow/MW.h"
 #include "platform/ControlPlacement.h"
+#include "platform/TextFit.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -19,6 +20,7 @@ QPointer<DialogYesNo> theDialog;
 } // namespace
 
 DialogYesNo::DialogYesNo() : QDialog(MW::exists() ? &MW::instance() : nullptr) {
+    platform::KeepTextsWhole(this, platform::WindowGrowth::BothSides);
     Layout();
     CreateControls();
 }

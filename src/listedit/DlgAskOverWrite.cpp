@@ -2,6 +2,7 @@
 
 #include "mainwindow/MW.h"
 #include "platform/ControlPlacement.h"
+#include "platform/TextFit.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -15,6 +16,7 @@ QPointer<DlgAskOverWrite> theDialog;
 } // namespace
 
 DlgAskOverWrite::DlgAskOverWrite() : QDialog(MW::exists() ? &MW::instance() : nullptr) {
+    platform::KeepTextsWhole(this, platform::WindowGrowth::BothSides);
     Layout();
     CreateControls();
 }

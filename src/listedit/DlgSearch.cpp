@@ -2,6 +2,7 @@
 
 #include "mainwindow/MW.h"
 #include "platform/ControlPlacement.h"
+#include "platform/TextFit.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -16,6 +17,7 @@ QPointer<DlgSearch> theDialog;
 } // namespace
 
 DlgSearch::DlgSearch() : QDialog(MW::exists() ? &MW::instance() : nullptr) {
+    platform::KeepTextsWhole(this);
     Layout();
     CreateControls();
 }

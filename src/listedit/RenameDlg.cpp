@@ -1,6 +1,7 @@
 #include "listedit/RenameDlg.h"
 
 #include "mainwindow/MW.h"
+#include "platform/TextFit.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -25,6 +26,7 @@ struct ControlDesign {
 } // namespace
 
 RenameDlg::RenameDlg() : QDialog(MW::exists() ? &MW::instance() : nullptr) {
+    platform::KeepTextsWhole(this);
     Layout();
     CreateControls();
     Event_Open();

@@ -9,6 +9,7 @@
 #include "platform/Label.h"
 #include "platform/Listbox.h"
 #include "platform/System.h"
+#include "platform/TextFit.h"
 #include "platform/UpDownArrows.h"
 #include "render/CanvasGeometry.h"
 #include "render/Transforms.h"
@@ -72,6 +73,33 @@ void LayOutPlaceholder(MW& mw, const QImage& tree) {
 
 } // namespace
 
+void MW::PlacePrintBar() {
+    PlacePrintBar(std::max(Width(), centralWidget()->minimumWidth()));
+}
+
+// The print bar across the top right. The names option's label is as wide as its text; where
+// that text would pass the window's margin, the gap before the print button gives way.
+void MW::PlacePrintBar(int W) {
+    auto top = [this](const QWidget* c) { return ClientPos(c).y(); };
+    auto left = [this](const QWidget* c) { return ClientPos(c).x(); };
+    auto setLeft = [&](QWidget* c, int x) { MoveInClient(c, x, top(c)); };
+    setLeft(PBSelectTargetFolder, 212);
+    int g = ToInt32((W - Margin - left(ListPict) - ListPict->width() -
+                     (PBPrint->width() + CBNamesOption->width() + Margin)) /
+                    2.0);
+    LabelCB->resize(std::max(platform::TextRoom(LabelCB).width(), 0), LabelCB->height());
+    const int namesEnd = left(PBSelectTargetFolder) + PBSelectTargetFolder->width() + g +
+                         PBPrint->width() + Margin + Margin + LabelCB->width();
+    g -= std::max(namesEnd - (W - Margin), 0);
+    setLeft(PBPrint, left(PBSelectTargetFolder) + PBSelectTargetFolder->width() + g);
+    setLeft(ProgressBar1, left(PBPrint));
+    setLeft(CBNamesOption, left(PBPrint) + PBPrint->width() + Margin);
+    MoveInClient(LabelCB, left(CBNamesOption) + Margin, top(CBNamesOption));
+    MoveInClient(STNbrSaved,
+                 left(PBPrint) + ToInt32((PBPrint->width() - STNbrSaved->width()) / 2.0),
+                 top(ProgressBar1) + ProgressBar1->height() + 10);
+}
+
 QPoint MW::ClientPos(const QWidget* control) const {
     return control->mapTo(m_client, QPoint(0, 0));
 }
@@ -121,18 +149,7 @@ void MW::Dizere() {
     const int r = ListPict->DefaultRowHeight();
     ListPict->resize(ListPict->width(), ToInt32(std::floor(double(d) / r) * r) - 3);
 
-    // Print bar.
-    setLeft(PBSelectTargetFolder, 212);
-    const int g = ToInt32((W - Margin - left(ListPict) - ListPict->width() -
-                           (PBPrint->width() + CBNamesOption->width() + Margin)) /
-                          2.0);
-    setLeft(PBPrint, left(PBSelectTargetFolder) + PBSelectTargetFolder->width() + g);
-    setLeft(ProgressBar1, left(PBPrint));
-    setLeft(CBNamesOption, left(PBPrint) + PBPrint->width() + Margin);
-    MoveInClient(LabelCB, left(CBNamesOption) + Margin, top(CBNamesOption));
-    MoveInClient(STNbrSaved,
-                 left(PBPrint) + ToInt32((PBPrint->width() - STNbrSaved->width()) / 2.0),
-                 top(ProgressBar1) + ProgressBar1->height() + 10);
+    PlacePrintBar(W);
 
     // Canvas area and budget.
     MinCanvasTop = CanvasAreaTop;

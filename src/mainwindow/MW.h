@@ -204,6 +204,8 @@ public:
     void ShowUnreadable(int pictureIndex);
     void ResetWithMaxCanvasSize(int row);
     void ShowPictData(int pictureIndex, const platform::FolderItem& file);
+    // The information line again, in the language now in force, when it shows a picture.
+    void SayPictDataAgain();
     void SetTextColor();
 
     // --- Transform sets
@@ -269,6 +271,10 @@ public:
     // Checks exactly the pictures with pending transforms; the row of the first, -1 when none.
     int SelectModified(int& count);
     int NumberOfSelected();
+    // The count line again, in the language now in force, once a count has been said.
+    void SayCountAgain();
+    // The print bar of the layout rule again, for the names option's text now shown.
+    void PlacePrintBar();
     // Every mark and box to value; the recount is left to the caller.
     void SetSelected(bool value);
     // 0 checks all, 1 unchecks all, anything else nothing; no recount.
@@ -300,6 +306,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    void PlacePrintBar(int clientWidth);
     MW();
     void CreateControls();
     void ConnectEvents();

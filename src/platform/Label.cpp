@@ -9,9 +9,34 @@ Label::Label(QWidget* parent) : QLabel(parent) {
 }
 
 void Label::setText(const QString& text) {
+    m_shortening = false;
     QString lines = text;
     lines.replace("\r\n", "\n").replace('\r', '\n');
     QLabel::setText(lines);
+}
+
+void Label::SetTextShorteningPath(const QString& before, const QString& path,
+                                  const QString& after) {
+    m_before = before;
+    m_path = path;
+    m_after = after;
+    m_shortening = true;
+    ShowShortened();
+}
+
+void Label::ShowShortened() {
+    const QFontMetrics fm(font());
+    const int room =
+        contentsRect().width() - 2 * margin() - fm.horizontalAdvance(m_before + m_after);
+    const QString path = fm.horizontalAdvance(m_path) <= room
+                             ? m_path
+                             : fm.elidedText(m_path, Qt::ElideMiddle, room);
+    QLabel::setText(m_before + path + m_after);
+}
+
+void Label::resizeEvent(QResizeEvent* event) {
+    QLabel::resizeEvent(event);
+    if (m_shortening) ShowShortened();
 }
 
 QColor Label::TextColor() const {

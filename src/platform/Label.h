@@ -18,6 +18,10 @@ public:
     // Hides QLabel::setText so every caller holding a Label gets the framework's line breaks.
     void setText(const QString& text);
 
+    // Shows before + path + after on one line. While that is wider than the label, the path gives
+    // up its middle to an ellipsis, measured again at every resize; setText ends it.
+    void SetTextShorteningPath(const QString& before, const QString& path, const QString& after);
+
     QColor TextColor() const;
     void SetTextColor(const QColor& color);
     // True (the default): nothing is drawn behind the text.
@@ -33,6 +37,13 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void ShowShortened();
+
+    bool m_shortening = false;
+    QString m_before, m_path, m_after;
 };
 
 } // namespace platform

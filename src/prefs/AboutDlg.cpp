@@ -7,6 +7,7 @@
 #include "platform/Label.h"
 #include "platform/System.h"
 #include "platform/SystemInfo.h"
+#include "platform/TextFit.h"
 
 #include <QPixmap>
 #include <QPointer>
@@ -38,6 +39,7 @@ void makeLink(platform::Label* label) {
 } // namespace
 
 AboutDlg::AboutDlg() : QDialog(MW::exists() ? &MW::instance() : nullptr) {
+    platform::KeepTextsWhole(this, platform::WindowGrowth::BothSides);
     setObjectName("AboutDlg");
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);

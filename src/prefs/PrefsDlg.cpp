@@ -6,6 +6,7 @@
 #include "mainwindow/MW.h"
 #include "platform/Format.h"
 #include "platform/System.h"
+#include "platform/TextFit.h"
 #include "platform/UpDownArrows.h"
 
 #include <QCheckBox>
@@ -42,6 +43,7 @@ struct ControlDesign {
 } // namespace
 
 PrefsDlg::PrefsDlg() : QDialog(MW::exists() ? &MW::instance() : nullptr) {
+    platform::KeepTextsWhole(this);
     setObjectName("PrefsDlg");
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
@@ -254,6 +256,7 @@ void PrefsDlg::FixeLangage() {
     CBPortrait->setText(ZuvadBasic::CBOrientationPortrait);
     CBLandscape->setText(ZuvadBasic::CBOrientationLandscape);
     SetUnitLabel();
+    platform::RefitTexts(this);
 }
 
 void PrefsDlg::UpDownArrows2_Up() {

@@ -4,7 +4,9 @@
 #include "app/ZuvadResize.h"
 #include "dates/ZuvadDate.h"
 #include "mainwindow/Pictures.h"
+#include "platform/FolderItem.h"
 #include "platform/Label.h"
+#include "platform/Listbox.h"
 
 void MW::ShowPictData(int pictureIndex, const platform::FolderItem& file) {
     if (pictureIndex < 0 || pictureIndex >= Dizere::Pictures.size()) return;
@@ -19,6 +21,17 @@ void MW::ShowPictData(int pictureIndex, const platform::FolderItem& file) {
     const QString date = ZuvadResize::StrCreationDate + ZuvadDate::GetLongDate(created.date()) +
                          ZuvadResize::StrAt + ZuvadDate::LongTime(created);
 
-    LabelPictInfos->setText(path + "   " + size + "   " + date);
+    // A long path loses its middle on the line; the help tag keeps it whole.
+    LabelPictInfos->SetTextShorteningPath("[", entry.SrcImageFolder, "]   " + size + "   " + date);
     LabelPictInfos->setToolTip(path + "\n" + size + "\n" + date);
+}
+
+void MW::SayPictDataAgain() {
+    if (LabelPictInfos->toolTip().isEmpty() || NbrImages <= 0 || LastRow < 0 ||
+        LastRow > ListPict->LastIndex())
+        return;
+    const int index = GetCellTag(LastRow, 0);
+    if (index < 0 || index >= Dizere::Pictures.size()) return;
+    const platform::FolderItem file(Dizere::Pictures[index].SrcImageFolder);
+    if (file.Exists()) ShowPictData(index, file);
 }

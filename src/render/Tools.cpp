@@ -6,6 +6,7 @@
 #include "mainwindow/MW.h"
 #include "platform/KeyString.h"
 #include "platform/Label.h"
+#include "platform/TextFit.h"
 #include "platform/UpDownArrows.h"
 
 #include <QKeyEvent>
@@ -167,6 +168,7 @@ void SetUpLabel(platform::Label* label, const ControlDesign& d) {
 } // namespace
 
 Tools::Tools() : QWidget(MW::exists() ? &MW::instance() : nullptr) {
+    platform::KeepTextsWhole(this);
     Layout();
     CreateControls();
 }

@@ -338,8 +338,8 @@ private slots:
         const QFont f = label.ST()->font();
         const int h = ControlFonts::TextHeight(f);
         const double w = ControlFonts::StringWidth(f, text) + (bold ? 0.3 * h : 0.0);
-        QCOMPARE(label.ST()->geometry(), QRect(margin, margin, ToInt32(w), h));
-        QCOMPARE(label.size(), QSize(ToInt32(w) + 2 * margin, h + 2 * margin));
+        QCOMPARE(label.ST()->geometry(), QRect(margin, margin, ControlFonts::WholePixels(w), h));
+        QCOMPARE(label.size(), QSize(ControlFonts::WholePixels(w) + 2 * margin, h + 2 * margin));
 
         // Styles and ReSetText show at once but leave the sizes to the next SetText.
         const QSize size = label.size();
@@ -371,7 +371,7 @@ private slots:
         const QString caption = "Changing modification date";
         const QFont f = button->font();
         const int h = ControlFonts::WrappedHeight(f, caption, 1000) + 4;
-        const int w = ToInt32(ControlFonts::StringWidth(f, caption) + 2.0 * h);
+        const int w = ControlFonts::WholePixels(ControlFonts::StringWidth(f, caption) + 2.0 * h);
         if (lower == 0 && upper == 0)
             button->SetText(caption);
         else
@@ -398,8 +398,9 @@ private slots:
         button->SetText(caption);
         const int line = ControlFonts::TextHeight(button->font());
         QVERIFY(button->height() - 4 >= 3 * line);
-        QCOMPARE(button->width(), ToInt32(ControlFonts::StringWidth(button->font(), caption) +
-                                          2.0 * button->height()));
+        QCOMPARE(button->width(),
+                 ControlFonts::WholePixels(ControlFonts::StringWidth(button->font(), caption) +
+                                           2.0 * button->height()));
     }
 };
 

@@ -4,6 +4,7 @@
 #include "mainwindow/MW.h"
 #include "mainwindow/Pictures.h"
 #include "platform/Canvas.h"
+#include "platform/Label.h"
 #include "platform/Listbox.h"
 #include "platform/ModalScript.h"
 #include "platform/System.h"
@@ -96,8 +97,29 @@ private slots:
         QFETCH(int, taller);
         QFETCH(QString, key);
         QFETCH(int, expected);
+        // A names option's text that fits in the designed gap.
+        MW::instance().LabelCB->setText("Names");
         QVERIFY(setClientSize(1021, 777 + taller));
+        MW::instance().PlacePrintBar();
         QCOMPARE(layoutValue(key), expected);
+    }
+
+    // A names text too wide for the designed gap moves the print bar left, so that the text
+    // ends at the window's right margin; the bar keeps its inner spacing.
+    void namesTextStaysInTheWindow() {
+        MW& mw = MW::instance();
+        const QString before = mw.LabelCB->text();
+        mw.LabelCB->setText("Printing with names, folders and every other word that fits");
+        QVERIFY(setClientSize(1021, 777));
+        mw.PlacePrintBar();
+        const int width = mw.LabelCB->fontMetrics().horizontalAdvance(mw.LabelCB->text());
+        QVERIFY(mw.LabelCB->width() >= width);
+        QCOMPARE(layoutValue("LabelCB.left") + mw.LabelCB->width(), 1021 - 20);
+        QCOMPARE(layoutValue("CBNamesOption.left"), layoutValue("PBPrint.left") + 408 + 20);
+        QCOMPARE(layoutValue("LabelCB.left"), layoutValue("CBNamesOption.left") + 20);
+        QVERIFY(layoutValue("PBPrint.left") < 482);
+        mw.LabelCB->setText(before);
+        mw.PlacePrintBar();
     }
 
     void placeholderFitsTheBudget_data() {

@@ -374,15 +374,51 @@ private slots:
         ZuvadBasic::Langage = 0;
         ZuvadBasic::SetLangage();
 
+        // The help tag holds the three pieces whole; the line holds them on one line, the path
+        // shortened in its middle when the whole line would not fit.
         const QString path = "[" + source + "]";
-        QVERIFY2(line.startsWith(path + "   " + size + "   " + date), qPrintable(line));
-        QVERIFY2(QRegularExpression(R"(\d{1,2}:\d\d:\d\d)")
-                     .match(line.mid(line.indexOf(date)))
-                     .hasMatch(),
-                 qPrintable(line));
         const QStringList lines = tag.split('\n');
         QCOMPARE(lines.size(), 3);
-        QCOMPARE(lines.join("   "), line);
+        const QString whole = lines.join("   ");
+        QVERIFY2(whole.startsWith(path + "   " + size + "   " + date), qPrintable(whole));
+        QVERIFY2(QRegularExpression(R"(\d{1,2}:\d\d:\d\d)")
+                     .match(whole.mid(whole.indexOf(date)))
+                     .hasMatch(),
+                 qPrintable(whole));
+        const QString rest = whole.mid(path.size());
+        QVERIFY2(line.startsWith("[") && line.endsWith("]" + rest), qPrintable(line));
+        const QString shown = line.mid(1, line.size() - rest.size() - 2);
+        if (shown != source) {
+            const qsizetype cut = shown.indexOf(QChar(0x2026));
+            QVERIFY2(cut > 0, qPrintable(line));
+            QVERIFY(source.startsWith(shown.left(cut)));
+            QVERIFY(source.endsWith(shown.mid(cut + 1)));
+        }
+        QVERIFY(QFontMetrics(mw.LabelPictInfos->font()).horizontalAdvance(line) <=
+                mw.LabelPictInfos->contentsRect().width());
+    }
+
+    // A long path loses its middle on the information line, and gets back what it can when the
+    // line widens; the help tag keeps it whole.
+    void informationLineShortensALongPath() {
+        MW& mw = MW::instance();
+        const QString deep = m_files.filePath(QString("a%1/").arg(QString(60, 'x')).repeated(3));
+        QVERIFY(QDir().mkpath(deep));
+        const int idx = testsupport::AddPictureFile(deep, "long path.png", Detailed(40, 30));
+        QVERIFY(idx >= 0);
+        mw.ShowPicture(idx);
+        const QString source = Dizere::Pictures[idx].SrcImageFolder;
+        QVERIFY(mw.LabelPictInfos->toolTip().startsWith("[" + source + "]\n"));
+        const QString narrow = mw.LabelPictInfos->text();
+        QVERIFY2(narrow.contains(QChar(0x2026)), qPrintable(narrow));
+        QVERIFY(narrow.startsWith("[" + source.left(4)));
+        QVERIFY(narrow.contains("long path.png]   "));
+        const QFontMetrics fm(mw.LabelPictInfos->font());
+        QVERIFY(fm.horizontalAdvance(narrow) <= mw.LabelPictInfos->contentsRect().width());
+        mw.LabelPictInfos->resize(fm.horizontalAdvance(mw.LabelPictInfos->toolTip()) + 40000,
+                                  mw.LabelPictInfos->height());
+        QCOMPARE(mw.LabelPictInfos->text(), mw.LabelPictInfos->toolTip().replace('\n', "   "));
+        mw.Dizere();
     }
 };
 
