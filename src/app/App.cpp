@@ -143,13 +143,12 @@ void App::Event_Open() {
     // 19. Update framework.
     SparkleModule::InitSparkle();
 
-    // 20. Launch timer.
-    mw.TimerLaunch->start();
+    // 20-21. Show the window, its activation follows; only then the launch timer, so that its
+    // chooser never comes before the window or over a box of the start-up.
     mw.SelectFolderDone = false;
-
-    // 21. Show the window; its activation follows.
     mw.show();
     mw.activateWindow();
+    mw.TimerLaunch->start();
 }
 
 bool App::Event_CancelClose() {

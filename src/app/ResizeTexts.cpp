@@ -38,6 +38,8 @@ const LanguageText textsTable[] = {
     {&StrPromptOpen, "to extract all pictures from this folder",
      "pour extraire toutes les images de ce dossier"},
     {&StrFolderHasNoPictures, "No picture in this folder.", "Pas d'images dans ce dossier."},
+    {&StrNamesNotReadable, " picture file(s) not read: their names are not valid UTF-8.",
+     " fichier(s) image non lu(s) : leur nom n'est pas en UTF-8 valide."},
     {&StrNbrImages, " pictures(s)", " images(s)"},
     {&StrSelected, " selected", " sélectionnée(s)"},
     {&StrFilesLoaded, " pictures(s) loaded", " images(s) lue(s)"},

@@ -22,6 +22,7 @@ inline QString StrWindowColor;
 inline QString StrStatColor;
 inline QString StrPromptOpen;
 inline QString StrFolderHasNoPictures;
+inline QString StrNamesNotReadable;
 inline QString StrNbrImages;
 inline QString StrSelected;
 inline QString StrFilesLoaded;

@@ -235,17 +235,19 @@ void MW::CreateControls() {
         setTabOrder(tabbed[i - 1].second, tabbed[i].second);
 
     // Timers: colour blink and mascot repeat every 100 ms; the launch timer fires once.
-    auto makeTimer = [this](const char* name, int ms, bool single) {
+    auto makeTimer = [this](const char* name, int ms, bool single, bool running) {
         auto* t = new QTimer(this);
         t->setObjectName(QString::fromLatin1(name));
         t->setInterval(ms);
         t->setSingleShot(single);
-        t->start();
+        if (running) t->start();
         return t;
     };
-    TimerColor = makeTimer("TimerColor", 100, false);
-    TimerYoda = makeTimer("TimerYoda", 100, false);
-    TimerLaunch = makeTimer("TimerLaunch", 10000, true);
+    TimerColor = makeTimer("TimerColor", 100, false, true);
+    TimerYoda = makeTimer("TimerYoda", 100, false, true);
+    // Armed by the start-up once the window is shown: running from here, it would open the
+    // folder chooser over a box the start-up shows, before there is a window.
+    TimerLaunch = makeTimer("TimerLaunch", 10000, true, false);
 
     ConnectEvents();
 }

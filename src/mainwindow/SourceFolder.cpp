@@ -8,6 +8,7 @@
 #include "mainwindow/Pictures.h"
 #include "output/Traitement.h"
 #include "platform/Canvas.h"
+#include "platform/FolderNames.h"
 #include "platform/Label.h"
 #include "platform/Listbox.h"
 #include "platform/Modal.h"
@@ -28,11 +29,15 @@ namespace {
 // Upper-cased extensions of the files that are tried as pictures; any other is skipped.
 constexpr std::array<const char*, 6> PictureExtensions{"JPG", "BMP", "PNG", "TIFF", "GIF", "PCT"};
 
-bool HasPictureExtension(const platform::FolderItem& item) {
-    const QString extension = ZuvadBasic::GetExtension(item.Name()).toUpper();
+bool HasPictureExtension(const QString& name) {
+    const QString extension = ZuvadBasic::GetExtension(name).toUpper();
     for (const char* accepted : PictureExtensions)
         if (extension == QLatin1String(accepted)) return true;
     return false;
+}
+
+bool HasPictureExtension(const platform::FolderItem& item) {
+    return HasPictureExtension(item.Name());
 }
 
 // The window is brought up to date a few times a second while a folder is read, not for every
@@ -51,6 +56,14 @@ private:
     static constexpr qint64 kIntervalMs = 40;
     QElapsedTimer m_timer;
 };
+
+// Picture files whose names are not valid UTF-8: no listing holds them and nothing opens them.
+int UnreadablyNamedPictures(const platform::FolderItem& folder) {
+    int count = 0;
+    for (const QString& name : platform::UndecodableNames(folder))
+        if (HasPictureExtension(name)) ++count;
+    return count;
+}
 
 // True while a folder is being read: its loop yields, and a second read started meanwhile
 // would empty the list under it and mix two folders' pictures.
@@ -152,6 +165,8 @@ void MW::LoadPictures() {
     ProgressBar1->setMaximum(100);
     STNbrSaved->setText(QString());
     STNbrSaved->hide();
+    if (const int unreadable = UnreadablyNamedPictures(InitialFolder))
+        platform::MsgBox(QString::number(unreadable) + ZuvadResize::StrNamesNotReadable);
 }
 
 void MW::FinishRead() {

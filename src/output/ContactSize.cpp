@@ -5,6 +5,8 @@
 #include "mainwindow/MW.h"
 #include "platform/System.h"
 
+#include <algorithm>
+
 using platform::ToInt32;
 
 namespace output {
@@ -13,12 +15,16 @@ QSize ContactSize(QSize rendered, double printSize) {
     // The ratio of the rendered picture, after its rotation, so the longer side is the one
     // fitted whatever the turn made of it.
     const double ratio = double(rendered.width()) / double(rendered.height());
+    // A very narrow picture keeps one pixel across rather than becoming no picture at all.
+    const auto across = [](int longer, double side) {
+        return longer > 0 ? std::max(1, ToInt32(side)) : ToInt32(side);
+    };
     if (ratio > 1.0) {
         const int w = ToInt32(printSize);
-        return {w, ToInt32(w / ratio)};
+        return {w, across(w, w / ratio)};
     }
     const int h = ToInt32(printSize);
-    return {ToInt32(h * ratio), h};
+    return {across(h, h * ratio), h};
 }
 
 QImage ScaleToContactSize(const QImage& rendered, double printSize) {

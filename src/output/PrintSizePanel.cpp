@@ -56,17 +56,18 @@ void MW::PPUnits_Change() {
     FixeLength();
 }
 
-// Shows the print length in the panel's unit.
+// Shows the print length in the panel's unit. A length below 1 keeps its leading zero, so a print
+// size of 0 reads 0 rather than nothing.
 void MW::FixeLength() {
     switch (CurrentUnit) {
     case 0:
-        STInUnits->setText(platform::Format(LengthMM, "###.0"));
+        STInUnits->setText(platform::Format(LengthMM, "##0.0"));
         break;
     case 1:
-        STInUnits->setText(platform::Format(LengthMM / 25.4, "###.00"));
+        STInUnits->setText(platform::Format(LengthMM / 25.4, "##0.00"));
         break;
     case 2:
-        STInUnits->setText(platform::Format(LengthMM / App::instance().ScalePrint, "###"));
+        STInUnits->setText(platform::Format(LengthMM / App::instance().ScalePrint, "##0"));
         break;
     default:
         break;

@@ -88,7 +88,11 @@ qint64 Ticks() {
 
 void Yield() {
     if (QCoreApplication::instance() && QThread::currentThread() == qApp->thread())
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void ChooseEventLoop() {
+    qputenv("QT_NO_GLIB", "1");
 }
 
 void TickWait(qint64 n) {

@@ -38,8 +38,16 @@ Hooks& hooks();
 void resetHooks();
 
 qint64 Ticks();
-// Lets the event loop run once: the cooperative yield of every long loop.
+// Lets the event loop run once: the cooperative yield of every long loop. The window paints and
+// the timers run, but the user's clicks and keys (and the close box) wait until the handler that
+// yielded has returned, so none of them acts on its half-made state. A modal dialog that the
+// handler opens runs its own loop and takes its input; a yield inside that dialog's handlers
+// holds that dialog's input in turn.
 void Yield();
+// Called once before the application object is made: chooses the event loop that hands the held
+// input over as soon as the yielding handler returns. Qt's glib loop keeps it until the window
+// system next wakes the program, which for a key press may be never.
+void ChooseEventLoop();
 // Waits at least n ticks while the event loop goes on.
 void TickWait(qint64 n);
 void Beep();

@@ -100,6 +100,8 @@ private slots:
         QTest::newRow("142") << 142.0 << QStringList{"50.1", "1.97", "142"};
         QTest::newRow("500") << 500.0 << QStringList{"176.4", "6.94", "500"};
         QTest::newRow("5000") << 5000.0 << QStringList{"1763.9", "69.44", "5000"};
+        QTest::newRow("0") << 0.0 << QStringList{"0.0", "0.00", "0"};
+        QTest::newRow("1") << 1.0 << QStringList{"0.4", "0.01", "1"};
     }
     void unitTexts() {
         QFETCH(double, pixels);

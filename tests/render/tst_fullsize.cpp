@@ -8,6 +8,7 @@
 #include "imaging/Tone.h"
 #include "mainwindow/MW.h"
 #include "mainwindow/Pictures.h"
+#include "output/ContactSize.h"
 #include "platform/ModalScript.h"
 #include "platform/System.h"
 #include "render/FullSizeRender.h"
@@ -301,7 +302,24 @@ private slots:
         QTest::newRow("turned a quarter") << QSize(300, 200) << 90 << 142.0 << QSize(94, 142);
         QTest::newRow("enlarged") << QSize(300, 200) << 0 << 600.0 << QSize(600, 400);
         QTest::newRow("print size 0") << QSize(300, 200) << 0 << 0.0 << QSize(0, 0);
+        // The shorter side would round to 0.
+        QTest::newRow("very wide") << QSize(10000, 10) << 0 << 142.0 << QSize(142, 1);
     }
+    void contactSideAtLeastOnePixel_data() {
+        QTest::addColumn<QSize>("rendered");
+        QTest::addColumn<double>("printSize");
+        QTest::addColumn<QSize>("contact");
+        QTest::newRow("wide") << QSize(10000, 10) << 142.0 << QSize(142, 1);
+        QTest::newRow("tall") << QSize(10, 10000) << 142.0 << QSize(1, 142);
+        QTest::newRow("print size 0 stays no picture") << QSize(10000, 10) << 0.0 << QSize(0, 0);
+    }
+    void contactSideAtLeastOnePixel() {
+        QFETCH(QSize, rendered);
+        QFETCH(double, printSize);
+        QFETCH(QSize, contact);
+        QCOMPARE(output::ContactSize(rendered, printSize), contact);
+    }
+
     void contactLongerSideIsThePrintSize() {
         QFETCH(QSize, file);
         QFETCH(int, rotation);

@@ -2,6 +2,8 @@
 // run, so no test reads or writes a real user's files.
 #pragma once
 
+#include "platform/System.h"
+
 #include <QApplication>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -17,6 +19,7 @@ QTemporaryDir& isolateUserFolders();
 #define LUMIVANE_TEST_MAIN(TestClass)                                                              \
     int main(int argc, char** argv) {                                                              \
         testsupport::isolateUserFolders();                                                         \
+        platform::ChooseEventLoop();                                                               \
         QApplication app(argc, argv);                                                              \
         QStandardPaths::setTestModeEnabled(true);                                                  \
         TestClass tc;                                                                              \

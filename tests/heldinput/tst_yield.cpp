@@ -1,0 +1,133 @@
+// The cooperative yield: the window keeps painting and the timers keep running, while the user's
+// clicks, keys and close box wait for the handler that yielded, except in a modal dialog that the
+// handler opens.
+#include "QueuedInput.h"
+#include "platform/System.h"
+#include "support/TestMain.h"
+
+#include <QCloseEvent>
+#include <QDialog>
+#include <QPainter>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace heldinput;
+
+namespace {
+
+// Counts what reaches it: clicks, keys, close requests, paintings.
+class Target : public QPushButton {
+public:
+    int clicks = 0;
+    int keys = 0;
+    int closes = 0;
+    int paints = 0;
+    Target() : QPushButton("target") {
+        connect(this, &QPushButton::clicked, this, [this] { ++clicks; });
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent*) override { ++keys; }
+    void closeEvent(QCloseEvent* event) override {
+        ++closes;
+        event->ignore();
+    }
+    void paintEvent(QPaintEvent* event) override {
+        ++paints;
+        QPushButton::paintEvent(event);
+    }
+};
+
+void YieldTimes(int n) {
+    for (int i = 0; i < n; ++i)
+        platform::Yield();
+}
+
+} // namespace
+
+class TestYield : public QObject {
+    Q_OBJECT
+    Target* m_target = nullptr;
+
+private slots:
+    void init() {
+        m_target = new Target;
+        m_target->resize(200, 80);
+        m_target->show();
+        m_target->activateWindow();
+        m_target->setFocus();
+        QVERIFY(QTest::qWaitForWindowActive(m_target));
+    }
+    void cleanup() { delete m_target; }
+
+    void inputWaitsForTheHandler_data() {
+        QTest::addColumn<QString>("input");
+        QTest::newRow("click") << "click";
+        QTest::newRow("key") << "key";
+        QTest::newRow("close box") << "close box";
+    }
+    void inputWaitsForTheHandler() {
+        QFETCH(QString, input);
+        // This test function is the handler: it yields many times with the input waiting.
+        if (input == "click") QueueClick(m_target);
+        if (input == "key") QueueKey(m_target, Qt::Key_A, "a");
+        if (input == "close box") QueueCloseBox(m_target);
+        YieldTimes(20);
+        QCOMPARE(m_target->clicks + m_target->keys + m_target->closes, 0);
+        // Once the handler has returned, the event loop hands the input over.
+        QTRY_COMPARE(m_target->clicks + m_target->keys + m_target->closes, 1);
+    }
+
+    void windowPaintsAndTimersRunMeanwhile() {
+        QTRY_VERIFY(m_target->paints > 0);
+        const int before = m_target->paints;
+        int ticks = 0;
+        QTimer timer;
+        connect(&timer, &QTimer::timeout, this, [&] { ++ticks; });
+        timer.start(0);
+        m_target->setText("progress");
+        for (int i = 0; i < 200 && (ticks < 3 || m_target->paints == before); ++i) {
+            platform::Yield();
+            QTest::qSleep(1);
+        }
+        QVERIFY(ticks >= 3);
+        QVERIFY(m_target->paints > before);
+    }
+
+    // A dialog opened by a handler that yielded takes its own clicks; a yield in one of the
+    // dialog's handlers holds the dialog's next click until that handler has returned.
+    void modalDialogOpenedByTheHandler() {
+        QueueClick(m_target);
+        YieldTimes(5);
+        QDialog dialog(m_target);
+        auto* first = new QPushButton("first", &dialog);
+        auto* second = new QPushButton("second", &dialog);
+        auto* layout = new QVBoxLayout(&dialog);
+        layout->addWidget(first);
+        layout->addWidget(second);
+        bool secondDuringFirst = false;
+        bool inFirst = false;
+        connect(first, &QPushButton::clicked, &dialog, [&] {
+            inFirst = true;
+            QueueClick(second);
+            YieldTimes(20);
+            inFirst = false;
+        });
+        connect(second, &QPushButton::clicked, &dialog, [&] {
+            secondDuringFirst = inFirst;
+            dialog.accept();
+        });
+        QTimer::singleShot(0, &dialog, [&] {
+            if (QTest::qWaitForWindowExposed(&dialog)) QueueClick(first);
+        });
+        QTimer::singleShot(10000, &dialog, &QDialog::reject); // never hang
+        QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+        QVERIFY(!secondDuringFirst);
+        // The click on the blocked window behind the dialog never acted meanwhile.
+        QCOMPARE(m_target->clicks, 0);
+    }
+};
+
+LUMIVANE_TEST_MAIN(TestYield)
+#include "tst_yield.moc"

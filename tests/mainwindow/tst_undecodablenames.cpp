@@ -1,0 +1,93 @@
+// A picture file whose name is not valid UTF-8 cannot be listed or opened: the folder read says
+// how many there are instead of leaving them out without a word.
+#include "app/Startup.h"
+#include "app/ZuvadBasic.h"
+#include "mainwindow/MW.h"
+#include "platform/FolderNames.h"
+#include "platform/ModalScript.h"
+#include "platform/System.h"
+#include "support/ProgramFixtures.h"
+#include "support/TestMain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+using namespace platform;
+
+namespace {
+
+// Writes a picture under a name given as raw bytes, which Qt's own paths cannot express.
+bool WriteUnderRawName(const QString& folder, const QByteArray& rawName) {
+    QImage picture(20, 10, QImage::Format_RGB32);
+    picture.fill(Qt::gray);
+    const QString staging = QDir(folder).filePath("staging.png");
+    if (!picture.save(staging)) return false;
+    const QByteArray target = QFile::encodeName(folder) + '/' + rawName;
+    return std::rename(QFile::encodeName(staging).constData(), target.constData()) == 0;
+}
+
+} // namespace
+
+class TestUndecodableNames : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        hooks().availableScreenArea = [] { return QRect(0, 22, 1280, 1000); };
+        ModalScript script;
+        Startup::Start();
+        QVERIFY(script.done());
+        MW::instance().TimerLaunch->stop();
+    }
+
+    void namesThatAreNotUtf8() {
+        QTemporaryDir folder;
+        QImage picture(20, 10, QImage::Format_RGB32);
+        picture.fill(Qt::gray);
+        QVERIFY(picture.save(folder.filePath("plain.png")));
+        QVERIFY(WriteUnderRawName(folder.path(), "caf\xe9.png"));
+        QVERIFY(WriteUnderRawName(folder.path(), "na\xefve\xff.JPG"));
+        QVERIFY(WriteUnderRawName(folder.path(), "notes\xe9.txt"));
+
+        const QStringList odd = UndecodableNames(FolderItem(folder.path()));
+        QCOMPARE(odd.size(), 3);
+        QVERIFY(odd.contains(QString::fromUtf8("caf\xef\xbf\xbd.png")));
+
+        for (int language : {0, 1}) {
+            ZuvadBasic::Langage = language;
+            ZuvadBasic::SetLangage();
+            ModalScript script;
+            script.expectFolder(folder.path()).expectMessage(AnswerOk);
+            MW::instance().DoSelectSourceFolder();
+            QVERIFY(script.done());
+            // The text file is no picture and is not counted.
+            QCOMPARE(script.requests().last().text,
+                     language == 0
+                         ? QString("2 picture file(s) not read: their names are not valid UTF-8.")
+                         : QString::fromUtf8("2 fichier(s) image non lu(s) : leur nom n'est pas "
+                                             "en UTF-8 valide."));
+            QCOMPARE(testsupport::RowNames(), QStringList{"plain.png"});
+        }
+        ZuvadBasic::Langage = 0;
+        ZuvadBasic::SetLangage();
+    }
+
+    void aFolderWithReadableNamesSaysNothing() {
+        QTemporaryDir folder;
+        QImage picture(20, 10, QImage::Format_RGB32);
+        picture.fill(Qt::gray);
+        QVERIFY(picture.save(folder.filePath(QString::fromUtf8("caf\xc3\xa9.png"))));
+        ModalScript script;
+        script.expectFolder(folder.path());
+        MW::instance().DoSelectSourceFolder();
+        QVERIFY(script.done());
+        QCOMPARE(testsupport::RowNames(), QStringList{QString::fromUtf8("caf\xc3\xa9.png")});
+    }
+};
+
+LUMIVANE_TEST_MAIN(TestUndecodableNames)
+#include "tst_undecodablenames.moc"
