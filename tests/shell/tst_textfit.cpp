@@ -126,7 +126,7 @@ private slots:
                 DlgDate::instance().STMonth_MouseDown();
                 DlgDate::instance().PBOk->click();
             });
-            static_cast<WChangeDate*>(w)->PBCreation->click();
+            static_cast<WChangeDate*>(w)->PBModification->click();
             Check(w, lang + " date chosen");
             static_cast<WChangeDate*>(w)->PBCancel->click();
         });
