@@ -142,7 +142,10 @@ private slots:
         QTest::newRow("an earlier marker replaced") << "Beach#01 02 2020#10-11-12#.jpg" << true
                                                     << false << "Beach#11 12 2026#00-18-24#.jpg";
         QTest::newRow("last dot only") << "Sea.View.tiff" << false << false << "Sea.View.jpg";
-        QTest::newRow("source folder: no marker") << "Beach.JPG" << true << true << "Beach.jpg";
+        QTest::newRow("source folder: no marker") << "Beach.png" << true << true << "Beach.jpg";
+        QTest::newRow("source folder: a JPEG keeps its own name")
+            << "IMG_0042.JPG" << true << true << "IMG_0042.JPG";
+        QTest::newRow("target folder: always .jpg") << "IMG_0042.JPG" << false << false << "IMG_0042.jpg";
         QTest::newRow("colon in the name") << "a:b.png" << false << false << "a-b.jpg";
         QTest::newRow("no extension keeps its name") << "photo" << false << false << "photo.jpg";
         Q_UNUSED(m);
