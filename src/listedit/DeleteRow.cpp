@@ -9,10 +9,12 @@
 #include "output/Traitement.h"
 #include "platform/Canvas.h"
 #include "platform/FolderItem.h"
+#include "platform/Label.h"
 #include "platform/Listbox.h"
 #include "platform/Modal.h"
 #include "platform/System.h"
 
+#include <QFileInfo>
 #include <QLabel>
 #include <QScopedValueRollback>
 #include <QTimer>
@@ -22,6 +24,12 @@ namespace {
 // True from the question to the end: the loops yield, and a second deletion started meanwhile
 // would act on a list half rebuilt.
 bool deleting = false;
+
+// A name still taken after a removal, by the file or by anything in its place.
+bool StillThere(const QString& path) {
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
 
 bool SaveRunning(const MW& mw) {
     return mw.EnregistreImages && mw.EnregistreImages->IsRunning();
@@ -88,20 +96,6 @@ void MW::DeleteThisRow() {
 
     StoreSelected();
     SetSelected(false);
-
-    if (n >= 2) {
-        const int targetRow = r < n - 1 ? r + 1 : n - 2;
-        const int t = GetCellTag(targetRow, 0);
-        if (t >= 0 && t < Dizere::Pictures.size()) {
-            Dizere::Pictures[t].ImageData.Selected = true;
-            ShowPicture(t);
-        }
-    } else {
-        EraseCanvas();
-        MyCanvas->show();
-        TimerYoda->start();
-    }
-
     // The yields above let events run: only the picture the user agreed to lose is deleted.
     if (LastRow != r || ListPict->ListCount() != n || GetCellTag(r, 0) != d ||
         d >= Dizere::Pictures.size() || Dizere::Pictures.at(d).SrcImageFolder != victimPath) {
@@ -109,16 +103,41 @@ void MW::DeleteThisRow() {
         return;
     }
 
+    // Only a file that is really gone leaves the list. One the system keeps is reported, and
+    // the picture stays current and checked as it was.
+    platform::FolderItem victim(victimPath);
+    if (!victim.Delete() && StillThere(victimPath)) {
+        ResetSelected();
+        ListPict->SetSelected(LastRow, true);
+        platform::MsgBox(ZuvadResize::StrNotDeleted + "\n" + victim.Name() + "\n" +
+                             victim.LastErrorReason(),
+                         platform::MsgCautionOk, ZuvadBasic::Warning + " !");
+        return;
+    }
+
+    // From here until the rows are rebuilt nothing yields: records and rows change together.
+    if (n >= 2) {
+        const int targetRow = r < n - 1 ? r + 1 : n - 2;
+        const int t = GetCellTag(targetRow, 0);
+        if (t >= 0 && t < Dizere::Pictures.size()) Dizere::Pictures[t].ImageData.Selected = true;
+    }
     ListPict->RemoveRow(r);
-    // Not reported: the picture leaves the list even when its file could not be removed.
-    platform::FolderItem(victimPath).Delete();
     Dizere::Pictures.removeAt(d);
     if (size_t(d) < WasSelectedPict.size()) WasSelectedPict.erase(WasSelectedPict.begin() + d);
     NbrImages = int(Dizere::Pictures.size());
     if (LastRow > NbrImages - 1) LastRow = NbrImages - 1;
-
     RebuildRowsAfter(*this, r);
-    if (LastRow > -1) GetFirstSelectedPicture();
+
+    if (LastRow > -1) {
+        // The neighbour, the only checked picture now, becomes current and shown.
+        GetFirstSelectedPicture();
+    } else {
+        EraseCanvas();
+        MyCanvas->show();
+        TimerYoda->start();
+        LabelPictInfos->setText(QString());
+        LabelPictInfos->setToolTip(QString());
+    }
     ShowPagesSetup();
     ResetSelected();
     ZuvadBasic::Click();

@@ -138,7 +138,7 @@ void MW::ShowThatPicture(int pictureIndex, int largestSide) {
 
 void MW::ShowUnreadable(int pictureIndex) {
     EraseCanvas();
-    const QString path = "[" + Dizere::Pictures.at(pictureIndex).SrcImageFolder + "]";
-    LabelPictInfos->setText(path + "   " + ZuvadResize::StrPictureUnreadable);
-    LabelPictInfos->setToolTip(path + "\n" + ZuvadResize::StrPictureUnreadable);
+    const QString path = Dizere::Pictures.at(pictureIndex).SrcImageFolder;
+    LabelPictInfos->SetTextShorteningPath("[", path, "]   " + ZuvadResize::StrPictureUnreadable);
+    LabelPictInfos->setToolTip("[" + path + "]\n" + ZuvadResize::StrPictureUnreadable);
 }

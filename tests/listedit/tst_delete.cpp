@@ -2,10 +2,12 @@
 // rows and records are renumbered together, and every other picture keeps its check mark.
 #include "app/Startup.h"
 #include "app/ZuvadBasic.h"
+#include "app/ZuvadResize.h"
 #include "listedit/DialogYesNo.h"
 #include "mainwindow/MW.h"
 #include "mainwindow/Pictures.h"
 #include "platform/Canvas.h"
+#include "platform/FileOps.h"
 #include "platform/Label.h"
 #include "platform/Listbox.h"
 #include "platform/ModalScript.h"
@@ -17,6 +19,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
+#include <cerrno>
 
 using namespace platform;
 
@@ -157,11 +160,67 @@ private slots:
             QCOMPARE(mw().NbrImages, 0);
             QVERIFY(mw().TimerYoda->isActive());
             QVERIFY(mw().MyCanvas->isVisible());
-            // The placeholder, never the deleted picture, is left on the canvas.
+            // The placeholder, never the deleted picture, is left on the canvas, and the
+            // information line no longer names it.
             const QImage shown = mw().MyCanvas->Backdrop();
             mw().EraseCanvas();
             QCOMPARE(shown, mw().MyCanvas->Backdrop());
+            QCOMPARE(mw().LabelPictInfos->text(), QString());
         }
+    }
+
+    // A file the system keeps: a box names it and tells why; the picture stays current and
+    // checked as it was, nothing leaves the list, and no click plays.
+    void refusedDeleteIsReported_data() {
+        QTest::addColumn<int>("error");
+        QTest::newRow("no permission") << EACCES;
+        QTest::newRow("immutable") << EPERM;
+        QTest::newRow("busy") << EBUSY;
+    }
+    void refusedDeleteIsReported() {
+        QFETCH(int, error);
+        load(5, {3});
+        MakeCurrent(2);
+        const QStringList checked = CheckedNames();
+        const QString line = mw().STNbrPict->text();
+        m_clicks = 0;
+        failNext(FileOp::Remove, error);
+        ModalScript script;
+        script.expectDialog([](QDialog* d) { static_cast<DialogYesNo*>(d)->PBOk->click(); });
+        script.expectMessage(AnswerOk);
+        mw().DeleteThisRow();
+        QVERIFY(script.done());
+        const ModalRequest& box = script.requests().at(1);
+        QCOMPARE(box.text, ZuvadResize::StrNotDeleted + "\nc.png\n" + SystemErrorText(error));
+        QCOMPARE(box.code, int(MsgCautionOk));
+        QCOMPARE(box.title, QString("Warning !"));
+
+        QVERIFY(QFile::exists(m_dir->filePath("c.png")));
+        QCOMPARE(RowNames(), Names);
+        QVERIFY(Consistent());
+        QCOMPARE(CheckedNames(), checked);
+        QCOMPARE(mw().STNbrPict->text(), line);
+        QCOMPARE(mw().LastRow, 2);
+        QCOMPARE(mw().ListPict->ListIndex(), 2);
+        QCOMPARE(ShownLevel(), 60);
+        QCOMPARE(m_clicks, 0);
+    }
+
+    // A file already gone behind the list leaves it as a deleted one does.
+    void fileAlreadyGoneLeavesTheList() {
+        load(3, {});
+        MakeCurrent(1);
+        QVERIFY(QFile::remove(m_dir->filePath("b.png")));
+        m_clicks = 0;
+        ModalScript script;
+        script.expectDialog([](QDialog* d) { static_cast<DialogYesNo*>(d)->PBOk->click(); });
+        mw().DeleteThisRow();
+        QVERIFY(script.done());
+        QCOMPARE(RowNames(), (QStringList{"a.png", "c.png"}));
+        QVERIFY(Consistent());
+        QCOMPARE(mw().LastRow, 1);
+        QCOMPARE(ShownLevel(), 60);
+        QCOMPARE(m_clicks, 1);
     }
 
     // No: the file, the records, the marks and the counts stay; no sound.

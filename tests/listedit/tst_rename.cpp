@@ -271,6 +271,10 @@ private slots:
         QTest::newRow("dots only") << ".."
                                    << ""
                                    << "Incorrect or duplicate file name (..png).";
+        const QString tooLong(300, u'n');
+        QTest::newRow("too long for the file system")
+            << tooLong << ""
+            << "Incorrect or duplicate file name (" + tooLong + ".png).";
         QTest::newRow("name taken") << "d"
                                     << ""
                                     << "Incorrect or duplicate file name (d.png).";

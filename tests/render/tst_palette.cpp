@@ -424,7 +424,7 @@ private slots:
         ShowRow(1);
         QCOMPARE(mw.BackDropPict, placeholder);
         QVERIFY(mw.LabelPictInfos->text().contains(ZuvadResize::StrPictureUnreadable));
-        QVERIFY(mw.LabelPictInfos->text().contains(path));
+        QVERIFY(mw.LabelPictInfos->toolTip().contains(path));
         // The sliders show its values all the same.
         QCOMPARE(t.SliderRotation->value(), 30);
 

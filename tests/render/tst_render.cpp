@@ -269,8 +269,9 @@ private slots:
         const QImage placeholder = mw.MyCanvas->Backdrop();
         mw.EraseCanvas();
         QCOMPARE(mw.MyCanvas->Backdrop(), placeholder);
-        QCOMPARE(mw.LabelPictInfos->text(),
-                 "[" + path + "]   " + ZuvadResize::StrPictureUnreadable);
+        QVERIFY(mw.LabelPictInfos->text().endsWith("]   " + ZuvadResize::StrPictureUnreadable));
+        QCOMPARE(mw.LabelPictInfos->toolTip(),
+                 "[" + path + "]\n" + ZuvadResize::StrPictureUnreadable);
         QVERIFY(!mw.LabelPictInfos->text().contains("shown.png"));
         // The indicator tells of the record asked for.
         QCOMPARE(Indicator(), QString("IconeTouch20x20"));
