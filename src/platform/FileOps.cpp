@@ -3,7 +3,9 @@
 #include "platform/ItemIdentity.h"
 
 // Qt
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 
 // System
@@ -23,10 +25,19 @@ namespace platform {
 
 namespace {
 
+struct Failure {
+    int error;
+    QString path; // empty for any file
+};
+
 struct PendingFailures {
     std::mutex lock;
-    std::map<FileOp, std::deque<int>> errors;
+    std::map<FileOp, std::deque<Failure>> errors;
 };
+
+QString absolute(const QString& path) {
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
 
 PendingFailures& pending() {
     static PendingFailures p;
@@ -34,14 +45,19 @@ PendingFailures& pending() {
 }
 
 // The error a test asked for at this point, or 0 to go on with the real call.
-int takeFailure(FileOp op) {
+int takeFailure(FileOp op, const QString& path) {
     PendingFailures& p = pending();
     const std::lock_guard<std::mutex> guard(p.lock);
     auto found = p.errors.find(op);
-    if (found == p.errors.end() || found->second.empty()) return 0;
-    const int error = found->second.front();
-    found->second.pop_front();
-    return error;
+    if (found == p.errors.end()) return 0;
+    std::deque<Failure>& queue = found->second;
+    for (auto it = queue.begin(); it != queue.end(); ++it) {
+        if (!it->path.isEmpty() && it->path != absolute(path)) continue;
+        const int error = it->error;
+        queue.erase(it);
+        return error;
+    }
+    return 0;
 }
 
 FileResult failure(int error) {
@@ -81,10 +97,11 @@ int createBeside(const QByteArray& target, QByteArray& temp) {
 
 } // namespace
 
-void failNext(FileOp op, int error) {
+void failNext(FileOp op, int error, const QString& path) {
+    const QString file = path.isEmpty() ? QString() : absolute(path);
     PendingFailures& p = pending();
     const std::lock_guard<std::mutex> guard(p.lock);
-    p.errors[op].push_back(error);
+    p.errors[op].push_back({error, file});
 }
 
 void clearFileFailures() {
@@ -102,7 +119,7 @@ QString SystemErrorText(int error) {
 
 FileResult ReadFileWhole(const QString& path, QByteArray& content, qint64 maxBytes) {
     content.clear();
-    if (const int error = takeFailure(FileOp::Read)) return failure(error);
+    if (const int error = takeFailure(FileOp::Read, path)) return failure(error);
     const int fd = ::open(systemName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return failure(errno);
     constexpr qint64 Chunk = 64 * 1024;
@@ -145,13 +162,13 @@ FileResult WriteFileWhole(const QString& path, const QByteArray& content) {
     if (fd < 0) return failure(errno);
     if (replacing) ::fchmod(fd, old.st_mode & 07777);
 
-    int error = takeFailure(FileOp::Write);
+    int error = takeFailure(FileOp::Write, path);
     if (error == 0) error = writeAll(fd, content);
     // The content must be on the disk before it replaces the old one: a full disk often shows
     // only here.
     if (error == 0 && ::fsync(fd) != 0) error = errno;
     if (::close(fd) != 0 && error == 0) error = errno;
-    if (error == 0) error = takeFailure(FileOp::Commit);
+    if (error == 0) error = takeFailure(FileOp::Commit, path);
     if (error == 0 && ::rename(temp.constData(), target.constData()) != 0) error = errno;
     if (error != 0) {
         ::unlink(temp.constData());
@@ -161,7 +178,7 @@ FileResult WriteFileWhole(const QString& path, const QByteArray& content) {
 }
 
 FileResult RemoveFile(const QString& path) {
-    if (const int error = takeFailure(FileOp::Remove)) return failure(error);
+    if (const int error = takeFailure(FileOp::Remove, path)) return failure(error);
     const QByteArray name = systemName(path);
     struct stat info {};
     if (::lstat(name.constData(), &info) == 0 && S_ISDIR(info.st_mode)) return failure(EISDIR);
@@ -170,7 +187,7 @@ FileResult RemoveFile(const QString& path) {
 }
 
 FileResult RenameFile(const QString& from, const QString& to) {
-    if (const int error = takeFailure(FileOp::Rename)) return failure(error);
+    if (const int error = takeFailure(FileOp::Rename, from)) return failure(error);
     const QByteArray source = systemName(from);
     const QByteArray target = systemName(to);
     if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) ==
@@ -190,7 +207,7 @@ FileResult RenameFile(const QString& from, const QString& to) {
 }
 
 FileResult SetModificationTime(const QString& path, const QDateTime& when) {
-    if (const int error = takeFailure(FileOp::SetTime)) return failure(error);
+    if (const int error = takeFailure(FileOp::SetTime, path)) return failure(error);
     const qint64 ms = when.toMSecsSinceEpoch();
     const qint64 seconds = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
     timespec times[2] = {};

@@ -30,8 +30,9 @@ struct FileResult {
 };
 
 // The next operation of kind op fails with error, an errno value such as EACCES, ENOSPC or
-// ENOENT. Several calls queue several failures, taken in order.
-void failNext(FileOp op, int error);
+// ENOENT; given a path, the next one on that file (for a rename, the file renamed). Several calls
+// queue several failures, taken in order.
+void failNext(FileOp op, int error, const QString& path = {});
 // Forgets every failure not yet taken.
 void clearFileFailures();
 

@@ -133,6 +133,16 @@ private slots:
         QVERIFY(!QFile::exists(file));
     }
 
+    void failureForAFileWaitsForThatFile() {
+        put(path("a.txt"), "a");
+        put(path("b.txt"), "b");
+        failNext(FileOp::Write, ENOSPC, path("b.txt"));
+        QVERIFY(WriteFileWhole(path("a.txt"), "A"));
+        QCOMPARE(WriteFileWhole(m_dir.path() + "/./b.txt", "B").error, ENOSPC);
+        QVERIFY(WriteFileWhole(path("b.txt"), "B"));
+        QCOMPARE(contentOf(path("b.txt")), QByteArray("B"));
+    }
+
     void failureOfOneKindLeavesTheOthers() {
         const QString file = path("a.txt");
         put(file, "a");

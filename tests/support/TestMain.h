@@ -22,6 +22,8 @@ QTemporaryDir& isolateUserFolders();
         platform::ChooseEventLoop();                                                               \
         QApplication app(argc, argv);                                                              \
         QStandardPaths::setTestModeEnabled(true);                                                  \
+        /* Never the machine's printers: a test that wants one says so through the hook. */        \
+        platform::hooks().printerExists = [] { return false; };                                    \
         TestClass tc;                                                                              \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \
         return QTest::qExec(&tc, argc, argv);                                                      \
