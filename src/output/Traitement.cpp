@@ -23,6 +23,7 @@
 #include <QEventLoop>
 #include <QLabel>
 #include <QProgressBar>
+#include <QThread>
 #include <QTimer>
 #include <QWindow>
 #include <QtConcurrent>
@@ -126,6 +127,7 @@ template <typename Step> void Traitement::Guarded(Step step) {
 
 Traitement::Traitement(QObject* parent) : QObject(parent) {
     m_writer.setMaxThreadCount(1);
+    m_renderers.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
     connect(&m_render, &QFutureWatcher<output::SaveRowResult>::finished, this,
             [this] { Guarded([this] { Rendered(); }); });
     connect(&m_write, &QFutureWatcher<imaging::JpegWriteResult>::finished, this,
@@ -212,13 +214,13 @@ QFuture<output::SaveRowResult> Traitement::TakeAhead(const output::SaveRowInput&
         if (output::SameWork(ahead.input, in)) return ahead.result;
         break;
     }
-    return QtConcurrent::run(output::RenderAndEncode, in);
+    return QtConcurrent::run(&m_renderers, output::RenderAndEncode, in);
 }
 
 void Traitement::LookAhead() {
     MW& mw = MW::instance();
     // The row in progress counts as one of the pictures in flight.
-    const int room = std::max(1, QThreadPool::globalInstance()->maxThreadCount()) - 1;
+    const int room = std::max(1, m_renderers.maxThreadCount()) - 1;
     QList<Ahead> next;
     for (int row = m_row + 1; row < mw.NbrImages && next.size() < room; ++row) {
         const int index = mw.GetCellTag(row, 0);
@@ -230,7 +232,7 @@ void Traitement::LookAhead() {
             if (started.index == index && output::SameWork(started.input, ahead.input))
                 ahead.result = started.result;
         if (!ahead.result.isValid())
-            ahead.result = QtConcurrent::run(output::RenderAndEncode, ahead.input);
+            ahead.result = QtConcurrent::run(&m_renderers, output::RenderAndEncode, ahead.input);
         next.append(std::move(ahead));
     }
     // What no longer comes next is dropped; a render still going on finishes unheard.

@@ -2,7 +2,7 @@
 // into the target folder or back into the source folder (MW::SaveCase). A state machine on the
 // GUI thread, one row per step through the event loop, so the window, the timers and the Stop
 // button stay alive. The pixel work of the next checked rows (decode, transforms, scaling, JPEG
-// encoding into memory) runs ahead on a pool of one worker per core, at most one picture per
+// encoding into memory) runs ahead on a pool of its own, one worker per core, at most one picture per
 // worker in flight; the GUI thread takes each row's result in list order, names it, asks the
 // overwrite question and has it written, so names, questions, counters and Stop are those of a
 // run that goes one row at a time. A row whose record or settings changed after it was rendered
@@ -96,6 +96,10 @@ private:
     };
     QList<NewFile> m_newFiles;
     QFutureWatcher<output::SaveRowResult> m_render;
+    // The renders run ahead on a pool of their own, one thread per core: Qt's global pool stays
+    // free for the window's own picture work (Qt scales and converts pictures on it and waits),
+    // which would otherwise queue behind the renders and hold the GUI thread for seconds.
+    QThreadPool m_renderers;
     // Writes go one at a time on a thread of their own, never queued behind the renders.
     QThreadPool m_writer;
     QFutureWatcher<imaging::JpegWriteResult> m_write;
