@@ -282,7 +282,16 @@ QSize TextRoom(const QWidget* w) {
     }
     if (auto* popup = qobject_cast<const QComboBox*>(w)) {
         if (popup->count() == 0) return {};
-        return {popup->sizeHint().width(), fm.height()};
+        // Measured from its entries now: the popup's own size hint keeps its first entries'.
+        int widest = 0;
+        for (int i = 0; i < popup->count(); ++i)
+            widest = std::max(widest, fm.horizontalAdvance(popup->itemText(i)));
+        QStyleOptionComboBox opt;
+        opt.initFrom(popup);
+        opt.editable = popup->isEditable();
+        const QSize room =
+            style->sizeFromContents(QStyle::CT_ComboBox, &opt, QSize(widest, fm.height()), popup);
+        return {room.width(), fm.height()};
     }
     if (auto* group = qobject_cast<const QGroupBox*>(w)) {
         if (group->title().isEmpty()) return {};
