@@ -11,6 +11,7 @@
 #include "platform/Label.h"
 #include "platform/ModalScript.h"
 #include "render/Tools.h"
+#include "support/ProgramFixtures.h"
 #include "support/TestMain.h"
 
 #include <QAction>
@@ -18,6 +19,7 @@
 #include <QComboBox>
 #include <QMenu>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 using namespace platform;
 
@@ -137,6 +139,31 @@ private slots:
         QVERIFY(about[1].startsWith(language == 0 ? "     Type" : "  Tapez"));
     }
 
+    // The count and information lines are said again at the switch, not at the next recount; Qt's
+    // own dialogs follow the program's language.
+    void switchSaysTheLinesAgain() {
+        QTemporaryDir dir;
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(Qt::gray);
+        MW& mw = MW::instance();
+        const int index = testsupport::AddPictureFile(dir.path(), "a.png", picture);
+        QVERIFY(index >= 0);
+        mw.NbrImages = 1;
+        mw.ListPict->SetListIndex(0);
+        mw.LastRow = 0;
+        mw.ShowPicture(index);
+        mw.NumberOfSelected();
+        setLanguage(1);
+        QVERIFY2(mw.STNbrPict->text().contains(ZuvadResize::StrNbrImages),
+                 qPrintable(mw.STNbrPict->text()));
+        QVERIFY(mw.STNbrPict->text().contains(" images(s)"));
+        QVERIFY2(mw.LabelPictInfos->text().contains(ZuvadResize::StrSize.trimmed()),
+                 qPrintable(mw.LabelPictInfos->text()));
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString("Annuler"));
+        setLanguage(0);
+        QVERIFY(mw.STNbrPict->text().contains(" pictures(s)"));
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString("Cancel"));
+    }
     void switchingBackGivesTheFirstValues() {
         setLanguage(0);
         const QStringList english = snapshot();
