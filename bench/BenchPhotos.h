@@ -2,9 +2,11 @@
 // weighs what a camera's does, not a few kilobytes of flat colour.
 #pragma once
 
+#include <QDir>
 #include <QImage>
 #include <QImageWriter>
 #include <QString>
+#include <QTemporaryDir>
 #include <cmath>
 #include <vector>
 
@@ -37,6 +39,18 @@ inline bool WritePhoto(const QString& path, int seed, int width = 6000, int heig
     QImageWriter writer(path, "jpeg");
     writer.setQuality(90);
     return writer.write(MakePhoto(seed, width, height));
+}
+
+// The program reads and writes its preferences at start: point HOME and the XDG folders into
+// home so that the user's own stay out of reach; call before the application object is made.
+inline void UsePrivateHome(const QTemporaryDir& home) {
+    for (const char* sub : {"config", "data", "cache", "Pictures", "Desktop"})
+        QDir(home.path()).mkpath(sub);
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
+    qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
+    qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toUtf8());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
 } // namespace bench

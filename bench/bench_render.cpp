@@ -64,15 +64,8 @@ void SetAllTransforms(Photographie& r) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // The program reads and writes its preferences at start: keep the user's own out of reach.
     QTemporaryDir home;
-    for (const char* sub : {"config", "data", "cache", "Pictures", "Desktop"})
-        QDir(home.path()).mkpath(sub);
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
-    qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toUtf8());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::UsePrivateHome(home);
     QApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, QString(argv[1]).toInt()) : 8;
 

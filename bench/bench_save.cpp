@@ -51,7 +51,8 @@ qint64 StatusKb(const char* field) {
     QFile status("/proc/self/status");
     if (!status.open(QIODevice::ReadOnly)) return -1;
     for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(field)) return line.mid(qstrlen(field)).trimmed().split(' ')[0].toLongLong();
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ')[0].toLongLong();
     return -1;
 }
 
@@ -97,9 +98,9 @@ int FloorWorker(int side, const QString& outDir, const QStringList& files) {
                         TJSAMP_444, 100, TJFLAG_ACCURATEDCT) != 0)
             return 1;
         QFile file(QDir(outDir).filePath(QFileInfo(path).completeBaseName() + ".jpg"));
-        const bool ok = file.open(QIODevice::WriteOnly) &&
-                        file.write(reinterpret_cast<const char*>(out), qint64(outSize)) ==
-                            qint64(outSize);
+        const bool ok =
+            file.open(QIODevice::WriteOnly) &&
+            file.write(reinterpret_cast<const char*>(out), qint64(outSize)) == qint64(outSize);
         tjFree(out);
         if (!ok) return 1;
     }
@@ -112,7 +113,7 @@ int FloorWorker(int side, const QString& outDir, const QStringList& files) {
 struct Measure {
     double seconds = 0;
     double longestStepMs = 0; // the longest the GUI thread went without turning its event loop
-    qint64 peakKb = 0; // the largest process's peak for the floor, the program's for the run
+    qint64 peakKb = 0;        // the largest process's peak for the floor, the program's for the run
     bool ok = false;
 };
 
@@ -189,11 +190,12 @@ QByteArray Contents(const QString& path) {
 void PrintLine(const char* what, const Measure& program, const Measure& floor, int files,
                double target) {
     const double ratio = program.seconds / floor.seconds;
-    std::printf("%-10s program %6.2f s (%5.1f pictures/s, peak %5lld MB) | floor %6.2f s "
-                "(%5.1f pictures/s, peak %4lld MB a process) | ratio %.2f (target %.1f at most)%s\n",
-                what, program.seconds, files / program.seconds, program.peakKb / 1024,
-                floor.seconds, files / floor.seconds, floor.peakKb / 1024, ratio, target,
-                program.ok && floor.ok ? "" : "  FAILED");
+    std::printf(
+        "%-10s program %6.2f s (%5.1f pictures/s, peak %5lld MB) | floor %6.2f s "
+        "(%5.1f pictures/s, peak %4lld MB a process) | ratio %.2f (target %.1f at most)%s\n",
+        what, program.seconds, files / program.seconds, program.peakKb / 1024, floor.seconds,
+        files / floor.seconds, floor.peakKb / 1024, ratio, target,
+        program.ok && floor.ok ? "" : "  FAILED");
     std::printf("%-10s longest GUI-thread step %.0f ms (target about 50 at most)\n", what,
                 program.longestStepMs);
 }
@@ -208,25 +210,22 @@ int main(int argc, char** argv) {
         return FloorWorker(args[0].toInt(), args[1], args.mid(2));
     }
 
-    // The program reads and writes its preferences at start: keep the user's own out of reach.
     QTemporaryDir home;
-    for (const char* sub : {"config", "data", "cache", "Pictures", "Desktop"})
-        QDir(home.path()).mkpath(sub);
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
-    qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toUtf8());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::UsePrivateHome(home);
     QApplication app(argc, argv);
 
     QString folder, targetRoot;
     int count = 16, readCount = 1000;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
-        if (args[i] == "--folder") folder = args[i + 1];
-        else if (args[i] == "--count") count = args[i + 1].toInt();
-        else if (args[i] == "--target") targetRoot = args[i + 1];
-        else if (args[i] == "--read") readCount = args[i + 1].toInt();
+        if (args[i] == "--folder")
+            folder = args[i + 1];
+        else if (args[i] == "--count")
+            count = args[i + 1].toInt();
+        else if (args[i] == "--target")
+            targetRoot = args[i + 1];
+        else if (args[i] == "--read")
+            readCount = args[i + 1].toInt();
         else {
             std::fprintf(stderr, "usage: bench_save [--folder DIR] [--count N] [--target DIR] "
                                  "[--read N]\n");
@@ -235,7 +234,7 @@ int main(int argc, char** argv) {
     }
     if (targetRoot.isEmpty() && QFileInfo("/dev/shm").isWritable()) targetRoot = "/dev/shm";
     QTemporaryDir made, out(targetRoot.isEmpty() ? QDir::tempPath() + "/bench_save-XXXXXX"
-                                                  : targetRoot + "/bench_save-XXXXXX");
+                                                 : targetRoot + "/bench_save-XXXXXX");
     if (!made.isValid() || !out.isValid()) {
         std::fprintf(stderr, "no temporary folder\n");
         return 1;
@@ -260,8 +259,8 @@ int main(int argc, char** argv) {
         }
     }
     QStringList files;
-    for (const QFileInfo& info : QDir(folder).entryInfoList({"*.jpg", "*.JPG"}, QDir::Files,
-                                                            QDir::Name))
+    for (const QFileInfo& info :
+         QDir(folder).entryInfoList({"*.jpg", "*.JPG"}, QDir::Files, QDir::Name))
         files << info.absoluteFilePath();
     if (files.isEmpty()) {
         std::fprintf(stderr, "no .jpg file in %s\n", qPrintable(folder));
@@ -341,8 +340,10 @@ int main(int argc, char** argv) {
         QStringList links;
         for (int i = 0; i < readCount; ++i) {
             const QString from = files[i % files.size()];
-            const QString to = QDir(readFolder).filePath(QString("p%1.jpg").arg(i, 5, 10, QChar('0')));
-            if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0 &&
+            const QString to =
+                QDir(readFolder).filePath(QString("p%1.jpg").arg(i, 5, 10, QChar('0')));
+            if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) !=
+                    0 &&
                 !QFile::copy(from, to)) {
                 std::fprintf(stderr, "cannot make %s\n", qPrintable(to));
                 return 1;
