@@ -66,6 +66,7 @@ void SetAllTransforms(Photographie& r) {
 int main(int argc, char** argv) {
     QTemporaryDir home;
     bench::UsePrivateHome(home);
+    platform::PrepareProcess();
     QApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, QString(argv[1]).toInt()) : 8;
 

@@ -14,6 +14,7 @@
 #include "platform/FolderItem.h"
 #include "platform/ModalScript.h"
 #include "platform/PictureFile.h"
+#include "platform/System.h"
 
 #include "BenchPhotos.h"
 
@@ -212,6 +213,7 @@ int main(int argc, char** argv) {
 
     QTemporaryDir home;
     bench::UsePrivateHome(home);
+    platform::PrepareProcess();
     QApplication app(argc, argv);
 
     QString folder, targetRoot;

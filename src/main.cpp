@@ -4,7 +4,7 @@
 #include <QApplication>
 
 int main(int argc, char** argv) {
-    platform::ChooseEventLoop();
+    platform::PrepareProcess();
     QApplication qtApp(argc, argv);
     return Startup::RunProgram();
 }

@@ -1,6 +1,7 @@
 #include "platform/System.h"
 
 #include "platform/FileOps.h"
+#include "platform/Memory.h"
 #include "platform/Network.h"
 #include "platform/Sound.h"
 
@@ -91,8 +92,9 @@ void Yield() {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-void ChooseEventLoop() {
+void PrepareProcess() {
     qputenv("QT_NO_GLIB", "1");
+    UseOneAllocatorArena();
 }
 
 void TickWait(qint64 n) {

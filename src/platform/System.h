@@ -44,10 +44,11 @@ qint64 Ticks();
 // handler opens runs its own loop and takes its input; a yield inside that dialog's handlers
 // holds that dialog's input in turn.
 void Yield();
-// Called once before the application object is made: chooses the event loop that hands the held
-// input over as soon as the yielding handler returns. Qt's glib loop keeps it until the window
-// system next wakes the program, which for a key press may be never.
-void ChooseEventLoop();
+// Called once before the application object is made, by the program, the tests and the
+// benchmarks alike. Chooses the event loop that hands the held input over as soon as the yielding
+// handler returns (Qt's glib loop keeps it until the window system next wakes the program, which
+// for a key press may be never), and the allocator's one arena (platform/Memory.h).
+void PrepareProcess();
 // Waits at least n ticks while the event loop goes on.
 void TickWait(qint64 n);
 void Beep();

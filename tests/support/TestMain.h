@@ -19,7 +19,7 @@ QTemporaryDir& isolateUserFolders();
 #define LUMIVANE_TEST_MAIN(TestClass)                                                              \
     int main(int argc, char** argv) {                                                              \
         testsupport::isolateUserFolders();                                                         \
-        platform::ChooseEventLoop();                                                               \
+        platform::PrepareProcess();                                                                \
         QApplication app(argc, argv);                                                              \
         QStandardPaths::setTestModeEnabled(true);                                                  \
         /* Never the machine's printers: a test that wants one says so through the hook. */        \
