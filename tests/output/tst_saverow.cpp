@@ -178,6 +178,39 @@ private slots:
         QVERIFY(saved.jpeg == floor);
     }
 
+    // A side that the contact size would round to nothing keeps one pixel, on every road.
+    void narrowPictureKeepsAPixel_data() {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<int>("rotation");
+        QTest::addColumn<int>("blur");
+        QTest::addColumn<QSize>("saved");
+        QTest::newRow("wide") << QSize(10000, 10) << 0 << 0 << QSize(142, 1);
+        QTest::newRow("tall") << QSize(10, 10000) << 0 << 0 << QSize(1, 142);
+        QTest::newRow("wide turned") << QSize(10000, 10) << 90 << 0 << QSize(1, 142);
+        QTest::newRow("wide blurred") << QSize(10000, 10) << 0 << 1 << QSize(142, 1);
+        QTest::newRow("tall blurred") << QSize(10, 10000) << 0 << 1 << QSize(1, 142);
+    }
+    void narrowPictureKeepsAPixel() {
+        QFETCH(QSize, picture);
+        QFETCH(int, rotation);
+        QFETCH(int, blur);
+        QFETCH(QSize, saved);
+        const QString path = m_dir.filePath(QString("narrow%1x%2.jpg")
+                                                .arg(picture.width())
+                                                .arg(picture.height()));
+        QVERIFY(Photo(picture).save(path, "JPEG", 90));
+        output::SaveRowInput in = Input(path, picture, false);
+        in.printSize = 142;
+        in.record.Rotation = rotation;
+        in.record.BlurrHits = blur;
+        const output::SaveRowResult result = output::RenderAndEncode(in);
+        QCOMPARE(result.size, saved);
+        QVERIFY(result.error.isEmpty());
+        QImage written;
+        QVERIFY(written.loadFromData(result.jpeg, "JPEG"));
+        QCOMPARE(written.size(), saved);
+    }
+
     void missingFileGivesNothing() {
         const output::SaveRowInput in = Input(m_dir.filePath("gone.jpg"), {1600, 1000}, false);
         QVERIFY(output::RenderForSave(in).isNull());
