@@ -27,9 +27,10 @@ QImage Photo(QSize size) {
             const int grain = int(state >> 28) - 8;
             const int edge = ((x / 37 + y / 23) % 3) * 40;
             const int base = 128 + int(60 * std::sin(x * 0.01) + 50 * std::cos(y * 0.013));
-            image.setPixel(x, y, qRgb(qBound(0, base + edge + grain, 255),
-                                      qBound(0, base - edge / 2 + grain, 255),
-                                      qBound(0, 255 - base + grain, 255)));
+            image.setPixel(x, y,
+                           qRgb(qBound(0, base + edge + grain, 255),
+                                qBound(0, base - edge / 2 + grain, 255),
+                                qBound(0, 255 - base + grain, 255)));
         }
     return image;
 }
@@ -195,9 +196,8 @@ private slots:
         QFETCH(int, rotation);
         QFETCH(int, blur);
         QFETCH(QSize, saved);
-        const QString path = m_dir.filePath(QString("narrow%1x%2.jpg")
-                                                .arg(picture.width())
-                                                .arg(picture.height()));
+        const QString path =
+            m_dir.filePath(QString("narrow%1x%2.jpg").arg(picture.width()).arg(picture.height()));
         QVERIFY(Photo(picture).save(path, "JPEG", 90));
         output::SaveRowInput in = Input(path, picture, false);
         in.printSize = 142;

@@ -22,7 +22,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QSlider>
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
@@ -31,6 +30,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -105,14 +105,6 @@ std::function<void(QDialog*)> answer(const QString& how, QStringList* questions)
     };
 }
 
-// The process's resident memory.
-qint64 ResidentMegabytes() {
-    QFile statm("/proc/self/statm");
-    if (!statm.open(QIODevice::ReadOnly)) return -1;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toLongLong() * 4096 / (1024 * 1024) : -1;
-}
-
 } // namespace
 
 class TestSaveRun : public QObject {
@@ -145,7 +137,8 @@ private slots:
         QTest::newRow("source folder: no marker") << "Beach.png" << true << true << "Beach.jpg";
         QTest::newRow("source folder: a JPEG keeps its own name")
             << "IMG_0042.JPG" << true << true << "IMG_0042.JPG";
-        QTest::newRow("target folder: always .jpg") << "IMG_0042.JPG" << false << false << "IMG_0042.jpg";
+        QTest::newRow("target folder: always .jpg")
+            << "IMG_0042.JPG" << false << false << "IMG_0042.jpg";
         QTest::newRow("colon in the name") << "a:b.png" << false << false << "a-b.jpg";
         QTest::newRow("no extension keeps its name") << "photo" << false << false << "photo.jpg";
         Q_UNUSED(m);
@@ -254,14 +247,12 @@ private slots:
         QTest::addColumn<int>("written");
         QTest::addColumn<QString>("notSaved");
         QTest::newRow("Yes asks again") << QStringList{"Y", "Y", "Y"} << "abc" << 3 << "";
-        QTest::newRow("No skips and asks again")
-            << QStringList{"N", "Y", "N"} << "b" << 1
-            << "2 checked picture(s) not saved: a.png, c.png";
+        QTest::newRow("No skips and asks again") << QStringList{"N", "Y", "N"} << "b" << 1
+                                                 << "2 checked picture(s) not saved: a.png, c.png";
         QTest::newRow("Yes with the box replaces the rest unasked")
             << QStringList{"Yx"} << "abc" << 3 << "";
         QTest::newRow("No with the box ends the run")
-            << QStringList{"Y", "Nx"} << "a" << 1
-            << "2 checked picture(s) not saved: b.png, c.png";
+            << QStringList{"Y", "Nx"} << "a" << 1 << "2 checked picture(s) not saved: b.png, c.png";
     }
     void overwriteQuestion() {
         QFETCH(QStringList, answers);
@@ -329,8 +320,7 @@ private slots:
         QCOMPARE(pictureSize(target.filePath("a.jpg")), QSize(10, 7)); // rendered before the box
         QCOMPARE(pictureSize(target.filePath("b.jpg")), QSize(20, 14));
         QCOMPARE(pictureSize(target.filePath("d.jpg")), QSize(20, 14));
-        const QStringList inverted =
-            QDir(target.path()).entryList({"c#*.jpg"}, QDir::Files);
+        const QStringList inverted = QDir(target.path()).entryList({"c#*.jpg"}, QDir::Files);
         QCOMPARE(inverted.size(), 1);
         const QImage c(target.filePath(inverted.first()));
         QCOMPARE(c.size(), QSize(20, 14));
@@ -502,8 +492,7 @@ private slots:
         failNext(FileOp(op), error);
         QVERIFY(waitForRunEnd());
         QVERIFY(script.done());
-        QCOMPARE(script.requests().at(1).text,
-                 "Write error.. (a.jpg)\n" + SystemErrorText(error));
+        QCOMPARE(script.requests().at(1).text, "Write error.. (a.jpg)\n" + SystemErrorText(error));
         QCOMPARE(script.requests().at(2).text,
                  report(0, target.path(), "2 checked picture(s) not saved: a.png, b.png"));
         QCOMPARE(QDir(target.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
@@ -530,8 +519,7 @@ private slots:
         QVERIFY(waitForRunEnd());
         QVERIFY(!mw.EnregistreImages->Succeeded());
         QVERIFY(script.done());
-        QCOMPARE(script.requests().at(0).text,
-                 "Write error.. (a.jpg)\n" + SystemErrorText(ENOSPC));
+        QCOMPARE(script.requests().at(0).text, "Write error.. (a.jpg)\n" + SystemErrorText(ENOSPC));
         QCOMPARE(script.requests().at(1).text,
                  QString("2 checked picture(s) not saved: a.jpg, b.png"));
         QCOMPARE(contents(source.filePath("a.jpg")), a);
@@ -584,9 +572,9 @@ private slots:
             mw.PBSelectTargetFolder_Action();
             return waitForRunEnd() && script.done();
         };
-        const qint64 before = ResidentMegabytes();
+        const qint64 before = testsupport::residentMegabytes();
         QVERIFY(run(target.path()));
-        const qint64 after = ResidentMegabytes();
+        const qint64 after = testsupport::residentMegabytes();
         qInfo("resident before %lld MB, after %lld MB", before, after);
         QVERIFY2(after - before < 16, qPrintable(QString("%1 MB more").arg(after - before)));
     }

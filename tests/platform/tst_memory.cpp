@@ -11,13 +11,6 @@
 
 namespace {
 
-qint64 ResidentMegabytes() {
-    QFile statm("/proc/self/statm");
-    if (!statm.open(QIODevice::ReadOnly)) return -1;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toLongLong() * 4096 / (1024 * 1024) : -1;
-}
-
 // What a save run's worker does with each row, all workers at once: a picture-sized buffer,
 // written, then freed.
 void WorkLikeARow(size_t bytes, std::barrier<>& together) {
@@ -50,7 +43,7 @@ private slots:
         QFETCH(int, workers);
         QFETCH(int, megabytes);
         platform::ReleaseFreeMemory();
-        const qint64 before = ResidentMegabytes();
+        const qint64 before = testsupport::residentMegabytes();
         QVERIFY(before > 0);
         std::barrier together(workers);
         std::vector<std::thread> threads;
@@ -59,10 +52,10 @@ private slots:
         for (std::thread& thread : threads)
             thread.join();
         platform::ReleaseFreeMemory();
-        const qint64 after = ResidentMegabytes();
-        QVERIFY2(after - before < megabytes,
-                 qPrintable(QString("%1 MB kept of %2 MB used").arg(after - before)
-                                .arg(qint64(workers) * megabytes)));
+        const qint64 after = testsupport::residentMegabytes();
+        QVERIFY2(after - before < megabytes, qPrintable(QString("%1 MB kept of %2 MB used")
+                                                            .arg(after - before)
+                                                            .arg(qint64(workers) * megabytes)));
     }
 };
 

@@ -14,6 +14,9 @@ namespace testsupport {
 // Points HOME and the XDG folders at a fresh temporary folder; call before QApplication exists.
 QTemporaryDir& isolateUserFolders();
 
+// The process's resident memory in megabytes, -1 when it cannot be read.
+qint64 residentMegabytes();
+
 } // namespace testsupport
 
 #define LUMIVANE_TEST_MAIN(TestClass)                                                              \
