@@ -58,10 +58,7 @@ private slots:
         hooks().availableScreenArea = [] { return QRect(0, 22, 1280, 1000); };
         hooks().quit = [this] { ++m_quits; };
         hooks().beep = [] {};
-        ModalScript script;
-        Startup::Start();
-        QVERIFY(script.done());
-        MW::instance().TimerLaunch->stop();
+        QVERIFY(testsupport::StartProgram());
         MW::instance().TimerColor->stop(); // the test runs its handler itself
     }
 

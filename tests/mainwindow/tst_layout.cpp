@@ -8,6 +8,7 @@
 #include "platform/Listbox.h"
 #include "platform/ModalScript.h"
 #include "platform/System.h"
+#include "support/ProgramFixtures.h"
 #include "support/TestMain.h"
 
 #include <QTimer>
@@ -50,10 +51,7 @@ class TestLayout : public QObject {
 private slots:
     void initTestCase() {
         hooks().availableScreenArea = [] { return QRect(0, 22, 1280, 1000); };
-        ModalScript script;
-        Startup::Start();
-        QVERIFY(script.done());
-        MW::instance().TimerLaunch->stop();
+        QVERIFY(testsupport::StartProgram());
     }
 
     void designedNumbers_data() {

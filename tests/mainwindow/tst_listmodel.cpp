@@ -6,6 +6,7 @@
 #include "platform/Listbox.h"
 #include "platform/ModalScript.h"
 #include "platform/System.h"
+#include "support/ProgramFixtures.h"
 #include "support/TestMain.h"
 
 #include <QDir>
@@ -67,10 +68,7 @@ class TestListModel : public QObject {
 private slots:
     void initTestCase() {
         hooks().availableScreenArea = [] { return QRect(0, 22, 1280, 1000); };
-        ModalScript script;
-        Startup::Start();
-        QVERIFY(script.done());
-        MW::instance().TimerLaunch->stop();
+        QVERIFY(testsupport::StartProgram());
     }
 
     void init() {

@@ -11,6 +11,7 @@
 #include "platform/ModalScript.h"
 #include "platform/System.h"
 #include "render/Tools.h"
+#include "support/ProgramFixtures.h"
 #include "support/TestMain.h"
 #include "support/UntrustedFiles.h"
 
@@ -79,10 +80,7 @@ private slots:
     void initTestCase() {
         hooks().availableScreenArea = [] { return QRect(0, 22, 1280, 1000); };
         hooks().beep = [this] { ++m_beeps; };
-        ModalScript script;
-        Startup::Start();
-        QVERIFY(script.done());
-        MW::instance().TimerLaunch->stop();
+        QVERIFY(testsupport::StartProgram());
     }
 
     void extensionTable_data() {

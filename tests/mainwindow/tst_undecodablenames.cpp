@@ -38,10 +38,7 @@ class TestUndecodableNames : public QObject {
 private slots:
     void initTestCase() {
         hooks().availableScreenArea = [] { return QRect(0, 22, 1280, 1000); };
-        ModalScript script;
-        Startup::Start();
-        QVERIFY(script.done());
-        MW::instance().TimerLaunch->stop();
+        QVERIFY(testsupport::StartProgram());
     }
 
     void namesThatAreNotUtf8() {

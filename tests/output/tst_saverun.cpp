@@ -116,10 +116,7 @@ private slots:
         hooks().availableScreenArea = [] { return QRect(0, 22, 1280, 1000); };
         hooks().beep = [this] { ++m_beeps; };
         hooks().openUrl = [](const QUrl&) { return true; };
-        ModalScript script;
-        Startup::Start();
-        QVERIFY(script.done());
-        MW::instance().TimerLaunch->stop();
+        QVERIFY(testsupport::StartProgram());
     }
 
     void savedNames_data() {

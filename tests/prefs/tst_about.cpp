@@ -8,6 +8,7 @@
 #include "platform/ModalScript.h"
 #include "platform/System.h"
 #include "prefs/AboutDlg.h"
+#include "support/ProgramFixtures.h"
 #include "support/TestMain.h"
 
 #include <QPushButton>
@@ -44,10 +45,7 @@ private slots:
             m_opened << url;
             return true;
         };
-        ModalScript script;
-        Startup::Start();
-        QVERIFY(script.done());
-        MW::instance().TimerLaunch->stop();
+        QVERIFY(testsupport::StartProgram());
         MW::instance().TimerYoda->stop();
         // Created hidden at start, offline here: no site link.
         QVERIFY(AboutDlg::exists());

@@ -11,6 +11,7 @@
 #include "platform/UpDownArrows.h"
 #include "prefs/PrefsDlg.h"
 #include "prefs/SparkleModule.h"
+#include "support/ProgramFixtures.h"
 #include "support/TestMain.h"
 
 #include <QAction>
@@ -78,10 +79,7 @@ private slots:
     void initTestCase() {
         hooks().printerExists = [this] { return m_printer; };
         hooks().networkConnected = [] { return false; };
-        ModalScript script;
-        Startup::Start();
-        QVERIFY(script.done());
-        MW::instance().TimerLaunch->stop();
+        QVERIFY(testsupport::StartProgram());
         MW::instance().TimerYoda->stop();
         MW::instance().Event_Activate(); // fills the unit popup with the texts the start-up set
     }

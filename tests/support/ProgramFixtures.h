@@ -1,16 +1,28 @@
-// What tests of a started program share: the picture list as the user sees it, and picture files
-// listed the way a folder read lists them.
+// What tests of a started program share: the start itself, the picture list as the user sees it,
+// and picture files listed the way a folder read lists them.
 #pragma once
 
+#include "app/Startup.h"
 #include "mainwindow/MW.h"
 #include "platform/FolderItem.h"
 #include "platform/Listbox.h"
+#include "platform/ModalScript.h"
 
 #include <QDir>
 #include <QImage>
 #include <QStringList>
+#include <QTimer>
 
 namespace testsupport {
+
+// Starts the program with no box expected, and stops the launch timer so that its folder chooser
+// never comes in the middle of a test. False when a box came.
+inline bool StartProgram() {
+    platform::ModalScript script;
+    Startup::Start();
+    MW::instance().TimerLaunch->stop();
+    return script.done();
+}
 
 // The names of the list's rows, top to bottom.
 inline QStringList RowNames() {
