@@ -4,6 +4,7 @@
 
 #include "app/ZuvadResize.h"
 #include "mainwindow/MW.h"
+#include "mainwindow/Pictures.h"
 #include "output/SaveRow.h"
 #include "output/Traitement.h"
 #include "platform/Canvas.h"
@@ -35,7 +36,11 @@ void Tools::FinishTraiteImage() {
         mw.DestinationFolder = mw.SavedDestinationFolder;
         mw.ContactSizeChoice = mw.SavedContactSizeChoice;
         mw.SaveCase = false;
-        SetIcon(BBModified, "IconeUntouch20x20");
+        // A picture whose save failed keeps its changes: the indicator says so for the one shown.
+        const int shown = mw.ShownPicture;
+        const bool changed = shown >= 0 && shown < Dizere::Pictures.size() &&
+                             Dizere::Pictures[shown].ImageData.IfPictureChanged();
+        SetIcon(BBModified, changed ? "IconeTouch20x20" : "IconeUntouch20x20");
     }
     mw.update();
 }

@@ -1,6 +1,7 @@
 // The save run: what it writes into a target folder and under which names, the overwrite
 // question, Stop, a failed write, and the save of the changes back into the source folder.
 #include "app/App.h"
+#include "app/BundlePictures.h"
 #include "app/EditNum.h"
 #include "app/Startup.h"
 #include "app/ZuvadBasic.h"
@@ -116,6 +117,11 @@ private slots:
         hooks().availableScreenArea = [] { return QRect(0, 22, 1280, 1000); };
         hooks().beep = [this] { ++m_beeps; };
         hooks().openUrl = [](const QUrl&) { return true; };
+        // The shipped pictures, so that the palette's indicator shows which one it holds.
+        const QString tree = QFINDTESTDATA("../../resources/Resources/FlyingTree.png");
+        QVERIFY(!tree.isEmpty());
+        const QString resources = QFileInfo(tree).absolutePath() + "/";
+        hooks().resourcesFolder = [resources] { return resources; };
         QVERIFY(testsupport::StartProgram());
     }
 
@@ -794,8 +800,11 @@ private slots:
             const Photographie& rb = record("b.jpg");
             QCOMPARE(QSize(rb.Width, rb.Height), pictureSize(source.filePath("b.jpg")));
         }
-        // After a save that failed, the user's marks are as before.
+        // After a save that failed, the user's marks are as before, and the palette still says
+        // that the picture shown has changes waiting.
         if (how != "Y") QCOMPARE(testsupport::CheckedNames(), QStringList{"c.jpg"});
+        QCOMPARE(Bundle::ButtonPicture(Tools::instance().BBModified),
+                 QString(how.startsWith('N') ? "IconeTouch20x20" : "IconeUntouch20x20"));
         QVERIFY(!mw.SaveCase);
     }
 };
