@@ -21,7 +21,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QThreadPool>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentMap>
 #include <array>
 
 namespace {
@@ -52,9 +54,33 @@ public:
     }
 
 private:
-    // Short enough that the window answers a click at once, long enough to cost nothing.
-    static constexpr qint64 kIntervalMs = 40;
+    // Ten times a second: the counters still move smoothly, and painting the window, which on a
+    // real display costs more than the offscreen one, takes little of the read.
+    static constexpr qint64 kIntervalMs = 100;
     QElapsedTimer m_timer;
+};
+
+// The headers of a folder's picture files, read on every core ahead of the read's loop, which
+// takes them in the folder's order: the loop's window work overlaps the reading. A pool of its own,
+// as Qt's global pool scales the window's pictures and the window must not wait behind it.
+class HeaderReader {
+public:
+    explicit HeaderReader(QList<platform::FolderItem> pictures) {
+        m_pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+        m_headers = QtConcurrent::mapped(
+            &m_pool, std::move(pictures),
+            [](const platform::FolderItem& item) { return platform::ProbePicture(item); });
+    }
+    ~HeaderReader() {
+        m_headers.cancel();
+        m_headers.waitForFinished();
+    }
+    // The header of the n-th picture file given, waiting for it if it is not read yet.
+    platform::PictureInfo Take(int n) { return m_headers.resultAt(n); }
+
+private:
+    QThreadPool m_pool;
+    QFuture<platform::PictureInfo> m_headers;
 };
 
 // Picture files whose names are not valid UTF-8: no listing holds them and nothing opens them.
@@ -138,12 +164,16 @@ void MW::LoadPictures() {
     // One listing for the whole read: listing again for every item would cost the square of
     // the folder's size. An item gone meanwhile simply does not open.
     const QList<platform::FolderItem> items = InitialFolder.Children();
+    QList<platform::FolderItem> pictureFiles;
+    for (const platform::FolderItem& item : items)
+        if (HasPictureExtension(item)) pictureFiles << item;
+    HeaderReader headers(pictureFiles);
     WindowPace pace;
     for (int i = 0; i < items.size(); ++i) {
         const platform::FolderItem& item = items.at(i);
         if (HasPictureExtension(item)) {
             // The header gives the size; the picture is decoded again whenever it is shown.
-            const platform::PictureInfo info = platform::ProbePicture(item);
+            const platform::PictureInfo info = headers.Take(loaded);
             if (info.ok) {
                 int index = 0;
                 AddPictureToList(item, QSize(info.width, info.height), index);

@@ -319,6 +319,41 @@ private slots:
         QVERIFY(std::max(mw.BackDropPict.width(), mw.BackDropPict.height()) <= mw.MaxCanvasSize);
     }
 
+    // The headers are read ahead of the list, several at once: each listed picture still gets its
+    // own file's size, whatever unreadable or other files stand between them.
+    void eachPictureGetsItsOwnSize() {
+        QTemporaryDir dir;
+        QStringList pictures;
+        int pictureFiles = 0;
+        for (int i = 0; i < 90; ++i) {
+            const QString stem = QString("f%1").arg(i, 2, 10, QChar('0'));
+            switch (i % 3) {
+            case 0: // a picture whose width tells its number
+                QVERIFY(writePicture(dir.filePath(stem + ".png"), "PNG", Qt::gray,
+                                     QSize(10 + i, 7)));
+                pictures << stem + ".png";
+                ++pictureFiles;
+                break;
+            case 1: // named as a picture, but none
+                QVERIFY(writeText(dir.filePath(stem + ".jpg")));
+                ++pictureFiles;
+                break;
+            default: // not tried at all
+                QVERIFY(writeText(dir.filePath(stem + ".txt")));
+            }
+        }
+        MW& mw = MW::instance();
+        CounterWatch counter(mw);
+        QVERIFY(readFolder(dir.path()));
+        QCOMPARE(counter.last, QString("%1 pictures(s) loaded").arg(pictureFiles));
+        QCOMPARE(rowNames(mw), pictures);
+        for (const Image& entry : Dizere::Pictures) {
+            const Photographie& record = entry.ImageData;
+            QCOMPARE(QSize(record.Width, record.Height),
+                     QSize(10 + record.NewName.mid(1, 2).toInt(), 7));
+        }
+    }
+
     void noSecondReadWhileOneRuns() {
         QTemporaryDir dir;
         for (const char* name : {"x.png", "y.png", "z.png"})
