@@ -2,6 +2,7 @@
 
 #include "imaging/PixelRows.h"
 #include "platform/FileOps.h"
+#include "platform/Memory.h"
 
 // Qt
 #include <QSysInfo>
@@ -10,6 +11,7 @@
 #include <turbojpeg.h>
 
 // Standard
+#include <limits>
 #include <memory>
 #include <utility>
 
@@ -23,11 +25,7 @@ constexpr int FullColorQuality = 90;
 struct CompressorCloser {
     void operator()(void* handle) const { tjDestroy(handle); }
 };
-struct BufferFreer {
-    void operator()(unsigned char* buffer) const { tjFree(buffer); }
-};
 using Compressor = std::unique_ptr<void, CompressorCloser>;
-using JpegBuffer = std::unique_ptr<unsigned char, BufferFreer>;
 
 // A 32-bit QRgb word as bytes in memory: B G R A on little-endian machines.
 constexpr int Rgb32PixelFormat =
@@ -51,19 +49,27 @@ JpegEncodeResult EncodeJpeg(const QImage& picture, int quality) {
     Compressor compressor(tjInitCompress());
     if (!compressor) return {{}, QString::fromLocal8Bit(tjGetErrorStr2(nullptr))};
 
+    // Encoded straight into the bytes returned, sized for the worst case the encoder knows of:
+    // no copy of a picture's worth of bytes afterwards.
+    const int subsampling = quality >= FullColorQuality ? TJSAMP_444 : TJSAMP_420;
+    const unsigned long room = tjBufSize(source.width(), source.height(), subsampling);
+    if (room == static_cast<unsigned long>(-1) ||
+        room > static_cast<unsigned long>(std::numeric_limits<qsizetype>::max()))
+        return {{}, QStringLiteral("The picture is too large to encode")};
+    QByteArray bytes(qsizetype(room), Qt::Uninitialized);
+    if (bytes.size() != qsizetype(room))
+        return {{}, QStringLiteral("Not enough memory for the encoded picture")};
+    platform::AdviseLargePages(bytes.data(), size_t(room));
     // Huffman tables as the standard gives them and no progressive scans: the fastest correct
     // encoding; the accurate DCT, as the fast one loses detail at the top qualities.
-    unsigned char* rawBuffer = nullptr;
-    unsigned long jpegSize = 0;
-    const int subsampling = quality >= FullColorQuality ? TJSAMP_444 : TJSAMP_420;
-    const int status = tjCompress2(compressor.get(), source.constBits(), source.width(),
-                                   int(source.bytesPerLine()), source.height(), Rgb32PixelFormat,
-                                   &rawBuffer, &jpegSize, subsampling, quality, TJFLAG_ACCURATEDCT);
-    const JpegBuffer jpeg(rawBuffer);
+    auto* buffer = reinterpret_cast<unsigned char*>(bytes.data());
+    unsigned long jpegSize = room;
+    const int status =
+        tjCompress2(compressor.get(), source.constBits(), source.width(),
+                    int(source.bytesPerLine()), source.height(), Rgb32PixelFormat, &buffer,
+                    &jpegSize, subsampling, quality, TJFLAG_ACCURATEDCT | TJFLAG_NOREALLOC);
     if (status != 0) return {{}, QString::fromLocal8Bit(tjGetErrorStr2(compressor.get()))};
-    QByteArray bytes(reinterpret_cast<const char*>(jpeg.get()), qsizetype(jpegSize));
-    if (bytes.size() != qsizetype(jpegSize))
-        return {{}, QStringLiteral("Not enough memory for the encoded picture")};
+    bytes.resize(qsizetype(jpegSize));
     return {std::move(bytes), {}};
 }
 

@@ -1,5 +1,7 @@
 #include "platform/PictureFile.h"
 
+#include "platform/Memory.h"
+
 // Qt
 #include <QFile>
 #include <QFileInfo>
@@ -131,9 +133,10 @@ JpegOutcome DecodeJpeg(const FolderItem& item, QImageIOHandler::Transformations 
     const tjscalingfactor factor{eighths, 8};
     QImage picture(TJSCALED(width, factor), TJSCALED(height, factor), QImage::Format_RGB32);
     if (picture.isNull()) return JpegOutcome::Refused;
+    AdviseLargePages(picture.bits(), size_t(picture.sizeInBytes()));
     const int status = tjDecompress2(decompressor.get(), data, size, picture.bits(),
-                                     picture.width(), int(picture.bytesPerLine()),
-                                     picture.height(), Rgb32PixelFormat, TJFLAG_LIMITSCANS);
+                                     picture.width(), int(picture.bytesPerLine()), picture.height(),
+                                     Rgb32PixelFormat, TJFLAG_LIMITSCANS);
     if (status != 0 && tjGetErrorCode(decompressor.get()) != TJERR_WARNING)
         return JpegOutcome::Refused;
     out.picture = Oriented(std::move(picture), transformation);
@@ -303,10 +306,8 @@ QImage OpenAsPictureScaled(const FolderItem& item, int longestSide) {
     if (reader.canRead() && reader.format() == "jpeg") {
         const QSize stored = reader.size();
         if (stored.isValid() && !stored.isEmpty()) {
-            const QSize oriented =
-                IsTurned(reader.transformation()) ? stored.transposed() : stored;
-            if (LongerThan(oriented, longestSide))
-                minimum = FitLongestSide(oriented, longestSide);
+            const QSize oriented = IsTurned(reader.transformation()) ? stored.transposed() : stored;
+            if (LongerThan(oriented, longestSide)) minimum = FitLongestSide(oriented, longestSide);
         }
     }
     const ReducedPicture opened = OpenReduced(item, minimum);

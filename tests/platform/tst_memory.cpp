@@ -1,5 +1,5 @@
 // Memory that worker threads used for pictures goes back to the system once it is freed and the
-// program asks for it, however many workers there were.
+// program asks for it, however many workers there were; asking for large pages loses nothing.
 #include "platform/Memory.h"
 #include "support/TestMain.h"
 
@@ -56,6 +56,31 @@ private slots:
         QVERIFY2(after - before < megabytes, qPrintable(QString("%1 MB kept of %2 MB used")
                                                             .arg(after - before)
                                                             .arg(qint64(workers) * megabytes)));
+    }
+
+    // The large-page advice is only a hint: whatever part of a buffer it covers, written or not,
+    // and however the buffer is aligned, what the buffer holds stays.
+    void largePageAdviceKeepsTheContents_data() {
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<int>("megabytes");
+        QTest::newRow("aligned 8 MB") << 0 << 8;
+        QTest::newRow("unaligned 8 MB") << 4096 + 17 << 8;
+        QTest::newRow("smaller than a large page") << 3 << 1;
+    }
+    void largePageAdviceKeepsTheContents() {
+        QFETCH(int, offset);
+        QFETCH(int, megabytes);
+        const size_t bytes = size_t(megabytes) << 20;
+        std::vector<unsigned char> buffer(bytes + size_t(offset) + 1);
+        unsigned char* data = buffer.data() + offset;
+        for (size_t i = 0; i < bytes; ++i)
+            data[i] = static_cast<unsigned char>(i * 7 + 3);
+        platform::AdviseLargePages(data, bytes);
+        platform::AdviseLargePages(data + bytes / 2, bytes / 2); // a part already written
+        size_t wrong = 0;
+        for (size_t i = 0; i < bytes; ++i)
+            wrong += data[i] != static_cast<unsigned char>(i * 7 + 3);
+        QCOMPARE(wrong, size_t(0));
     }
 };
 
