@@ -10,6 +10,7 @@
 #include "app/EditNum.h"
 #include "app/Startup.h"
 #include "mainwindow/MW.h"
+#include "mainwindow/Pictures.h"
 #include "output/Traitement.h"
 #include "platform/FolderItem.h"
 #include "platform/ModalScript.h"
@@ -217,20 +218,26 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
 
     QString folder, targetRoot;
-    int count = 16, readCount = 1000;
+    int count = 16, readCount = 1000, rotation = 0;
+    bool gray = false;
     const QStringList args = app.arguments();
-    for (int i = 1; i + 1 < args.size(); i += 2) {
-        if (args[i] == "--folder")
-            folder = args[i + 1];
-        else if (args[i] == "--count")
-            count = args[i + 1].toInt();
-        else if (args[i] == "--target")
-            targetRoot = args[i + 1];
-        else if (args[i] == "--read")
-            readCount = args[i + 1].toInt();
+    for (int i = 1; i < args.size(); ++i) {
+        const bool valued = i + 1 < args.size();
+        if (args[i] == "--gray")
+            gray = true;
+        else if (args[i] == "--folder" && valued)
+            folder = args[++i];
+        else if (args[i] == "--count" && valued)
+            count = args[++i].toInt();
+        else if (args[i] == "--target" && valued)
+            targetRoot = args[++i];
+        else if (args[i] == "--read" && valued)
+            readCount = args[++i].toInt();
+        else if (args[i] == "--rotate" && valued)
+            rotation = args[++i].toInt();
         else {
             std::fprintf(stderr, "usage: bench_save [--folder DIR] [--count N] [--target DIR] "
-                                 "[--read N]\n");
+                                 "[--read N] [--rotate DEGREES] [--gray]\n");
             return 2;
         }
     }
@@ -287,6 +294,12 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // Pending changes, as the user makes them with the palette: the program's full-size road then
+    // draws; the floor knows nothing of them.
+    for (Image& entry : Dizere::Pictures) {
+        entry.ImageData.Rotation = rotation;
+        entry.ImageData.BlackAndWhite = gray;
+    }
     const QString self = QCoreApplication::applicationFilePath();
     bool ok = true;
     // Best of two for each side; the output folders are emptied between rounds.
@@ -314,7 +327,7 @@ int main(int argc, char** argv) {
         PrintLine(full ? "full size" : "contact", program, floor, int(files.size()),
                   full ? 1.5 : 1.3);
         ok = ok && program.ok && floor.ok;
-        if (full) {
+        if (full && rotation == 0 && !gray) { // only an unchanged picture is the floor's file
             int identical = 0;
             for (const QString& f : files) {
                 const QString name = QFileInfo(f).completeBaseName() + ".jpg";

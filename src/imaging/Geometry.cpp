@@ -1,6 +1,7 @@
 #include "imaging/Geometry.h"
 
 #include "imaging/PixelRows.h"
+#include "platform/Memory.h"
 
 // Qt
 #include <QPainter>
@@ -72,6 +73,7 @@ QImage Rotate(const QImage& picture, double degrees, QRgb background) {
 
     QImage result(RotatedSize(source.size(), degrees), QImage::Format_RGB32);
     if (result.isNull()) return {};
+    platform::AdviseLargePages(result.bits(), size_t(result.sizeInBytes()));
     result.fill(background);
 
     QPainter painter(&result);

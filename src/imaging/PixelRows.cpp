@@ -1,5 +1,7 @@
 #include "imaging/PixelRows.h"
 
+#include "platform/Memory.h"
+
 // Qt
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
@@ -23,7 +25,9 @@ QImage ToRgb32(const QImage& picture) {
 
 QImage NewPicture(int width, int height) {
     QImage picture(width, height, QImage::Format_RGB32);
-    if (!picture.isNull()) picture.fill(NewPictureColor);
+    if (picture.isNull()) return picture;
+    platform::AdviseLargePages(picture.bits(), size_t(picture.sizeInBytes()));
+    picture.fill(NewPictureColor);
     return picture;
 }
 

@@ -3,6 +3,7 @@
 
 #include "mainwindow/MW.h"
 #include "mainwindow/Pictures.h"
+#include "platform/Memory.h"
 #include "platform/PictureFile.h"
 #include "platform/System.h"
 #include "render/CanvasGeometry.h"
@@ -26,6 +27,7 @@ QImage DrawScaled(const QImage& opened, const QRect& source, QSize size) {
         return opened.convertToFormat(QImage::Format_RGB32);
     QImage picture(size, QImage::Format_RGB32);
     if (picture.isNull()) return {};
+    platform::AdviseLargePages(picture.bits(), size_t(picture.sizeInBytes()));
     picture.fill(Qt::white);
     QImage from = opened;
     QRect part = source;
