@@ -62,6 +62,17 @@ void ShowDate(const QDateTime& when, std::function<void(QDialog*)> act) {
     QVERIFY(script.done());
 }
 
+// The year (choix 0) or month (choix 1) prompt, asking from start; the other field holds June
+// 1950, which the prompt must leave alone.
+DlgAskDate& PreparedPrompt(int choix, int start) {
+    DlgAskDate& ask = DlgAskDate::instance();
+    ZuvadDate::SetLangageDate();
+    ask.Choix = choix;
+    ask.Year = choix == 0 ? start : 1950;
+    ask.Month = choix == 1 ? start : 6;
+    return ask;
+}
+
 } // namespace
 
 class TestDates : public QObject {
@@ -422,11 +433,7 @@ private slots:
         QFETCH(int, warnings);
         QFETCH(int, arrows);
         QFETCH(bool, ok);
-        DlgAskDate& ask = DlgAskDate::instance();
-        ZuvadDate::SetLangageDate();
-        ask.Choix = choix;
-        ask.Year = choix == 0 ? start : 1950;
-        ask.Month = choix == 1 ? start : 6;
+        DlgAskDate& ask = PreparedPrompt(choix, start);
         ModalScript script;
         script.expectDialog([&](QDialog*) {
             CombiEditNumStd* field = ask.YearMonthChoice;
@@ -474,11 +481,7 @@ private slots:
         QFETCH(QStringList, typed);
         QFETCH(QString, warning);
         QFETCH(int, kept);
-        DlgAskDate& ask = DlgAskDate::instance();
-        ZuvadDate::SetLangageDate();
-        ask.Choix = choix;
-        ask.Year = choix == 0 ? start : 1950;
-        ask.Month = choix == 1 ? start : 6;
+        DlgAskDate& ask = PreparedPrompt(choix, start);
         ModalScript script;
         script.expectDialog([&](QDialog*) {
             CombiEditNumStd* field = ask.YearMonthChoice;
