@@ -1,6 +1,10 @@
 #include "platform/Label.h"
 
+// Qt
 #include <QMouseEvent>
+
+// Standard
+#include <algorithm>
 
 namespace platform {
 
@@ -26,12 +30,15 @@ void Label::SetTextShorteningPath(const QString& before, const QString& path,
 
 void Label::ShowShortened() {
     const QFontMetrics fm(font());
-    const int room =
-        contentsRect().width() - 2 * margin() - fm.horizontalAdvance(m_before + m_after);
-    const QString path = fm.horizontalAdvance(m_path) <= room
-                             ? m_path
-                             : fm.elidedText(m_path, Qt::ElideMiddle, room);
-    QLabel::setText(m_before + path + m_after);
+    const int available = contentsRect().width() - 2 * margin();
+    // Measured as the one text shown: the widths of its pieces, each rounded, may add up to less.
+    QString text = m_before + m_path + m_after;
+    int room = available - fm.horizontalAdvance(m_before + m_after);
+    while (fm.horizontalAdvance(text) > available && room > 0) {
+        text = m_before + fm.elidedText(m_path, Qt::ElideMiddle, room) + m_after;
+        room -= std::max(1, fm.horizontalAdvance(text) - available);
+    }
+    QLabel::setText(text);
 }
 
 void Label::resizeEvent(QResizeEvent* event) {

@@ -5,6 +5,7 @@
 #include "platform/Listbox.h"
 #include "platform/UpDownArrows.h"
 #include "support/TestMain.h"
+#include "support/TextFit.h"
 
 #include <QHeaderView>
 #include <QPainter>
@@ -408,6 +409,40 @@ private slots:
         });
         QTest::mouseClick(&label, Qt::LeftButton, {}, QPoint(3, 4));
         QCOMPARE(downs, 1);
+    }
+
+    // A path too long for the line loses its middle, and the whole line, measured as one text,
+    // stays inside the label whatever the path's length and the label's width.
+    void shortenedPathKeepsTheLineInside() {
+        const QFont before = QApplication::font();
+        auto restore = qScopeGuard([&] { QApplication::setFont(before); });
+        QVERIFY2(testsupport::UseFixedFont(9), "DejaVu Sans (fonts-dejavu-core) is missing");
+        const QString letters = "AVTaWyfi.-_0/ Lj";
+        const QString after = "]   Real size WxH: 6000x4000 (pixels)   Creation date: Sunday, "
+                              "December 13, 2026 at 02:59:45";
+        int shortened = 0;
+        // From room for little more than the rest of the line to room for a long path.
+        const int rest = QFontMetrics(QApplication::font()).horizontalAdvance("[" + after);
+        for (int width = rest + 1; width < rest + 400; width += 7) {
+            Label label;
+            label.resize(width, 20);
+            for (int n = 1; n <= 120; n += 3) {
+                QString path = "/tmp/";
+                for (int i = 0; i < n; ++i)
+                    path += letters[(i * 7 + n) % letters.size()];
+                label.SetTextShorteningPath("[", path, after);
+                const QString line = label.text();
+                const QFontMetrics fm(label.font());
+                QVERIFY2(fm.horizontalAdvance(line) <= label.contentsRect().width(),
+                         qPrintable(QString("%1 px: %2").arg(width).arg(line)));
+                if (line != "[" + path + after) {
+                    ++shortened;
+                    // With no room even for the ellipsis the path goes altogether.
+                    QVERIFY2(line.contains(QChar(0x2026)) || line == "[" + after, qPrintable(line));
+                }
+            }
+        }
+        QVERIFY(shortened > 0);
     }
 
     void arrowsRaiseUpAndDownWithoutFocus() {
