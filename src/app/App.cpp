@@ -6,6 +6,7 @@
 #include "app/ZuvadResize.h"
 #include "mainwindow/MW.h"
 #include "mainwindow/Pictures.h"
+#include "output/Traitement.h"
 #include "platform/Modal.h"
 #include "platform/System.h"
 #include "prefs/SparkleModule.h"
@@ -159,6 +160,23 @@ bool App::DoClose() {
     // Quitting closes the main window, whose close request comes back here: the answer given
     // stands, the user is not asked a second time.
     if (m_quitting) return false;
+    // Quitting during a run stops it as Stop does; its end tells what was not saved, then the
+    // quit goes on with the save question of the edits still pending.
+    Traitement* run = MW::instance().EnregistreImages;
+    if (run && run->IsRunning()) {
+        if (!m_quitAfterRun) {
+            m_quitAfterRun = true;
+            connect(
+                run, &Traitement::Ended, this,
+                [this] {
+                    m_quitAfterRun = false;
+                    QTimer::singleShot(0, this, [this] { DoClose(); });
+                },
+                Qt::SingleShotConnection);
+        }
+        run->RequestStop();
+        return true;
+    }
     if (CanYLoadOrQuit()) {
         if (Tools::exists()) {
             Tools::instance().hide();

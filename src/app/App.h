@@ -96,4 +96,6 @@ private:
     App() = default;
     // True while the quit itself runs, from the answer to the end of the event loop.
     bool m_quitting = false;
+    // Quit was chosen during a save run: the run stops, and its end brings the quit again.
+    bool m_quitAfterRun = false;
 };

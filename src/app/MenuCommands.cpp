@@ -6,13 +6,17 @@
 #include "prefs/SparkleModule.h"
 #include "render/Tools.h"
 
+// A command a run refuses is refused before it touches the marks or the records.
 bool App::_MenuOpen_Action() {
-    if (CanYLoadOrQuit()) MW::instance().DoSelectSourceFolder();
+    MW& mw = MW::instance();
+    if (mw.SaveRunRefused()) return true;
+    if (CanYLoadOrQuit()) mw.DoSelectSourceFolder();
     return true;
 }
 
 bool App::_MenuSave_Action() {
     MW& mw = MW::instance();
+    if (mw.SaveRunRefused()) return true;
     mw.StoreSelected();
     mw.GetListModified(false);
     mw.SaveInSourceFolder();

@@ -3,6 +3,7 @@
 #include "app/App.h"
 #include "app/MainMenuBar.h"
 #include "mainwindow/MW.h"
+#include "output/Traitement.h"
 #include "platform/PictureFile.h"
 
 #include <QApplication>
@@ -22,7 +23,10 @@ void Start() {
 
 int RunProgram() {
     Start();
-    return QApplication::exec();
+    const int code = QApplication::exec();
+    // No worker outlives the window: a run cut short by the end is stopped and waited for.
+    MW::instance().EnregistreImages->Shutdown();
+    return code;
 }
 
 } // namespace Startup

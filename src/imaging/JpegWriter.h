@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QString>
 
+#include "platform/FileOps.h"
+
 namespace imaging {
 
 struct JpegWriteResult {
@@ -28,7 +30,8 @@ JpegEncodeResult EncodeJpeg(const QImage& picture, int quality);
 
 // Writes bytes to path whole or not at all, replacing an existing file only once the new one is
 // complete.
-JpegWriteResult WriteWhole(const QByteArray& bytes, const QString& path);
+JpegWriteResult WriteWhole(const QByteArray& bytes, const QString& path,
+                           const platform::WriteOptions& options = {});
 
 // Encodes picture (any format; alpha is dropped) at quality 1 to 100 and writes it to path
 // whole or not at all: a failure never leaves a partial file, and an existing file at path is

@@ -16,7 +16,16 @@ namespace imaging {
 namespace {
 // Below this many pixels the cost of starting threads outweighs the gain.
 constexpr qint64 ParallelThreshold = 1'000'000;
+thread_local bool bandsOnThisThread = false;
 } // namespace
+
+BandsOnThisThread::BandsOnThisThread() : m_before(bandsOnThisThread) {
+    bandsOnThisThread = true;
+}
+
+BandsOnThisThread::~BandsOnThisThread() {
+    bandsOnThisThread = m_before;
+}
 
 QImage ToRgb32(const QImage& picture) {
     if (picture.isNull() || picture.format() == QImage::Format_RGB32) return picture;
@@ -36,7 +45,7 @@ void ForEachRowBand(int firstRow, int endRow, int rowWidth,
     const int rows = endRow - firstRow;
     if (rows <= 0) return;
     const int threads = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
-    if (threads == 1 || rows < 2 || qint64(rows) * rowWidth <= ParallelThreshold) {
+    if (bandsOnThisThread || threads == 1 || rows < 2 || qint64(rows) * rowWidth <= ParallelThreshold) {
         work(firstRow, endRow);
         return;
     }

@@ -27,6 +27,20 @@ QImage NewPicture(int width, int height);
 void ForEachRowBand(int firstRow, int endRow, int rowWidth,
                     const std::function<void(int first, int end)>& work);
 
+// While one lives, the row bands of the calling thread run on that thread alone: a worker of a
+// pool that already keeps every core busy must not add bands to the global pool, which is the
+// window's.
+class BandsOnThisThread {
+public:
+    BandsOnThisThread();
+    ~BandsOnThisThread();
+    BandsOnThisThread(const BandsOnThisThread&) = delete;
+    BandsOnThisThread& operator=(const BandsOnThisThread&) = delete;
+
+private:
+    bool m_before;
+};
+
 // A real channel value made a byte: below 0 gives 0, above 255 gives 255, else the integer
 // part (truncation, not rounding). NaN gives 0.
 inline int ClampTruncate(double v) {

@@ -90,14 +90,12 @@ public:
 
     // --- Save run
     Traitement* EnregistreImages = nullptr;
-    bool ThreadInterrupted = false;
     int NbrWritten = 0;
     QString ToolsPBChangedCaption;
     bool ToolsPBChangedEnabled = false;
     bool ToolsPBChangedDefault = false;
+    // True while a run back into the source folder goes on.
     bool SaveCase = false;
-    platform::FolderItem SavedDestinationFolder;
-    int SavedContactSizeChoice = 0;
 
     // --- Print-size panel
     int CurrentUnit = -1;
@@ -181,6 +179,8 @@ public:
     int GetCellTag(int row, int column);
     int SearchIndex(int pictureIndex) const;
     void DoSelectSourceFolder();
+    // True while a folder's pictures are being read into the list.
+    static bool ReadingFolder();
     void LoadPictures();
     void FinishRead();
     void PBSelectSourceFolder_Action();
@@ -238,8 +238,9 @@ public:
     bool LastSaveInSourceFolder();
     // The same save, running on while the user works.
     void SaveInSourceFolder();
-    // Runs the save with the parameters set here, to its end before returning.
-    void TraiteLesImages();
+    // Refused with a beep while a run goes on or a folder is being read: a second run or a read
+    // would change what the first walks.
+    bool SaveRunRefused();
     // The target-folder button and the two folder lines.
     void PBSelectTargetFolder_Action();
     bool LBSourceDir_MouseDown(int x, int y);

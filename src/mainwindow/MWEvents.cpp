@@ -22,6 +22,7 @@
 #include <QGroupBox>
 #include <QMenu>
 #include <QPainter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalBlocker>
@@ -81,10 +82,7 @@ void MW::Init() {
     // 4. Size-choice popup.
     fillPopup(PPMenuSizeChoice, ZuvadResize::StrPPMenuSizeChoice);
     PPMenuSizeChoiceCanchange = false;
-    // A save back into the source folder holds the full size while it runs; the popup shows the
-    // user's own choice, which the run puts back at its end.
-    const bool sourceRun = SaveCase && EnregistreImages && EnregistreImages->IsRunning();
-    selectQuietly(PPMenuSizeChoice, sourceRun ? SavedContactSizeChoice : ContactSizeChoice);
+    selectQuietly(PPMenuSizeChoice, ContactSizeChoice);
     PPMenuSizeChoiceCanchange = true;
 
     // 5. Panel title on the label across the group box's edge.
@@ -134,6 +132,12 @@ void MW::Init() {
 void MW::Event_Open() {
     Init();
     EnregistreImages = new Traitement(this);
+    // The window follows the run's count.
+    connect(EnregistreImages, &Traitement::Progress, this, [this](int written) {
+        STNbrSaved->setText(QString::number(written) + ZuvadResize::StrFilesSaved);
+        ProgressBar1->setValue(written);
+        NbrWritten = written;
+    });
     Dizere::PressePapierChanges = Image();
     DestinationFolder = platform::FolderItem();
     ListPict->SetColumnCount(4);

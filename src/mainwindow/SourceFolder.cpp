@@ -106,6 +106,10 @@ bool FolderChangeRefused(const MW& mw) {
 
 } // namespace
 
+bool MW::ReadingFolder() {
+    return folderBeingRead;
+}
+
 void MW::PBSelectSourceFolder_Action() {
     if (FolderChangeRefused(*this)) return;
     if (App::instance().CanYLoadOrQuit()) DoSelectSourceFolder();

@@ -24,11 +24,7 @@ void OpenFolder(const platform::FolderItem& folder) {
 } // namespace
 
 void MW::PBSelectTargetFolder_Action() {
-    // A second run over a running one would change the state the first reads for every row.
-    if (EnregistreImages->IsRunning()) {
-        platform::Beep();
-        return;
-    }
+    if (SaveRunRefused()) return;
     const platform::FolderItem folder =
         platform::SelectFolder(ZuvadResize::StrPromptSave, DestinationFolder,
                                ZuvadResize::StrFolderChoice, ZuvadResize::StrSelect);
@@ -40,12 +36,12 @@ void MW::PBSelectTargetFolder_Action() {
         platform::MsgBox(ZuvadResize::StrSourceAndTargetShouldBeDifferent);
         return;
     }
-    SaveCase = false;
     DestinationFolder = folder;
     App::instance().WritePreferences();
     LBTargetDir->setText(ZuvadResize::StrTargetDir + folder.Name());
-    ThreadInterrupted = false;
-    EnregistreImages->Run();
+    SaveRunOrder order;
+    order.folder = folder;
+    EnregistreImages->Run(order);
 }
 
 bool MW::LBSourceDir_MouseDown(int, int) {

@@ -25,12 +25,9 @@ void StepSize(MW& mw, double delta) {
     mw.FixeLength();
 }
 
-// A save into the source folder holds the full size for its whole run and puts the user's
-// choice back at its end; a choice made meanwhile is the one it puts back.
+// A save into the source folder keeps the full size on its own: the choice stays the user's.
 void ChooseSize(MW& mw, int index) {
-    if (index < 0) return;
-    const bool sourceRun = mw.SaveCase && mw.EnregistreImages && mw.EnregistreImages->IsRunning();
-    (sourceRun ? mw.SavedContactSizeChoice : mw.ContactSizeChoice) = index;
+    if (index >= 0) mw.ContactSizeChoice = index;
 }
 
 } // namespace

@@ -1,5 +1,4 @@
-// The palette's part of a save run's end: its button back as it was, the report of a save into
-// a target folder, and after a save into the source folder the run state its starter kept.
+// The palette's part of a save run's end: its button back as it was and the report.
 #include "render/Tools.h"
 
 #include "app/ZuvadResize.h"
@@ -24,17 +23,14 @@ void Tools::FinishTraiteImage() {
     const QString notSaved = output::NotSavedReport(mw.EnregistreImages->NotSaved());
     if (!mw.SaveCase)
         platform::MsgBox(QString::number(mw.NbrWritten) + " " + ZuvadResize::StrSuccessWritten +
-                         "\n" + mw.DestinationFolder.AbsolutePath() +
+                         "\n" + mw.EnregistreImages->Folder().AbsolutePath() +
                          (notSaved.isEmpty() ? QString() : "\n" + notSaved));
     else if (!notSaved.isEmpty())
         platform::MsgBox(notSaved);
     mw.STNbrSaved->setText(" ");
-    mw.ThreadInterrupted = false;
     mw.ProgressBar1->hide();
     mw.MyCanvas->show();
     if (mw.SaveCase) {
-        mw.DestinationFolder = mw.SavedDestinationFolder;
-        mw.ContactSizeChoice = mw.SavedContactSizeChoice;
         mw.SaveCase = false;
         // A picture whose save failed keeps its changes: the indicator says so for the one shown.
         const int shown = mw.ShownPicture;

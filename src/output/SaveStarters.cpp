@@ -7,34 +7,27 @@
 
 namespace {
 
-// The run state of a save into the source folder; the run's end puts back what is kept here.
-void PrepareSourceFolderRun(MW& mw) {
-    mw.SavedDestinationFolder = mw.DestinationFolder;
-    mw.SavedContactSizeChoice = mw.ContactSizeChoice;
-    mw.SaveCase = true;
-    mw.DestinationFolder = mw.InitialFolder;
-    mw.ThreadInterrupted = false;
-    mw.ContactSizeChoice = 1;
+SaveRunOrder IntoSourceFolder(const MW& mw) {
+    SaveRunOrder order;
+    order.intoSourceFolder = true;
+    order.folder = mw.InitialFolder;
+    return order;
 }
 
 } // namespace
 
-// A second run over a running one would change the state the first reads for every row.
+bool MW::SaveRunRefused() {
+    if (!EnregistreImages->IsRunning() && !ReadingFolder()) return false;
+    platform::Beep();
+    return true;
+}
+
 void MW::SaveInSourceFolder() {
-    if (EnregistreImages->IsRunning()) {
-        platform::Beep();
-        return;
-    }
-    PrepareSourceFolderRun(*this);
-    EnregistreImages->Run();
+    if (SaveRunRefused()) return;
+    EnregistreImages->Run(IntoSourceFolder(*this));
 }
 
 bool MW::LastSaveInSourceFolder() {
-    if (EnregistreImages->IsRunning()) {
-        platform::Beep();
-        return false;
-    }
-    PrepareSourceFolderRun(*this);
-    TraiteLesImages();
-    return EnregistreImages->Succeeded();
+    if (SaveRunRefused()) return false;
+    return EnregistreImages->RunToEnd(IntoSourceFolder(*this));
 }

@@ -15,13 +15,20 @@
 #include "platform/Listbox.h"
 #include "platform/Memory.h"
 #include "platform/Modal.h"
+#include "platform/WorkerThreads.h"
+#include "imaging/PixelRows.h"
+#include "output/RowCost.h"
+#include "render/Transforms.h"
 #include "render/Tools.h"
 
 // Qt
 #include <QApplication>
 #include <QCheckBox>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
 #include <QProgressBar>
 #include <QThread>
 #include <QTimer>
@@ -56,24 +63,50 @@ bool IsUserInput(QEvent::Type type) {
 }
 
 // Holds back the user's clicks and keys while a run must end before its caller goes on; the
-// boxes the run itself shows still take their answer.
+// boxes the run itself shows still take their answer, and the Stop button and the window's close
+// box stop the run: a write that never comes back must not leave a window that refuses all.
 class InputBlocker : public QObject {
 public:
-    InputBlocker() { qApp->installEventFilter(this); }
+    explicit InputBlocker(Traitement& run) : m_run(run) { qApp->installEventFilter(this); }
     ~InputBlocker() override { qApp->removeEventFilter(this); }
 
 protected:
     bool eventFilter(QObject* target, QEvent* event) override {
-        // The window manager's close box counts as input too: quitting halfway is not asked for.
-        const bool closeBox = event->type() == QEvent::Close && event->spontaneous();
-        if (!IsUserInput(event->type()) && !closeBox) return false;
+        if (event->type() == QEvent::Close && event->spontaneous()) {
+            m_run.RequestStop();
+            event->ignore();
+            return true;
+        }
+        if (!IsUserInput(event->type())) return false;
         const QWidget* modal = QApplication::activeModalWidget();
-        if (!modal) return true;
+        if (!modal) return !ReachesStop(target, event);
         if (const auto* window = qobject_cast<QWindow*>(target))
             return window != modal->windowHandle();
         const auto* widget = qobject_cast<QWidget*>(target);
         return !(widget && (widget == modal || modal->isAncestorOf(widget)));
     }
+
+private:
+    // Mouse input on the palette's Stop button, which reaches it through the palette's window.
+    static bool ReachesStop(QObject* target, QEvent* event) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+            break;
+        default:
+            return false;
+        }
+        if (!Tools::exists()) return false;
+        QPushButton* stop = Tools::instance().PBChanged;
+        if (target == stop) return true;
+        if (target != Tools::instance().windowHandle()) return false;
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const QPoint at = stop->mapFrom(&Tools::instance(), mouse->position().toPoint());
+        return stop->rect().contains(at);
+    }
+
+    Traitement& m_run;
 };
 
 void ShowStopButton() {
@@ -96,23 +129,53 @@ void NoFileItem(int row, const QString& name) {
                      ZuvadResize::StrNotSaved);
 }
 
-const Image& EntryAt(int index) {
-    if (index < 0 || index >= Dizere::Pictures.size())
-        throw std::out_of_range("no picture at this index");
-    return Dizere::Pictures[index];
+} // namespace
+
+namespace {
+
+std::atomic<int> rendersStarted{0};
+
+// A render of the run's pool: skipped when the run dropped it before it began, kept below the
+// window's priority, its row bands on its own thread.
+output::SaveRowResult RenderJob(const output::SaveRowInput& in,
+                               const std::shared_ptr<std::atomic<bool>>& dropAll) {
+    if (dropAll->load()) return {};
+    ++rendersStarted;
+    platform::LowerThisThreadPriority();
+    const imaging::BandsOnThisThread bands;
+    return output::RenderAndEncode(in);
 }
 
-// What a row's pixel work needs, copied off its record and the run's settings as they are now.
-// Back into the source folder always at full size: a contact-size copy would replace the
-// original with a reduced one, whatever the size popup says meanwhile.
-output::SaveRowInput InputFor(const Image& entry, const MW& mw) {
-    output::SaveRowInput in;
-    in.record = entry.ImageData;
-    in.path = entry.SrcImageFolder;
-    in.maxCanvasSize = mw.MaxCanvasSize;
-    in.fullSize = mw.SaveCase || mw.ContactSizeChoice != 0;
-    in.printSize = mw.EFMaxSize->Value;
-    return in;
+// The listed picture whose file is at path, or -1.
+int ListedAt(const QString& path) {
+    for (int i = 0; i < Dizere::Pictures.size(); ++i)
+        if (platform::SameItem(Dizere::Pictures[i].SrcImageFolder, path)) return i;
+    return -1;
+}
+
+// True when the entry at path in a target folder is itself a listed picture's file (a hard link
+// of it): replacing it would put the copy over the original.
+bool IsListedFile(const QString& path) {
+    for (const Image& entry : std::as_const(Dizere::Pictures))
+        if (platform::EntryIsFile(path, entry.SrcImageFolder)) return true;
+    return false;
+}
+
+// The record describes the picture now in its file: the transforms written are done, and what
+// the user changed after the picture was taken stays pending. Without done, every transform is.
+void DescribeWritten(int index, QSize written, const Photographie* done) {
+    Photographie& rec = Dizere::Pictures[index].ImageData;
+    rec.OriginalRwSh = double(written.width()) / double(written.height());
+    rec.Width = written.width();
+    rec.Height = written.height();
+    if (done)
+        render::KeepChangesMadeSince(rec, *done);
+    else
+        MW::instance().InitChanges(index);
+    rec.Clipping = false;
+    rec.ClipTop = 0;
+    rec.ClipLeft = 0;
+    rec.ClippingDefined = false;
 }
 
 } // namespace
@@ -128,45 +191,99 @@ template <typename Step> void Traitement::Guarded(Step step) {
 Traitement::Traitement(QObject* parent) : QObject(parent) {
     m_writer.setMaxThreadCount(1);
     m_renderers.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+    m_discard = std::make_shared<std::atomic<bool>>(false);
+    m_dropAll = std::make_shared<std::atomic<bool>>(false);
     connect(&m_render, &QFutureWatcher<output::SaveRowResult>::finished, this,
             [this] { Guarded([this] { Rendered(); }); });
     connect(&m_write, &QFutureWatcher<imaging::JpegWriteResult>::finished, this,
             [this] { Guarded([this] { Written(); }); });
+    m_stopDeadline.setSingleShot(true);
+    m_stopDeadline.setInterval(1000);
+    connect(&m_stopDeadline, &QTimer::timeout, this, [this] { Guarded([this] { StopDeadline(); }); });
+    m_trim.setInterval(50);
+    connect(&m_trim, &QTimer::timeout, this, &Traitement::TrimWhenIdle);
 }
 
-bool Traitement::Run() {
+Traitement::~Traitement() {
+    Shutdown();
+}
+
+int Traitement::RendersStarted() {
+    return rendersStarted;
+}
+
+bool Traitement::Idle() {
+    return m_renderers.activeThreadCount() == 0 && m_writer.activeThreadCount() == 0;
+}
+
+bool Traitement::Run(const SaveRunOrder& order) {
     if (m_running) return false;
+    MW& mw = MW::instance();
+    m_order = order;
+    m_plan.clear();
+    for (int row = 0; row < mw.NbrImages; ++row) {
+        const int index = mw.GetCellTag(row, 0);
+        if (index < 0 || index >= Dizere::Pictures.size()) continue;
+        const Image& entry = Dizere::Pictures[index];
+        if (entry.ImageData.Selected) m_plan.append({index, entry.SrcImageFolder});
+    }
     m_running = true;
     m_failed = false;
     m_succeeded = false;
+    m_stop = false;
+    m_writing = false;
     m_notSaved.clear();
     m_newFiles.clear();
+    m_discard = std::make_shared<std::atomic<bool>>(false);
+    m_dropAll = std::make_shared<std::atomic<bool>>(false);
+    m_trim.stop();
     try {
         StartSteps();
     } catch (...) {
         m_running = false;
         throw;
     }
-    m_row = -1;
+    m_position = -1;
     ScheduleNextRow();
     return true;
 }
 
-bool Traitement::RunToEnd() {
-    if (!Run()) return false;
-    const InputBlocker blocker;
+bool Traitement::RunToEnd(const SaveRunOrder& order) {
+    if (!Run(order)) return false;
+    const InputBlocker blocker(*this);
     QEventLoop loop;
     connect(this, &Traitement::Ended, &loop, &QEventLoop::quit);
     if (m_running) loop.exec();
     return m_succeeded;
 }
 
+void Traitement::RequestStop() {
+    if (!m_running) return;
+    m_stop = true;
+    if (m_writing && !m_stopDeadline.isActive()) m_stopDeadline.start();
+}
+
+void Traitement::Shutdown() {
+    m_stop = true;
+    m_discard->store(true);
+    m_dropAll->store(true);
+    for (Ahead& ahead : m_ahead)
+        ahead.result.cancel();
+    m_ahead.clear();
+    m_renderers.clear();
+    m_renderers.waitForDone();
+    m_writer.waitForDone();
+    m_trim.stop();
+    m_stopDeadline.stop();
+}
+
 void Traitement::StartSteps() {
     MW& mw = MW::instance();
+    mw.SaveCase = m_order.intoSourceFolder;
     mw.STNbrSaved->show();
     App::instance().WritePreferences();
     mw.ProgressBar1->show();
-    mw.ProgressBar1->setMaximum(mw.NbrSelectedPictures);
+    mw.ProgressBar1->setMaximum(int(m_plan.size()));
     mw.ProgressBar1->setValue(0);
     mw.NbrWritten = 0;
     const Tools& palette = Tools::instance();
@@ -180,84 +297,156 @@ void Traitement::StartSteps() {
     m_count = 0;
 }
 
+const Image* Traitement::PlannedEntry(int position) const {
+    if (position < 0 || position >= m_plan.size()) return nullptr;
+    const Planned& planned = m_plan[position];
+    if (planned.index < 0 || planned.index >= Dizere::Pictures.size()) return nullptr;
+    const Image& entry = Dizere::Pictures[planned.index];
+    return entry.SrcImageFolder == planned.path ? &entry : nullptr;
+}
+
+// What a picture's pixel work needs, copied off its record and the settings as they are now.
+// Back into the source folder always at full size: a contact-size copy would replace the
+// original with a reduced one, whatever the size popup says meanwhile.
+output::SaveRowInput Traitement::InputFor(const Image& entry) const {
+    const MW& mw = MW::instance();
+    output::SaveRowInput in;
+    in.record = entry.ImageData;
+    in.path = entry.SrcImageFolder;
+    in.maxCanvasSize = mw.MaxCanvasSize;
+    in.fullSize = m_order.intoSourceFolder || mw.ContactSizeChoice != 0;
+    in.printSize = mw.EFMaxSize->Value;
+    return in;
+}
+
+namespace {
+
+// Back in the source folder only a picture with changes has anything to write: one the user
+// reset meanwhile is left as it is.
+bool NothingToWrite(const Image& entry, bool intoSourceFolder) {
+    return intoSourceFolder && !entry.ImageData.IfPictureChanged();
+}
+
+} // namespace
+
 void Traitement::NextRow() {
     MW& mw = MW::instance();
-    if (m_row > mw.NbrImages - 1) {
-        EndSteps(m_row);
+    if (m_position >= m_plan.size()) {
+        EndSteps(m_position);
         return;
     }
-    // The stop request is honoured only here, once per row: the picture in progress is finished.
-    if (mw.ThreadInterrupted && !mw.SaveCase) {
-        m_ahead.clear();
+    // The stop request is honoured only here, once per picture: the one in progress is finished.
+    if (m_stop) {
+        DropAhead();
         mw.ProgressBar1->hide();
         mw.MyCanvas->hide();
         m_failed = true;
-        EndSteps(m_row);
+        EndSteps(m_position);
         return;
     }
-    m_index = mw.GetCellTag(m_row, 0);
-    const Image& entry = EntryAt(m_index);
-    if (!entry.ImageData.Selected) {
+    m_index = m_plan[m_position].index;
+    const Image* entry = PlannedEntry(m_position);
+    if (!entry || NothingToWrite(*entry, m_order.intoSourceFolder)) {
+        if (!entry) NotWritten();
         Counters();
         ScheduleNextRow();
         return;
     }
-    const QFuture<output::SaveRowResult> result = TakeAhead(InputFor(entry, mw));
+    m_input = InputFor(*entry);
+    const QFuture<output::SaveRowResult> result = TakeAhead(m_input);
     LookAhead();
     m_render.setFuture(result);
+}
+
+QFuture<output::SaveRowResult> Traitement::StartRender(const output::SaveRowInput& in) {
+    return QtConcurrent::run(&m_renderers, RenderJob, in, m_dropAll);
 }
 
 QFuture<output::SaveRowResult> Traitement::TakeAhead(const output::SaveRowInput& in) {
     for (qsizetype i = 0; i < m_ahead.size(); ++i) {
         if (m_ahead[i].index != m_index) continue;
-        const Ahead ahead = m_ahead.takeAt(i);
+        Ahead ahead = m_ahead.takeAt(i);
         if (output::SameWork(ahead.input, in)) return ahead.result;
+        ahead.result.cancel();
         break;
     }
-    return QtConcurrent::run(&m_renderers, output::RenderAndEncode, in);
+    return StartRender(in);
 }
 
 void Traitement::LookAhead() {
-    MW& mw = MW::instance();
-    // The row in progress counts as one of the pictures in flight.
+    // The picture in progress counts as one of the pictures in flight, and always goes.
     const int room = std::max(1, m_renderers.maxThreadCount()) - 1;
+    const qint64 budget = platform::PictureMemoryBudget();
+    qint64 used = output::RowCost(m_input);
     QList<Ahead> next;
-    for (int row = m_row + 1; row < mw.NbrImages && next.size() < room; ++row) {
-        const int index = mw.GetCellTag(row, 0);
-        if (index < 0 || index >= Dizere::Pictures.size()) continue;
-        const Image& entry = Dizere::Pictures[index];
-        if (!entry.ImageData.Selected) continue;
-        Ahead ahead{index, InputFor(entry, mw), {}};
+    for (int position = m_position + 1; position < m_plan.size() && next.size() < room;
+         ++position) {
+        const Image* entry = PlannedEntry(position);
+        if (!entry || NothingToWrite(*entry, m_order.intoSourceFolder)) continue;
+        Ahead ahead{m_plan[position].index, InputFor(*entry), {}};
+        const qint64 cost = output::RowCost(ahead.input);
+        if (used + cost > budget) break;
+        used += cost;
         for (const Ahead& started : std::as_const(m_ahead))
-            if (started.index == index && output::SameWork(started.input, ahead.input))
+            if (started.index == ahead.index && output::SameWork(started.input, ahead.input))
                 ahead.result = started.result;
-        if (!ahead.result.isValid())
-            ahead.result = QtConcurrent::run(&m_renderers, output::RenderAndEncode, ahead.input);
+        if (!ahead.result.isValid()) ahead.result = StartRender(ahead.input);
         next.append(std::move(ahead));
     }
-    // What no longer comes next is dropped; a render still going on finishes unheard.
+    // What no longer comes next is dropped: not begun, it never runs.
+    for (Ahead& old : m_ahead) {
+        const bool kept = std::any_of(next.cbegin(), next.cend(), [&](const Ahead& a) {
+            return a.index == old.index && output::SameWork(a.input, old.input);
+        });
+        if (!kept) old.result.cancel();
+    }
     m_ahead = std::move(next);
 }
 
+void Traitement::DropAhead() {
+    for (Ahead& ahead : m_ahead)
+        ahead.result.cancel();
+    m_ahead.clear();
+}
+
 void Traitement::Rendered() {
-    MW& mw = MW::instance();
-    // Taken out of the future, which the watcher keeps until the next row: no picture outlives its row.
-    m_result = m_render.future().takeResult();
-    const Image& entry = EntryAt(m_index);
-    m_name = output::SavedFileName(entry.ImageData.NewName, entry.ImageData.IfPictureChanged(),
-                                   mw.SaveCase, ZuvadBasic::GetDateAndTime("short"));
+    // Taken out of the future, which the watcher keeps until the next picture: no picture
+    // outlives its turn.
+    QFuture<output::SaveRowResult> future = m_render.future();
+    m_result = future.isCanceled() || future.resultCount() == 0 ? output::SaveRowResult()
+                                                                : future.takeResult();
+    const Image* entry = PlannedEntry(m_position);
+    if (!entry || NothingToWrite(*entry, m_order.intoSourceFolder)) {
+        m_result = output::SaveRowResult();
+        if (!entry) NotWritten();
+        Counters();
+        ScheduleNextRow();
+        return;
+    }
+    // What the user changed while the picture was made is part of what gets written.
+    const output::SaveRowInput now = InputFor(*entry);
+    if (!output::SameWork(now, m_input)) {
+        m_result = output::SaveRowResult();
+        m_input = now;
+        m_render.setFuture(StartRender(m_input));
+        return;
+    }
+    m_name = output::SavedFileName(entry->ImageData.NewName, m_input.record.IfPictureChanged(),
+                                   m_order.intoSourceFolder, ZuvadBasic::GetDateAndTime("short"));
     if (m_result.jpeg.isEmpty() && m_result.error.isEmpty()) {
-        // No box here: the end tells every checked picture that was not saved.
+        // No box here: the end tells every picture that was not saved.
         NotWritten();
         Counters();
         ScheduleNextRow();
         return;
     }
-    m_target =
-        mw.DestinationFolder.isNull() ? platform::FolderItem() : mw.DestinationFolder.Child(m_name);
-    if (m_target.isNull()) {
+    m_target = m_order.folder.isNull() ? platform::FolderItem() : m_order.folder.Child(m_name);
+    // A listed picture's own file in a target folder is never replaced by a copy.
+    if (m_target.isNull() ||
+        (!m_order.intoSourceFolder && IsListedFile(m_target.NativePath()))) {
+        m_result = output::SaveRowResult();
         NotWritten();
-        NoFileItem(m_row, m_name);
+        NoFileItem(m_position, m_name);
         Counters();
         ScheduleNextRow();
         return;
@@ -266,10 +455,9 @@ void Traitement::Rendered() {
 }
 
 void Traitement::AskAndWrite() {
-    const MW& mw = MW::instance();
     // Beach.png written back as Beach.jpg must not replace another picture so named unasked.
     const bool ownFile =
-        mw.SaveCase && platform::SameItem(m_target.NativePath(), EntryAt(m_index).SrcImageFolder);
+        m_order.intoSourceFolder && platform::SameItem(m_target.NativePath(), m_plan[m_position].path);
     if (m_target.Exists() && m_ask && !ownFile) {
         DlgAskOverWrite& dlg = DlgAskOverWrite::instance();
         dlg.STQuesion->setText(ZuvadResize::StrTheFile + m_target.Name() +
@@ -281,9 +469,10 @@ void Traitement::AskAndWrite() {
         if (yes) ShowStopButton();
         m_ask = !dlg.CBStopAsking->isChecked();
         if (!yes) {
+            m_result = output::SaveRowResult();
             NotWritten();
             if (!m_ask) {
-                EndSteps(m_row + 1);
+                EndSteps(m_position + 1);
                 return;
             }
             Counters();
@@ -295,23 +484,57 @@ void Traitement::AskAndWrite() {
         WriteFailed(m_result.error);
         return;
     }
-    m_write.setFuture(
-        QtConcurrent::run(&m_writer, imaging::WriteWhole, m_result.jpeg, m_target.NativePath()));
+    platform::WriteOptions options;
+    // A link in a target folder is replaced, never written through into the file it names.
+    options.replaceLinks = !m_order.intoSourceFolder;
+    const std::shared_ptr<std::atomic<bool>> discard = m_discard;
+    const QByteArray jpeg = m_result.jpeg;
+    const QString path = m_target.NativePath();
+    m_writing = true;
+    if (m_stop && !m_stopDeadline.isActive()) m_stopDeadline.start();
+    m_write.setFuture(QtConcurrent::run(&m_writer, [jpeg, path, options, discard] {
+        platform::WriteOptions writing = options;
+        writing.cancel = discard.get();
+        return imaging::WriteWhole(jpeg, path, writing);
+    }));
 }
 
 // The source's creation date is not copied: Linux cannot set a file's birth time.
 void Traitement::Written() {
-    MW& mw = MW::instance();
+    // A write given up at the stop's deadline is no longer the run's.
+    if (!m_writing) return;
+    m_writing = false;
+    m_stopDeadline.stop();
     const imaging::JpegWriteResult result = m_write.result();
-    const QSize written = std::exchange(m_result, output::SaveRowResult()).size;
+    const QSize written = m_result.size;
     if (!result) {
         WriteFailed(result.error);
         return;
     }
-    if (mw.SaveCase) TakeWrittenPicture(written);
+    if (m_order.intoSourceFolder) TakeWrittenPicture(written);
+    m_result = output::SaveRowResult();
     ++m_count;
     Counters();
     ScheduleNextRow();
+}
+
+void Traitement::StopDeadline() {
+    if (!m_writing) return;
+    // Whatever the write still does, its file is discarded rather than named.
+    m_discard->store(true);
+    if (m_write.future().isFinished()) {
+        Written();
+        return;
+    }
+    m_writing = false;
+    m_result = output::SaveRowResult();
+    NotWritten();
+    Counters();
+    DropAhead();
+    MW& mw = MW::instance();
+    mw.ProgressBar1->hide();
+    mw.MyCanvas->hide();
+    EndSteps(m_position + 1);
 }
 
 void Traitement::WriteFailed(const QString& why) {
@@ -322,46 +545,22 @@ void Traitement::WriteFailed(const QString& why) {
     platform::MsgBox(ZuvadBasic::WriteFileError + ". (" + m_target.Name() + ")\n" + why,
                      platform::MsgNote, QString());
     Counters();
-    EndSteps(m_row + 1);
+    EndSteps(m_position + 1);
 }
-
-namespace {
-
-// The record describes the picture now in its file, its transforms done.
-void DescribeWritten(int index, QSize written) {
-    Photographie& rec = Dizere::Pictures[index].ImageData;
-    rec.OriginalRwSh = double(written.width()) / double(written.height());
-    rec.Width = written.width();
-    rec.Height = written.height();
-    MW::instance().InitChanges(index);
-    rec.Clipping = false;
-    rec.ClipTop = 0;
-    rec.ClipLeft = 0;
-    rec.ClippingDefined = false;
-}
-
-// The listed picture whose file is at path, or -1.
-int ListedAt(const QString& path) {
-    for (int i = 0; i < Dizere::Pictures.size(); ++i)
-        if (platform::SameItem(Dizere::Pictures[i].SrcImageFolder, path)) return i;
-    return -1;
-}
-
-} // namespace
 
 void Traitement::TakeWrittenPicture(QSize written) {
-    const QString source = EntryAt(m_index).SrcImageFolder;
+    const QString source = m_plan[m_position].path;
     const QString target = m_target.NativePath();
     if (platform::SameItem(target, source)) {
-        DescribeWritten(m_index, written);
+        DescribeWritten(m_index, written, &m_input.record);
         return;
     }
-    // Beach.png stays as it was on the disk, so its record keeps describing it; the changes are
-    // done, in Beach.jpg, which joins the list as a picture of its own.
-    MW::instance().InitChanges(m_index);
+    // Beach.png stays as it was on the disk, so its record keeps describing it; the changes
+    // written are done, in Beach.jpg, which joins the list as a picture of its own.
+    render::KeepChangesMadeSince(Dizere::Pictures[m_index].ImageData, m_input.record);
     const int listed = ListedAt(target);
     if (listed >= 0) {
-        DescribeWritten(listed, written);
+        DescribeWritten(listed, written, nullptr);
         return;
     }
     for (const NewFile& file : m_newFiles)
@@ -369,44 +568,49 @@ void Traitement::TakeWrittenPicture(QSize written) {
     m_newFiles.append({target, written});
 }
 
+namespace {
+
+// The name a picture the run took is known by: its record's, while the record still holds it.
+QString ShownName(int index, const QString& path) {
+    if (index >= 0 && index < Dizere::Pictures.size() &&
+        Dizere::Pictures[index].SrcImageFolder == path)
+        return Dizere::Pictures[index].ImageData.NewName;
+    return QFileInfo(path).fileName();
+}
+
+} // namespace
+
 void Traitement::NotWritten() {
     m_failed = true;
-    if (m_index >= 0 && m_index < Dizere::Pictures.size())
-        m_notSaved.append(Dizere::Pictures[m_index].ImageData.NewName);
+    if (m_position >= 0 && m_position < m_plan.size())
+        m_notSaved.append(ShownName(m_plan[m_position].index, m_plan[m_position].path));
 }
 
 void Traitement::Counters() {
-    MW& mw = MW::instance();
-    mw.STNbrSaved->setText(QString::number(m_count) + ZuvadResize::StrFilesSaved);
-    mw.ProgressBar1->setValue(m_count);
-    mw.NbrWritten = m_count;
+    emit Progress(m_count);
 }
 
-// Each row is a turn of the event loop of its own.
+// Each picture is a turn of the event loop of its own.
 void Traitement::ScheduleNextRow() {
-    ++m_row;
+    ++m_position;
     QTimer::singleShot(0, this, [this] { Guarded([this] { NextRow(); }); });
 }
 
 void Traitement::EndSteps(int firstUnreached) {
     MW& mw = MW::instance();
-    for (int row = firstUnreached; row < mw.NbrImages; ++row) {
-        const int index = mw.GetCellTag(row, 0);
-        if (index >= 0 && index < Dizere::Pictures.size() &&
-            Dizere::Pictures[index].ImageData.Selected) {
-            m_failed = true;
-            m_notSaved.append(Dizere::Pictures[index].ImageData.NewName);
-        }
+    for (int position = std::max(firstUnreached, 0); position < m_plan.size(); ++position) {
+        m_failed = true;
+        m_notSaved.append(ShownName(m_plan[position].index, m_plan[position].path));
     }
     mw.ProgressBar1->hide();
-    if (mw.SaveCase) mw.ResetSelected();
+    if (m_order.intoSourceFolder) mw.ResetSelected();
     AddNewFiles();
-    if (mw.SaveCase && m_count > 0) ShowCurrentAgain();
+    if (m_order.intoSourceFolder && m_count > 0) ShowCurrentAgain();
     Tools::instance().FinishTraiteImage();
     Finished();
 }
 
-// The canvas and the sliders show the current record as the save left it, transforms done.
+// The canvas and the sliders show the current record as the save left it.
 void Traitement::ShowCurrentAgain() {
     MW& mw = MW::instance();
     if (mw.NbrImages <= 0) return;
@@ -441,21 +645,15 @@ void Traitement::Abandon() {
     MW& mw = MW::instance();
     try {
         platform::MsgBox("Catch " + ZuvadResize::StrFailureWritten);
-        // Stays set until the next start clears it.
-        mw.ThreadInterrupted = true;
         // Put back what the run took over, without its report: the bar, the counter, the
-        // button, and after a save into the source folder the target and size choice it kept.
+        // button, and after a save into the source folder the user's check marks.
         mw.ProgressBar1->hide();
         mw.STNbrSaved->hide();
         mw.STNbrSaved->setText(" ");
         RestorePaletteButton(mw);
         mw.MyCanvas->show();
-        if (mw.SaveCase) {
-            mw.ResetSelected();
-            mw.DestinationFolder = mw.SavedDestinationFolder;
-            mw.ContactSizeChoice = mw.SavedContactSizeChoice;
-            mw.SaveCase = false;
-        }
+        if (m_order.intoSourceFolder) mw.ResetSelected();
+        mw.SaveCase = false;
         AddNewFiles();
     } catch (...) {
     }
@@ -465,15 +663,28 @@ void Traitement::Abandon() {
 void Traitement::Finished() {
     m_index = -1;
     m_result = output::SaveRowResult();
-    // Work rendered ahead and never written is dropped, and the memory of the finished rows goes
-    // back to the system instead of staying with the workers' allocator.
-    m_ahead.clear();
-    platform::ReleaseFreeMemory();
+    m_writing = false;
+    m_stopDeadline.stop();
+    // Work rendered ahead and never written is dropped, and what was not begun never runs.
+    DropAhead();
+    m_dropAll->store(true);
     m_running = false;
     m_succeeded = !m_failed;
+    TrimWhenIdle();
     emit Ended();
 }
 
-void MW::TraiteLesImages() {
-    EnregistreImages->RunToEnd();
+// The memory of the finished pictures goes back to the system instead of staying with the
+// workers' allocator, once no worker still allocates.
+void Traitement::TrimWhenIdle() {
+    if (m_running) {
+        m_trim.stop();
+        return;
+    }
+    if (!Idle()) {
+        if (!m_trim.isActive()) m_trim.start();
+        return;
+    }
+    m_trim.stop();
+    platform::ReleaseFreeMemory();
 }

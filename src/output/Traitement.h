@@ -1,12 +1,14 @@
-// The save run's driver: writes the checked pictures as JPEG files, row by row in list order,
-// into the target folder or back into the source folder (MW::SaveCase). A state machine on the
-// GUI thread, one row per step through the event loop, so the window, the timers and the Stop
-// button stay alive. The pixel work of the next checked rows (decode, transforms, scaling, JPEG
-// encoding into memory) runs ahead on a pool of its own, one worker per core, at most one picture per
-// worker in flight; the GUI thread takes each row's result in list order, names it, asks the
-// overwrite question and has it written, so names, questions, counters and Stop are those of a
-// run that goes one row at a time. A row whose record or settings changed after it was rendered
-// ahead is rendered again when its turn comes.
+// The save run: writes checked pictures as JPEG files into a target folder or back into the
+// source folder. A state machine on the GUI thread, one picture per step through the event loop,
+// so the window, the timers and the Stop button stay alive. The run owns what it works on: at its
+// start it takes the checked pictures by identity in the list's order, where it writes and its
+// own stop flag, so a sort, a rename or any other change of the list while it goes on changes
+// neither what it writes nor how it counts. The size choice and the print size are read for each
+// picture, so a change made meanwhile reaches the pictures not yet written.
+// The pixel work of the next pictures (decode, transforms, scaling, JPEG encoding into memory)
+// runs ahead on a pool of its own, at most one picture per worker in flight and within a memory
+// budget; the GUI thread takes each result in order, names it, asks the overwrite question and has
+// it written. A picture whose record or settings changed after it was rendered is rendered again.
 // One instance for the whole program (MW::EnregistreImages), run again for every save.
 #pragma once
 
@@ -20,87 +22,140 @@
 #include <QList>
 #include <QObject>
 #include <QSize>
-#include <QThreadPool>
 #include <QStringList>
+#include <QThreadPool>
+#include <QTimer>
+
+// Standard
+#include <atomic>
+#include <memory>
+
+// What a starter asks of a run.
+struct SaveRunOrder {
+    bool intoSourceFolder = false; // back into the source folder, at full size, unasked
+    platform::FolderItem folder;   // where the files go
+};
 
 class Traitement : public QObject {
     Q_OBJECT
 public:
     explicit Traitement(QObject* parent = nullptr);
+    ~Traitement() override;
 
     bool IsRunning() const { return m_running; }
-    // Starts a run with the parameters MW holds and returns at once; false, starting nothing,
-    // while a run is going on.
-    bool Run();
-    // Runs to the end before returning, the user's input held back meanwhile.
-    bool RunToEnd();
-    // The last run reached its end with every checked picture written.
+    // Where the run in progress, or the last one, writes.
+    const platform::FolderItem& Folder() const { return m_order.folder; }
+    // Takes the checked pictures as the list shows them now and starts; returns at once. False,
+    // starting nothing, while a run is going on.
+    bool Run(const SaveRunOrder& order);
+    // The same, to the end before returning. The user's input is held back meanwhile, except the
+    // Stop button and the window's close box, which stop the run.
+    bool RunToEnd(const SaveRunOrder& order);
+    // The picture in progress is finished (or, when its write has not come back within a second,
+    // given up with nothing of it left on the disk), then the run ends with its report.
+    void RequestStop();
+    bool StopRequested() const { return m_stop; }
+    // The last run reached its end with every picture it took written.
     bool Succeeded() const { return m_succeeded; }
-    // The names of the checked pictures the last run did not write, in list order.
+    // The names of the pictures the last run did not write, in its order.
     const QStringList& NotSaved() const { return m_notSaved; }
+    // The program ends: a run going on is stopped, work not started is dropped, and the pools are
+    // waited for, so no worker outlives the window.
+    void Shutdown();
+
+    // For tests: renders that began their work, since the program started.
+    static int RendersStarted();
+    // For tests: true when no render and no write is in progress.
+    bool Idle();
 
 signals:
+    // The number of files written so far.
+    void Progress(int written);
     void Ended();
 
 private:
-    void StartSteps();
-    void NextRow();
-    // The row in progress's result: the one rendered ahead when it is still right, else a new one.
-    QFuture<output::SaveRowResult> TakeAhead(const output::SaveRowInput& in);
-    // Starts the checked rows after the one in progress, up to one picture per worker.
-    void LookAhead();
-    void WriteFailed(const QString& why);
-    void Rendered();
-    void AskAndWrite();
-    void Written();
-    // Back in the source folder, the records follow what was written.
-    void TakeWrittenPicture(QSize written);
-    // The row in progress was checked and is not written.
-    void NotWritten();
-    void Counters();
-    void ScheduleNextRow();
-    // firstUnreached: the first row the run did not come to.
-    void EndSteps(int firstUnreached);
-    void AddNewFiles();
-    void ShowCurrentAgain();
-    // The run cannot go on: the failure text, then the window and MW put back without a report.
-    void Abandon();
-    void Finished();
-    // Runs one step of the machine; any exception ends the run as a failure.
-    template <typename Step> void Guarded(Step step);
-
-    bool m_running = false;
-    bool m_succeeded = false;
-    bool m_failed = false;
-    int m_row = 0;
-    int m_count = 0;
-    bool m_ask = true;
-    // The row in progress.
-    int m_index = -1;
-    QString m_name;
-    platform::FolderItem m_target;
-    output::SaveRowResult m_result;
-    // Rows rendered or being rendered ahead, in list order.
+    // One picture the run took at its start.
+    struct Planned {
+        int index = -1;
+        QString path; // the record's file then: a record that no longer has it is not written
+    };
+    // A picture rendered or being rendered ahead.
     struct Ahead {
         int index = -1;
         output::SaveRowInput input;
         QFuture<output::SaveRowResult> result;
     };
+
+    void StartSteps();
+    void NextRow();
+    const Image* PlannedEntry(int position) const;
+    output::SaveRowInput InputFor(const Image& entry) const;
+    QFuture<output::SaveRowResult> StartRender(const output::SaveRowInput& in);
+    // The picture in progress's result: the one rendered ahead when it is still right, else a
+    // new one.
+    QFuture<output::SaveRowResult> TakeAhead(const output::SaveRowInput& in);
+    // Starts the pictures after the one in progress, up to one per worker and the budget.
+    void LookAhead();
+    void DropAhead();
+    void Rendered();
+    void AskAndWrite();
+    void Written();
+    void WriteFailed(const QString& why);
+    // The deadline after Stop: a write still going on is given up.
+    void StopDeadline();
+    // Back in the source folder, the records follow what was written.
+    void TakeWrittenPicture(QSize written);
+    // The picture in progress is not written.
+    void NotWritten();
+    void Counters();
+    void ScheduleNextRow();
+    // firstUnreached: the first position of the plan the run did not come to.
+    void EndSteps(int firstUnreached);
+    void AddNewFiles();
+    void ShowCurrentAgain();
+    // The run cannot go on: the failure text, then the window put back without a report.
+    void Abandon();
+    void Finished();
+    // Gives the workers' freed memory back once they are idle.
+    void TrimWhenIdle();
+    // Runs one step of the machine; any exception ends the run as a failure.
+    template <typename Step> void Guarded(Step step);
+
+    SaveRunOrder m_order;
+    QList<Planned> m_plan;
+    bool m_running = false;
+    bool m_succeeded = false;
+    bool m_failed = false;
+    bool m_stop = false;
+    int m_position = 0;
+    int m_count = 0;
+    bool m_ask = true;
+    // The picture in progress.
+    int m_index = -1;
+    output::SaveRowInput m_input;
+    bool m_writing = false;
+    QString m_name;
+    platform::FolderItem m_target;
+    output::SaveRowResult m_result;
     QList<Ahead> m_ahead;
     QStringList m_notSaved;
-    // JPEG files written back beside a source of another kind; they join the list at the end,
-    // since the run walks the rows by number.
+    // JPEG files written back beside a source of another kind; they join the list at the end.
     struct NewFile {
         QString path;
         QSize size;
     };
     QList<NewFile> m_newFiles;
+    // Set when the run gives up a write: the writer then discards the file instead of naming it.
+    std::shared_ptr<std::atomic<bool>> m_discard;
+    // Set when the run stops or ends: renders not begun are skipped.
+    std::shared_ptr<std::atomic<bool>> m_dropAll;
     QFutureWatcher<output::SaveRowResult> m_render;
     // The renders run ahead on a pool of their own, one thread per core: Qt's global pool stays
-    // free for the window's own picture work (Qt scales and converts pictures on it and waits),
-    // which would otherwise queue behind the renders and hold the GUI thread for seconds.
+    // free for the window's own picture work, which would otherwise queue behind the renders.
     QThreadPool m_renderers;
     // Writes go one at a time on a thread of their own, never queued behind the renders.
     QThreadPool m_writer;
     QFutureWatcher<imaging::JpegWriteResult> m_write;
+    QTimer m_stopDeadline;
+    QTimer m_trim;
 };

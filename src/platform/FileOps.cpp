@@ -145,15 +145,18 @@ FileResult ReadFileWhole(const QString& path, QByteArray& content, qint64 maxByt
     return {};
 }
 
-FileResult WriteFileWhole(const QString& path, const QByteArray& content) {
+FileResult WriteFileWhole(const QString& path, const QByteArray& content,
+                          const WriteOptions& options) {
     QByteArray target = systemName(path);
     // A link is followed, so the file it names gets the content and the link stays.
-    if (char* real = ::realpath(target.constData(), nullptr)) {
+    if (char* real = options.replaceLinks ? nullptr : ::realpath(target.constData(), nullptr)) {
         target = real;
         std::free(real);
     }
     struct stat old {};
-    const bool replacing = ::stat(target.constData(), &old) == 0;
+    const bool replacing = (options.replaceLinks ? ::lstat(target.constData(), &old)
+                                                 : ::stat(target.constData(), &old)) == 0 &&
+                           !S_ISLNK(old.st_mode);
     if (replacing && S_ISDIR(old.st_mode)) return failure(EISDIR);
     if (replacing && ::access(target.constData(), W_OK) != 0) return failure(errno);
 
@@ -168,6 +171,7 @@ FileResult WriteFileWhole(const QString& path, const QByteArray& content) {
     // only here.
     if (error == 0 && ::fsync(fd) != 0) error = errno;
     if (::close(fd) != 0 && error == 0) error = errno;
+    if (error == 0 && options.cancel && options.cancel->load()) error = ECANCELED;
     if (error == 0) error = takeFailure(FileOp::Commit, path);
     if (error == 0 && ::rename(temp.constData(), target.constData()) != 0) error = errno;
     if (error != 0) {

@@ -10,6 +10,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <atomic>
+
 namespace platform {
 
 enum class FileOp {
@@ -46,7 +48,15 @@ FileResult ReadFileWhole(const QString& path, QByteArray& content, qint64 maxByt
 // beside it, reaches the disk (fsync) and only then takes the old file's place. A failure at any
 // step removes the new file. An existing file the user may not write is refused (EACCES), as is a
 // folder in the way (EISDIR); a new file gets the usual permissions, a replaced one keeps its own.
-FileResult WriteFileWhole(const QString& path, const QByteArray& content);
+struct WriteOptions {
+    // A link at path is replaced by the new file (a target folder); by default it is followed,
+    // and the file it names gets the content.
+    bool replaceLinks = false;
+    // Read once the bytes are out: set, the new file is discarded and the result is ECANCELED.
+    const std::atomic<bool>* cancel = nullptr;
+};
+FileResult WriteFileWhole(const QString& path, const QByteArray& content,
+                          const WriteOptions& options = {});
 
 // Removes a file (never a folder).
 FileResult RemoveFile(const QString& path);

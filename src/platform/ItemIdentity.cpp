@@ -9,6 +9,9 @@
 #include <filesystem>
 #include <system_error>
 
+// System
+#include <sys/stat.h>
+
 namespace platform {
 
 bool SameItem(const QString& a, const QString& b) {
@@ -22,6 +25,14 @@ bool SameItem(const QString& a, const QString& b) {
     const std::filesystem::path pa(QFile::encodeName(a).toStdString());
     const std::filesystem::path pb(QFile::encodeName(b).toStdString());
     return std::filesystem::equivalent(pa, pb, error) && !error;
+}
+
+bool EntryIsFile(const QString& path, const QString& other) {
+    struct stat entry {};
+    struct stat file {};
+    if (::lstat(QFile::encodeName(path).constData(), &entry) != 0) return false;
+    if (::stat(QFile::encodeName(other).constData(), &file) != 0) return false;
+    return entry.st_dev == file.st_dev && entry.st_ino == file.st_ino;
 }
 
 } // namespace platform

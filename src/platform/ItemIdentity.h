@@ -10,4 +10,8 @@ namespace platform {
 // system counts it: on Linux "Pics" and "pics" are two folders.
 bool SameItem(const QString& a, const QString& b);
 
+// True when the entry at path, not followed when it is a link, is the file other leads to: a
+// hard link of it, or the path itself. A symbolic link is an item of its own.
+bool EntryIsFile(const QString& path, const QString& other);
+
 } // namespace platform

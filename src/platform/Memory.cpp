@@ -1,10 +1,12 @@
 #include "platform/Memory.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib> // defines __GLIBC__ on glibc systems
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
+#include <unistd.h>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -34,6 +36,14 @@ void ReleaseFreeMemory() {
 #if defined(__GLIBC__)
     malloc_trim(0);
 #endif
+}
+
+qint64 PictureMemoryBudget() {
+    constexpr qint64 Most = qint64(2) << 30;
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0) return Most;
+    return std::min(Most, qint64(pages) * pageSize / 4);
 }
 
 } // namespace platform

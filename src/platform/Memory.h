@@ -1,6 +1,8 @@
 // Giving freed memory back to the system.
 #pragma once
 
+#include <QtGlobal>
+
 #include <cstddef>
 
 namespace platform {
@@ -17,5 +19,13 @@ void AdviseLargePages(void* data, size_t bytes);
 // Returns the memory the allocator keeps free for later to the system. After a save many
 // megabytes of finished rows would otherwise stay with the program.
 void ReleaseFreeMemory();
+
+} // namespace platform
+
+namespace platform {
+
+// The bytes that pictures in flight may hold at once: a quarter of the physical memory, at most
+// 2 GB, so a run of pictures whose headers claim huge sizes cannot exhaust the machine.
+qint64 PictureMemoryBudget();
 
 } // namespace platform

@@ -195,7 +195,7 @@ void Tools::BBSharp_Action() {
 void Tools::PBChanged_Action() {
     MW& mw = MW::instance();
     if (mw.EnregistreImages && mw.EnregistreImages->IsRunning()) {
-        mw.ThreadInterrupted = true;
+        mw.EnregistreImages->RequestStop();
         return;
     }
     // The count is read again after every yield: a picture may have left the list meanwhile.

@@ -32,6 +32,11 @@ struct TransformOptions {
 // when a step gives none or afterPass gives up. Safe on any thread when afterPass is.
 QImage ApplyTransforms(QImage picture, const Photographie& rec, const TransformOptions& options);
 
+// After a save wrote rec's file with the transforms of done, rec keeps only what the user changed
+// since: a mirror or the negative set again undoes itself, a turn, a tone step or a pass adds to
+// what was done, and gray or sepia once done stay done.
+void KeepChangesMadeSince(Photographie& rec, const Photographie& done);
+
 // A new picture of the given size showing the whole picture scaled smoothly into it, on white
 // where the picture is transparent; null when the size is empty.
 QImage DrawnOnWhite(const QImage& picture, QSize size);

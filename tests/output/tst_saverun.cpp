@@ -236,7 +236,7 @@ private slots:
         QCOMPARE(mw.DestinationFolder.AbsolutePath(), FolderItem(target.path()).AbsolutePath());
         QCOMPARE(mw.LBTargetDir->text(), "Target folder: " + QDir(target.path()).dirName());
         // The end puts the window back as the run found it.
-        QVERIFY(!mw.ThreadInterrupted);
+        QVERIFY(!mw.EnregistreImages->IsRunning());
         QVERIFY(!mw.STNbrSaved->isVisible());
         QCOMPARE(mw.STNbrSaved->text(), QString(" "));
         QVERIFY(!mw.ProgressBar1->isVisible());
@@ -370,7 +370,7 @@ private slots:
         // The pictures the stop left are named as not saved.
         QCOMPARE(script.requests().last().text,
                  report(1, target.path(), "2 checked picture(s) not saved: b.png, c.png"));
-        QVERIFY(!mw.ThreadInterrupted);
+        QVERIFY(!mw.EnregistreImages->IsRunning());
         QVERIFY(!mw.SaveCase);
         QVERIFY(mw.MyCanvas->isVisible());
     }
