@@ -321,6 +321,11 @@ output::SaveRowInput Traitement::InputFor(const Image& entry) const {
 
 namespace {
 
+output::SaveRowInput WithRecord(output::SaveRowInput in, const Photographie& record) {
+    in.record = record;
+    return in;
+}
+
 // Back in the source folder only a picture with changes has anything to write: one the user
 // reset meanwhile is left as it is.
 bool NothingToWrite(const Image& entry, bool intoSourceFolder) {
@@ -352,6 +357,7 @@ void Traitement::NextRow() {
         ScheduleNextRow();
         return;
     }
+    m_confirmed = false;
     m_input = InputFor(*entry);
     const QFuture<output::SaveRowResult> result = TakeAhead(m_input);
     LookAhead();
@@ -458,7 +464,7 @@ void Traitement::AskAndWrite() {
     // Beach.png written back as Beach.jpg must not replace another picture so named unasked.
     const bool ownFile =
         m_order.intoSourceFolder && platform::SameItem(m_target.NativePath(), m_plan[m_position].path);
-    if (m_target.Exists() && m_ask && !ownFile) {
+    if (m_target.Exists() && m_ask && !ownFile && !std::exchange(m_confirmed, false)) {
         DlgAskOverWrite& dlg = DlgAskOverWrite::instance();
         dlg.STQuesion->setText(ZuvadResize::StrTheFile + m_target.Name() +
                                ZuvadResize::StrAlreadyExist);
@@ -477,6 +483,16 @@ void Traitement::AskAndWrite() {
             }
             Counters();
             ScheduleNextRow();
+            return;
+        }
+        // The picture as the user left it during the question, made again and not asked again;
+        // the sizes stay those it was made with before the question.
+        const Image* entry = PlannedEntry(m_position);
+        if (entry && !output::SameWork(WithRecord(m_input, entry->ImageData), m_input)) {
+            m_result = output::SaveRowResult();
+            m_input = WithRecord(m_input, entry->ImageData);
+            m_confirmed = true;
+            m_render.setFuture(StartRender(m_input));
             return;
         }
     }

@@ -133,6 +133,7 @@ private:
     // The picture in progress.
     int m_index = -1;
     output::SaveRowInput m_input;
+    bool m_confirmed = false; // its overwrite question was answered Yes: not asked again
     bool m_writing = false;
     QString m_name;
     platform::FolderItem m_target;

@@ -1,0 +1,394 @@
+// A save run is safe from what the user does while it runs: a sort, a refused command, a quit, an
+// edit of the picture being written, a link in the target folder.
+#include "app/App.h"
+#include "app/EditNum.h"
+#include "listedit/DlgAskOverWrite.h"
+#include "mainwindow/MW.h"
+#include "mainwindow/Pictures.h"
+#include "output/Traitement.h"
+#include "imaging/PixelRows.h"
+#include "platform/ModalScript.h"
+#include "platform/System.h"
+#include "render/Tools.h"
+#include "render/Transforms.h"
+#include "support/ProgramFixtures.h"
+#include "support/TestMain.h"
+
+#include <QCheckBox>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include <mutex>
+#include <set>
+#include <unistd.h>
+
+using namespace platform;
+
+Q_DECLARE_METATYPE(Photographie)
+
+namespace {
+
+bool writePicture(const QString& path, const char* format = "PNG", QSize size = QSize(40, 30)) {
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(QColor(200, 120, 40));
+    return picture.save(path, format);
+}
+
+bool writeText(const QString& path, const QByteArray& text = "old") {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+}
+
+QByteArray digest(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Md5);
+}
+
+Photographie& record(const QString& name) {
+    for (Image& entry : Dizere::Pictures)
+        if (entry.ImageData.NewName == name) return entry.ImageData;
+    qFatal("no picture named %s", qPrintable(name));
+}
+
+bool loadFolder(const QString& folder) {
+    ModalScript script;
+    script.expectFolder(folder);
+    MW::instance().DoSelectSourceFolder();
+    return script.done();
+}
+
+bool waitForRunEnd() {
+    Traitement* run = MW::instance().EnregistreImages;
+    if (!run->IsRunning()) return true;
+    QSignalSpy ended(run, &Traitement::Ended);
+    return ended.wait(60000);
+}
+
+QString report(int written, const QString& folder, const QString& notSaved = {}) {
+    return QString::number(written) + " Files are saved in folder: \n" +
+           FolderItem(folder).AbsolutePath() + (notSaved.isEmpty() ? "" : "\n" + notSaved);
+}
+
+// Answers the overwrite question: Yes or No, the stop-asking box checked or not, after doing
+// what the user does while it shows.
+std::function<void(QDialog*)> answer(bool yes, bool stopAsking, std::function<void()> meanwhile) {
+    return [=](QDialog* d) {
+        if (meanwhile) meanwhile();
+        auto* dlg = static_cast<DlgAskOverWrite*>(d);
+        dlg->CBStopAsking->setChecked(stopAsking);
+        (yes ? dlg->PBYes : dlg->PBNo)->click();
+    };
+}
+
+QStringList names(int count) {
+    QStringList list;
+    for (int i = 0; i < count; ++i)
+        list << QString("p%1").arg(i, 2, 10, QChar('0'));
+    return list;
+}
+
+} // namespace
+
+class TestRunOwnership : public QObject {
+    Q_OBJECT
+    int m_beeps = 0;
+    int m_quits = 0;
+
+private slots:
+    void initTestCase() {
+        hooks().availableScreenArea = [] { return QRect(0, 22, 1280, 1000); };
+        hooks().beep = [this] { ++m_beeps; };
+        hooks().quit = [this] { ++m_quits; };
+        hooks().openUrl = [](const QUrl&) { return true; };
+        QVERIFY(testsupport::StartProgram());
+    }
+
+    void cleanup() {
+        QVERIFY(waitForRunEnd());
+        for (int i = 0; i < Dizere::Pictures.size(); ++i)
+            MW::instance().InitChanges(i);
+        MW::instance().SerieChanged = false;
+    }
+
+    // The name heading clicked while the run asks about its first picture: the list turns
+    // round, and the run still writes each picture it took once, and asks about nothing it wrote.
+    void sortDuringARunWritesEachPictureOnce() {
+        QTemporaryDir source, target;
+        const QStringList all = names(12);
+        for (const QString& name : all)
+            QVERIFY(writePicture(source.filePath(name + ".png")));
+        QVERIFY(writeText(target.filePath("p00.jpg")));
+        QVERIFY(loadFolder(source.path()));
+        MW& mw = MW::instance();
+        mw.ContactSizeChoice = 0;
+        mw.EFMaxSize->Value = 10;
+
+        ModalScript script;
+        script.expectFolder(target.path());
+        script.expectDialog(answer(true, true, [&] { mw.ListPict_SortColumn(1); }));
+        script.expectMessage(AnswerOk);
+        mw.PBSelectTargetFolder_Action();
+        QVERIFY(waitForRunEnd());
+        QVERIFY(script.done());
+
+        QCOMPARE(testsupport::RowNames().first(), QString("p11.png"));
+        QStringList written;
+        for (const QString& name : all)
+            written << name + ".jpg";
+        QCOMPARE(QDir(target.path()).entryList(QDir::Files, QDir::Name), written);
+        QVERIFY(digest(target.filePath("p00.jpg")) != QCryptographicHash::hash("old", QCryptographicHash::Md5));
+        QCOMPARE(script.requests().last().text, report(12, target.path()));
+    }
+
+    // A command the run refuses leaves the marks, the records and the folder as they were.
+    void refusedCommandsChangeNothing_data() {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("File > Save") << "save";
+        QTest::newRow("File > Open") << "open";
+        QTest::newRow("source-folder button") << "source";
+        QTest::newRow("target-folder button") << "target";
+    }
+    void refusedCommandsChangeNothing() {
+        QFETCH(QString, command);
+        QTemporaryDir source, target;
+        for (const char* name : {"a", "b", "c", "d"})
+            QVERIFY(writePicture(source.filePath(QString(name) + ".png")));
+        QVERIFY(writeText(target.filePath("a.jpg")));
+        QVERIFY(loadFolder(source.path()));
+        MW& mw = MW::instance();
+        mw.ContactSizeChoice = 0;
+        mw.EFMaxSize->Value = 10;
+        record("c.png").Sepia = true;
+        record("d.png").Selected = false;
+        mw.ListPict->SetCellCheck(record("d.png").Tag, 0, false);
+        mw.NumberOfSelected();
+        mw.SerieChanged = true;
+        const QStringList checked = testsupport::CheckedNames();
+
+        const int beeps = m_beeps;
+        QStringList checkedMeanwhile;
+        ModalScript script;
+        script.expectFolder(target.path());
+        script.expectDialog(answer(true, false, [&] {
+            if (command == "save") App::instance()._MenuSave_Action();
+            if (command == "open") App::instance()._MenuOpen_Action();
+            if (command == "source") mw.PBSelectSourceFolder_Action();
+            if (command == "target") mw.PBSelectTargetFolder_Action();
+            checkedMeanwhile = testsupport::CheckedNames();
+        }));
+        script.expectMessage(AnswerOk);
+        mw.PBSelectTargetFolder_Action();
+        QVERIFY(waitForRunEnd());
+        QVERIFY(script.done());
+
+        QCOMPARE(m_beeps, beeps + 1);
+        QCOMPARE(checkedMeanwhile, checked);
+        QCOMPARE(testsupport::CheckedNames(), checked);
+        QVERIFY(record("c.png").Sepia);
+        QCOMPARE(mw.NbrSelectedPictures, 3);
+        QCOMPARE(script.requests().last().text, report(3, target.path()));
+    }
+
+    // Quit during a run stops it as Stop does: the picture in progress is written, the report
+    // names the rest, then the quit goes on with its question for the edits still pending.
+    void quitDuringARunStopsItFirst_data() {
+        QTest::addColumn<bool>("pendingEdit");
+        QTest::newRow("nothing pending: quits") << false;
+        QTest::newRow("an edit pending: asked, Cancel stays") << true;
+    }
+    void quitDuringARunStopsItFirst() {
+        QFETCH(bool, pendingEdit);
+        QTemporaryDir source, target;
+        for (const char* name : {"a", "b", "c"})
+            QVERIFY(writePicture(source.filePath(QString(name) + ".png")));
+        QVERIFY(writeText(target.filePath("a.jpg")));
+        QVERIFY(loadFolder(source.path()));
+        MW& mw = MW::instance();
+        mw.ContactSizeChoice = 0;
+        mw.EFMaxSize->Value = 10;
+        if (pendingEdit) record("c.png").Invert = true;
+
+        const int quits = m_quits;
+        bool quitCancelled = false;
+        ModalScript script;
+        script.expectFolder(target.path());
+        script.expectDialog(answer(true, false, [&] { quitCancelled = App::instance().DoClose(); }));
+        script.expectMessage(AnswerOk);
+        if (pendingEdit) script.expectMessage(AnswerCancel);
+        mw.PBSelectTargetFolder_Action();
+        QVERIFY(waitForRunEnd());
+        QTRY_VERIFY(script.done());
+        QTRY_COMPARE(m_quits, quits + (pendingEdit ? 0 : 1));
+
+        QVERIFY(quitCancelled);
+        QCOMPARE(QDir(target.path()).entryList(QDir::Files), QStringList{"a.jpg"});
+        const QString notSaved = pendingEdit ? "2 checked picture(s) not saved: b.png, c.png"
+                                             : "2 checked picture(s) not saved: b.png, c.png";
+        QCOMPARE(script.requests().at(2).text, report(1, target.path(), notSaved));
+        if (pendingEdit) QVERIFY(record("c.png").Invert);
+    }
+
+    // Sepia put on while the run asks about the gray picture it made: what the user sees is what
+    // is written, and what was written is no longer pending.
+    void aChangeMadeDuringTheQuestionIsWritten() {
+        QTemporaryDir source;
+        QVERIFY(writePicture(source.filePath("Beach.png")));
+        QVERIFY(loadFolder(source.path()));
+        // Another Beach.jpg, not listed, which the save back asks about before replacing it.
+        QVERIFY(writeText(source.filePath("Beach.jpg")));
+        record("Beach.png").BlackAndWhite = true;
+
+        ModalScript script;
+        script.expectDialog(answer(true, false, [] { record("Beach.png").Sepia = true; }));
+        App::instance()._MenuSave_Action();
+        QVERIFY(waitForRunEnd());
+        QVERIFY(script.done());
+
+        const QImage written(source.filePath("Beach.jpg"));
+        QVERIFY(!written.isNull());
+        const QColor centre = written.pixelColor(written.rect().center());
+        QVERIFY2(centre.red() > centre.blue() + 20, qPrintable(centre.name())); // sepia
+        QVERIFY(!record("Beach.png").IfPictureChanged());
+    }
+
+    // What stays pending after a save wrote some transforms.
+    void changesMadeSince_data() {
+        QTest::addColumn<Photographie>("now");
+        QTest::addColumn<Photographie>("done");
+        QTest::addColumn<Photographie>("left");
+        Photographie none;
+        Photographie gray = none;
+        gray.BlackAndWhite = true;
+        Photographie graySepia = gray;
+        graySepia.Sepia = true;
+        Photographie sepia = none;
+        sepia.Sepia = true;
+        QTest::newRow("nothing since") << gray << gray << none;
+        QTest::newRow("sepia since") << graySepia << gray << sepia;
+        QTest::newRow("gray taken off: done all the same") << none << gray << none;
+        Photographie turn90 = none, turn180 = none;
+        turn90.Rotation = 90;
+        turn180.Rotation = 180;
+        QTest::newRow("a further quarter turn") << turn180 << turn90 << turn90;
+        Photographie flip = none;
+        flip.FlipHor = true;
+        QTest::newRow("a mirror set again undoes itself") << none << flip << flip;
+        Photographie bright20 = none, bright50 = none, bright30 = none;
+        bright20.BrigthNess = 20;
+        bright50.BrigthNess = 50;
+        bright30.BrigthNess = 30;
+        QTest::newRow("brightness counts on") << bright50 << bright20 << bright30;
+        Photographie blur3 = none, blur1 = none, blur2 = none;
+        blur3.BlurrHits = 3;
+        blur1.BlurrHits = 1;
+        blur2.BlurrHits = 2;
+        QTest::newRow("blur passes count on") << blur3 << blur1 << blur2;
+        QTest::newRow("fewer passes than done") << blur1 << blur3 << none;
+    }
+    void changesMadeSince() {
+        QFETCH(Photographie, now);
+        QFETCH(Photographie, done);
+        QFETCH(Photographie, left);
+        render::KeepChangesMadeSince(now, done);
+        QCOMPARE(now.BlackAndWhite, left.BlackAndWhite);
+        QCOMPARE(now.Sepia, left.Sepia);
+        QCOMPARE(now.Rotation, left.Rotation);
+        QCOMPARE(now.FlipHor, left.FlipHor);
+        QCOMPARE(now.BrigthNess, left.BrigthNess);
+        QCOMPARE(now.BlurrHits, left.BlurrHits);
+        QCOMPARE(now.IfPictureChanged(), left.IfPictureChanged());
+    }
+
+    // A link in the target folder is replaced by the new file; the file it named keeps its
+    // bytes. A hard link of a listed picture's own file is never replaced.
+    void linkInTheTargetFolder_data() {
+        QTest::addColumn<bool>("symbolic");
+        QTest::newRow("symbolic link: replaced") << true;
+        QTest::newRow("hard link: left alone") << false;
+    }
+    void linkInTheTargetFolder() {
+        QFETCH(bool, symbolic);
+        QTemporaryDir source, target;
+        QVERIFY(writePicture(source.filePath("a.jpg"), "JPEG", QSize(90, 60)));
+        QVERIFY(loadFolder(source.path()));
+        const QByteArray original = digest(source.filePath("a.jpg"));
+        const QByteArray from = QFile::encodeName(source.filePath("a.jpg"));
+        const QByteArray link = QFile::encodeName(target.filePath("a.jpg"));
+        QCOMPARE(symbolic ? ::symlink(from.constData(), link.constData())
+                          : ::link(from.constData(), link.constData()),
+                 0);
+        MW& mw = MW::instance();
+        mw.ContactSizeChoice = 0;
+        mw.EFMaxSize->Value = 10;
+
+        ModalScript script;
+        script.expectFolder(target.path());
+        if (symbolic)
+            script.expectDialog(answer(true, false, {}));
+        else
+            script.expectMessage(AnswerOk);
+        script.expectMessage(AnswerOk);
+        mw.PBSelectTargetFolder_Action();
+        QVERIFY(waitForRunEnd());
+        QVERIFY(script.done());
+
+        QCOMPARE(digest(source.filePath("a.jpg")), original);
+        const QFileInfo written(target.filePath("a.jpg"));
+        if (symbolic) {
+            QVERIFY(!written.isSymLink());
+            QCOMPARE(QImage(written.filePath()).width(), 10);
+            QCOMPARE(script.requests().last().text, report(1, target.path()));
+        } else {
+            QVERIFY(script.requests().at(1).text.contains("a.jpg"));
+            QCOMPARE(script.requests().last().text,
+                     report(0, target.path(), "1 checked picture(s) not saved: a.jpg"));
+        }
+    }
+
+    // The target-folder button clicked while a folder is read starts nothing: the list is not
+    // yet what the user will see.
+    void noRunDuringAFolderRead() {
+        QTemporaryDir source, target;
+        for (const QString& name : names(6))
+            QVERIFY(writePicture(source.filePath(name + ".png")));
+        MW& mw = MW::instance();
+        const int beeps = m_beeps;
+        bool started = true;
+        QTimer::singleShot(0, &mw, [&] {
+            mw.PBSelectTargetFolder_Action();
+            started = mw.EnregistreImages->IsRunning();
+        });
+        QVERIFY(loadFolder(source.path())); // the chooser of the read is the only box
+        QVERIFY(!started);
+        QCOMPARE(m_beeps, beeps + 1);
+        QVERIFY(QDir(target.path()).isEmpty());
+    }
+
+    // A render worker's row bands stay on its own thread: the pool that runs the workers already
+    // keeps every core busy, and Qt's global pool belongs to the window.
+    void workerRowBandsStayOnTheirThread() {
+        std::mutex lock;
+        std::set<Qt::HANDLE> threads;
+        const auto record = [&](int, int) {
+            const std::lock_guard<std::mutex> guard(lock);
+            threads.insert(QThread::currentThreadId());
+        };
+        {
+            const imaging::BandsOnThisThread bands;
+            imaging::ForEachRowBand(0, 4000, 4000, record);
+        }
+        QCOMPARE(threads.size(), size_t(1));
+        QVERIFY(*threads.begin() == QThread::currentThreadId());
+    }
+};
+
+LUMIVANE_TEST_MAIN(TestRunOwnership)
+#include "tst_runownership.moc"
