@@ -73,8 +73,8 @@ JpegEncodeResult EncodeJpeg(const QImage& picture, int quality) {
     return {std::move(bytes), {}};
 }
 
-JpegWriteResult WriteWhole(const QByteArray& bytes, const QString& path,
-                           const platform::WriteOptions& options) {
+JpegWriteResult WholeWriter::operator()(const QByteArray& bytes, const QString& path,
+                                        const platform::WriteOptions& options) const {
     const platform::FileResult written = platform::WriteFileWhole(path, bytes, options);
     if (!written) return Failure(written.reason);
     return {true, {}};

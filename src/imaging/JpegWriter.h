@@ -3,12 +3,12 @@
 // quality 90 up and uses 4:2:0 below. Safe on any thread.
 #pragma once
 
+#include "platform/FileOps.h"
+
 // Qt
 #include <QByteArray>
 #include <QImage>
 #include <QString>
-
-#include "platform/FileOps.h"
 
 namespace imaging {
 
@@ -29,9 +29,14 @@ struct JpegEncodeResult {
 JpegEncodeResult EncodeJpeg(const QImage& picture, int quality);
 
 // Writes bytes to path whole or not at all, replacing an existing file only once the new one is
-// complete.
-JpegWriteResult WriteWhole(const QByteArray& bytes, const QString& path,
-                           const platform::WriteOptions& options = {});
+// complete (platform::WriteFileWhole, with its options).
+// A callable object rather than a function, so that WriteWhole(bytes, path) takes the default
+// options also where WriteWhole itself is handed to a thread to call (QtConcurrent::run).
+struct WholeWriter {
+    JpegWriteResult operator()(const QByteArray& bytes, const QString& path,
+                               const platform::WriteOptions& options = {}) const;
+};
+inline constexpr WholeWriter WriteWhole{};
 
 // Encodes picture (any format; alpha is dropped) at quality 1 to 100 and writes it to path
 // whole or not at all: a failure never leaves a partial file, and an existing file at path is

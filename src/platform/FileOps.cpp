@@ -9,8 +9,11 @@
 #include <QRandomGenerator>
 
 // System
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +23,7 @@
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace platform {
 
@@ -30,9 +34,18 @@ struct Failure {
     QString path; // empty for any file
 };
 
+struct Hold {
+    FileOp op;
+    QString path; // empty for any file
+};
+
 struct PendingFailures {
     std::mutex lock;
     std::map<FileOp, std::deque<Failure>> errors;
+    std::deque<Hold> holds;
+    std::condition_variable changed;
+    int held = 0;
+    quint64 releases = 0; // counts releaseHeld() calls, so each held operation knows its own
 };
 
 QString absolute(const QString& path) {
@@ -44,10 +57,26 @@ PendingFailures& pending() {
     return p;
 }
 
+// Waits while a test holds this operation.
+void holdIfAsked(PendingFailures& p, std::unique_lock<std::mutex>& guard, FileOp op,
+                 const QString& path) {
+    const auto hold = std::find_if(p.holds.begin(), p.holds.end(), [&](const Hold& h) {
+        return h.op == op && (h.path.isEmpty() || h.path == absolute(path));
+    });
+    if (hold == p.holds.end()) return;
+    p.holds.erase(hold);
+    const quint64 release = p.releases;
+    ++p.held;
+    p.changed.notify_all();
+    p.changed.wait(guard, [&] { return p.releases != release; });
+    --p.held;
+}
+
 // The error a test asked for at this point, or 0 to go on with the real call.
 int takeFailure(FileOp op, const QString& path) {
     PendingFailures& p = pending();
-    const std::lock_guard<std::mutex> guard(p.lock);
+    std::unique_lock<std::mutex> guard(p.lock);
+    holdIfAsked(p, guard, op, path);
     auto found = p.errors.find(op);
     if (found == p.errors.end()) return 0;
     std::deque<Failure>& queue = found->second;
@@ -83,16 +112,93 @@ int writeAll(int fd, const QByteArray& content) {
     return 0;
 }
 
-// A new file beside target, created for this write alone, with the usual permissions.
-int createBeside(const QByteArray& target, QByteArray& temp) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        temp =
-            target + ".lumivane-" + QByteArray::number(QRandomGenerator::global()->generate(), 16);
-        const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
+// The result of a system call (0 or a descriptor when done, -1 with errno when not) as an errno
+// value, 0 when done; a failure a test chose for this point stands in for the call's own.
+template <class Call> int attempt(FileOp op, const QString& path, Call call) {
+    if (const int error = takeFailure(op, path)) return error;
+    return call() < 0 ? errno : 0;
+}
+
+// A short name for a new file, so that any name the folder can hold can be written beside it.
+QByteArray temporaryName() {
+    return ".lv-" +
+           QByteArray::number(QRandomGenerator::global()->generate(), 16).rightJustified(8, '0');
+}
+
+// The new file of a whole write, in the folder at dir: unnamed until link() gives it a name.
+class NewFile {
+public:
+    NewFile(int dir, const QString& path) : m_dir(dir), m_path(path) {}
+    NewFile(const NewFile&) = delete;
+    NewFile& operator=(const NewFile&) = delete;
+    // A new file that failed or was never put in place leaves nothing behind.
+    ~NewFile() {
+        if (m_fd >= 0) ::close(m_fd);
+        if (!m_name.isEmpty()) ::unlinkat(m_dir, m_name.constData(), 0);
     }
-    errno = EEXIST;
-    return -1;
+
+    int create() {
+        // The unnamed file has no name that a kill could leave behind.
+        int error = attempt(FileOp::Create, m_path, [&] {
+            return m_fd = ::openat(m_dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        });
+        // File systems without unnamed files (some network and FUSE ones, older kernels).
+        if (error != EOPNOTSUPP && error != EISDIR && error != EINVAL) return error;
+        for (int attempts = 0; attempts < 100; ++attempts) {
+            const QByteArray name = temporaryName();
+            error = attempt(FileOp::Create, m_path, [&] {
+                return m_fd = ::openat(m_dir, name.constData(),
+                                       O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            });
+            if (error == 0) m_name = name;
+            if (error != EEXIST) return error;
+        }
+        return EEXIST;
+    }
+    int fd() const { return m_fd; }
+
+    // Gives the file its temporary name, once whole, and closes it: the close is where some
+    // network file systems report a failed write.
+    int link() {
+        if (m_name.isEmpty()) {
+            const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
+            int error = EEXIST;
+            for (int attempts = 0; attempts < 100 && error == EEXIST; ++attempts) {
+                const QByteArray name = temporaryName();
+                error = ::linkat(AT_FDCWD, self.constData(), m_dir, name.constData(),
+                                 AT_SYMLINK_FOLLOW) == 0
+                            ? 0
+                            : errno;
+                if (error == 0) m_name = name;
+            }
+            if (error != 0) return error;
+        }
+        const int error = ::close(m_fd) == 0 ? 0 : errno;
+        m_fd = -1;
+        return error;
+    }
+
+    // Renames the file over the target's name: the one step that replaces the old file.
+    int commit(const QByteArray& name) {
+        const int error = attempt(FileOp::Commit, m_path, [&] {
+            return ::renameat(m_dir, m_name.constData(), m_dir, name.constData());
+        });
+        if (error == 0) m_name.clear();
+        return error;
+    }
+
+private:
+    int m_dir;
+    QString m_path; // as the caller gave it, for the test seam
+    int m_fd = -1;
+    QByteArray m_name; // the name it has in the folder, empty while it has none
+};
+
+// The folder part and the name part of a path.
+std::pair<QByteArray, QByteArray> splitPath(const QByteArray& path) {
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0) return {".", path};
+    return {slash == 0 ? QByteArray("/") : path.left(slash), path.mid(slash + 1)};
 }
 
 } // namespace
@@ -108,6 +214,35 @@ void clearFileFailures() {
     PendingFailures& p = pending();
     const std::lock_guard<std::mutex> guard(p.lock);
     p.errors.clear();
+    p.holds.clear();
+    ++p.releases;
+    p.changed.notify_all();
+}
+
+void holdNext(FileOp op, const QString& path) {
+    const QString file = path.isEmpty() ? QString() : absolute(path);
+    PendingFailures& p = pending();
+    const std::lock_guard<std::mutex> guard(p.lock);
+    p.holds.push_back({op, file});
+}
+
+void releaseHeld() {
+    PendingFailures& p = pending();
+    const std::lock_guard<std::mutex> guard(p.lock);
+    ++p.releases;
+    p.changed.notify_all();
+}
+
+int heldCount() {
+    PendingFailures& p = pending();
+    const std::lock_guard<std::mutex> guard(p.lock);
+    return p.held;
+}
+
+bool waitUntilHeld(int ms) {
+    PendingFailures& p = pending();
+    std::unique_lock<std::mutex> guard(p.lock);
+    return p.changed.wait_for(guard, std::chrono::milliseconds(ms), [&] { return p.held > 0; });
 }
 
 QString SystemErrorText(int error) {
@@ -148,36 +283,44 @@ FileResult ReadFileWhole(const QString& path, QByteArray& content, qint64 maxByt
 FileResult WriteFileWhole(const QString& path, const QByteArray& content,
                           const WriteOptions& options) {
     QByteArray target = systemName(path);
-    // A link is followed, so the file it names gets the content and the link stays.
-    if (char* real = options.replaceLinks ? nullptr : ::realpath(target.constData(), nullptr)) {
-        target = real;
-        std::free(real);
-    }
     struct stat old {};
-    const bool replacing = (options.replaceLinks ? ::lstat(target.constData(), &old)
-                                                 : ::stat(target.constData(), &old)) == 0 &&
-                           !S_ISLNK(old.st_mode);
-    if (replacing && S_ISDIR(old.st_mode)) return failure(EISDIR);
-    if (replacing && ::access(target.constData(), W_OK) != 0) return failure(errno);
-
-    QByteArray temp;
-    const int fd = createBeside(target, temp);
-    if (fd < 0) return failure(errno);
-    if (replacing) ::fchmod(fd, old.st_mode & 07777);
-
-    int error = takeFailure(FileOp::Write, path);
-    if (error == 0) error = writeAll(fd, content);
-    // The content must be on the disk before it replaces the old one: a full disk often shows
-    // only here.
-    if (error == 0 && ::fsync(fd) != 0) error = errno;
-    if (::close(fd) != 0 && error == 0) error = errno;
-    if (error == 0 && options.cancel && options.cancel->load()) error = ECANCELED;
-    if (error == 0) error = takeFailure(FileOp::Commit, path);
-    if (error == 0 && ::rename(temp.constData(), target.constData()) != 0) error = errno;
-    if (error != 0) {
-        ::unlink(temp.constData());
-        return failure(error);
+    bool replacing = false;
+    if (options.replaceLinks) {
+        // A link is replaced like any other item; the file it names stays as it was.
+        replacing = ::lstat(target.constData(), &old) == 0 && !S_ISLNK(old.st_mode);
+    } else {
+        // A link is followed, so the file it names gets the content and the link stays.
+        if (char* real = ::realpath(target.constData(), nullptr)) {
+            target = real;
+            std::free(real);
+        }
+        replacing = ::stat(target.constData(), &old) == 0;
     }
+    if (replacing && S_ISDIR(old.st_mode)) return failure(EISDIR);
+    if (replacing) {
+        const int error =
+            attempt(FileOp::Access, path, [&] { return ::access(target.constData(), W_OK); });
+        if (error != 0) return failure(error);
+    }
+
+    const auto [folder, name] = splitPath(target);
+    const int dir = ::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return failure(errno);
+    int error = 0;
+    {
+        NewFile file(dir, path);
+        error = file.create();
+        if (error == 0 && replacing) ::fchmod(file.fd(), old.st_mode & 07777);
+        if (error == 0) error = writeAll(file.fd(), content);
+        // The content must be on the disk before it replaces the old one: a full disk often
+        // shows only here.
+        if (error == 0) error = attempt(FileOp::Write, path, [&] { return ::fsync(file.fd()); });
+        if (error == 0 && options.cancel && options.cancel->load()) error = ECANCELED;
+        if (error == 0) error = file.link();
+        if (error == 0) error = file.commit(name);
+    }
+    ::close(dir);
+    if (error != 0) return failure(error);
     return {};
 }
 

@@ -2,8 +2,10 @@
 // system's error code and reason text when it fails. Safe on any thread.
 //
 // Tests make a failure happen through failNext(): the next operation of that kind fails with the
-// chosen error at the point where the system would report it, and goes through the same clean-up
-// and reporting as a real failure. resetHooks() clears what is still pending.
+// chosen error at the system call the kind names, in place of that call's own result, and goes
+// through the same clean-up and reporting as a real failure. holdNext() makes the next operation
+// of a kind wait at that same point until releaseHeld(), as a slow disk would. resetHooks() clears
+// what is still pending and lets every held operation go on.
 #pragma once
 
 #include <QByteArray>
@@ -14,13 +16,19 @@
 
 namespace platform {
 
+// Where each kind fails or waits. The kinds of a whole write come in this order: Access, Create,
+// Write, Commit.
 enum class FileOp {
-    Read,    // reading a whole file
-    Write,   // writing a whole file's content (creating, writing, flushing to the disk)
-    Commit,  // putting a whole written file in place of the old one
-    Remove,  // removing a file
-    Rename,  // renaming a file
-    SetTime, // changing a file's modification date
+    Read,    // reading a whole file: at the open
+    Write,   // writing a whole file's content: at the flush to the disk (fsync), once every byte
+             // went to the new file
+    Commit,  // putting a whole written file in place of the old one: at the rename over it
+    Remove,  // removing a file: before the unlink
+    Rename,  // renaming a file: before the rename
+    SetTime, // changing a file's modification date: before the change
+    Access,  // a whole write's check that the user may write the file it replaces (access)
+    Create,  // making a whole write's new file: first as an unnamed file, then, where the file
+             // system refuses that (EOPNOTSUPP, EISDIR, EINVAL), as a named one
 };
 
 struct FileResult {
@@ -35,8 +43,19 @@ struct FileResult {
 // ENOENT; given a path, the next one on that file (for a rename, the file renamed). Several calls
 // queue several failures, taken in order.
 void failNext(FileOp op, int error, const QString& path = {});
-// Forgets every failure not yet taken.
+// Forgets every failure and hold not yet taken and lets every held operation go on.
 void clearFileFailures();
+
+// The next operation of kind op (given a path, the next one on that file) waits, on its own
+// thread, at the point where failNext() would fail it, until releaseHeld(); a failure chosen for
+// the same point is taken once it goes on.
+void holdNext(FileOp op, const QString& path = {});
+// Lets every held operation go on.
+void releaseHeld();
+// How many operations are waiting now.
+int heldCount();
+// Waits up to ms milliseconds for an operation to be held; true when one is.
+bool waitUntilHeld(int ms);
 
 // The system's text for an errno value.
 QString SystemErrorText(int error);
@@ -44,17 +63,23 @@ QString SystemErrorText(int error);
 // Reads at most maxBytes from the start of the file into content.
 FileResult ReadFileWhole(const QString& path, QByteArray& content, qint64 maxBytes);
 
-// Replaces the file's content whole, or leaves it as it was: the content goes to a new file
-// beside it, reaches the disk (fsync) and only then takes the old file's place. A failure at any
-// step removes the new file. An existing file the user may not write is refused (EACCES), as is a
-// folder in the way (EISDIR); a new file gets the usual permissions, a replaced one keeps its own.
 struct WriteOptions {
-    // A link at path is replaced by the new file (a target folder); by default it is followed,
-    // and the file it names gets the content.
+    // A symbolic link at the path is replaced by the new file, and the file it names is left as
+    // it was; otherwise the link is followed and the file it names gets the content.
     bool replaceLinks = false;
-    // Read once the bytes are out: set, the new file is discarded and the result is ECANCELED.
+    // Read once the content is written, before the new file gets a name: when true, the new file
+    // is dropped and the write fails with ECANCELED.
     const std::atomic<bool>* cancel = nullptr;
 };
+
+// Replaces the file's content whole, or leaves it as it was: the content goes to a new file
+// without a name in the same folder, reaches the disk (fsync), is given a short temporary name
+// and only then is renamed over the old file, so a process killed at any point leaves nothing
+// behind but for the moment between those two last steps. Where the file system has no unnamed
+// files the new file is made under the short temporary name from the start. A failure at any
+// step removes the new file. An existing file the user may not write is refused (EACCES), as is a
+// folder in the way (EISDIR); a new file gets the usual permissions, a replaced one keeps its own.
+// Any name the file system takes can be written, up to its longest.
 FileResult WriteFileWhole(const QString& path, const QByteArray& content,
                           const WriteOptions& options = {});
 

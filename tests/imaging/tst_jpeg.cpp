@@ -6,6 +6,10 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <cerrno>
+#include <future>
+
 using namespace imaging;
 
 namespace {
@@ -106,6 +110,22 @@ private slots:
         old.close();
         QVERIFY(WriteJpeg(Gradient(8, 8, QImage::Format_RGB32), path, 100).written);
         QCOMPARE(QImage(path).size(), QSize(8, 8));
+    }
+
+    // WriteWhole can be handed to a thread with the bytes and the path alone, and passes its
+    // options on: a cancelled write leaves no file.
+    void wholeWriteTakesItsOptions() {
+        QTemporaryDir dir;
+        const QByteArray bytes = EncodeJpeg(Gradient(8, 8, QImage::Format_RGB32), 90).bytes;
+        auto written = std::async(std::launch::async, WriteWhole, bytes, dir.filePath("out.jpg"));
+        QVERIFY(written.get());
+        QCOMPARE(QImage(dir.filePath("out.jpg")).size(), QSize(8, 8));
+        const std::atomic<bool> cancel{true};
+        const JpegWriteResult cancelled =
+            WriteWhole(bytes, dir.filePath("other.jpg"), {false, &cancel});
+        QVERIFY(!cancelled);
+        QCOMPARE(cancelled.error, platform::SystemErrorText(ECANCELED));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"out.jpg"});
     }
 
     // A failure is reported with a reason and leaves no file behind, nor touches one there.

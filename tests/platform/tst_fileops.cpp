@@ -6,10 +6,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <future>
+#include <sys/stat.h>
 
 using namespace platform;
 
@@ -37,7 +41,7 @@ class TestFileOps : public QObject {
 
     QString path(const QString& name) const { return m_dir.filePath(name); }
     QStringList names() const {
-        return QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        return QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     }
 
 private slots:
@@ -62,6 +66,10 @@ private slots:
             << FileOp::Commit << ENOSPC << int(FolderItem::OtherError);
         QTest::newRow("commit, refused")
             << FileOp::Commit << EPERM << int(FolderItem::AccessDenied);
+        QTest::newRow("file may not be written")
+            << FileOp::Access << EACCES << int(FolderItem::AccessDenied);
+        QTest::newRow("create, refused")
+            << FileOp::Create << EACCES << int(FolderItem::AccessDenied);
         QTest::newRow("remove, refused")
             << FileOp::Remove << EACCES << int(FolderItem::AccessDenied);
         QTest::newRow("remove, gone") << FileOp::Remove << ENOENT << int(FolderItem::FileNotFound);
@@ -87,6 +95,8 @@ private slots:
         switch (op) {
         case FileOp::Write:
         case FileOp::Commit:
+        case FileOp::Access:
+        case FileOp::Create:
             done = item.WriteWhole("new content");
             break;
         case FileOp::Remove:
@@ -165,13 +175,149 @@ private slots:
         QCOMPARE(names(), QStringList{"prefs.txt"});
     }
 
-    void wholeWriteFollowsALink() {
-        const QString file = path("real.txt");
-        put(file, "old");
-        QVERIFY(QFile::link(file, path("link.txt")));
-        QVERIFY(WriteFileWhole(path("link.txt"), "new"));
-        QVERIFY(QFileInfo(path("link.txt")).isSymLink());
-        QCOMPARE(contentOf(file), QByteArray("new"));
+    // Any name the folder takes, up to 255 bytes however many characters, for a new file and
+    // for one replaced.
+    void longestNamesAreWritten_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("exists");
+        const QString ascii = QString(251, 'a') + ".jpg";
+        // 83 three-byte characters and 6 bytes more.
+        const QString wide = QString(83, QChar(0x5199)) + "ab.jpg";
+        QCOMPARE(QFile::encodeName(ascii).size(), 255);
+        QCOMPARE(QFile::encodeName(wide).size(), 255);
+        QTest::newRow("one-byte characters, new") << ascii << false;
+        QTest::newRow("one-byte characters, replaced") << ascii << true;
+        QTest::newRow("three-byte characters, new") << wide << false;
+        QTest::newRow("three-byte characters, replaced") << wide << true;
+    }
+    void longestNamesAreWritten() {
+        QFETCH(QString, name);
+        QFETCH(bool, exists);
+        if (exists) put(path(name), "old");
+        for (const bool replaceLinks : {false, true}) {
+            const QByteArray content = replaceLinks ? "second" : "first";
+            QVERIFY(WriteFileWhole(path(name), content, {replaceLinks}));
+            QCOMPARE(contentOf(path(name)), content);
+            QCOMPARE(names(), QStringList{name});
+        }
+    }
+
+    // Whatever stage fails, on either road (an unnamed new file, or a named one where the file
+    // system has none), or when the write is cancelled, the old file stays and nothing else is
+    // left in the folder.
+    void writeLeavesNothingElse_data() {
+        QTest::addColumn<bool>("named");
+        QTest::addColumn<FileOp>("op");
+        QTest::addColumn<int>("error"); // 0: the stage does not fail
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<int>("result");
+        for (const bool named : {false, true}) {
+            const char* road = named ? "named, " : "unnamed, ";
+            const auto row = [&](const char* name) -> QTestData& {
+                return QTest::newRow((road + QByteArray(name)).constData()) << named;
+            };
+            row("written") << FileOp::Write << 0 << false << 0;
+            row("create fails") << FileOp::Create << ENOSPC << false << ENOSPC;
+            row("write fails") << FileOp::Write << EIO << false << EIO;
+            row("commit fails") << FileOp::Commit << EXDEV << false << EXDEV;
+            row("cancelled") << FileOp::Write << 0 << true << ECANCELED;
+        }
+        QTest::newRow("may not be written") << false << FileOp::Access << EACCES << false << EACCES;
+        for (const int refusal : {EISDIR, EINVAL})
+            QTest::addRow("no unnamed files (%d)", refusal)
+                << false << FileOp::Create << refusal << false << 0;
+    }
+    void writeLeavesNothingElse() {
+        QFETCH(bool, named);
+        QFETCH(FileOp, op);
+        QFETCH(int, error);
+        QFETCH(bool, cancel);
+        QFETCH(int, result);
+        const QString file = path("photo.jpg");
+        put(file, "old content");
+        if (named) failNext(FileOp::Create, EOPNOTSUPP);
+        if (error != 0) failNext(op, error);
+        const std::atomic<bool> cancelled{cancel};
+        QCOMPARE(WriteFileWhole(file, "new content", {false, &cancelled}).error, result);
+        QCOMPARE(names(), QStringList{"photo.jpg"});
+        QCOMPARE(contentOf(file), result == 0 ? QByteArray("new content") : "old content");
+    }
+
+    // The write is held where a slow disk would make it wait, with all its bytes out: the new
+    // file has no name yet (but on the named road), and once cancelled it leaves nothing.
+    void heldWriteLeavesNothingWhenCancelled_data() {
+        QTest::addColumn<bool>("named");
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("unnamed, cancelled") << false << true;
+        QTest::newRow("named, cancelled") << true << true;
+        QTest::newRow("unnamed, let go on") << false << false;
+    }
+    void heldWriteLeavesNothingWhenCancelled() {
+        QFETCH(bool, named);
+        QFETCH(bool, cancel);
+        const QString file = path("IMG_0001.jpg");
+        if (named) failNext(FileOp::Create, EOPNOTSUPP);
+        holdNext(FileOp::Write, file);
+        std::atomic<bool> cancelled{false};
+        auto writing = std::async(std::launch::async, [&] {
+            return WriteFileWhole(file, QByteArray(100000, 'j'), {true, &cancelled});
+        });
+        // A failed check still lets the write end before its future is waited for.
+        const auto letGo = qScopeGuard([] { releaseHeld(); });
+        QVERIFY(waitUntilHeld(10000));
+        QCOMPARE(heldCount(), 1);
+        const QStringList during = names();
+        QCOMPARE(during.size(), named ? 1 : 0);
+        if (named) QVERIFY(during.first().size() < 16);
+        cancelled = cancel;
+        releaseHeld();
+        const FileResult result = writing.get();
+        QCOMPARE(heldCount(), 0);
+        QCOMPARE(result.error, cancel ? ECANCELED : 0);
+        QCOMPARE(names(), cancel ? QStringList() : QStringList{"IMG_0001.jpg"});
+    }
+
+    // Forgetting the seams lets a held write go on, so a test never hangs on one.
+    void resetLetsAHeldWriteGoOn() {
+        holdNext(FileOp::Write);
+        auto writing =
+            std::async(std::launch::async, [&] { return WriteFileWhole(path("a.txt"), "a"); });
+        const auto letGo = qScopeGuard([] { releaseHeld(); });
+        QVERIFY(waitUntilHeld(10000));
+        resetHooks();
+        QVERIFY(writing.get());
+        QCOMPARE(contentOf(path("a.txt")), QByteArray("a"));
+    }
+
+    // Writing back into the source folder follows a link to the file it names; the target folder
+    // replaces the link and leaves that file as it was.
+    void wholeWriteAtALink_data() {
+        QTest::addColumn<bool>("replaceLinks");
+        QTest::newRow("followed") << false;
+        QTest::newRow("replaced") << true;
+    }
+    void wholeWriteAtALink() {
+        QFETCH(bool, replaceLinks);
+        QVERIFY(QDir(m_dir.path()).mkpath("src"));
+        const QString original = path("src/a.jpg");
+        put(original, "original");
+        QVERIFY(QFile::setPermissions(original, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        QVERIFY(QFile::link("src/a.jpg", path("a.jpg")));
+        QVERIFY(WriteFileWhole(path("a.jpg"), "copy", {replaceLinks}));
+        QCOMPARE(names(), QStringList{"a.jpg"});
+        QCOMPARE(QFileInfo(path("a.jpg")).isSymLink(), !replaceLinks);
+        QCOMPARE(contentOf(path("a.jpg")), QByteArray("copy"));
+        QCOMPARE(contentOf(original), replaceLinks ? QByteArray("original") : "copy");
+        QCOMPARE(QDir(path("src")).entryList(QDir::Files | QDir::Hidden), QStringList{"a.jpg"});
+        if (replaceLinks) {
+            const mode_t mask = ::umask(0);
+            ::umask(mask);
+            struct stat written {};
+            QCOMPARE(::stat(QFile::encodeName(path("a.jpg")).constData(), &written), 0);
+            QCOMPARE(written.st_mode & 0777, 0666 & ~mask);
+        }
+        QVERIFY(QFile::remove(original));
+        QVERIFY(QDir(m_dir.path()).rmdir("src"));
     }
 
     void wholeWriteRefusesAFolder() {
