@@ -7,6 +7,7 @@
 #include "mainwindow/Pictures.h"
 #include "output/Traitement.h"
 #include "imaging/PixelRows.h"
+#include "platform/FileOps.h"
 #include "platform/ModalScript.h"
 #include "platform/System.h"
 #include "render/Tools.h"
@@ -24,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <mutex>
 #include <set>
@@ -112,6 +114,7 @@ private slots:
     }
 
     void cleanup() {
+        releaseHeld();
         QVERIFY(waitForRunEnd());
         for (int i = 0; i < Dizere::Pictures.size(); ++i)
             MW::instance().InitChanges(i);
@@ -351,6 +354,140 @@ private slots:
             QCOMPARE(script.requests().last().text,
                      report(0, target.path(), "1 checked picture(s) not saved: a.jpg"));
         }
+    }
+
+    // Quit while a write hangs (a pulled stick, a hung network folder): the run gives the
+    // picture up within a second, the report names it, the program quits, and when the write
+    // comes back nothing of it is left in the folder.
+    void quitWhileAWriteHangs() {
+        QTemporaryDir source, target;
+        for (const char* name : {"a", "b"})
+            QVERIFY(writePicture(source.filePath(QString(name) + ".png")));
+        QVERIFY(loadFolder(source.path()));
+        MW& mw = MW::instance();
+        mw.ContactSizeChoice = 0;
+        mw.EFMaxSize->Value = 10;
+
+        const int quits = m_quits;
+        ModalScript script;
+        script.expectFolder(target.path());
+        script.expectMessage(AnswerOk);
+        mw.PBSelectTargetFolder_Action();
+        holdNext(FileOp::Write, target.filePath("a.jpg"));
+        QTRY_COMPARE(heldCount(), 1);
+        QVERIFY(App::instance().DoClose());
+        QVERIFY(waitForRunEnd());
+        QTRY_COMPARE(m_quits, quits + 1);
+        QVERIFY(script.done());
+        QCOMPARE(script.requests().last().text,
+                 report(0, target.path(), "2 checked picture(s) not saved: a.png, b.png"));
+
+        releaseHeld();
+        mw.EnregistreImages->Shutdown();
+        QVERIFY(mw.EnregistreImages->Idle());
+        QCOMPARE(QDir(target.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList());
+    }
+
+    // Sepia put on while the gray picture is being written back: the file is gray, and the sepia
+    // stays pending, so the palette and the quit still know of it.
+    void aChangeMadeDuringTheWriteStaysPending() {
+        QTemporaryDir source;
+        QVERIFY(writePicture(source.filePath("Beach.jpg"), "JPEG"));
+        QVERIFY(loadFolder(source.path()));
+        record("Beach.jpg").BlackAndWhite = true;
+
+        ModalScript script;
+        holdNext(FileOp::Write, source.filePath("Beach.jpg"));
+        App::instance()._MenuSave_Action();
+        QTRY_COMPARE(heldCount(), 1);
+        record("Beach.jpg").Sepia = true;
+        releaseHeld();
+        QVERIFY(waitForRunEnd());
+        QVERIFY(script.done());
+
+        const QImage written(source.filePath("Beach.jpg"));
+        const QColor centre = written.pixelColor(written.rect().center());
+        QVERIFY2(qAbs(centre.red() - centre.blue()) < 8, qPrintable(centre.name())); // gray
+        QVERIFY(record("Beach.jpg").Sepia);
+        QVERIFY(!record("Beach.jpg").BlackAndWhite);
+        QVERIFY(MW::instance().IfSerieChanged());
+    }
+
+    // The save at quit waits on a write that hangs: Stop, or the window's close box, answers
+    // within a second; what was not saved is told, and the program stays with the edit pending.
+    void saveAtQuitCanBeStopped_data() {
+        QTest::addColumn<bool>("closeBox");
+        QTest::newRow("Stop button") << false;
+        QTest::newRow("close box") << true;
+    }
+    void saveAtQuitCanBeStopped() {
+        QFETCH(bool, closeBox);
+        QTemporaryDir source;
+        QVERIFY(writePicture(source.filePath("a.jpg"), "JPEG"));
+        QVERIFY(loadFolder(source.path()));
+        const QByteArray before = digest(source.filePath("a.jpg"));
+        MW& mw = MW::instance();
+        record("a.jpg").Invert = true;
+        Tools::instance().show();
+
+        const int quits = m_quits;
+        ModalScript script;
+        script.expectMessage(AnswerYes); // save the changes before quitting?
+        script.expectMessage(AnswerOk);  // what was not saved
+        holdNext(FileOp::Write, source.filePath("a.jpg"));
+        QTimer stopper;
+        stopper.setInterval(10);
+        connect(&stopper, &QTimer::timeout, this, [&] {
+            if (heldCount() != 1) return;
+            stopper.stop();
+            if (closeBox)
+                QWindowSystemInterface::handleCloseEvent<
+                    QWindowSystemInterface::SynchronousDelivery>(mw.windowHandle());
+            else
+                QTest::mouseClick(Tools::instance().PBChanged, Qt::LeftButton);
+        });
+        stopper.start();
+        QVERIFY(App::instance().DoClose());
+        QVERIFY(script.done());
+
+        QCOMPARE(m_quits, quits);
+        QCOMPARE(script.requests().last().text, QString("1 checked picture(s) not saved: a.jpg"));
+        QVERIFY(record("a.jpg").Invert);
+        releaseHeld();
+        mw.EnregistreImages->Shutdown();
+        QCOMPARE(digest(source.filePath("a.jpg")), before);
+        QCOMPARE(QDir(source.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"a.jpg"});
+    }
+
+    // Names as long as the file system takes: saved into a target folder and written back.
+    void longestNamesAreSaved() {
+        QTemporaryDir source, target;
+        // 80 three-byte characters and "abcdefghijkl.png": 256 - 1 bytes.
+        const QString name = QString(80, QChar(0x6F22)) + "abcdefghijk.png";
+        QCOMPARE(QFile::encodeName(name).size(), 255);
+        QVERIFY(writePicture(source.filePath(name)));
+        QVERIFY(loadFolder(source.path()));
+        MW& mw = MW::instance();
+        mw.ContactSizeChoice = 0;
+        mw.EFMaxSize->Value = 10;
+        const QString saved = QString(80, QChar(0x6F22)) + "abcdefghijk.jpg";
+
+        ModalScript script;
+        script.expectFolder(target.path()).expectMessage(AnswerOk);
+        mw.PBSelectTargetFolder_Action();
+        QVERIFY(waitForRunEnd());
+        QVERIFY(script.done());
+        QCOMPARE(QDir(target.path()).entryList(QDir::Files), QStringList{saved});
+
+        record(name).Invert = true;
+        ModalScript back;
+        App::instance()._MenuSave_Action();
+        QVERIFY(waitForRunEnd());
+        QVERIFY(back.done());
+        QVERIFY(QFileInfo::exists(source.filePath(saved)));
+        QVERIFY(mw.EnregistreImages->Succeeded());
     }
 
     // The target-folder button clicked while a folder is read starts nothing: the list is not
