@@ -78,6 +78,7 @@ protected:
 
 void ShowStopButton() {
     Tools& palette = Tools::instance();
+    palette.ShowAgain(); // Stop is on it
     palette.PBChanged->setText(QStringLiteral("Stop"));
     palette.PBChanged->setEnabled(true);
     palette.PBChanged->setDefault(true);
