@@ -162,7 +162,8 @@ QString App::FileErrorMessage(const QString& name, int code, int systemError) co
     using platform::FolderItem;
     // The system's own reason is in its language, not always the user's: known causes are said
     // in the program's texts, other ones by their number.
-    if (systemError == ENOSPC || systemError == EDQUOT) return name + ": " + ZuvadBasic::StrDiskFull;
+    if (systemError == ENOSPC || systemError == EDQUOT)
+        return name + ": " + ZuvadBasic::StrDiskFull;
     QString rest;
     switch (code) {
     case FolderItem::DestDoesNotExist:

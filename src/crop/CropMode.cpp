@@ -22,8 +22,7 @@ void movePaletteLeftTo(Tools& palette, int x) {
 // The canvas shows the current row's picture, not the placeholder of a file that cannot be read.
 bool currentIsShown(MW& mw) {
     const int idx = mw.GetCellTag(mw.LastRow, 0);
-    return mw.NbrImages > 0 && idx >= 0 && idx < Dizere::Pictures.size() &&
-           idx == mw.ShownPicture;
+    return mw.NbrImages > 0 && idx >= 0 && idx < Dizere::Pictures.size() && idx == mw.ShownPicture;
 }
 
 } // namespace

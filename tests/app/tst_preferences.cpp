@@ -241,8 +241,9 @@ private slots:
         QCOMPARE(script.requests().size(), 1);
         QCOMPARE(script.requests().at(0).text,
                  "The preferences cannot be stored: this is not a folder: " + corvelle);
-        QCOMPARE(QDir(config.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-                 QStringList{"Corvelle"});
+        QCOMPARE(
+            QDir(config.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            QStringList{"Corvelle"});
     }
 
     // A write that fails at any step, a full disk above all, leaves the old file whole and is

@@ -8,8 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QScreen>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTimer>
 #include <limits>
 
@@ -92,7 +92,8 @@ private slots:
         });
         MsgBox("Write error. (" + name + ")", MsgNote);
         QVERIFY(needed > 0);
-        QVERIFY2(needed <= label.width(), qPrintable(QString("%1 > %2").arg(needed).arg(label.width())));
+        QVERIFY2(needed <= label.width(),
+                 qPrintable(QString("%1 > %2").arg(needed).arg(label.width())));
         QVERIFY(label.right() < box.width());
         QVERIFY(box.width() <= QApplication::primaryScreen()->availableGeometry().width());
     }

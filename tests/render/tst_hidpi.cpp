@@ -67,8 +67,8 @@ private slots:
         QImage image(file, QImage::Format_RGB32);
         image.fill(qRgb(90, 140, 200));
         const int idx = testsupport::AddPictureFile(
-            m_files.path(), QString("p%1x%2r%3.png").arg(file.width()).arg(file.height()).arg(rotation),
-            image);
+            m_files.path(),
+            QString("p%1x%2r%3.png").arg(file.width()).arg(file.height()).arg(rotation), image);
         QVERIFY(idx >= 0);
         Dizere::Pictures[idx].ImageData.Rotation = rotation;
         mw().ShowPicture(idx);
