@@ -71,7 +71,7 @@ void App::Event_Open() {
     PreferencesFileName = "MacPrefsLumivane.txt";
     PrefsFolder = platform::FolderItem(platform::PreferencesFolderPath() + "Corvelle");
     if (!PrefsFolder.Exists()) PrefsFolder.CreateAsFolder();
-    PrefFile = PrefsFolder.AbsolutePath() + PreferencesFileName;
+    PrefFile = PreferencesFilePath(PrefsFolder, PreferencesFileName);
 
     // 5. Defaults of the persisted settings.
     PrefVersion = 4;

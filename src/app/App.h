@@ -52,10 +52,16 @@ public:
 
     void ReadPreferences();
     bool WritePreferences();
+    // Writes the preferences file whole; false (with f's error) when it could not.
+    bool WritePreferencesFile(platform::FolderItem& f);
     bool CheckFileError(const platform::FolderItem& f);
-    // The report of a failed write of the named file, by the file's last error code; a code of no
-    // message of its own also gives the system's reason when there is one.
-    QString FileErrorMessage(const QString& name, int code, const QString& reason = {}) const;
+    // The report of a failed write of the named file, by the file's last error code and the
+    // system's error (errno) behind it: a full disk is said so; a code of no message of its own
+    // gives the system's error number, or the code when there is none.
+    QString FileErrorMessage(const QString& name, int code, int systemError = 0) const;
+    // The preferences file inside folder, even where folder is not a folder: nothing is ever
+    // written beside it.
+    static QString PreferencesFilePath(const platform::FolderItem& folder, const QString& name);
     void DefaultPrinter();
     // The printer options command: the page setup dialog on PtrSp, then the geometry.
     void PrinterSetUp();

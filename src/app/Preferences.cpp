@@ -67,10 +67,10 @@ void App::ReadPreferences() {
     const platform::FileResult read =
         platform::ReadFileWhole(f.NativePath(), content, MaxPreferencesBytes);
     if (!read) {
-        const bool refused = read.error == EACCES || read.error == EPERM;
-        warn(refused ? FileErrorMessage(f.Name(), platform::FolderItem::AccessDenied)
-                     : f.Name() + ". " + ZuvadBasic::ReadFileError);
-        WritePreferences();
+        // One box, naming the file. It is then written anew; where that is refused too, the
+        // user has been told about this file already.
+        warn(f.NativePath() + ". " + ZuvadBasic::ReadFileError);
+        WritePreferencesFile(f);
         return;
     }
     TextInputLines in;
@@ -109,6 +109,13 @@ void App::ReadPreferences() {
 }
 
 bool App::WritePreferences() {
+    platform::FolderItem f(PrefFile);
+    if (WritePreferencesFile(f)) return true;
+    CheckFileError(f);
+    return false;
+}
+
+bool App::WritePreferencesFile(platform::FolderItem& f) {
     const MW& mw = MW::instance();
     TextOutputLines out;
     out.WriteLine("PrefsVersion");
@@ -132,24 +139,31 @@ bool App::WritePreferences() {
     writeColour(out, mw.WindowColor);
 
     // Written whole or not at all (on the disk before it replaces the old file); a failed write
-    // is reported, never taken for success.
-    platform::FolderItem f(PrefFile);
-    if (!f.WriteWhole(out.lines.join('\n').append('\n').toUtf8())) {
-        CheckFileError(f);
-        return false;
-    }
-    return true;
+    // is never taken for success.
+    return f.WriteWhole(out.lines.join('\n').append('\n').toUtf8());
+}
+
+QString App::PreferencesFilePath(const platform::FolderItem& folder, const QString& name) {
+    return folder.NativePath() + QDir::separator() + name;
 }
 
 bool App::CheckFileError(const platform::FolderItem& f) {
     const int code = f.LastErrorCode();
     if (code == 0) return true;
-    warn(FileErrorMessage(f.Name(), code, f.LastErrorReason()));
+    // A file where the preferences folder should be: nothing can be stored until it is moved.
+    if (PrefsFolder.Exists() && !PrefsFolder.Directory())
+        warn(ZuvadBasic::StrPrefsNotStored + PrefsFolder.NativePath());
+    else
+        warn(FileErrorMessage(f.Name(), code, f.LastSystemError()));
     return false;
 }
 
-QString App::FileErrorMessage(const QString& name, int code, const QString& reason) const {
+QString App::FileErrorMessage(const QString& name, int code, int systemError) const {
     using platform::FolderItem;
+    // The system's own reason is in its language, not always the user's: known causes are said
+    // in the program's texts, other ones by their number.
+    if (systemError == ENOSPC || systemError == EDQUOT)
+        return name + ": " + ZuvadBasic::StrDiskFull;
     QString rest;
     switch (code) {
     case FolderItem::DestDoesNotExist:
@@ -172,8 +186,8 @@ QString App::FileErrorMessage(const QString& name, int code, const QString& reas
         rest = ZuvadBasic::StrInvalidName;
         break;
     default:
-        rest = ZuvadBasic::UnKnownError + " (" + QString::number(code) + ").";
-        if (!reason.isEmpty()) rest += " " + reason;
+        rest = ZuvadBasic::UnKnownError + " (" +
+               QString::number(systemError != 0 ? systemError : code) + ").";
         break;
     }
     return name + ": " + rest;

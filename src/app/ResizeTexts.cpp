@@ -116,6 +116,10 @@ const LanguageText textsTable[] = {
      "La date de création de ce fichier n'est pas connue"},
     {&StrModifDateNotWritten, "The modification date could not be written to this file:",
      "La date de modification n'a pas pu être écrite dans ce fichier :"},
+    {&StrModifDateNotKept,
+     "The file system of this file cannot hold the date chosen. The file is now dated:",
+     "Le système de fichiers de ce fichier ne peut pas garder la date choisie. Le fichier est "
+     "maintenant daté :"},
     {&PBSelectSourceFolderHelpTag,
      "Opening a folder allows\nto load the pictures content (like Cmd O)",
      "L'ouverture d'un dossier permet\nde charger les images qui s'y trouvent (comme Cmd+O)"},

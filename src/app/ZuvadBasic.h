@@ -66,6 +66,10 @@ inline QString StrNotEnoughMemory;
 inline QString StrFileInUse;
 inline QString StrInvalidName;
 inline QString UnKnownError;
+// A file error whose cause is a full disk.
+inline QString StrDiskFull;
+// The preferences folder is a file: followed by its path.
+inline QString StrPrefsNotStored;
 inline QString ReadFileError;
 inline QString WriteFileError;
 

@@ -81,6 +81,8 @@ inline QString StrBadDate;
 inline QString StrCreationDateNotSettable;
 inline QString StrCreationDateUnknown;
 inline QString StrModifDateNotWritten;
+// The date read back after writing is not the one chosen.
+inline QString StrModifDateNotKept;
 inline QString PBSelectSourceFolderHelpTag;
 inline QString PBSelectTargetFolderHelpTag;
 inline QString LBSourceDirHelpTag;

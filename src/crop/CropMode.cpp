@@ -19,6 +19,12 @@ void movePaletteLeftTo(Tools& palette, int x) {
     palette.move(x, palette.pos().y());
 }
 
+// The canvas shows the current row's picture, not the placeholder of a file that cannot be read.
+bool currentIsShown(MW& mw) {
+    const int idx = mw.GetCellTag(mw.LastRow, 0);
+    return mw.NbrImages > 0 && idx >= 0 && idx < Dizere::Pictures.size() && idx == mw.ShownPicture;
+}
+
 } // namespace
 
 void Tools::ShowIdleCropButtons() {
@@ -30,8 +36,14 @@ void Tools::ShowIdleCropButtons() {
 
 void Tools::DoBBCatch() {
     MW& mw = MW::instance();
+    // Over the placeholder there is no picture to cut.
+    if (!mw.ShowCatch && mw.NbrImages > 0 && !currentIsShown(mw)) {
+        platform::Beep();
+        return;
+    }
     mw.ShowCatch = !mw.ShowCatch;
     if (mw.ShowCatch) {
+        ShowAgain();
         const int canvasLeft = mw.MyCanvas->mapToGlobal(QPoint(0, 0)).x();
         movePaletteLeftTo(*this, canvasLeft - frameGeometry().width());
         SetIcon(BBCatch, "CropTool32x32");
@@ -39,6 +51,8 @@ void Tools::DoBBCatch() {
         SetIcon(BBClip, "IconeTakeAShot48x48");
         BBClip->setToolTip(ZuvadResize::StrClipOn);
         mw.DrawSelection();
+        // Return and Escape act at once, wherever the keys were before.
+        mw.MyCanvas->setFocus();
     } else {
         // The overlay goes at the colour timer's next tick.
         ShowIdleCropButtons();
@@ -56,8 +70,7 @@ void Tools::DoAction() {
     const int idx = mw.GetCellTag(mw.LastRow, 0);
     // With no picture loaded there is nothing to cut: crop mode is only left. The placeholder of
     // a picture whose file cannot be read is not that picture: no request is left on its record.
-    const bool shown =
-        mw.NbrImages > 0 && idx >= 0 && idx < Dizere::Pictures.size() && idx == mw.ShownPicture;
+    const bool shown = currentIsShown(mw);
     if (mw.NbrImages > 0 && !shown) platform::Beep();
     if (shown) {
         Photographie& rec = Dizere::Pictures[idx].ImageData;

@@ -42,10 +42,16 @@ void MW::ChangesDates() {
         return;
     }
 
-    if (!file.SetModificationDate(window.IciDateModification)) {
+    const QDateTime wanted = window.IciDateModification;
+    if (!file.SetModificationDate(wanted)) {
         QString reason = file.AbsolutePath();
         if (!file.LastErrorReason().isEmpty()) reason += "\n" + file.LastErrorReason();
         platform::MsgBox(ZuvadResize::StrModifDateNotWritten + "\n" + reason);
+    } else if (const QDateTime kept = file.ModificationDate();
+               kept.toMSecsSinceEpoch() != wanted.toMSecsSinceEpoch()) {
+        // A file system may round the date or hold no date past its range, without an error.
+        platform::MsgBox(ZuvadResize::StrModifDateNotKept + "\n" +
+                         WChangeDate::DateAndTimeText(kept) + "\n" + file.AbsolutePath());
     }
 
     platform::TickWait(1);

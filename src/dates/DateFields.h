@@ -7,6 +7,10 @@
 
 namespace DateFields {
 
+// The years the date windows let the user choose, by typing or by stepping.
+constexpr int FirstYear = 1904;
+constexpr int LastYear = 5000;
+
 // Local time; the milliseconds of a file's date are kept as a fraction.
 double TotalSeconds(const QDateTime& when);
 QDateTime FromTotalSeconds(double seconds);

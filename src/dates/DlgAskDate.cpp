@@ -2,6 +2,7 @@
 
 #include "controls/CEditNum.h"
 #include "controls/CombiEditNumStd.h"
+#include "dates/DateFields.h"
 #include "dates/DlgDate.h"
 #include "dates/ZuvadDate.h"
 #include "platform/System.h"
@@ -23,7 +24,8 @@ struct Question {
 
 const Question& QuestionFor(int choix) {
     static const Question questions[] = {
-        {&ZuvadDate::StrYearChoice, &ZuvadDate::StrYear, 1904, 5000},
+        {&ZuvadDate::StrYearChoice, &ZuvadDate::StrYear, DateFields::FirstYear,
+         DateFields::LastYear},
         {&ZuvadDate::StrMonthChoice, &ZuvadDate::StrMonth, 1, 12},
     };
     return questions[choix];

@@ -222,6 +222,7 @@ void DlgDate::UpdatePaste() {
 void DlgDate::BBPlusMonth_Action() {
     QDateTime& d = TCalendar1->MyDate;
     const int m = d.date().month();
+    if (m + 1 > 12 && d.date().year() + 1 > DateFields::LastYear) return;
     if (m + 1 > 12) {
         d = DateFields::WithMonth(d, 1);
         d = DateFields::WithYear(d, d.date().year() + 1);
@@ -234,6 +235,7 @@ void DlgDate::BBPlusMonth_Action() {
 void DlgDate::BBMoinsMonth_Action() {
     QDateTime& d = TCalendar1->MyDate;
     const int m = d.date().month();
+    if (m - 1 < 1 && d.date().year() - 1 < DateFields::FirstYear) return;
     if (m - 1 < 1) {
         d = DateFields::WithMonth(d, 12);
         d = DateFields::WithYear(d, d.date().year() - 1);
@@ -243,14 +245,17 @@ void DlgDate::BBMoinsMonth_Action() {
     DoUpdateDate();
 }
 
+// The steppers stop at the years the year prompt accepts.
 void DlgDate::BBPlusYear_Action() {
     QDateTime& d = TCalendar1->MyDate;
+    if (d.date().year() + 1 > DateFields::LastYear) return;
     d = DateFields::WithYear(d, d.date().year() + 1);
     DoUpdateDate();
 }
 
 void DlgDate::BBMoinsYear_Action() {
     QDateTime& d = TCalendar1->MyDate;
+    if (d.date().year() - 1 < DateFields::FirstYear) return;
     d = DateFields::WithYear(d, d.date().year() - 1);
     DoUpdateDate();
 }

@@ -136,7 +136,10 @@ void WChangeDate::ChooseDate(QDateTime& date, STText* label) {
     dialog.TotalSeconds = DateFields::TotalSeconds(date);
     platform::ShowModal(&dialog);
     if (!dialog.IsOk) return;
-    date = DateFields::FromTotalSeconds(dialog.GetValue());
+    // The dialog gives whole seconds: a date it hands back unchanged keeps its fraction, so an
+    // unchanged date is not written again.
+    const QDateTime chosen = DateFields::FromTotalSeconds(dialog.GetValue());
+    if (chosen != date.addMSecs(-date.time().msec())) date = chosen;
     label->SetText(DateAndTimeText(date));
     CentreHorizontally(label);
     platform::FitTexts(this, platform::WindowGrowth::BothSides);

@@ -3,6 +3,7 @@
 #include "app/LanguageTable.h"
 #include "app/ZuvadBasic.h"
 #include "dates/DlgDate.h"
+#include "dates/TCalendar.h"
 
 #include <QLocale>
 #include <QToolButton>
@@ -77,6 +78,8 @@ void SetLangageDate() {
         DlgDate& dialog = DlgDate::instance();
         dialog.BBCopy->setToolTip(StrCopyTag);
         dialog.BBPaste->setToolTip(StrPasteTag);
+        // The weekday headings follow a language switch too.
+        dialog.TCalendar1->SetInitialValue(StrInitialValue);
     }
     PBHeightDate = 20;
 }

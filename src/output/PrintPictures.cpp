@@ -3,6 +3,7 @@
 #include "app/App.h"
 
 #include "app/EditNum.h"
+#include "app/ZuvadBasic.h"
 #include "app/ZuvadResize.h"
 #include "mainwindow/MW.h"
 #include "mainwindow/Pictures.h"
@@ -92,7 +93,8 @@ void App::PrintPictures() {
     // The range is held to the job's pages: one past its end would print a blank sheet.
     job.lastPage = std::min(job.lastPage, job.grid.PageCount(mw.NumberOfSelected()));
     if (job.firstPage > job.lastPage) {
-        platform::MsgBox(ZuvadResize::StrNothingToPrint);
+        platform::MsgBox(ZuvadResize::StrNothingToPrint, platform::MsgCautionOk,
+                         ZuvadBasic::Warning + " !");
         return;
     }
     if (!surface.Begin()) return;

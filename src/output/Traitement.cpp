@@ -111,6 +111,7 @@ private:
 
 void ShowStopButton() {
     Tools& palette = Tools::instance();
+    palette.ShowAgain(); // Stop is on it
     palette.PBChanged->setText(QStringLiteral("Stop"));
     palette.PBChanged->setEnabled(true);
     palette.PBChanged->setDefault(true);

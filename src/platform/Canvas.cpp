@@ -19,10 +19,18 @@ void Canvas::SetBackdrop(const QImage& picture) {
     update();
 }
 
+bool Canvas::SurfaceFits() const {
+    return !m_surface.isNull() && m_surfaceSize == size();
+}
+
 void Canvas::DrawOnSurface(const std::function<void(QPainter&)>& draw) {
-    if (m_surface.size() != size()) {
-        m_surface = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+    if (!SurfaceFits()) {
+        // At the screen's resolution, drawn in window pixels.
+        const qreal ratio = devicePixelRatioF();
+        m_surface = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        m_surface.setDevicePixelRatio(ratio);
         m_surface.fill(Qt::transparent);
+        m_surfaceSize = size();
     }
     if (m_surface.isNull()) return;
     {
@@ -40,7 +48,7 @@ void Canvas::Refresh() {
 void Canvas::paintEvent(QPaintEvent*) {
     QPainter g(this);
     if (!m_backdrop.isNull()) g.drawImage(0, 0, m_backdrop);
-    if (m_surface.size() == size()) g.drawImage(0, 0, m_surface);
+    if (SurfaceFits()) g.drawImage(0, 0, m_surface);
     emit Paint(g);
 }
 

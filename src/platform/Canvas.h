@@ -55,8 +55,11 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
 
 private:
+    bool SurfaceFits() const;
+
     QImage m_backdrop;
-    QImage m_surface; // transparent where nothing was drawn
+    QImage m_surface;    // transparent where nothing was drawn
+    QSize m_surfaceSize; // the canvas's size when the surface was made
     bool m_following = false;
     bool m_contextual = false;
 };

@@ -1,6 +1,7 @@
 #include "platform/FolderItem.h"
 
 #include "platform/FileOps.h"
+#include "platform/System.h"
 
 #include <QDir>
 #include <QFile>
@@ -137,7 +138,7 @@ bool FolderItem::SetModificationDate(const QDateTime& when) {
         return succeeded();
     // Only the times change, as touch does: nothing is opened for writing, so the owner of a
     // read-only file can re-date it.
-    const FileResult result = SetModificationTime(m_path, when);
+    const FileResult result = SetModificationTime(m_path, hooks().keptModificationDate(when));
     return result ? succeeded() : failed(ErrorCodeFor(result.error), result.error);
 }
 

@@ -16,11 +16,40 @@ ModalHandler*& handlerSlot() {
     return handler;
 }
 
+} // namespace
+
+QString BreakableText(const QString& text) {
+    // Past this many characters without a blank, a run may break after any character.
+    constexpr qsizetype LongestUnbrokenRun = 40;
+    const QChar breakHere(0x200B); // zero width space
+    QString out;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        qsizetype end = i;
+        while (end < text.size() && !text.at(end).isSpace())
+            ++end;
+        if (end - i > LongestUnbrokenRun) {
+            for (qsizetype k = i; k < end; ++k) {
+                out += text.at(k);
+                if (k + 1 < end && !text.at(k + 1).isLowSurrogate()) out += breakHere;
+            }
+        } else {
+            out += QStringView(text).mid(i, end - i);
+        }
+        while (end < text.size() && text.at(end).isSpace())
+            out += text.at(end++);
+        i = end;
+    }
+    return out;
+}
+
+namespace {
+
 int realMessage(const ModalRequest& r) {
     QMessageBox box(QApplication::activeWindow());
-    // File names and the user's words show as typed, never read as markup.
+    // File names and the user's words show as typed, never read as markup; a long name wraps.
     box.setTextFormat(Qt::PlainText);
-    box.setText(r.text);
+    box.setText(BreakableText(r.text));
     box.setWindowTitle(r.title);
     switch (r.code) {
     case MsgCautionOk:

@@ -30,6 +30,26 @@ QElapsedTimer& startClock() {
     return clock;
 }
 
+// The user's own QT_NO_GLIB, if any: ours only while the application object chooses its event
+// loop, then theirs again, so that the programs opened from the window get what the user set.
+struct UserSetting {
+    bool set = false;
+    QByteArray value;
+};
+
+UserSetting& usersNoGlib() {
+    static UserSetting setting;
+    return setting;
+}
+
+void giveBackUsersNoGlib() {
+    const UserSetting& user = usersNoGlib();
+    if (user.set)
+        qputenv("QT_NO_GLIB", user.value);
+    else
+        qunsetenv("QT_NO_GLIB");
+}
+
 QString withSeparator(QString path) {
     path = QDir::toNativeSeparators(QDir::cleanPath(path));
     if (!path.endsWith(QDir::separator())) path += QDir::separator();
@@ -68,6 +88,7 @@ Hooks realHooks() {
     h.click = PlayWave;
     h.networkAddresses = SystemNetworkAddresses;
     h.networkConnected = SystemNetworkConnected;
+    h.keptModificationDate = [](const QDateTime& when) { return when; };
     return h;
 }
 
@@ -93,7 +114,11 @@ void Yield() {
 }
 
 void PrepareProcess() {
+    // Qt reads the setting when the application object makes the main thread's event dispatcher,
+    // before it runs the routines added here.
+    usersNoGlib() = {qEnvironmentVariableIsSet("QT_NO_GLIB"), qgetenv("QT_NO_GLIB")};
     qputenv("QT_NO_GLIB", "1");
+    qAddPreRoutine(giveBackUsersNoGlib);
     UseOneAllocatorArena();
 }
 

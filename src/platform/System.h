@@ -3,6 +3,7 @@
 // can watch or steer it.
 #pragma once
 
+#include <QDateTime>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -30,6 +31,9 @@ struct Hooks {
     std::function<void(const QString&)> click;     // plays a short WAVE file once
     std::function<QStringList()> networkAddresses; // per interface, in the system's order
     std::function<bool()> networkConnected;
+    // The modification date a file's file system keeps of the one written: the same date, but a
+    // test can stand for one that cannot hold it (2-second steps, no date past 2038).
+    std::function<QDateTime(const QDateTime&)> keptModificationDate;
 };
 
 // The hooks in force; tests replace members and put the real ones back with resetHooks(), which

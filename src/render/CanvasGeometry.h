@@ -3,6 +3,9 @@
 
 #include "platform/System.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace render {
 
 struct FittedSize {
@@ -26,6 +29,17 @@ inline double SquaredDiagonal(const FittedSize& s) {
 // halving and the sum in reals.
 inline int Centred(int areaStart, int areaLength, int length) {
     return platform::ToInt32(areaStart + (areaLength - length) / 2.0);
+}
+
+// A side in device pixels for a side in the window's pixels, at the screen's device pixel ratio:
+// the canvas picture is drawn at the screen's own resolution, its layout stays in window pixels.
+inline int DeviceSide(int side, double ratio) {
+    return std::max(1, platform::ToInt32(std::lround(side * ratio)));
+}
+
+// A side in the window's pixels for a picture side in device pixels.
+inline int LogicalSide(int deviceSide, double ratio) {
+    return std::max(1, platform::ToInt32(std::lround(deviceSide / ratio)));
 }
 
 } // namespace render

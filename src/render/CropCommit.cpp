@@ -13,6 +13,7 @@
 #include "platform/Listbox.h"
 #include "platform/Modal.h"
 #include "platform/System.h"
+#include "render/CanvasGeometry.h"
 
 #include <QFileInfo>
 #include <QPainter>
@@ -71,8 +72,11 @@ void MW::CommitCrop(int pictureIndex, const platform::FolderItem& file) {
 
     // The cut is the rectangle as the corners stand inside the canvas, never the stored size
     // past them, and never more than the picture just rendered.
+    const double ratio = BackDropPict.devicePixelRatio();
+    const QSize shown(render::LogicalSide(BackDropPict.width(), ratio),
+                      render::LogicalSide(BackDropPict.height(), ratio));
     const QRect area = QRect(APt[0]->X, APt[0]->Y, ARect->Width(), ARect->Height())
-                           .intersected(BackDropPict.rect());
+                           .intersected(QRect(QPoint(0, 0), shown));
     // Both handles on one line leave nothing to cut: no file, and the source stays current.
     if (area.isEmpty()) {
         clearRequest(idx);
@@ -80,11 +84,22 @@ void MW::CommitCrop(int pictureIndex, const platform::FolderItem& file) {
         platform::Beep();
         return;
     }
+    // As many pixels as the rectangle measures in window pixels: a picture made at a higher
+    // device resolution is brought down to them.
     QImage cut(area.size(), QImage::Format_RGB32);
     cut.fill(Qt::white);
     {
+        QImage device = BackDropPict;
+        device.setDevicePixelRatio(1.0);
         QPainter g(&cut);
-        g.drawImage(QPoint(0, 0), BackDropPict, area);
+        if (ratio == 1.0) {
+            g.drawImage(QPoint(0, 0), device, area);
+        } else {
+            g.setRenderHint(QPainter::SmoothPixmapTransform);
+            g.drawImage(QRectF(QPointF(0, 0), QSizeF(area.size())), device,
+                        QRectF(area.x() * ratio, area.y() * ratio, area.width() * ratio,
+                               area.height() * ratio));
+        }
     }
 
     const int keep = LastRow - ListPict->ScrollPosition();
@@ -101,12 +116,16 @@ void MW::CommitCrop(int pictureIndex, const platform::FolderItem& file) {
         target = folder.Child(name);
         if (target.isNull() || !IsTaken(target)) break;
     }
-    const bool written = !target.isNull() && !IsTaken(target) &&
-                         imaging::WriteJpeg(cut, target.NativePath(), DefaultJpegQuality);
+    imaging::JpegWriteResult written;
+    if (!target.isNull() && !IsTaken(target))
+        written = imaging::WriteJpeg(cut, target.NativePath(), DefaultJpegQuality);
     if (!written) {
         clearRequest(idx);
         ListPict->SetSelected(LastRow, true);
-        platform::MsgBox(ZuvadBasic::WriteFileError + " (" + name + ")", platform::MsgNote);
+        // The system's reason, as a failed delete or save says it.
+        QString text = ZuvadBasic::WriteFileError + " (" + name + ")";
+        if (!written.error.isEmpty()) text += "\n" + written.error;
+        platform::MsgBox(text, platform::MsgNote);
         return;
     }
     // The source's creation date would go to the new file here; Linux keeps no birth time that

@@ -69,8 +69,12 @@ void MW::ShowThatPicture(int pictureIndex, int largestSide) {
 
     // A file that no longer opens shows the placeholder and says so: the canvas never keeps
     // another picture than the current one.
+    // On a screen of more device pixels than window pixels the picture is made at the screen's
+    // resolution; the canvas and the crop keep their sizes in window pixels.
+    const double ratio = MyCanvas->devicePixelRatioF();
+    const QSize device(render::DeviceSide(width0, ratio), render::DeviceSide(height0, ratio));
     const platform::FolderItem f(Dizere::Pictures[idx].SrcImageFolder);
-    OriginalPict = platform::OpenAsPictureScaled(f, std::max(width0, height0));
+    OriginalPict = platform::OpenAsPictureScaled(f, std::max(device.width(), device.height()));
     if (OriginalPict.isNull()) {
         ShowUnreadable(idx);
         return;
@@ -83,7 +87,7 @@ void MW::ShowThatPicture(int pictureIndex, int largestSide) {
 
     // The whole decoded picture goes into the canvas picture: a reduced decode is smaller than
     // the record's size, so that size cannot serve as the source rectangle.
-    QImage picture = render::DrawnOnWhite(OriginalPict, QSize(width0, height0));
+    QImage picture = render::DrawnOnWhite(OriginalPict, device);
 
     // The transforms in their fixed order, the same as for saving; rotation, brightness and
     // contrast run also when they change nothing. Each blur and sharpen pass is framed in white
@@ -99,6 +103,7 @@ void MW::ShowThatPicture(int pictureIndex, int largestSide) {
     picture = render::ApplyTransforms(picture, *rec, options);
     if (picture.isNull()) return;
     rec = RecordAt(idx);
+    picture.setDevicePixelRatio(ratio);
     BackDropPict = picture;
 
     // A pending crop is cut from the finished picture. The commit may add a record, which can
@@ -111,8 +116,9 @@ void MW::ShowThatPicture(int pictureIndex, int largestSide) {
     if (!shown) return;
 
     // The canvas takes the picture's size, whatever the rotation made of it.
-    w = BackDropPict.width();
-    h = BackDropPict.height();
+    const double shownRatio = BackDropPict.devicePixelRatio();
+    w = render::LogicalSide(BackDropPict.width(), shownRatio);
+    h = render::LogicalSide(BackDropPict.height(), shownRatio);
     MyCanvas->resize(w, h);
     shown->CurCanvasWidth = w;
     shown->CurCanvasHeight = h;
@@ -124,7 +130,7 @@ void MW::ShowThatPicture(int pictureIndex, int largestSide) {
         APt[1]->Set(APt[0]->X + shown->ClipWidth, APt[0]->Y + shown->ClipHeight);
     } else {
         APt[0]->Set(8, 8);
-        APt[1]->Set(BackDropPict.width() - 8, BackDropPict.height() - 8);
+        APt[1]->Set(w - 8, h - 8);
     }
     ARect->Set(APt[0], APt[1]);
 

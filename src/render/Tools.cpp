@@ -182,6 +182,10 @@ bool Tools::exists() {
     return !thePalette.isNull();
 }
 
+void Tools::ShowAgain() {
+    if (MW::instance().NbrImages > 0 && !isVisible()) show();
+}
+
 void Tools::Layout() {
     setObjectName("Tools");
     // A floating window above the main window, without close, zoom or minimize boxes.

@@ -67,6 +67,9 @@ public:
     static void SetIcon(QAbstractButton* button, const char* name);
     // The crop and commit buttons as they are outside crop mode: icons and help tags.
     void ShowIdleCropButtons();
+    // Shows the palette again if it was closed (the window manager's close) while a folder with
+    // pictures is read: for a command that works through it.
+    void ShowAgain();
 
     // --- Control handlers
     void BBOriginal_Open();

@@ -14,17 +14,10 @@
 #include <QTemporaryDir>
 
 #include <cerrno>
-#include <cstring>
 
 using namespace platform;
 
 Q_DECLARE_METATYPE(platform::FileOp)
-
-namespace {
-QString reason(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-} // namespace
 
 class TestPreferences : public QObject {
     Q_OBJECT
@@ -214,38 +207,79 @@ private slots:
         QCOMPARE(App::instance().FileErrorMessage("f.txt", code), message);
     }
 
+    // A folder in the file's place: one box naming it; the rewrite that cannot replace it adds
+    // no second one.
     void unreadableFileIsReportedThenWrittenAnew() {
         QDir(m_dir.path()).mkdir("MacPrefsLumivane.txt");
         ModalScript script;
-        script.expectMessage(AnswerOk).expectMessage(AnswerOk);
+        script.expectMessage(AnswerOk);
         App::instance().ReadPreferences();
         QVERIFY(script.done());
-        QCOMPARE(script.requests().at(0).text, QString("MacPrefsLumivane.txt. Read error."));
+        QCOMPARE(script.requests().size(), 1);
+        QCOMPARE(script.requests().at(0).text, path() + ". Read error.");
         QDir(path()).removeRecursively();
+    }
+
+    // A file where the preferences folder should be: the box says the preferences cannot be
+    // stored and names it, once, and nothing is written beside it.
+    void preferencesFolderIsAFile() {
+        QTemporaryDir config;
+        const QString corvelle = config.filePath("Corvelle");
+        QFile blocker(corvelle);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.write("not a folder");
+        blocker.close();
+        App& app = App::instance();
+        app.PrefsFolder = FolderItem(corvelle);
+        app.PrefFile = App::PreferencesFilePath(app.PrefsFolder, "MacPrefsLumivane.txt");
+        ModalScript script;
+        script.expectMessage(AnswerOk);
+        app.ReadPreferences();
+        app.PrefsFolder = FolderItem(m_dir.path());
+        app.PrefFile = path();
+        QVERIFY(script.done());
+        QCOMPARE(script.requests().size(), 1);
+        QCOMPARE(script.requests().at(0).text,
+                 "The preferences cannot be stored: this is not a folder: " + corvelle);
+        QCOMPARE(
+            QDir(config.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            QStringList{"Corvelle"});
     }
 
     // A write that fails at any step, a full disk above all, leaves the old file whole and is
     // reported with the system's reason.
+    // The message is in the program's language alone: a known cause by its text, another one by
+    // the system's number.
     void failedWriteKeepsTheOldFile_data() {
         QTest::addColumn<FileOp>("op");
         QTest::addColumn<int>("error");
+        QTest::addColumn<int>("language");
         QTest::addColumn<QString>("message");
-        const QString unknown = "MacPrefsLumivane.txt: Unknown error I/O  (-1). ";
         const QString refused = "MacPrefsLumivane.txt: Access denied. Adjust your access right in "
                                 "folder " +
                                 FolderItem(m_dir.path()).AbsolutePath();
         QTest::newRow("disk full while writing")
-            << FileOp::Write << ENOSPC << unknown + reason(ENOSPC);
+            << FileOp::Write << ENOSPC << 0 << "MacPrefsLumivane.txt: Disk full";
         QTest::newRow("disk full when put in place")
-            << FileOp::Commit << ENOSPC << unknown + reason(ENOSPC);
-        QTest::newRow("input/output error") << FileOp::Write << EIO << unknown + reason(EIO);
-        QTest::newRow("access refused") << FileOp::Write << EACCES << refused;
-        QTest::newRow("read-only file system") << FileOp::Commit << EROFS << refused;
+            << FileOp::Commit << ENOSPC << 0 << "MacPrefsLumivane.txt: Disk full";
+        QTest::newRow("disk full, French")
+            << FileOp::Write << ENOSPC << 1 << "MacPrefsLumivane.txt: Disque plein";
+        QTest::newRow("input/output error")
+            << FileOp::Write << EIO << 0
+            << QString("MacPrefsLumivane.txt: Unknown error I/O  (%1).").arg(EIO);
+        QTest::newRow("input/output error, French")
+            << FileOp::Write << EIO << 1
+            << QString::fromUtf8("MacPrefsLumivane.txt: Erreur inconnue E/S  (%1).").arg(EIO);
+        QTest::newRow("access refused") << FileOp::Write << EACCES << 0 << refused;
+        QTest::newRow("read-only file system") << FileOp::Commit << EROFS << 0 << refused;
     }
     void failedWriteKeepsTheOldFile() {
         QFETCH(FileOp, op);
         QFETCH(int, error);
+        QFETCH(int, language);
         QFETCH(QString, message);
+        ZuvadBasic::Langage = language;
+        ZuvadBasic::SetLangage();
         App& app = App::instance();
         app.Longueur = 0.5;
         QVERIFY(app.WritePreferences());
@@ -256,17 +290,20 @@ private slots:
         ModalScript script;
         script.expectMessage(AnswerOk);
         QVERIFY(!app.WritePreferences());
+        ZuvadBasic::Langage = 0;
+        ZuvadBasic::SetLangage();
         QVERIFY(script.done());
         QCOMPARE(script.requests().first().text, message);
-        QCOMPARE(script.requests().first().title, QString("Warning !"));
+        QCOMPARE(script.requests().first().title,
+                 language == 0 ? QString("Warning !") : QString("Attention !"));
         QCOMPARE(fileLines(), before);
         QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden),
                  QStringList{"MacPrefsLumivane.txt"});
         QCOMPARE(app.Longueur, 200.0); // the settings in memory stay
     }
 
-    // A file the user may not read says so and names the file and its folder; it is then written
-    // anew, and when that is refused too, the old file stays.
+    // A file the user may not read gives one box naming the file; it is then written anew, and
+    // when that is refused too, the old file stays without a second box.
     void refusedReadSaysAccessDenied_data() {
         QTest::addColumn<bool>("writeRefused");
         QTest::newRow("read refused") << false;
@@ -279,14 +316,10 @@ private slots:
         if (writeRefused) failNext(FileOp::Write, EACCES);
         ModalScript script;
         script.expectMessage(AnswerOk);
-        if (writeRefused) script.expectMessage(AnswerOk);
         App::instance().ReadPreferences();
         QVERIFY(script.done());
-        const QString refused = "MacPrefsLumivane.txt: Access denied. Adjust your access right in "
-                                "folder " +
-                                FolderItem(m_dir.path()).AbsolutePath();
-        for (const ModalRequest& box : script.requests())
-            QCOMPARE(box.text, refused);
+        QCOMPARE(script.requests().size(), 1);
+        QCOMPARE(script.requests().first().text, path() + ". Read error.");
         QCOMPARE(App::instance().Longueur, 109.0); // nothing was read
         QCOMPARE(fileLines().size(), writeRefused ? 4 : 24);
     }

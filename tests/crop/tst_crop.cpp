@@ -1,6 +1,7 @@
 // Crop selection on a started program: the handles and their rectangle, the overlay and its size
 // text, crop mode and its keys, dragging on the canvas, the commit that writes a new file beside
 // its source, the blinking colour, and the mascot of the empty canvas.
+#include "app/App.h"
 #include "app/BundlePictures.h"
 #include "app/EditNum.h"
 #include "app/SharedFunctions.h"
@@ -12,12 +13,14 @@
 #include "mainwindow/MW.h"
 #include "mainwindow/Pictures.h"
 #include "platform/Canvas.h"
+#include "platform/FileOps.h"
 #include "platform/KeyString.h"
 #include "platform/Listbox.h"
 #include "platform/ModalScript.h"
 #include "platform/System.h"
 #include "render/CropCommit.h"
 #include "render/Tools.h"
+#include "support/ProgramFixtures.h"
 #include "support/TestMain.h"
 
 #include <QApplication>
@@ -25,6 +28,7 @@
 #include <QImageReader>
 #include <QRegularExpression>
 #include <QTimer>
+#include <cerrno>
 
 using namespace platform;
 
@@ -72,6 +76,25 @@ QRgb CanvasPixel(int x, int y) {
 // A key on the main window, as the window's key event gets it.
 bool Key(char16_t code) {
     return mw().Event_KeyDown(QString(QChar(code)));
+}
+
+// Cells of 6 by 6 pixels in black and white: a cut moved by one pixel shows at every edge.
+QImage Checkered(int width, int height) {
+    QImage picture(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            picture.setPixel(x, y, (x / 6 + y / 6) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+    return picture;
+}
+
+// The mean difference of grey levels between written and the rectangle of the same size at
+// corner in shown.
+double MeanDifference(const QImage& written, const QImage& shown, QPoint corner) {
+    double sum = 0;
+    for (int y = 0; y < written.height(); ++y)
+        for (int x = 0; x < written.width(); ++x)
+            sum += qAbs(qGray(written.pixel(x, y)) - qGray(shown.pixel(corner + QPoint(x, y))));
+    return sum / (written.width() * written.height());
 }
 
 } // namespace
@@ -475,7 +498,10 @@ private slots:
 
     void commitWritesNewFile() {
         load();
+        QVERIFY(testsupport::AddPictureFile(m_dir.path(), "p.png", Checkered(300, 200)) >= 0);
+        ShowRowNamed("p.png");
         const int rows = mw().NbrImages;
+        mw().NumberOfSelected();
         const int checked = mw().NbrSelectedPictures;
         const QImage shown = mw().BackDropPict;
         palette().DoBBCatch();
@@ -490,7 +516,7 @@ private slots:
         QString name;
         for (const QString& n : after)
             if (!before.contains(n)) name = n;
-        QVERIFY2(QRegularExpression(R"(^a#\d\d \d\d \d{4}#\d\d-\d\d-\d\d#\.jpg$)")
+        QVERIFY2(QRegularExpression(R"(^p#\d\d \d\d \d{4}#\d\d-\d\d-\d\d#\.jpg$)")
                      .match(name)
                      .hasMatch(),
                  qPrintable(name));
@@ -498,10 +524,16 @@ private slots:
         QCOMPARE(reader.format(), QByteArray("jpeg"));
         const QImage written = reader.read();
         QCOMPARE(written.size(), QSize(40, 40));
-        // Cut one to one from the picture as shown.
-        const QRgb a = written.pixel(20, 20);
-        const QRgb b = shown.pixel(40, 30);
-        QVERIFY(qAbs(qRed(a) - qRed(b)) < 12 && qAbs(qGreen(a) - qGreen(b)) < 12);
+        // Cut one to one from the picture as shown, at its place: the whole rectangle matches
+        // up to the JPEG's loss, and better than any rectangle one or two pixels beside it.
+        const double atItsPlace = MeanDifference(written, shown, QPoint(20, 10));
+        QVERIFY2(atItsPlace < 6, qPrintable(QString::number(atItsPlace)));
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+                if (dx != 0 || dy != 0)
+                    QVERIFY2(MeanDifference(written, shown, QPoint(20 + dx, 10 + dy)) >
+                                 2 * atItsPlace,
+                             qPrintable(QString("%1,%2").arg(dx).arg(dy)));
 
         // The new row is current, selected alone and checked; the source keeps its rectangle.
         QCOMPARE(mw().NbrImages, rows + 1);
@@ -515,7 +547,7 @@ private slots:
         QCOMPARE(Shown().OriginalName, name); // shown again, read back from its file
         for (const Image& image : Dizere::Pictures) {
             QVERIFY(!image.ImageData.Clipping);
-            if (QFileInfo(image.SrcImageFolder).fileName() == "a.png") {
+            if (QFileInfo(image.SrcImageFolder).fileName() == "p.png") {
                 QCOMPARE(image.ImageData.ClipWidth, 40);
                 QVERIFY(!image.ImageData.ClippingDefined);
             }
@@ -642,6 +674,88 @@ private slots:
         QCOMPARE(mw().NbrImages, rows + 1);
     }
 
+    // Crop mode gives the canvas the keys: Return and Escape act at once, wherever the focus was
+    // (here the print-size field, as after a folder read).
+    void cropModeTakesTheKeys_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("commits");
+        QTest::newRow("Return commits") << int(Qt::Key_Return) << true;
+        QTest::newRow("Escape leaves") << int(Qt::Key_Escape) << false;
+    }
+    void cropModeTakesTheKeys() {
+        QFETCH(int, key);
+        QFETCH(bool, commits);
+        load();
+        mw().show();
+        QApplication::setActiveWindow(&mw());
+        mw().EFMaxSize->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(mw().EFMaxSize));
+        const int rows = mw().NbrImages;
+        QVERIFY(App::instance()._MenuCrop_Action());
+        QVERIFY(mw().ShowCatch);
+        SetHandles({10, 10}, {60, 50});
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        QVERIFY(!mw().ShowCatch);
+        QCOMPARE(mw().NbrImages, commits ? rows + 1 : rows);
+    }
+
+    // The palette closed by the window manager comes back with crop mode, which works through it.
+    void closedPaletteComesBack() {
+        load();
+        palette().close();
+        QVERIFY(!palette().isVisible());
+        palette().DoBBCatch();
+        QVERIFY(mw().ShowCatch);
+        QVERIFY(palette().isVisible());
+    }
+
+    // A write that fails says so with the system's reason; nothing is left on the disk and the
+    // list stays as it was.
+    void failedWriteIsTold() {
+        load();
+        const int rows = mw().NbrImages;
+        const int row = mw().LastRow;
+        palette().DoBBCatch();
+        SetHandles({10, 10}, {60, 50});
+        const QStringList before =
+            QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        failNext(FileOp::Write, ENOSPC);
+        ModalScript script;
+        script.expectMessage(AnswerOk);
+        QVERIFY(Key(KeyReturn));
+        QVERIFY(script.done());
+        const QString text = script.requests().first().text;
+        QVERIFY2(text.startsWith(ZuvadBasic::WriteFileError + " (a") &&
+                     text.endsWith(".jpg)\n" + SystemErrorText(ENOSPC)),
+                 qPrintable(text));
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), before);
+        QCOMPARE(mw().NbrImages, rows);
+        QCOMPARE(mw().LastRow, row);
+        QCOMPARE(mw().ListPict->Cell(row, 1), QString("a.png"));
+        QVERIFY(!Shown().Clipping);
+        QVERIFY(!mw().ShowCatch);
+    }
+
+    // Over the placeholder of a file that cannot be read there is nothing to crop: a beep, and
+    // crop mode stays off.
+    void refusedOverThePlaceholder() {
+        load();
+        const QString path = m_dir.filePath("z.png");
+        QVERIFY(testsupport::AddPictureFile(m_dir.path(), "z.png", Checkered(30, 20)) >= 0);
+        QFile garbage(path);
+        QVERIFY(garbage.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        garbage.write("no picture");
+        garbage.close();
+        ShowRowNamed("z.png");
+        QCOMPARE(mw().ShownPicture, -1);
+        m_beeps = 0;
+        palette().DoBBCatch();
+        QCOMPARE(m_beeps, 1);
+        QVERIFY(!mw().ShowCatch);
+        QVERIFY(IconIs(palette().BBCatch, "IconeCatch48x48"));
+    }
+
+    void cleanup() { clearFileFailures(); }
     void cleanupTestCase() { resetHooks(); }
 };
 

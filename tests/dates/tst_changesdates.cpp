@@ -243,6 +243,51 @@ private slots:
         QCOMPARE(long(ModificationTimeOf(CurrentFile().NativePath()).tv_nsec), 123456789L);
     }
 
+    // The calendar's Ok without a change gives the date back as it was, fraction and all: there
+    // is nothing to write, so a refused write is never reached.
+    void calendarOkWithoutChangeWritesNothing() {
+        failNext(FileOp::SetTime, EPERM);
+        ModalScript script;
+        script.expectDialog([](QDialog*) {
+            window().PBModification->click();
+            window().PBOk->click();
+        });
+        script.expectDialog([](QDialog*) { DlgDate::instance().PBOk->click(); });
+        mw().ChangesDates();
+        QVERIFY2(script.done(), qPrintable(script.unexpected().join(", ")));
+        QCOMPARE(long(ModificationTimeOf(CurrentFile().NativePath()).tv_nsec), 123456789L);
+    }
+
+    // A file system that keeps another date than the one written, without an error, is told
+    // with the date the file now has.
+    void dateNotHeldIsTold_data() {
+        QTest::addColumn<QDateTime>("chosen");
+        QTest::addColumn<QDateTime>("kept");
+        QTest::newRow("2-second steps")
+            << At(2005, 6, 15, 10, 30, 15) << At(2005, 6, 15, 10, 30, 14);
+        QTest::newRow("nothing past 2038")
+            << At(2045, 1, 1, 12, 0, 0) << QDateTime::fromSecsSinceEpoch(0x7FFFFFFF);
+    }
+    void dateNotHeldIsTold() {
+        QFETCH(QDateTime, chosen);
+        QFETCH(QDateTime, kept);
+        const auto real = hooks().keptModificationDate;
+        hooks().keptModificationDate = [kept](const QDateTime&) { return kept; };
+        ModalScript script;
+        script.expectDialog([&](QDialog*) {
+            window().IciDateModification = chosen;
+            window().PBOk->click();
+        });
+        script.expectMessage(AnswerOk);
+        mw().ChangesDates();
+        hooks().keptModificationDate = real;
+        QVERIFY(script.done());
+        QCOMPARE(CurrentFile().ModificationDate(), kept);
+        QCOMPARE(script.requests().last().text, ZuvadResize::StrModifDateNotKept + "\n" +
+                                                    WChangeDate::DateAndTimeText(kept) + "\n" +
+                                                    CurrentFile().NativePath());
+    }
+
     // A file gone while the window was open: the real failure, named with the system's reason.
     void failedWriteIsTold() {
         const QString path = CurrentFile().NativePath();

@@ -133,26 +133,42 @@ private slots:
         QTEST(ZuvadDate::GetLongDate(date), "text");
     }
 
-    // The texts follow the language of the latest run; another language keeps them.
+    // The texts follow the language of the latest run; another language keeps them. The
+    // calendar's weekday headings follow as well.
     void dateTexts() {
         ZuvadBasic::Langage = 1;
         ZuvadDate::SetLangageDate();
         QCOMPARE(ZuvadDate::StrYearChoice, QString::fromUtf8("Choix de l'année"));
         QCOMPARE(ZuvadDate::StrInitialValue, QString("D\tL\tM\tM\tJ\tV\tS\t"));
         QCOMPARE(dlg().BBPaste->toolTip(), QString("Coller la date"));
+        QCOMPARE(calendar().horizontalHeaderItem(1)->text(), QString("L"));
         ZuvadBasic::Langage = 0;
         ZuvadDate::SetLangageDate();
         QCOMPARE(ZuvadDate::StrInitialValue.size(), 14);
         QCOMPARE(ZuvadDate::StrInitialValue.back(), QChar(u'\t'));
         QCOMPARE(ZuvadDate::StrCancelDate, QString("Cancel"));
         QCOMPARE(dlg().BBCopy->toolTip(), QString("Copy date"));
+        QCOMPARE(calendar().horizontalHeaderItem(1)->text(), QString("M"));
         ZuvadBasic::Langage = 2;
         ZuvadDate::PBHeightDate = 0;
         ZuvadDate::SetLangageDate();
         QCOMPARE(ZuvadDate::StrCancelDate, QString("Cancel"));
         QCOMPARE(ZuvadDate::PBHeightDate, 20);
-        // The calendar took the headings of the language in force when it was made, French.
-        QCOMPARE(calendar().InitialValue(), QString("D\tL\tM\tM\tJ\tV\tS\t"));
+        QCOMPARE(calendar().InitialValue(), QString("S\tM\tT\tW\tT\tF\tS\t"));
+    }
+
+    // A dialog made in English shows French headings once French is chosen, at its next showing.
+    void headingsFollowTheLanguage() {
+        ZuvadBasic::Langage = 0;
+        Load(At(2026, 12, 1));
+        QCOMPARE(calendar().horizontalHeaderItem(0)->text(), QString("S"));
+        ZuvadBasic::Langage = 1;
+        Load(At(2026, 12, 1));
+        QCOMPARE(dlg().STMonth->text(), QString::fromUtf8("Décembre"));
+        QStringList headings;
+        for (int c = 0; c < 7; ++c)
+            headings << calendar().horizontalHeaderItem(c)->text();
+        QCOMPARE(headings, QStringList({"D", "L", "M", "M", "J", "V", "S"}));
     }
 
     void fieldsRunOn_data() {
@@ -267,6 +283,14 @@ private slots:
             << At(2011, 3, 31, 9) << "BBMoinsMonth" << At(2011, 2, 28, 9);
         QTest::newRow("month + from 31 December")
             << At(2010, 12, 31, 9) << "BBPlusMonth" << At(2011, 1, 31, 9);
+        // Held to the years the year prompt accepts.
+        QTest::newRow("year - stops at 1904") << At(1904, 6, 5) << "BBMoinsYear" << At(1904, 6, 5);
+        QTest::newRow("year + stops at 5000") << At(5000, 6, 5) << "BBPlusYear" << At(5000, 6, 5);
+        QTest::newRow("month - stops in January 1904")
+            << At(1904, 1, 5) << "BBMoinsMonth" << At(1904, 1, 5);
+        QTest::newRow("month + stops in December 5000")
+            << At(5000, 12, 5) << "BBPlusMonth" << At(5000, 12, 5);
+        QTest::newRow("year + into 5000") << At(4999, 6, 5) << "BBPlusYear" << At(5000, 6, 5);
     }
     void steppers() {
         QFETCH(QDateTime, from);

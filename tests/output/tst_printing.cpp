@@ -352,6 +352,8 @@ private slots:
         if (pages < 0) {
             QCOMPARE(script.requests().last().text,
                      QString("No page of this job is in the chosen range: nothing is printed."));
+            QCOMPARE(script.requests().last().title, QString("Warning !"));
+            QCOMPARE(script.requests().last().code, int(MsgCautionOk));
             QVERIFY(!QFile::exists(pdf));
         } else {
             QVERIFY(QFileInfo(pdf).size() > 0);

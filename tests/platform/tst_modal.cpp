@@ -7,7 +7,9 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTimer>
 #include <limits>
 
@@ -45,6 +47,55 @@ private slots:
         QCOMPARE(MsgBox("Write error. (<b>x</b>.jpg)", MsgNote), int(AnswerOk));
         QCOMPARE(format, QString("plain"));
         QCOMPARE(shown, QString("Write error. (<b>x</b>.jpg)"));
+    }
+
+    // A run of more than 40 characters without a blank may break anywhere, nothing else.
+    void breakableText_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("breaks");
+        const QString forty(40, u'n');
+        QTest::newRow("short words") << "Write error. (IMG_0042.jpg)" << 0;
+        QTest::newRow("forty") << "(" + forty.left(38) + ")" << 0;
+        QTest::newRow("forty-one") << forty + "x" << 40;
+        QTest::newRow("two long names") << forty + "x\n" + forty + "y z" << 80;
+        // A character outside the basic plane stays whole.
+        QTest::newRow("surrogate pair") << forty + QString::fromUtf8("\xF0\x9F\x98\x80") << 40;
+    }
+    void breakableText() {
+        QFETCH(QString, text);
+        QFETCH(int, breaks);
+        const QString shown = BreakableText(text);
+        QCOMPARE(shown.count(QChar(0x200B)), breaks);
+        QCOMPARE(QString(shown).remove(QChar(0x200B)), text);
+        for (qsizetype i = 0; i + 1 < shown.size(); ++i)
+            QVERIFY(!(shown.at(i) == QChar(0x200B) && shown.at(i + 1).isLowSurrogate()));
+    }
+
+    // A box naming a file of 240 characters: the name wraps, its text needs no more room than
+    // the box gives it (Qt's box stops at the screen's width and would cut the name there).
+    void longNameWraps() {
+        const QString name = QString(236, u'k') + ".jpg";
+        QRect box;
+        QRect label;
+        int needed = -1;
+        QTimer::singleShot(0, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible()) {
+                    box = b->geometry();
+                    if (auto* l = b->findChild<QLabel*>("qt_msgbox_label")) {
+                        label = QRect(l->mapTo(b, QPoint(0, 0)), l->size());
+                        needed = l->minimumSizeHint().width();
+                    }
+                    b->accept();
+                }
+            }
+        });
+        MsgBox("Write error. (" + name + ")", MsgNote);
+        QVERIFY(needed > 0);
+        QVERIFY2(needed <= label.width(),
+                 qPrintable(QString("%1 > %2").arg(needed).arg(label.width())));
+        QVERIFY(label.right() < box.width());
+        QVERIFY(box.width() <= QApplication::primaryScreen()->availableGeometry().width());
     }
 
     void unexpectedRequestIsRecordedAndCancelled() {
