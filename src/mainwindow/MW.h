@@ -96,6 +96,8 @@ public:
     bool ToolsPBChangedEnabled = false;
     bool ToolsPBChangedDefault = false;
     bool SaveCase = false;
+    // A print job is being built: the palette's button is its Stop, as during a save run.
+    bool Printing = false;
     platform::FolderItem SavedDestinationFolder;
     int SavedContactSizeChoice = 0;
 

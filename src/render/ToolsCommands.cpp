@@ -190,11 +190,12 @@ void Tools::BBSharp_Action() {
     MoveCounts(&Photographie::SharperHits, &Photographie::BlurrHits);
 }
 
-// During a save run the button is its Stop button; otherwise it resets every picture, checked or
-// not, without asking. The colour timer then brings the button itself up to date.
+// During a save run or a print job the button is its Stop button; otherwise it resets every
+// picture, checked or not, without asking. The colour timer then brings the button itself up to
+// date.
 void Tools::PBChanged_Action() {
     MW& mw = MW::instance();
-    if (mw.EnregistreImages && mw.EnregistreImages->IsRunning()) {
+    if ((mw.EnregistreImages && mw.EnregistreImages->IsRunning()) || mw.Printing) {
         mw.ThreadInterrupted = true;
         return;
     }
