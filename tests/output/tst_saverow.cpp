@@ -215,6 +215,28 @@ private slots:
         QVERIFY2(difference <= 2.5, qPrintable(QString::number(difference)));
     }
 
+    // A print cell takes the picture at its pixels when the picture has more, and as it renders
+    // when it has fewer: the printer enlarges it, more pixels would only weigh on the job.
+    void printCellSize_data() {
+        QTest::addColumn<double>("cell");
+        QTest::addColumn<int>("rotation");
+        QTest::addColumn<QSize>("drawn");
+        QTest::newRow("smaller cell") << 400.0 << 0 << QSize(400, 250);
+        QTest::newRow("smaller cell, turned") << 400.0 << 90 << QSize(250, 400);
+        QTest::newRow("cell of the picture's size") << 1600.0 << 0 << QSize(1600, 1000);
+        QTest::newRow("larger cell") << 2500.0 << 0 << QSize(1600, 1000);
+        QTest::newRow("larger cell, turned") << 2500.0 << 90 << QSize(1000, 1600);
+    }
+    void printCellSize() {
+        QFETCH(double, cell);
+        QFETCH(int, rotation);
+        QFETCH(QSize, drawn);
+        output::SaveRowInput in = Input(m_jpeg, {1600, 1000}, false);
+        in.printSize = cell;
+        in.record.Rotation = rotation;
+        QCOMPARE(output::RenderForPrint(in).size(), drawn);
+    }
+
     // Blur and sharpen look different on fewer pixels: they keep the full-resolution road.
     void passesKeepTheFullResolution() {
         output::SaveRowInput in = Input(m_jpeg, {1600, 1000}, false);
