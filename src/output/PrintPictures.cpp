@@ -13,7 +13,6 @@
 #include "output/SheetWalk.h"
 #include "platform/FolderItem.h"
 #include "platform/Modal.h"
-#include "platform/System.h"
 
 #include <QCheckBox>
 #include <QEventLoop>
