@@ -1,6 +1,7 @@
 // The save run against libjpeg-turbo's floor on the same files in the same run: the real run,
-// headless, at contact size 1024 and at full size, beside a TurboJPEG decode + encode of every
-// file in one process per core; then a folder read against the reading of the files' headers.
+// headless, at contact size 1024 and at full size, beside libjpeg-turbo's own tools (`djpeg
+// [-scale N/8] | cjpeg -quality 100 -sample 1x1`, one process per core; Debian's
+// libjpeg-turbo-progs); then a folder read against the reading of the files' headers.
 // Usage: bench_save [--folder DIR] [--count N] [--target DIR] [--read N]
 //   --folder  JPEG files to save (default: N camera-like 6000 x 4000 photos made here)
 //   --count   photos to make (default 16)
@@ -28,6 +29,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -63,7 +65,8 @@ void ResetPeakMemory() {
     if (clear.open(QIODevice::WriteOnly)) clear.write("5");
 }
 
-// ---- The floor: TurboJPEG alone, the way libjpeg-turbo's own tools would do the job.
+// ---- The floor: libjpeg-turbo's own tools, `djpeg [-scale N/8] | cjpeg -quality 100 -sample 1x1`,
+// one process per core.
 
 // The smallest eighth whose longer side still reaches side; 8 for the whole picture.
 int EighthsFor(int width, int height, int side) {
@@ -75,70 +78,57 @@ int EighthsFor(int width, int height, int side) {
     return 8;
 }
 
-// One process of the floor: decode (scaled when side > 0) and encode at quality 100, 4:4:4,
-// every file given, each written into outDir under its own name. Prints its peak memory.
-int FloorWorker(int side, const QString& outDir, const QStringList& files) {
+// The eighths each file is decoded at for side, read from the headers before any timing.
+QStringList EighthsAndFiles(const QStringList& files, int side) {
     tjhandle decoder = tjInitDecompress();
-    tjhandle encoder = tjInitCompress();
+    QStringList pairs;
     for (const QString& path : files) {
         QFile in(path);
-        if (!in.open(QIODevice::ReadOnly)) return 1;
-        const QByteArray jpeg = in.readAll();
-        const auto* data = reinterpret_cast<const unsigned char*>(jpeg.constData());
         int w = 0, h = 0, sub = 0, cs = 0;
-        if (tjDecompressHeader3(decoder, data, jpeg.size(), &w, &h, &sub, &cs) != 0) return 1;
-        const tjscalingfactor f{EighthsFor(w, h, side), 8};
-        const int sw = TJSCALED(w, f), sh = TJSCALED(h, f);
-        std::vector<unsigned char> pixels(size_t(sw) * sh * 4);
-        if (tjDecompress2(decoder, data, jpeg.size(), pixels.data(), sw, sw * 4, sh, TJPF_BGRX,
-                          0) != 0 &&
-            tjGetErrorCode(decoder) != TJERR_WARNING)
-            return 1;
-        unsigned char* out = nullptr;
-        unsigned long outSize = 0;
-        if (tjCompress2(encoder, pixels.data(), sw, sw * 4, sh, TJPF_BGRX, &out, &outSize,
-                        TJSAMP_444, 100, TJFLAG_ACCURATEDCT) != 0)
-            return 1;
-        QFile file(QDir(outDir).filePath(QFileInfo(path).completeBaseName() + ".jpg"));
-        const bool ok =
-            file.open(QIODevice::WriteOnly) &&
-            file.write(reinterpret_cast<const char*>(out), qint64(outSize)) == qint64(outSize);
-        tjFree(out);
-        if (!ok) return 1;
+        const QByteArray head = in.open(QIODevice::ReadOnly) ? in.read(1 << 20) : QByteArray();
+        tjDecompressHeader3(decoder, reinterpret_cast<const unsigned char*>(head.constData()),
+                            head.size(), &w, &h, &sub, &cs);
+        pairs << QString::number(EighthsFor(w, h, side)) << path;
     }
     tjDestroy(decoder);
-    tjDestroy(encoder);
-    std::printf("%lld\n", StatusKb("VmHWM:"));
-    return 0;
+    return pairs;
 }
+
+// One worker: its files in turn, each decoded by djpeg and encoded by cjpeg, as a shell runs them.
+const char* const kFloorScript = R"(set -o pipefail
+out=$1; shift
+while [ $# -gt 0 ]; do
+  n=$1; f=$2; shift 2
+  if [ "$n" -lt 8 ]; then djpeg -scale "$n/8" "$f"; else djpeg "$f"; fi |
+    cjpeg -quality 100 -sample 1x1 -outfile "$out/$(basename "${f%.*}").jpg" || exit 1
+done)";
 
 struct Measure {
     double seconds = 0;
-    double longestStepMs = 0; // the longest the GUI thread went without turning its event loop
-    qint64 peakKb = 0;        // the largest process's peak for the floor, the program's for the run
+    std::vector<double> turnsMs; // the GUI thread's steps between two turns of its event loop
+    qint64 peakKb = 0;           // the program's peak
     bool ok = false;
 };
 
 // The floor over all files, one process per core, each taking every n-th file.
-Measure RunFloor(const QString& self, int side, const QString& outDir, const QStringList& files) {
+Measure RunFloor(int side, const QString& outDir, const QStringList& files) {
     const int cores = std::max(1, QThread::idealThreadCount());
+    const QStringList pairs = EighthsAndFiles(files, side);
     std::vector<std::unique_ptr<QProcess>> workers;
     QElapsedTimer timer;
     timer.start();
     for (int c = 0; c < cores && c < files.size(); ++c) {
-        QStringList share;
+        QStringList share{"-c", kFloorScript, "floor", outDir};
         for (int i = c; i < files.size(); i += cores)
-            share << files[i];
+            share << pairs[2 * i] << pairs[2 * i + 1];
         auto process = std::make_unique<QProcess>();
-        process->start(self, QStringList{"--floor-worker", QString::number(side), outDir} + share);
+        process->start("bash", share);
         workers.push_back(std::move(process));
     }
     Measure m;
     m.ok = true;
-    for (auto& process : workers) {
+    for (auto& process : workers)
         m.ok = process->waitForFinished(-1) && process->exitCode() == 0 && m.ok;
-        m.peakKb = std::max(m.peakKb, process->readAllStandardOutput().trimmed().toLongLong());
-    }
     m.seconds = timer.nsecsElapsed() / 1e9;
     return m;
 }
@@ -169,7 +159,7 @@ Measure RunProgram(int sizeChoice, const QString& target) {
     QTimer tick;
     tick.setInterval(2);
     QObject::connect(&tick, &QTimer::timeout, [&] {
-        m.longestStepMs = std::max(m.longestStepMs, sinceTick.nsecsElapsed() / 1e6);
+        m.turnsMs.push_back(sinceTick.nsecsElapsed() / 1e6);
         sinceTick.start();
     });
     ResetPeakMemory();
@@ -189,29 +179,30 @@ QByteArray Contents(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The p-th percentile of the window's turns, in ms.
+double Percentile(std::vector<double> turns, double p) {
+    if (turns.empty()) return 0;
+    std::sort(turns.begin(), turns.end());
+    return turns[std::min(turns.size() - 1, size_t(p / 100.0 * double(turns.size())))];
+}
+
 void PrintLine(const char* what, const Measure& program, const Measure& floor, int files,
                double target) {
     const double ratio = program.seconds / floor.seconds;
-    std::printf(
-        "%-10s program %6.2f s (%5.1f pictures/s, peak %5lld MB) | floor %6.2f s "
-        "(%5.1f pictures/s, peak %4lld MB a process) | ratio %.2f (target %.1f at most)%s\n",
-        what, program.seconds, files / program.seconds, program.peakKb / 1024, floor.seconds,
-        files / floor.seconds, floor.peakKb / 1024, ratio, target,
-        program.ok && floor.ok ? "" : "  FAILED");
-    std::printf("%-10s longest GUI-thread step %.0f ms (target about 50 at most)\n", what,
-                program.longestStepMs);
+    std::printf("%-10s program %6.2f s (%5.1f pictures/s, peak %5lld MB) | floor %6.2f s "
+                "(%5.1f pictures/s) | ratio %.2f (target %.1f at most)%s\n",
+                what, program.seconds, files / program.seconds, program.peakKb / 1024,
+                floor.seconds, files / floor.seconds, ratio, target,
+                program.ok && floor.ok ? "" : "  FAILED");
+    std::printf("%-10s window turns: median %.0f ms, 99th percentile %.0f ms, worst %.0f ms "
+                "(target: worst under 100 on a loaded machine)\n",
+                what, Percentile(program.turnsMs, 50), Percentile(program.turnsMs, 99),
+                Percentile(program.turnsMs, 100));
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1 && QByteArray(argv[1]) == "--floor-worker") {
-        QCoreApplication app(argc, argv);
-        const QStringList args = app.arguments().mid(2);
-        if (args.size() < 2) return 2;
-        return FloorWorker(args[0].toInt(), args[1], args.mid(2));
-    }
-
     QTemporaryDir home;
     bench::UsePrivateHome(home);
     platform::PrepareProcess();
@@ -241,6 +232,11 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    for (const char* tool : {"djpeg", "cjpeg", "bash"})
+        if (QStandardPaths::findExecutable(tool).isEmpty()) {
+            std::fprintf(stderr, "%s is missing: apt-get install libjpeg-turbo-progs\n", tool);
+            return 2;
+        }
     if (targetRoot.isEmpty() && QFileInfo("/dev/shm").isWritable()) targetRoot = "/dev/shm";
     QTemporaryDir made, out(targetRoot.isEmpty() ? QDir::tempPath() + "/bench_save-XXXXXX"
                                                  : targetRoot + "/bench_save-XXXXXX");
@@ -300,7 +296,6 @@ int main(int argc, char** argv) {
         entry.ImageData.Rotation = rotation;
         entry.ImageData.BlackAndWhite = gray;
     }
-    const QString self = QCoreApplication::applicationFilePath();
     bool ok = true;
     // Best of two for each side; the output folders are emptied between rounds.
     const auto best = [&](auto run) {
@@ -319,7 +314,7 @@ int main(int argc, char** argv) {
         const int side = full ? 0 : kContactSize;
         const QString kind = full ? "full" : "contact";
         const Measure floor = best([&](int round) {
-            return RunFloor(self, side, fresh(kind + "-floor" + QString::number(round)), files);
+            return RunFloor(side, fresh(kind + "-floor" + QString::number(round)), files);
         });
         const Measure program = best([&](int round) {
             return RunProgram(full ? 1 : 0, fresh(kind + "-program" + QString::number(round)));

@@ -9,8 +9,8 @@
 void MW::TimerColor_Action() {
     TimerPhase = !TimerPhase;
     ActualColor = TimerPhase ? QColor(0x00, 0xFF, 0x00) : QColor(0xFF, 0x00, 0xFF);
-    // A save run owns the reset button while it runs.
-    if (EnregistreImages && EnregistreImages->IsRunning()) return;
+    // A save run or a print job owns the reset button while it runs.
+    if ((EnregistreImages && EnregistreImages->IsRunning()) || Printing) return;
     // Blinks the overlay in crop mode; outside it, wipes what crop mode left on the canvas.
     DrawSelection();
     if (ShowCatch || !Tools::exists() || !Tools::instance().isVisible()) return;

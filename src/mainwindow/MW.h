@@ -96,6 +96,9 @@ public:
     bool ToolsPBChangedDefault = false;
     // True while a run back into the source folder goes on.
     bool SaveCase = false;
+    // A print job is being built: the palette's button is its Stop, as during a save run.
+    bool Printing = false;
+    bool PrintStopRequested = false;
 
     // --- Print-size panel
     int CurrentUnit = -1;

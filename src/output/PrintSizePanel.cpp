@@ -81,6 +81,11 @@ bool MW::PPMenuSizeChoice_MouseDown(int, int) {
     return false;
 }
 
+// A save run owns the progress bar and the Stop button while it runs: a print job waits for it.
 void MW::PBPrint_Action() {
+    if (EnregistreImages && EnregistreImages->IsRunning()) {
+        platform::Beep();
+        return;
+    }
     if (App::instance().PrinterExist) App::instance().PrintPictures();
 }

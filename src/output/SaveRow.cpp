@@ -6,6 +6,7 @@
 #include "imaging/JpegWriter.h"
 #include "output/ContactSize.h"
 #include "platform/PictureFile.h"
+#include "platform/System.h"
 #include "render/FullSizeRender.h"
 #include "render/Transforms.h"
 
@@ -20,6 +21,9 @@ namespace {
 // The quality every saved picture is written at.
 constexpr int kSaveQuality = 100;
 
+// How many times the contact size a reduced decode keeps at least before it is averaged down.
+constexpr double kDetailMargin = 2.0;
+
 // A side of size times fraction, rounded up and kept within 1 and the side itself.
 int Part(int side, double fraction) {
     return std::clamp(int(std::ceil(side * fraction - 1e-9)), 1, side);
@@ -31,10 +35,12 @@ Photographie WithoutRotation(Photographie rec) {
     return rec;
 }
 
-// The contact size made from the picture decoded only as large as the contact size needs: the
-// steps of the full-resolution road on fewer pixels. The sizes all come from the full-size
-// geometry, so the file is as large as that road makes it. Null when this road does not apply
-// (the caller takes the full-resolution one); sets failed when the file does not open at all.
+// The contact size made from a reduced decode: the steps of the full-resolution road on fewer
+// pixels. The decode keeps at least twice the contact size, and areas are averaged down from it:
+// an eighth that only just covers the contact size, resampled, loses the fine detail a full
+// decode keeps. The sizes all come from the full-size geometry, so the file is as large as that
+// road makes it. Null when this road does not apply (the caller takes the full-resolution one);
+// sets failed when the file does not open at all.
 QImage RenderContactReduced(const SaveRowInput& in, bool& failed) {
     const Photographie& rec = in.record;
     const QSize whole(rec.Width, rec.Height);
@@ -48,7 +54,9 @@ QImage RenderContactReduced(const SaveRowInput& in, bool& failed) {
     const double fraction = std::max(double(contact.width()) / turned.width(),
                                      double(contact.height()) / turned.height());
     if (fraction >= 1.0) return {};
-    const QSize working(Part(base.width(), fraction), Part(base.height(), fraction));
+    // Twice the contact size to average from; the whole picture when it has less.
+    const double workingFraction = std::min(1.0, kDetailMargin * fraction);
+    const QSize working(Part(base.width(), workingFraction), Part(base.height(), workingFraction));
     const QSize minimum(Part(whole.width(), double(working.width()) / base.width()),
                         Part(whole.height(), double(working.height()) / base.height()));
 
@@ -66,10 +74,11 @@ QImage RenderContactReduced(const SaveRowInput& in, bool& failed) {
     if (picture.hasAlphaChannel()) picture = render::DrawnOnWhite(picture, picture.size());
 
     if (rec.Rotation % 360 != 0) {
-        picture = imaging::ScaleSmooth(picture, working);
+        if (picture.size() != working) picture = imaging::ScaleSmooth(picture, working);
         picture = imaging::Rotate(picture, double(rec.Rotation), qRgb(255, 255, 255));
     }
-    // Mirrors and the per-pixel effects give the same look on the contact size itself.
+    // Areas averaged down to the contact size (smooth scaling averages when it reduces); mirrors
+    // and the per-pixel effects give the same look on the contact size itself.
     picture = imaging::ScaleSmooth(picture, contact);
     if (picture.isNull()) {
         failed = true;
@@ -138,6 +147,16 @@ QImage RenderForSave(const SaveRowInput& in) {
         }
     }
     return RenderAtFullResolution(in);
+}
+
+QImage RenderForPrint(SaveRowInput in) {
+    const Photographie& rec = in.record;
+    const QSize base =
+        render::FullSize({rec.Width, rec.Height}, rec.OriginalRwSh, in.maxCanvasSize);
+    const QSize turned = imaging::RotatedSize(base, double(rec.Rotation));
+    in.fullSize = turned.isEmpty() ||
+                  std::max(turned.width(), turned.height()) <= platform::ToInt32(in.printSize);
+    return RenderForSave(in);
 }
 
 SaveRowResult RenderAndEncode(const SaveRowInput& in) {

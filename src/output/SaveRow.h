@@ -45,6 +45,11 @@ QImage RenderForSave(const SaveRowInput& in);
 // reduced road must match, and the road of blur and sharpen, whose look depends on resolution.
 QImage RenderAtFullResolution(const SaveRowInput& in);
 
+// The picture a print job draws into a cell whose side is in.printSize pixels of the printer: the
+// contact-size road at that size, or the full-size render itself when it is no larger (the
+// printer enlarges it; more pixels would only weigh on the job). Pure, safe on any thread.
+QImage RenderForPrint(SaveRowInput in);
+
 // A row's picture encoded as the saved JPEG file (quality 100, full colour resolution).
 struct SaveRowResult {
     QByteArray jpeg; // empty when the picture did not render or encode

@@ -28,6 +28,17 @@ void Place(const SheetJob& job, const SheetSource& source, SheetSurface& surface
                         r.top() + r.height() + job.captionHeight, s);
 }
 
+void Turn(const SheetSource& source) {
+    if (source.yield)
+        source.yield();
+    else
+        platform::Yield();
+}
+
+bool Stopped(const SheetSource& source) {
+    return source.stopped && source.stopped();
+}
+
 } // namespace
 
 int WalkSheets(const SheetJob& job, const SheetSource& source, SheetSurface& surface) {
@@ -57,16 +68,17 @@ int WalkSheets(const SheetJob& job, const SheetSource& source, SheetSurface& sur
                     }
                     break;
                 }
-                platform::Yield();
+                Turn(source);
+                if (Stopped(source)) return drawn;
             }
-            platform::Yield();
+            Turn(source);
         }
         // A next page only for a checked picture still to come, within the range: neither a
         // range past the job's end nor a picture that did not render leaves a blank sheet.
         if (page >= job.firstPage && page < job.lastPage && CheckedFrom(source, index))
             surface.NextPage();
         ++page;
-        platform::Yield();
+        Turn(source);
     }
     return drawn;
 }

@@ -32,6 +32,10 @@ struct SheetSource {
     std::function<QImage(int)> render; // null when the picture does not render
     std::function<QString(int)> caption;
     std::function<bool()> names; // read again for each picture
+    // The job's turn of the event loop once per cell, row and page (platform::Yield when empty),
+    // and its Stop, read after each cell: a stopped walk ends where it is, no page started.
+    std::function<void()> yield;
+    std::function<bool()> stopped;
 };
 
 struct SheetJob {

@@ -190,12 +190,17 @@ void Tools::BBSharp_Action() {
     MoveCounts(&Photographie::SharperHits, &Photographie::BlurrHits);
 }
 
-// During a save run the button is its Stop button; otherwise it resets every picture, checked or
-// not, without asking. The colour timer then brings the button itself up to date.
+// During a save run or a print job the button is its Stop button; otherwise it resets every
+// picture, checked or not, without asking. The colour timer then brings the button itself up to
+// date.
 void Tools::PBChanged_Action() {
     MW& mw = MW::instance();
     if (mw.EnregistreImages && mw.EnregistreImages->IsRunning()) {
         mw.EnregistreImages->RequestStop();
+        return;
+    }
+    if (mw.Printing) {
+        mw.PrintStopRequested = true;
         return;
     }
     // The count is read again after every yield: a picture may have left the list meanwhile.

@@ -4,6 +4,7 @@
 #include "app/App.h"
 #include "app/EditNum.h"
 #include "app/Startup.h"
+#include "heldinput/QueuedInput.h"
 #include "mainwindow/MW.h"
 #include "mainwindow/Pictures.h"
 #include "output/ContactGrid.h"
@@ -13,6 +14,7 @@
 #include "platform/ModalScript.h"
 #include "platform/System.h"
 #include "platform/UpDownArrows.h"
+#include "render/Tools.h"
 #include "support/TestMain.h"
 
 #include <QCheckBox>
@@ -21,7 +23,10 @@
 #include <QGroupBox>
 #include <QPageLayout>
 #include <QPrinter>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTimer>
 
 using namespace platform;
@@ -51,6 +56,43 @@ int PdfPages(const QString& path) {
 
 void SetSize(double pixels) {
     MW::instance().EFMaxSize->setText(QString::number(pixels));
+}
+
+// Fine grain over smooth light: a photo's weight in a JPEG.
+QImage Grainy(QSize size, int seed) {
+    QImage image(size, QImage::Format_RGB32);
+    quint32 state = 2654435761u * quint32(seed + 1);
+    for (int y = 0; y < size.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            state = state * 1664525u + 1013904223u;
+            const int grain = int(state >> 25) - 64;
+            const int base = (x / 7 + y / 5 + seed * 40) % 200;
+            row[x] = qRgb(qBound(0, base + grain, 255), qBound(0, 200 - base + grain, 255),
+                          qBound(0, 128 + grain, 255));
+        }
+    }
+    return image;
+}
+
+// The pictures of folder become the list, as the folder chooser makes them.
+void ReadFolder(const QString& folder) {
+    ModalScript script;
+    script.expectFolder(folder);
+    MW::instance().DoSelectSourceFolder();
+    QVERIFY(script.done());
+}
+
+// Every page of the checked pictures printed to a PDF file through the print dialog.
+void PrintTo(const QString& pdf) {
+    ModalScript script;
+    script.expectPrintDialog(true, [pdf](QPrinter& p) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(pdf);
+        p.setPrintRange(QPrinter::AllPages);
+    });
+    MW::instance().PBPrint_Action();
+    QVERIFY2(script.done(), qPrintable(script.unexpected().join(", ")));
 }
 
 } // namespace
@@ -373,6 +415,82 @@ private slots:
         MW::instance().PBPrint_Action();
         QVERIFY(script.done());
         QVERIFY(!QFile::exists(pdf));
+    }
+
+    // A page of large detailed photos: each is drawn from no more pixels than its box holds at
+    // a photo printer's resolution, not as its original.
+    void largePicturesPrintAtTheBoxSize() {
+        MW& mw = MW::instance();
+        QTemporaryDir folder;
+        constexpr int Photos = 4;
+        for (int i = 0; i < Photos; ++i)
+            QVERIFY(Grainy({3000, 2000}, i)
+                        .save(folder.filePath(QString("big%1.jpg").arg(i)), "JPEG", 92));
+        ReadFolder(folder.path());
+        QCOMPARE(mw.NumberOfSelected(), Photos);
+        mw.CBNamesOption->setChecked(false);
+        mw.ContactSizeChoice = 0;
+        SetSize(142);
+        const QString pdf = m_files.filePath("large.pdf");
+        PrintTo(pdf);
+        QCOMPARE(PdfPages(pdf), 1);
+        // 142 printer pixels of 72 per inch at 300 per inch, three bytes a pixel, unpacked; the
+        // originals as the job drew them before took several megabytes each.
+        const qint64 boxPixels = qint64(142 * 300 / 72) * (142 * 300 / 72);
+        QVERIFY2(QFileInfo(pdf).size() < Photos * boxPixels * 3,
+                 qPrintable(QString::number(QFileInfo(pdf).size())));
+        mw.CBNamesOption->setChecked(true);
+    }
+
+    // Stop on the palette, clicked as the job builds, ends it after the picture in progress: the
+    // pages laid out so far are printed, the rest not. Meanwhile the window shows the job's
+    // progress, and other clicks are dropped (a second print job would ask for its dialog).
+    void stopEndsTheJob() {
+        MW& mw = MW::instance();
+        Tools& palette = Tools::instance();
+        palette.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&palette));
+        const QString caption = palette.PBChanged->text();
+        QTemporaryDir folder;
+        for (int i = 0; i < 6; ++i)
+            QVERIFY(Grainy({300, 200}, i).save(folder.filePath(QString("p%1.jpg").arg(i))));
+        ReadFolder(folder.path());
+        mw.CBNamesOption->setChecked(false);
+        SetSize(250);
+        const output::ContactGrid grid =
+            output::ContactGrid::Compute(App::instance().PrintableWidthInPixels,
+                                         App::instance().PrintableHeightInPixels, 250, 250);
+        QCOMPARE(grid.PageCount(6), 3);
+
+        bool running = false;
+        int barEnd = 0;
+        QString stopText;
+        // At the job's first turn of the event loop.
+        QTimer clicks;
+        clicks.setInterval(0);
+        QObject::connect(&clicks, &QTimer::timeout, [&] {
+            if (!mw.Printing) return;
+            clicks.stop();
+            running = mw.ProgressBar1->isVisible();
+            barEnd = mw.ProgressBar1->maximum();
+            stopText = palette.PBChanged->text();
+            heldinput::QueueClick(mw.PBPrint);
+            heldinput::QueueClick(palette.PBChanged);
+        });
+        clicks.start();
+        const QString pdf = m_files.filePath("stopped.pdf");
+        PrintTo(pdf);
+        clicks.stop();
+        QVERIFY(running);
+        QCOMPARE(barEnd, 6);
+        QCOMPARE(stopText, QString("Stop"));
+        QCOMPARE(PdfPages(pdf), 1);
+        QVERIFY(!mw.Printing);
+        QVERIFY(!mw.PrintStopRequested);
+        QVERIFY(!mw.ProgressBar1->isVisible());
+        QCOMPARE(palette.PBChanged->text(), caption);
+        mw.CBNamesOption->setChecked(true);
+        SetSize(142);
     }
 };
 

@@ -1,8 +1,12 @@
 // A save row's pixel work: the contact size made from a reduced decode looks as the full-size
 // road makes it, and an unchanged JPEG saved at full size is libjpeg-turbo's own decode and
 // encode, byte for byte.
+#include "imaging/Geometry.h"
 #include "mainwindow/Pictures.h"
+#include "output/ContactSize.h"
 #include "output/SaveRow.h"
+#include "platform/FolderItem.h"
+#include "platform/PictureFile.h"
 #include "render/FullSizeRender.h"
 #include "support/TestMain.h"
 
@@ -31,6 +35,31 @@ QImage Photo(QSize size) {
                            qRgb(qBound(0, base + edge + grain, 255),
                                 qBound(0, base - edge / 2 + grain, 255),
                                 qBound(0, 255 - base + grain, 255)));
+        }
+    return image;
+}
+
+// Detail a contact copy still shows (periods of a few contact pixels), which a decode that only
+// just covers the contact size softens: 5 to 10 levels away from the full decode.
+enum class Detail { ZonePlate, Noise, Stripes };
+
+QImage Detailed(QSize size, Detail kind) {
+    QImage image(size, QImage::Format_RGB32);
+    quint32 state = 777;
+    const double cx = size.width() / 2.0, cy = size.height() / 2.0;
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+            int v = 0;
+            if (kind == Detail::ZonePlate) {
+                const double r2 = (x - cx) * (x - cx) + (y - cy) * (y - cy);
+                v = int(127.5 + 127.5 * std::cos(r2 * 0.00015));
+            } else if (kind == Detail::Noise) {
+                state = state * 1664525u + 1013904223u;
+                v = int((state >> 24) & 0xFF) / 2 + ((x / 9 + y / 9) % 2) * 128;
+            } else {
+                v = ((x + y / 3) / 15) % 2 ? 230 : 20;
+            }
+            image.setPixel(x, y, qRgb(v, 255 - v, (v + x / 8) & 0xFF));
         }
     return image;
 }
@@ -75,6 +104,7 @@ using Edit = std::function<void(Photographie&)>;
 } // namespace
 
 Q_DECLARE_METATYPE(Edit)
+Q_DECLARE_METATYPE(Detail)
 
 class TestSaveRow : public QObject {
     Q_OBJECT
@@ -151,6 +181,60 @@ private slots:
         QCOMPARE(reduced.size(), reference.size());
         const double difference = MeanDifference(reduced, reference);
         QVERIFY2(difference < 4.0, qPrintable(QString::number(difference)));
+    }
+
+    // On fine detail the contact copy is within two and a half levels of the whole picture
+    // decoded and averaged down to the contact size.
+    void contactCopyAsSharpAsAFullDecode_data() {
+        QTest::addColumn<Detail>("detail");
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<double>("printSize");
+        QTest::newRow("zone plate") << Detail::ZonePlate << QSize(1600, 1000) << 142.0;
+        QTest::newRow("noise and squares") << Detail::Noise << QSize(1600, 1000) << 142.0;
+        QTest::newRow("slanted stripes, tall") << Detail::Stripes << QSize(1000, 1600) << 142.0;
+        // No eighth gives twice 900: the whole picture is averaged down.
+        QTest::newRow("zone plate, large copy") << Detail::ZonePlate << QSize(1600, 1000) << 900.0;
+    }
+    void contactCopyAsSharpAsAFullDecode() {
+        QFETCH(Detail, detail);
+        QFETCH(QSize, picture);
+        QFETCH(double, printSize);
+        const QString path = m_dir.filePath(QString("detail%1-%2x%3.jpg")
+                                                .arg(int(detail))
+                                                .arg(picture.width())
+                                                .arg(picture.height()));
+        QVERIFY(Detailed(picture, detail).save(path, "JPEG", 95));
+        output::SaveRowInput in = Input(path, picture, false);
+        in.printSize = printSize;
+        const QImage copy = output::RenderForSave(in);
+        const QImage whole = platform::OpenAsPicture(platform::FolderItem(path));
+        QCOMPARE(whole.size(), picture);
+        const QImage reference = imaging::ScaleSmooth(whole, copy.size());
+        QCOMPARE(copy.size(), output::ContactSize(picture, printSize));
+        const double difference = MeanDifference(copy, reference);
+        QVERIFY2(difference <= 2.5, qPrintable(QString::number(difference)));
+    }
+
+    // A print cell takes the picture at its pixels when the picture has more, and as it renders
+    // when it has fewer: the printer enlarges it, more pixels would only weigh on the job.
+    void printCellSize_data() {
+        QTest::addColumn<double>("cell");
+        QTest::addColumn<int>("rotation");
+        QTest::addColumn<QSize>("drawn");
+        QTest::newRow("smaller cell") << 400.0 << 0 << QSize(400, 250);
+        QTest::newRow("smaller cell, turned") << 400.0 << 90 << QSize(250, 400);
+        QTest::newRow("cell of the picture's size") << 1600.0 << 0 << QSize(1600, 1000);
+        QTest::newRow("larger cell") << 2500.0 << 0 << QSize(1600, 1000);
+        QTest::newRow("larger cell, turned") << 2500.0 << 90 << QSize(1000, 1600);
+    }
+    void printCellSize() {
+        QFETCH(double, cell);
+        QFETCH(int, rotation);
+        QFETCH(QSize, drawn);
+        output::SaveRowInput in = Input(m_jpeg, {1600, 1000}, false);
+        in.printSize = cell;
+        in.record.Rotation = rotation;
+        QCOMPARE(output::RenderForPrint(in).size(), drawn);
     }
 
     // Blur and sharpen look different on fewer pixels: they keep the full-resolution road.
