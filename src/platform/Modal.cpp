@@ -1,5 +1,7 @@
 #include "platform/Modal.h"
 
+#include "platform/HeldInput.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QDialog>
@@ -61,6 +63,7 @@ ModalHandler* CurrentModalHandler() {
 }
 
 int MsgBox(const QString& text, int code, const QString& title) {
+    QuestionAsked();
     ModalRequest r;
     r.kind = ModalKind::Message;
     r.text = text;
@@ -72,6 +75,7 @@ int MsgBox(const QString& text, int code, const QString& title) {
 
 FolderItem SelectFolder(const QString& prompt, const FolderItem& initial, const QString& title,
                         const QString& acceptLabel) {
+    QuestionAsked();
     ModalRequest r;
     r.kind = ModalKind::FolderChooser;
     r.text = prompt;
@@ -95,6 +99,7 @@ FolderItem SelectFolder(const QString& prompt, const FolderItem& initial, const 
 }
 
 bool SelectColor(QColor& color, const QString& prompt) {
+    QuestionAsked();
     ModalRequest r;
     r.kind = ModalKind::ColorPicker;
     r.text = prompt;
@@ -112,6 +117,7 @@ bool SelectColor(QColor& color, const QString& prompt) {
 }
 
 void ShowModal(QDialog* dialog) {
+    QuestionAsked();
     ModalRequest r;
     r.kind = ModalKind::Dialog;
     r.text = dialog->objectName();
@@ -132,6 +138,7 @@ void ShowModal(QDialog* dialog) {
 namespace {
 
 bool printerModal(ModalKind kind, QPrinter& printer) {
+    QuestionAsked();
     ModalRequest r;
     r.kind = kind;
     r.printer = &printer;
