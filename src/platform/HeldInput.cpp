@@ -203,7 +203,9 @@ private:
                     QWindowSystemEventHandler::sendEvent(next.event.get());
                 continue;
             }
-            if (m_dropping || next.seen != generation || !Aimed(next)) {
+            // The close box aims at its window, whatever the window shows.
+            const bool closeBox = next.event->type == System::Close;
+            if (!Aimed(next) || (!closeBox && (m_dropping || next.seen != generation))) {
                 if (!m_dropping) Beep();
                 m_dropping = true;
                 NoteDropped(*next.event);

@@ -1,14 +1,14 @@
 // Input that arrives while a handler yields: held back, then handed over once that handler has
 // returned, but only when what the user saw on making it is still what is on the screen.
 //
-// What the user sees is counted: the count goes up when the list's order or content changes, the
-// current picture changes, a button shows another caption, or a question comes up. Each held
-// click, key or close box keeps the count of the event-loop pass before it arrived, the last one
-// painted before the user acted; when the count has moved by the time it could act, it and the
-// input held after it are dropped, with one beep. What held input changes by acting does not count
-// against the input after it (the user made that input expecting it), unless it brought a
-// question. A drop that comes while input is held is refused with a beep, so the program it came
-// from keeps its data.
+// What the user sees is counted: the count goes up when the picture list's order or content
+// changes, the current picture changes, a button shows another caption, or a question comes up.
+// Each held click, key or close box keeps the count of the event-loop pass before it arrived, the
+// last one painted before the user acted; when the count has moved by the time it could act, it
+// and the input held after it are dropped, with one beep (not the close box, aimed at its window
+// whatever the window shows). What held input changes by acting does not count against the input
+// after it (the user made that input expecting it), unless it brought a question. A drop that
+// comes while input is held is refused with a beep, so the program it came from keeps its data.
 #pragma once
 
 #include <QtGlobal>

@@ -121,6 +121,18 @@ private slots:
         QCOMPARE(m_beeps, acts ? 0 : 1);
     }
 
+    // The close box aims at its window, not at what the window shows: it still acts.
+    void closeBoxHeldAcrossAChangeActs() {
+        platform::hooks().beep = [this] { ++m_beeps; };
+        m_beeps = 0;
+        QueueCloseBox(m_target);
+        YieldTimes(3);
+        platform::ViewChanged();
+        YieldTimes(3);
+        QTRY_COMPARE(m_target->closes, 1);
+        QCOMPARE(m_beeps, 0);
+    }
+
     // A drop that comes during a yield is refused, with a beep: its program keeps its data.
     void dropDuringAYieldIsRefused() {
         platform::hooks().beep = [this] { ++m_beeps; };
