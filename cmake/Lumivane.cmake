@@ -9,7 +9,8 @@ function(lumivane_library name)
 endfunction()
 
 # Every tst_*.cpp of a test folder is one Qt Test program run by ctest on the offscreen platform.
-# A folder may name the libraries its tests need (default: the whole program).
+# A folder may name the libraries its tests need (default: the whole program), and leave out the
+# tests named in LUMIVANE_TESTS_LEFT_OUT, which cannot hold on this build.
 function(lumivane_tests)
   set(_libs ${ARGN})
   if(NOT _libs)
@@ -19,6 +20,9 @@ function(lumivane_tests)
   get_filename_component(_folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
   foreach(_src ${_tests})
     get_filename_component(_name ${_src} NAME_WE)
+    if(_name IN_LIST LUMIVANE_TESTS_LEFT_OUT)
+      continue()
+    endif()
     set(_target ${_folder}_${_name})
     add_executable(${_target} ${_src})
     target_link_libraries(${_target} PRIVATE ${_libs} lumivane_testsupport Qt6::Test)

@@ -35,10 +35,12 @@ bool SaveRunning(const MW& mw) {
     return mw.EnregistreImages && mw.EnregistreImages->IsRunning();
 }
 
-bool AskToDelete() {
+// The question names the picture it is about: the user agrees to lose that file and no other.
+bool AskToDelete(const QString& path) {
     DialogYesNo& ask = DialogYesNo::instance();
     ask.setWindowTitle(ZuvadBasic::Warning + " !");
-    ask.Label1->setText(ZuvadResize::StrWarnDelete + "\n" + ZuvadResize::StrWantContinue);
+    ask.Label1->setText(ZuvadResize::StrWarnDelete + "\n" + ZuvadResize::StrWantContinue + "\n" +
+                        platform::FolderItem(path).Name());
     platform::ShowModal(&ask);
     return ask.IsOk;
 }
@@ -77,12 +79,17 @@ void MW::DeleteThisRow() {
     }
     const QScopedValueRollback<bool> busy(deleting, true);
 
-    if (!AskToDelete()) {
+    const int asked = GetCellTag(LastRow, 0);
+    if (asked < 0 || asked >= Dizere::Pictures.size()) return;
+    const QString askedPath = Dizere::Pictures.at(asked).SrcImageFolder;
+    if (!AskToDelete(askedPath)) {
         BuildPictList();
         return;
     }
-    // The question let the event loop run.
-    if (SaveRunning(*this) || LastRow < 0 || LastRow >= NbrImages) {
+    // The question let the event loop run: the picture it named must still be the current one.
+    if (SaveRunning(*this) || LastRow < 0 || LastRow >= NbrImages || GetCellTag(LastRow, 0) < 0 ||
+        GetCellTag(LastRow, 0) >= Dizere::Pictures.size() ||
+        Dizere::Pictures.at(GetCellTag(LastRow, 0)).SrcImageFolder != askedPath) {
         platform::Beep();
         return;
     }

@@ -61,6 +61,8 @@ public:
     // The picture whose render the canvas shows, -1 for the placeholder: the palette edits a
     // record only while it is shown.
     int ShownPicture = -1;
+    // Sets ShownPicture; another picture is another thing for the user's input to aim at.
+    void SetShownPicture(int idx);
     int MinCanvasTop = 0;
     int MinCanvasLeft = 0;
     int MaxCanvasWidth = 0;

@@ -10,6 +10,7 @@
 #include "mainwindow/Pictures.h"
 #include "output/Traitement.h"
 #include "platform/Canvas.h"
+#include "platform/HeldInput.h"
 #include "platform/Label.h"
 #include "platform/Listbox.h"
 #include "platform/Modal.h"
@@ -254,6 +255,15 @@ void MW::ConnectEvents() {
                 result = ListPict_CellClick(row, column, x, y);
             });
     connect(ListPict, &platform::Listbox::Change, this, &MW::ListPict_Change);
+    // The rows' order and content are what the user aims at: input held meanwhile is dropped.
+    const auto rowsChanged = [] { platform::ViewChanged(); };
+    const QAbstractItemModel* rows = ListPict->model();
+    connect(rows, &QAbstractItemModel::rowsInserted, this, rowsChanged);
+    connect(rows, &QAbstractItemModel::rowsRemoved, this, rowsChanged);
+    connect(rows, &QAbstractItemModel::rowsMoved, this, rowsChanged);
+    connect(rows, &QAbstractItemModel::layoutChanged, this, rowsChanged);
+    connect(rows, &QAbstractItemModel::modelReset, this, rowsChanged);
+    connect(rows, &QAbstractItemModel::dataChanged, this, rowsChanged);
     connect(ListPict, &platform::Listbox::ConstructContextualMenu, this,
             [this](QMenu* base, int x, int y, bool& result) {
                 result = ListPict_ConstructContextualMenu(base, x, y);

@@ -1,5 +1,7 @@
 #include "platform/Modal.h"
 
+#include "platform/HeldInput.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QDialog>
@@ -90,6 +92,7 @@ ModalHandler* CurrentModalHandler() {
 }
 
 int MsgBox(const QString& text, int code, const QString& title) {
+    QuestionAsked();
     ModalRequest r;
     r.kind = ModalKind::Message;
     r.text = text;
@@ -101,6 +104,7 @@ int MsgBox(const QString& text, int code, const QString& title) {
 
 FolderItem SelectFolder(const QString& prompt, const FolderItem& initial, const QString& title,
                         const QString& acceptLabel) {
+    QuestionAsked();
     ModalRequest r;
     r.kind = ModalKind::FolderChooser;
     r.text = prompt;
@@ -124,6 +128,7 @@ FolderItem SelectFolder(const QString& prompt, const FolderItem& initial, const 
 }
 
 bool SelectColor(QColor& color, const QString& prompt) {
+    QuestionAsked();
     ModalRequest r;
     r.kind = ModalKind::ColorPicker;
     r.text = prompt;
@@ -141,6 +146,7 @@ bool SelectColor(QColor& color, const QString& prompt) {
 }
 
 void ShowModal(QDialog* dialog) {
+    QuestionAsked();
     ModalRequest r;
     r.kind = ModalKind::Dialog;
     r.text = dialog->objectName();
@@ -161,6 +167,7 @@ void ShowModal(QDialog* dialog) {
 namespace {
 
 bool printerModal(ModalKind kind, QPrinter& printer) {
+    QuestionAsked();
     ModalRequest r;
     r.kind = kind;
     r.printer = &printer;

@@ -1,6 +1,7 @@
 #include "platform/System.h"
 
 #include "platform/FileOps.h"
+#include "platform/HeldInput.h"
 #include "platform/Memory.h"
 #include "platform/Network.h"
 #include "platform/Sound.h"
@@ -109,8 +110,9 @@ qint64 Ticks() {
 }
 
 void Yield() {
-    if (QCoreApplication::instance() && QThread::currentThread() == qApp->thread())
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (!QCoreApplication::instance() || QThread::currentThread() != qApp->thread()) return;
+    const HoldingInput hold;
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
 void PrepareProcess() {

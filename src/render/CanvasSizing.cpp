@@ -4,6 +4,7 @@
 #include "app/BundlePictures.h"
 #include "mainwindow/Pictures.h"
 #include "platform/Canvas.h"
+#include "platform/HeldInput.h"
 #include "platform/Listbox.h"
 #include "render/CanvasGeometry.h"
 #include "render/Transforms.h"
@@ -54,5 +55,10 @@ void MW::EraseCanvas() {
 
     BackDropPict = tree.isNull() ? QImage() : render::DrawnOnWhite(tree, QSize(cw, ch));
     MyCanvas->SetBackdrop(BackDropPict);
-    ShownPicture = -1;
+    SetShownPicture(-1);
+}
+
+void MW::SetShownPicture(int idx) {
+    if (idx != ShownPicture) platform::ViewChanged();
+    ShownPicture = idx;
 }

@@ -81,7 +81,7 @@ void MW::ShowThatPicture(int pictureIndex, int largestSide) {
     }
     // From here the canvas is this picture's, also for a palette command given while the render
     // yields between its passes.
-    ShownPicture = idx;
+    SetShownPicture(idx);
     w = fit.width;
     h = fit.height;
 

@@ -21,6 +21,7 @@
 #include "platform/System.h"
 #include "support/TestMain.h"
 
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -200,17 +201,26 @@ private slots:
         QCOMPARE(long(ModificationTimeOf(CurrentFile().NativePath()).tv_nsec), 123456789L);
     }
 
-    // The current row keeps its place among the visible rows after the rebuild.
+    // The current row keeps its place among the visible rows after the rebuild, also when the
+    // rows above it are scrolled out of sight.
     void currentRowKeepsItsPlace() {
-        mw().ListPict->SetScrollPosition(0);
-        mw().LastRow = 5;
-        const int before = mw().LastRow - mw().ListPict->ScrollPosition();
+        platform::Listbox* list = mw().ListPict;
+        const QSize size = list->size();
+        // Four rows on screen out of twelve.
+        list->resize(size.width(), list->horizontalHeader()->height() + 4 * list->rowHeight(0) +
+                                       2 * list->frameWidth());
+        list->SetScrollPosition(4);
+        QCOMPARE(list->ScrollPosition(), 4);
+        mw().LastRow = 6;
         ModalScript script;
         script.expectDialog([](QDialog*) { window().PBOk->click(); });
         mw().ChangesDates();
         QVERIFY(script.done());
-        QCOMPARE(mw().LastRow - mw().ListPict->ScrollPosition(), before);
-        QCOMPARE(mw().ListPict->ListCount(), 12);
+        const int scrolled = list->ScrollPosition();
+        list->resize(size);
+        QCOMPARE(list->ListCount(), 12);
+        QCOMPARE(mw().LastRow, 6);
+        QCOMPARE(scrolled, 4);
     }
 
     void cleanup() { clearFileFailures(); } // one not taken must not reach the next test

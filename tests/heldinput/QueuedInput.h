@@ -10,23 +10,24 @@ namespace heldinput {
 
 using Queued = QWindowSystemInterface::AsynchronousDelivery;
 
-inline void QueueClick(QWidget* target) {
+// A click at a point of target (its centre when none is given).
+inline void QueueClick(QWidget* target, QPoint at = QPoint(-1, -1)) {
     QWidget* top = target->window();
     QWindow* window = top->windowHandle();
-    const QPoint centre = target->rect().center();
-    const QPointF local = target->mapTo(top, centre);
-    const QPointF global = target->mapToGlobal(centre);
+    const QPoint point = at.x() < 0 ? target->rect().center() : at;
+    const QPointF local = target->mapTo(top, point);
+    const QPointF global = target->mapToGlobal(point);
     QWindowSystemInterface::handleMouseEvent<Queued>(window, local, global, Qt::LeftButton,
                                                      Qt::LeftButton, QEvent::MouseButtonPress);
     QWindowSystemInterface::handleMouseEvent<Queued>(window, local, global, Qt::NoButton,
                                                      Qt::LeftButton, QEvent::MouseButtonRelease);
 }
 
-inline void QueueKey(QWidget* inWindow, int key, const QString& text) {
+inline void QueueKey(QWidget* inWindow, int key, const QString& text,
+                     Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QWindow* window = inWindow->window()->windowHandle();
-    QWindowSystemInterface::handleKeyEvent<Queued>(window, QEvent::KeyPress, key, Qt::NoModifier,
-                                                   text);
-    QWindowSystemInterface::handleKeyEvent<Queued>(window, QEvent::KeyRelease, key, Qt::NoModifier,
+    QWindowSystemInterface::handleKeyEvent<Queued>(window, QEvent::KeyPress, key, modifiers, text);
+    QWindowSystemInterface::handleKeyEvent<Queued>(window, QEvent::KeyRelease, key, modifiers,
                                                    text);
 }
 

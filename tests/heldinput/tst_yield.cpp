@@ -1,16 +1,20 @@
 // The cooperative yield: the window keeps painting and the timers keep running, while the user's
 // clicks, keys and close box wait for the handler that yielded, except in a modal dialog that the
-// handler opens.
+// handler opens; then they act only on what the user saw when making them.
 #include "QueuedInput.h"
+#include "platform/HeldInput.h"
 #include "platform/System.h"
 #include "support/TestMain.h"
 
 #include <QCloseEvent>
 #include <QDialog>
+#include <QLineEdit>
+#include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <qpa/qplatformdrag.h>
 
 using namespace heldinput;
 
@@ -49,6 +53,7 @@ void YieldTimes(int n) {
 class TestYield : public QObject {
     Q_OBJECT
     Target* m_target = nullptr;
+    int m_beeps = 0;
 
 private slots:
     void init() {
@@ -59,7 +64,10 @@ private slots:
         m_target->setFocus();
         QVERIFY(QTest::qWaitForWindowActive(m_target));
     }
-    void cleanup() { delete m_target; }
+    void cleanup() {
+        delete m_target;
+        platform::resetHooks();
+    }
 
     void inputWaitsForTheHandler_data() {
         QTest::addColumn<QString>("input");
@@ -77,6 +85,77 @@ private slots:
         QCOMPARE(m_target->clicks + m_target->keys + m_target->closes, 0);
         // Once the handler has returned, the event loop hands the input over.
         QTRY_COMPARE(m_target->clicks + m_target->keys + m_target->closes, 1);
+    }
+
+    // A click held while the handler works acts only when what it aimed at is as the user saw
+    // it; otherwise it is dropped with one beep.
+    void heldClickActsOnWhatTheUserSaw_data() {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<bool>("acts");
+        QTest::newRow("nothing changed") << "nothing" << true;
+        QTest::newRow("the caption changed") << "caption" << false;
+        QTest::newRow("the caption changed, not painted yet") << "caption unpainted" << false;
+        QTest::newRow("a question came and went") << "question" << false;
+        QTest::newRow("what the user sees changed") << "view" << false;
+    }
+    void heldClickActsOnWhatTheUserSaw() {
+        QFETCH(QString, meanwhile);
+        QFETCH(bool, acts);
+        platform::hooks().beep = [this] { ++m_beeps; };
+        m_target->repaint();
+        QCoreApplication::processEvents(); // the user sees the button as it is now
+        m_beeps = 0;
+        QueueClick(m_target);
+        YieldTimes(3);
+        if (meanwhile == "caption" || meanwhile == "caption unpainted") m_target->setText("other");
+        if (meanwhile == "question") {
+            QDialog question(m_target);
+            question.setModal(true);
+            question.show();
+        }
+        if (meanwhile == "view") platform::ViewChanged();
+        if (meanwhile != "caption unpainted") YieldTimes(3);
+        QTRY_COMPARE(m_target->clicks + m_beeps, 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(m_target->clicks, acts ? 1 : 0);
+        QCOMPARE(m_beeps, acts ? 0 : 1);
+    }
+
+    // The close box aims at its window, not at what the window shows: it still acts.
+    void closeBoxHeldAcrossAChangeActs() {
+        platform::hooks().beep = [this] { ++m_beeps; };
+        m_beeps = 0;
+        QueueCloseBox(m_target);
+        YieldTimes(3);
+        platform::ViewChanged();
+        YieldTimes(3);
+        QTRY_COMPARE(m_target->closes, 1);
+        QCOMPARE(m_beeps, 0);
+    }
+
+    // A drop that comes during a yield is refused, with a beep: its program keeps its data.
+    void dropDuringAYieldIsRefused() {
+        platform::hooks().beep = [this] { ++m_beeps; };
+        auto* field = new QLineEdit(m_target);
+        field->resize(100, 30);
+        field->show();
+        QMimeData text;
+        text.setText("42");
+        const QPoint at = field->mapTo(m_target, field->rect().center());
+        m_beeps = 0;
+        QPlatformDropQtResponse dropped(false, Qt::IgnoreAction);
+        QTimer::singleShot(0, m_target, [&] {
+            QWindow* window = m_target->windowHandle();
+            QWindowSystemInterface::handleDrag(window, &text, at, Qt::CopyAction, Qt::LeftButton,
+                                               Qt::NoModifier);
+            dropped = QWindowSystemInterface::handleDrop(window, &text, at, Qt::CopyAction,
+                                                         Qt::LeftButton, Qt::NoModifier);
+        });
+        for (int i = 0; i < 200 && m_beeps == 0; ++i)
+            platform::Yield();
+        QVERIFY(!dropped.isAccepted());
+        QCOMPARE(field->text(), QString());
+        QCOMPARE(m_beeps, 1);
     }
 
     void windowPaintsAndTimersRunMeanwhile() {

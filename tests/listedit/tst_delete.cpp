@@ -138,7 +138,8 @@ private slots:
         QVERIFY(script.done());
         QCOMPARE(script.requests().first().title, QString("Warning !"));
         QCOMPARE(DialogYesNo::instance().Label1->text(),
-                 QString("Caution, you will delete the original picture.\nWant to continue ?"));
+                 QString("Caution, you will delete the original picture.\nWant to continue ?\n") +
+                     victim);
 
         QVERIFY(!DialogYesNo::instance().BevelButton1->icon().isNull());
         QCOMPARE(m_clicks, 1);

@@ -312,7 +312,8 @@ private slots:
         QImage d(path("d.png"));
         QCOMPARE(qRed(d.pixel(0, 0)), Grey("d.png"));
         QVERIFY(!QFile::exists(QFileInfo(m_dir->path()).dir().filePath("up.png")));
-        QVERIFY(mw().LabelPictInfos->text().contains(path(current)));
+        // The line may shorten a long path; its help tag holds it whole.
+        QVERIFY(mw().LabelPictInfos->toolTip().startsWith("[" + path(current) + "]\n"));
     }
 
     // A name with several dots is offered up to its last one.

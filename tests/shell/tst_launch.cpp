@@ -73,10 +73,11 @@ private slots:
         mw.TimerLaunch->start(1); // the ten seconds, shortened
         QTRY_COMPARE(m_watcher.count(ModalKind::FolderChooser), 1);
         QVERIFY(m_watcher.seen.last().windowShown);
-        QTest::qWait(200);
-        QCOMPARE(m_watcher.count(ModalKind::FolderChooser), 1);
+        // Nothing is left to open it again: the timer is stopped, and a late timeout is refused.
         QVERIFY(!mw.TimerLaunch->isActive());
         QVERIFY(mw.SelectFolderDone);
+        mw.TimerLaunch_Action();
+        QCOMPARE(m_watcher.count(ModalKind::FolderChooser), 1);
     }
 };
 
