@@ -10,6 +10,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
+
 namespace platform {
 
 enum class FileOp {
@@ -33,13 +35,17 @@ struct FileResult {
 // ENOENT; given a path, the next one on that file (for a rename, the file renamed). Several calls
 // queue several failures, taken in order.
 void failNext(FileOp op, int error, const QString& path = {});
-// Forgets every failure not yet taken.
+// Forgets every failure not yet taken, and the read hook.
 void clearFileFailures();
+// Called by every whole-file read once the file is open and its size taken, before its bytes are
+// read: a test truncates or rewrites the file there, or holds the read. Empty for none.
+void setReadHook(std::function<void(const QString& path)> hook);
 
 // The system's text for an errno value.
 QString SystemErrorText(int error);
 
-// Reads at most maxBytes from the start of the file into content.
+// Reads at most maxBytes from the start of the file into content. A file that shrinks or changes
+// while it is read fails with ENODATA: half a file must never pass for the whole one.
 FileResult ReadFileWhole(const QString& path, QByteArray& content, qint64 maxBytes);
 
 // Replaces the file's content whole, or leaves it as it was: the content goes to a new file

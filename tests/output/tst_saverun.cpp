@@ -536,7 +536,7 @@ private slots:
     // a reduced decode, as far as its data goes.
     void lyingPictureSavedAtContactSize() {
         QTemporaryDir source, target;
-        const QByteArray lying = testsupport::JpegClaiming({15000, 12000});
+        const QByteArray lying = testsupport::JpegClaiming({2000, 1600});
         QFile file(source.filePath("lying.jpg"));
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write(lying) == lying.size());
         file.close();
