@@ -162,8 +162,15 @@ int main(int argc, char** argv) {
     PrintTime(QString::asprintf("progressive screen decode: OpenAsPictureScaled %d, %d of %d read",
                                 kScreenSide, screenP.read, few),
               screenP.msPerPicture);
-    std::printf("progressive probe / baseline probe: %.2f\n",
-                probeP.msPerPicture / probe.msPerPicture);
+    // The baseline files again, now that reading the progressive ones has shown whether the
+    // first pass came from the disk rather than the page cache.
+    const Timing again = TimeEach(paths, count, [](const platform::FolderItem& item) {
+        return platform::ProbePicture(item).ok;
+    });
+    PrintTime(QString::asprintf("probe again: ProbePicture, %d of %d read", again.read, count),
+              again.msPerPicture);
+    std::printf("progressive probe / baseline probe: %.2f (against the first pass: %.2f)\n",
+                probeP.msPerPicture / again.msPerPicture, probeP.msPerPicture / probe.msPerPicture);
     return probe.read == count && full.read == few && screen.read == few &&
                    probeP.read == count && screenP.read == few
                ? 0
