@@ -412,7 +412,7 @@ bool PictureSizeAllowed(qint64 width, qint64 height) {
 }
 
 // The cost rule's figures.
-// JPEG: Huffman coding spends at least one bit on every 8x8 block of every scan, so a JPEG of a
+// JPEG: Huffman coding spends at least one bit on the DC term of every 8x8 block, so a JPEG of a
 // single colour holds at most 512 pixels a byte; real photos hold 2 to 20, scanned pages under
 // 200. 1000 admits every such file (and one cut short to half of that), and refuses a 20 KB
 // header claiming 16000 x 15000 (12000 a byte). A progressive file's decode costs a pass over
@@ -420,11 +420,11 @@ bool PictureSizeAllowed(qint64 width, qint64 height) {
 // share of bytes too (a 104 KB file of 450 scans claiming 4000 x 4000 is refused).
 constexpr qint64 kJpegPixelsPerByte = 1000;
 constexpr int kJpegUsualScans = 12;
-// Other formats, in bytes of data at the file's own depth per byte of file: screenshots of real
-// content compress under 200 to 1, photos and scanned pages under 20 to 1; deflate's own limit
-// is about 1030 to 1, LZW's and RLE's far less per pixel. 500 admits every real picture and
-// refuses a 35-byte GIF or a 1 KB RLE BMP claiming 15800 x 15800, or a PNG of zeros at deflate's
-// best (728 KB for 15800 x 15800 in RGB).
+// Other formats, in bytes of data at the depth the reader decodes to (8-bit RGB counts 32 bits,
+// as Qt holds it) per byte of file: screenshots of real content compress under 200 to 1, photos
+// and scanned pages under 20 to 1; deflate's own limit is about 1030 to 1, LZW's and RLE's far less
+// per pixel. 500 admits every real picture and refuses a 35-byte GIF or a 1 KB RLE BMP claiming
+// 15800 x 15800, or a PNG of zeros at deflate's best (728 KB for 15800 x 15800 in RGB).
 constexpr qint64 kOtherDataPerByte = 500;
 
 bool PictureCostAllowed(PictureData kind, qint64 width, qint64 height, int bitsPerPixel,

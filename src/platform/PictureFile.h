@@ -27,7 +27,7 @@ bool PictureSizeAllowed(qint64 width, qint64 height);
 // lie, and a picture of one colour that size is a real file too.
 enum class PictureData {
     Jpeg,  // pixels per byte of file
-    Other, // bytes of decoded data, at the file's own depth, per byte of file
+    Other, // bytes of decoded data, at the depth its reader decodes to, per byte of file
 };
 inline constexpr qint64 FreePicturePixels = 16'000'000;
 // The most scans libjpeg-turbo decodes of a progressive JPEG (its own bound on a decode's time);
