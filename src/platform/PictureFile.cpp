@@ -37,6 +37,9 @@ static_assert(MaxPicturePixels * 8 <= kAllocationLimitBytes);
 // Up to this many pixels a probe of a PNG, BMP, GIF or TIFF decodes the whole picture: still
 // cheap, and it proves the data. Above it the header must do.
 constexpr qint64 kSmallPicturePixels = 4'000'000;
+// Up to this size a probe reads the whole file, which proves it and counts a JPEG's scans; a
+// camera's photo of up to about 60 megapixels stays under it.
+constexpr qint64 kProbeWholeBytes = 32 * 1024 * 1024;
 
 std::once_flag g_initOnce;
 
@@ -468,6 +471,22 @@ ReducedPicture OpenAsPictureAtLeast(const FolderItem& item, QSize minimum) {
 }
 
 PictureInfo ProbePicture(const FolderItem& item) {
+    InitPictureReading();
+    if (item.isNull()) return {};
+    // A large file is listed from its header alone, read from the file in small pieces (never
+    // mapped): a folder of big scans must not cost a whole file per core in memory. A JPEG's
+    // scans are then counted when it is decoded.
+    const QFileInfo file(item.NativePath());
+    if (file.isFile() && file.size() > kProbeWholeBytes) {
+        QImageReader reader(item.NativePath());
+        PrepareReader(reader);
+        const QSize stored = reader.canRead() ? reader.size() : QSize();
+        if (stored.isValid() && !stored.isEmpty()) {
+            if (WeighQtHeader(reader, file.size()) == Verdict::Refused) return {false, true, 0, 0};
+            const QSize oriented = IsTurned(reader.transformation()) ? stored.transposed() : stored;
+            return {true, false, oriented.width(), oriented.height()};
+        }
+    }
     QString error;
     const Opened opened = OpenFile(item, QSize(), true, error);
     if (!opened.ok) return {false, opened.refused, 0, 0};
