@@ -26,6 +26,7 @@
 #include <QSemaphore>
 #include <QTimer>
 
+#include <atomic>
 #include <memory>
 
 using namespace platform;
@@ -376,6 +377,34 @@ private slots:
         MW& mw = MW::instance();
         QVERIFY(readFolder(dir.path()));
         QCOMPARE(rowNames(mw), (QStringList{"a.png", "c.png"}));
+    }
+
+    // The screen decodes a picture on a worker: the window's timers run while the file is read.
+    // Were the read on the window's thread, the timer that lets it go on could not run.
+    void screenDecodeLeavesTheWindowRunning() {
+        QTemporaryDir dir;
+        QVERIFY(writePicture(dir.filePath("a.png"), "PNG", Qt::gray, QSize(300, 200)));
+        QVERIFY(readFolder(dir.path()));
+        const QString shown = QFileInfo(dir.filePath("a.png")).absoluteFilePath();
+        const auto release = std::make_shared<QSemaphore>();
+        const auto timerRan = std::make_shared<std::atomic<bool>>(false);
+        platform::setReadHook([release, shown](const QString& path) {
+            if (QFileInfo(path).absoluteFilePath() == shown) release->tryAcquire(1, 10000);
+        });
+        const auto cleanup = qScopeGuard([release] {
+            platform::setReadHook(nullptr);
+            release->release();
+        });
+        QTimer::singleShot(0, [release, timerRan] {
+            *timerRan = true;
+            release->release();
+        });
+        MW& mw = MW::instance();
+        mw.EraseCanvas();
+        mw.ShowPicture(mw.GetCellTag(0, 0));
+        QVERIFY(*timerRan);
+        QCOMPARE(mw.ShownPicture, mw.GetCellTag(0, 0));
+        QVERIFY(!mw.BackDropPict.isNull());
     }
 
     // The headers are read ahead of the list, several at once: each listed picture still gets its
