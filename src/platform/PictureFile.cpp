@@ -365,7 +365,11 @@ Opened OpenBytes(const QByteArray& bytes, QSize minimum, bool probeOnly) {
         QImage picture;
         CountDecode();
         if (reader.read(&picture)) {
-            if (!PictureSizeAllowed(picture.width(), picture.height())) {
+            // A size the header did not tell is weighed now that it is known.
+            if (!PictureSizeAllowed(picture.width(), picture.height()) ||
+                (!known && !PictureCostAllowed(PictureData::Other, picture.width(),
+                                               picture.height(), BitsPerPixel(picture.format()), 0,
+                                               bytes.size()))) {
                 result.refused = true;
                 return result;
             }
