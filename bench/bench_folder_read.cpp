@@ -155,9 +155,9 @@ int main(int argc, char** argv) {
     const Timing screenP = TimeEach(progressive, few, [](const platform::FolderItem& item) {
         return !platform::OpenAsPictureScaled(item, kScreenSide).isNull();
     });
-    PrintTime(QString::asprintf("progressive probe: ProbePicture, %d of %d read", probeP.read,
-                                count),
-              probeP.msPerPicture);
+    PrintTime(
+        QString::asprintf("progressive probe: ProbePicture, %d of %d read", probeP.read, count),
+        probeP.msPerPicture);
     std::printf("  (%.2f s for the whole folder)\n", probeP.msPerPicture * count / 1000.0);
     PrintTime(QString::asprintf("progressive screen decode: OpenAsPictureScaled %d, %d of %d read",
                                 kScreenSide, screenP.read, few),
@@ -171,8 +171,8 @@ int main(int argc, char** argv) {
               again.msPerPicture);
     std::printf("progressive probe / baseline probe: %.2f (against the first pass: %.2f)\n",
                 probeP.msPerPicture / again.msPerPicture, probeP.msPerPicture / probe.msPerPicture);
-    return probe.read == count && full.read == few && screen.read == few &&
-                   probeP.read == count && screenP.read == few
+    return probe.read == count && full.read == few && screen.read == few && probeP.read == count &&
+                   screenP.read == few
                ? 0
                : 1;
 }

@@ -164,9 +164,8 @@ FileResult ReadFileWhole(const QString& path, QByteArray& content, qint64 maxByt
     // the file whose size was taken: fewer bytes than that size, or another size or date after.
     struct stat after {};
     if (error == 0 && regular &&
-        (content.size() < std::min<qint64>(maxBytes, before.st_size) ||
-         ::fstat(fd, &after) != 0 || after.st_size != before.st_size ||
-         after.st_mtim.tv_sec != before.st_mtim.tv_sec ||
+        (content.size() < std::min<qint64>(maxBytes, before.st_size) || ::fstat(fd, &after) != 0 ||
+         after.st_size != before.st_size || after.st_mtim.tv_sec != before.st_mtim.tv_sec ||
          after.st_mtim.tv_nsec != before.st_mtim.tv_nsec))
         error = ENODATA;
     ::close(fd);

@@ -22,6 +22,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -93,7 +94,8 @@ bool ReadBytes(const FolderItem& item, QByteArray& bytes, QString& error) {
     if (item.isNull()) return false;
     // A folder, or a file too large to be ours, is no picture; a file gone is the read's to tell.
     const QFileInfo info(item.NativePath());
-    if (info.exists() && (!info.isFile() || info.size() <= 0 || info.size() > kAllocationLimitBytes))
+    if (info.exists() &&
+        (!info.isFile() || info.size() <= 0 || info.size() > kAllocationLimitBytes))
         return false;
     const FileResult read = ReadFileWhole(item.NativePath(), bytes, kAllocationLimitBytes);
     if (!read) {
@@ -133,7 +135,8 @@ int JpegScans(const QByteArray& bytes) {
         }
         i += 2;
         if (marker == 0xD9) break; // end of picture
-        const bool standalone = marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7);
+        const bool standalone =
+            marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7);
         if (standalone) continue;
         if (i + 2 > n) break;
         const size_t length = size_t(p[i]) << 8 | p[i + 1];
@@ -204,8 +207,9 @@ Verdict ReadJpegHeader(const QByteArray& bytes, JpegHeader& header) {
     if (!header.decompressor) return Verdict::NotForTurboJpeg;
     const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
     int width = 0, height = 0, subsampling = 0, colorspace = 0;
-    if (tjDecompressHeader3(header.decompressor.get(), data, static_cast<unsigned long>(bytes.size()),
-                            &width, &height, &subsampling, &colorspace) != 0)
+    if (tjDecompressHeader3(header.decompressor.get(), data,
+                            static_cast<unsigned long>(bytes.size()), &width, &height, &subsampling,
+                            &colorspace) != 0)
         return Verdict::NotForTurboJpeg;
     if (!PictureSizeAllowed(width, height) ||
         !PictureCostAllowed(PictureData::Jpeg, width, height, 0, scans, bytes.size()))
@@ -256,11 +260,10 @@ Verdict WeighQtHeader(QImageReader& reader, qint64 fileBytes) {
     if (!stored.isValid() || stored.isEmpty()) return Verdict::Picture;
     if (!PictureSizeAllowed(stored.width(), stored.height())) return Verdict::Refused;
     const bool jpeg = reader.format() == "jpeg";
-    const bool held =
-        jpeg ? PictureCostAllowed(PictureData::Jpeg, stored.width(), stored.height(), 0, 1,
-                                  fileBytes)
-             : PictureCostAllowed(PictureData::Other, stored.width(), stored.height(),
-                                  BitsPerPixel(reader.imageFormat()), 0, fileBytes);
+    const bool held = jpeg ? PictureCostAllowed(PictureData::Jpeg, stored.width(), stored.height(),
+                                                0, 1, fileBytes)
+                           : PictureCostAllowed(PictureData::Other, stored.width(), stored.height(),
+                                                BitsPerPixel(reader.imageFormat()), 0, fileBytes);
     return held ? Verdict::Picture : Verdict::Refused;
 }
 
@@ -321,8 +324,11 @@ struct Opened {
     QSize whole;            // the way up
 };
 
+// The least size a reduced decode must give, from the picture's whole size the way up.
+using MinimumFor = std::function<QSize(QSize whole)>;
+
 // Opens the bytes of a file as a picture, or with probeOnly proves it and tells its size.
-Opened OpenBytes(const QByteArray& bytes, QSize minimum, bool probeOnly) {
+Opened OpenBytes(const QByteArray& bytes, const MinimumFor& minimumFor, bool probeOnly) {
     Opened result;
     if (LooksLikeJpeg(bytes)) {
         JpegHeader header;
@@ -331,14 +337,12 @@ Opened OpenBytes(const QByteArray& bytes, QSize minimum, bool probeOnly) {
             result.refused = true;
             return result;
         case Verdict::Picture:
-            if (probeOnly) {
+            result.whole =
+                IsTurned(header.transformation) ? header.stored.transposed() : header.stored;
+            if (probeOnly)
                 result.ok = true;
-                result.whole = IsTurned(header.transformation) ? header.stored.transposed()
-                                                                : header.stored;
-            } else {
-                result.ok = DecodeJpeg(bytes, header, minimum, result.reduced);
-                result.whole = result.reduced.whole;
-            }
+            else
+                result.ok = DecodeJpeg(bytes, header, minimumFor(result.whole), result.reduced);
             return result;
         case Verdict::NotForTurboJpeg:
             break;
@@ -367,9 +371,9 @@ Opened OpenBytes(const QByteArray& bytes, QSize minimum, bool probeOnly) {
         if (reader.read(&picture)) {
             // A size the header did not tell is weighed now that it is known.
             if (!PictureSizeAllowed(picture.width(), picture.height()) ||
-                (!known && !PictureCostAllowed(PictureData::Other, picture.width(),
-                                               picture.height(), BitsPerPixel(picture.format()), 0,
-                                               bytes.size()))) {
+                (!known &&
+                 !PictureCostAllowed(PictureData::Other, picture.width(), picture.height(),
+                                     BitsPerPixel(picture.format()), 0, bytes.size()))) {
                 result.refused = true;
                 return result;
             }
@@ -394,16 +398,17 @@ Opened OpenBytes(const QByteArray& bytes, QSize minimum, bool probeOnly) {
 }
 
 // The file read into memory, then opened; the system's reason when it could not be read.
-Opened OpenFile(const FolderItem& item, QSize minimum, bool probeOnly, QString& error) {
+Opened OpenFile(const FolderItem& item, const MinimumFor& minimumFor, bool probeOnly,
+                QString& error) {
     InitPictureReading();
     QByteArray bytes;
     if (!ReadBytes(item, bytes, error)) return {};
-    return OpenBytes(bytes, minimum, probeOnly);
+    return OpenBytes(bytes, minimumFor, probeOnly);
 }
 
-ReducedPicture OpenReduced(const FolderItem& item, QSize minimum) {
+ReducedPicture OpenReduced(const FolderItem& item, const MinimumFor& minimumFor) {
     ReducedPicture out;
-    Opened opened = OpenFile(item, minimum, false, out.error);
+    Opened opened = OpenFile(item, minimumFor, false, out.error);
     if (opened.ok) {
         out.picture = std::move(opened.reduced.picture);
         out.whole = opened.whole;
@@ -434,8 +439,8 @@ constexpr int kJpegUsualScans = 12;
 // 15800 x 15800, or a PNG of zeros at deflate's best (728 KB for 15800 x 15800 in RGB).
 constexpr qint64 kOtherDataPerByte = 500;
 
-bool PictureCostAllowed(PictureData kind, qint64 width, qint64 height, int bitsPerPixel,
-                        int scans, qint64 fileBytes) {
+bool PictureCostAllowed(PictureData kind, qint64 width, qint64 height, int bitsPerPixel, int scans,
+                        qint64 fileBytes) {
     if (width <= 0 || height <= 0 || fileBytes <= 0) return false;
     const double pixels = double(width) * double(height);
     const double free = double(FreePicturePixels);
@@ -467,11 +472,11 @@ void InitPictureReading() {
 }
 
 QImage OpenAsPicture(const FolderItem& item) {
-    return OpenReduced(item, QSize()).picture;
+    return OpenReduced(item, [](QSize) { return QSize(); }).picture;
 }
 
 ReducedPicture OpenAsPictureAtLeast(const FolderItem& item, QSize minimum) {
-    return OpenReduced(item, minimum);
+    return OpenReduced(item, [minimum](QSize) { return minimum; });
 }
 
 PictureInfo ProbePicture(const FolderItem& item) {
@@ -492,27 +497,21 @@ PictureInfo ProbePicture(const FolderItem& item) {
         }
     }
     QString error;
-    const Opened opened = OpenFile(item, QSize(), true, error);
+    const Opened opened = OpenFile(
+        item, [](QSize) { return QSize(); }, true, error);
     if (!opened.ok) return {false, opened.refused, 0, 0};
     return {true, false, opened.whole.width(), opened.whole.height()};
 }
 
 QImage OpenAsPictureScaled(const FolderItem& item, int longestSide) {
-    InitPictureReading();
-    QByteArray bytes;
+    // A JPEG is decoded at the eighth its own size, the way up, calls for.
+    const auto minimumFor = [longestSide](QSize whole) {
+        return longestSide > 0 && LongerThan(whole, longestSide)
+                   ? FitLongestSide(whole, longestSide)
+                   : QSize();
+    };
     QString error;
-    if (!ReadBytes(item, bytes, error)) return {};
-    QSize minimum;
-    if (longestSide > 0 && LooksLikeJpeg(bytes)) {
-        // The JPEG's own size, the way up, decides the eighth to decode at.
-        JpegHeader header;
-        if (ReadJpegHeader(bytes, header) == Verdict::Picture) {
-            const QSize oriented =
-                IsTurned(header.transformation) ? header.stored.transposed() : header.stored;
-            if (LongerThan(oriented, longestSide)) minimum = FitLongestSide(oriented, longestSide);
-        }
-    }
-    Opened opened = OpenBytes(bytes, minimum, false);
+    Opened opened = OpenFile(item, minimumFor, false, error);
     if (!opened.ok) return {};
     QImage picture = std::move(opened.reduced.picture);
     if (longestSide <= 0 || !LongerThan(opened.whole, longestSide)) return picture;

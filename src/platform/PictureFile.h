@@ -35,8 +35,8 @@ inline constexpr qint64 FreePicturePixels = 16'000'000;
 inline constexpr int MaxJpegScans = 500;
 // True when fileBytes can hold a width x height picture of bitsPerPixel (Other) or, for a JPEG,
 // of scans scans.
-bool PictureCostAllowed(PictureData kind, qint64 width, qint64 height, int bitsPerPixel,
-                        int scans, qint64 fileBytes);
+bool PictureCostAllowed(PictureData kind, qint64 width, qint64 height, int bitsPerPixel, int scans,
+                        qint64 fileBytes);
 
 struct PictureInfo {
     bool ok = false;      // some decoder reads the file

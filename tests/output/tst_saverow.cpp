@@ -9,8 +9,8 @@
 #include "support/TestMain.h"
 
 #include <QFile>
-#include <QScopeGuard>
 #include <QImageWriter>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <turbojpeg.h>

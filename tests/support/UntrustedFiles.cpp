@@ -2,8 +2,8 @@
 
 // Standard
 #include <csetjmp>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 // libjpeg, for a scan script of our own; TurboJPEG writes none
