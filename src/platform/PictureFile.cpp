@@ -183,6 +183,7 @@ enum class Verdict { Picture, Refused, NotForTurboJpeg };
 
 struct JpegHeader {
     Decompressor decompressor;
+    int scans = 1;
     QSize stored;
     QImageIOHandler::Transformations transformation = QImageIOHandler::TransformationNone;
 };
@@ -202,6 +203,7 @@ QImageIOHandler::Transformations JpegTransformation(const QByteArray& bytes) {
 // same: CMYK and YCCK (print files, Adobe's inverted ink) are Qt's to convert.
 Verdict ReadJpegHeader(const QByteArray& bytes, JpegHeader& header) {
     const int scans = JpegScans(bytes);
+    header.scans = std::max(1, scans);
     if (scans > MaxJpegScans) return Verdict::Refused;
     header.decompressor.reset(tjInitDecompress());
     if (!header.decompressor) return Verdict::NotForTurboJpeg;
@@ -255,13 +257,13 @@ int BitsPerPixel(QImage::Format format) {
 
 // The header's claim against both rules; Picture when the size is unknown until decoded (Qt's
 // allocation limit then bounds the decode, and the rules are asked after it).
-Verdict WeighQtHeader(QImageReader& reader, qint64 fileBytes) {
+Verdict WeighQtHeader(QImageReader& reader, qint64 fileBytes, int jpegScans) {
     const QSize stored = reader.size();
     if (!stored.isValid() || stored.isEmpty()) return Verdict::Picture;
     if (!PictureSizeAllowed(stored.width(), stored.height())) return Verdict::Refused;
     const bool jpeg = reader.format() == "jpeg";
     const bool held = jpeg ? PictureCostAllowed(PictureData::Jpeg, stored.width(), stored.height(),
-                                                0, 1, fileBytes)
+                                                0, jpegScans, fileBytes)
                            : PictureCostAllowed(PictureData::Other, stored.width(), stored.height(),
                                                 BitsPerPixel(reader.imageFormat()), 0, fileBytes);
     return held ? Verdict::Picture : Verdict::Refused;
@@ -330,6 +332,7 @@ using MinimumFor = std::function<QSize(QSize whole)>;
 // Opens the bytes of a file as a picture, or with probeOnly proves it and tells its size.
 Opened OpenBytes(const QByteArray& bytes, const MinimumFor& minimumFor, bool probeOnly) {
     Opened result;
+    int scans = 1; // of a JPEG left to Qt's reader, counted all the same
     if (LooksLikeJpeg(bytes)) {
         JpegHeader header;
         switch (ReadJpegHeader(bytes, header)) {
@@ -345,6 +348,7 @@ Opened OpenBytes(const QByteArray& bytes, const MinimumFor& minimumFor, bool pro
                 result.ok = DecodeJpeg(bytes, header, minimumFor(result.whole), result.reduced);
             return result;
         case Verdict::NotForTurboJpeg:
+            scans = header.scans;
             break;
         }
     }
@@ -354,7 +358,7 @@ Opened OpenBytes(const QByteArray& bytes, const MinimumFor& minimumFor, bool pro
     QImageReader reader(&buffer);
     PrepareReader(reader);
     if (reader.canRead()) {
-        if (WeighQtHeader(reader, bytes.size()) == Verdict::Refused) {
+        if (WeighQtHeader(reader, bytes.size(), scans) == Verdict::Refused) {
             result.refused = true;
             return result;
         }
@@ -491,7 +495,9 @@ PictureInfo ProbePicture(const FolderItem& item) {
         PrepareReader(reader);
         const QSize stored = reader.canRead() ? reader.size() : QSize();
         if (stored.isValid() && !stored.isEmpty()) {
-            if (WeighQtHeader(reader, file.size()) == Verdict::Refused) return {false, true, 0, 0};
+            // Its scans are counted when it is decoded.
+            if (WeighQtHeader(reader, file.size(), 1) == Verdict::Refused)
+                return {false, true, 0, 0};
             const QSize oriented = IsTurned(reader.transformation()) ? stored.transposed() : stored;
             return {true, false, oriented.width(), oriented.height()};
         }
