@@ -89,7 +89,13 @@ public:
         for (;;) {
             Slot& slot = m_state->entries[size_t(n)];
             if (slot.done) return slot.info;
-            if (slot.started.isValid() && slot.started.hasExpired(kPatience.count())) return {};
+            if (slot.started.isValid() && slot.started.hasExpired(kPatience.count())) {
+                // The stalled read keeps its thread until the system answers: another takes its
+                // place, so later reads are not left waiting behind it.
+                slot.abandoned = true;
+                ResizePool(+1);
+                return {};
+            }
             m_state->changed.wait_for(lock, std::chrono::milliseconds(20));
             lock.unlock();
             platform::Yield();
@@ -103,6 +109,7 @@ private:
     struct Slot {
         QElapsedTimer started; // invalid until its read begins
         bool done = false;
+        bool abandoned = false; // given up on; its thread was replaced
         platform::PictureInfo info;
     };
     struct State {
@@ -119,12 +126,15 @@ private:
             return true;
         }
         void End(qsizetype n, const platform::PictureInfo& info) {
+            bool abandoned = false;
             {
                 const std::lock_guard guard(lock);
                 entries[size_t(n)].info = info;
                 entries[size_t(n)].done = true;
+                abandoned = entries[size_t(n)].abandoned;
             }
             changed.notify_all();
+            if (abandoned) ResizePool(-1);
         }
     };
 
@@ -135,6 +145,11 @@ private:
             return p;
         }();
         return *pool;
+    }
+    static void ResizePool(int change) {
+        static std::mutex resizing;
+        const std::lock_guard guard(resizing);
+        Pool().setMaxThreadCount(Pool().maxThreadCount() + change);
     }
 
     std::shared_ptr<State> m_state;

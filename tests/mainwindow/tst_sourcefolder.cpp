@@ -377,6 +377,12 @@ private slots:
         MW& mw = MW::instance();
         QVERIFY(readFolder(dir.path()));
         QCOMPARE(rowNames(mw), (QStringList{"a.png", "c.png"}));
+        // The stalled read still holds its thread; the next folder is read all the same.
+        QTemporaryDir next;
+        for (const char* name : {"d.png", "e.png"})
+            QVERIFY(writePicture(next.filePath(name), "PNG"));
+        QVERIFY(readFolder(next.path()));
+        QCOMPARE(rowNames(mw), (QStringList{"d.png", "e.png"}));
     }
 
     // The screen decodes a picture on a worker: the window's timers run while the file is read.
