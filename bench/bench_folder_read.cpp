@@ -1,5 +1,6 @@
 // How long a folder of camera photos takes to list: ProbePicture on every file, against a full
-// decode (and the screen's reduced decode) of a few of them.
+// decode (and the screen's reduced decode) of a few of them; then the same for progressive copies
+// of the same photos (jpegtran -progressive's work, through TurboJPEG's lossless transform).
 // Usage: bench_folder_read [count]   (count of 6000 by 4000 JPEG files to make, 100 by default)
 
 #include "platform/FolderItem.h"
@@ -10,11 +11,15 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
 #include <QTemporaryDir>
 #include <QtConcurrent/QtConcurrentMap>
+
+// libjpeg-turbo
+#include <turbojpeg.h>
 
 // Standard
 #include <cmath>
@@ -42,6 +47,32 @@ template <typename Work> Timing TimeEach(const QStringList& paths, int count, Wo
         timing.read += work(platform::FolderItem(paths[i])) ? 1 : 0;
     timing.msPerPicture = timer.nsecsElapsed() / 1e6 / count;
     return timing;
+}
+
+// A progressive copy of a JPEG file, its coefficients untouched; false when it cannot be made.
+bool WriteProgressiveCopy(const QString& from, const QString& to) {
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly)) return false;
+    const QByteArray jpeg = in.readAll();
+    tjhandle handle = tjInitTransform();
+    if (!handle) return false;
+    unsigned char* out = nullptr;
+    unsigned long outSize = 0;
+    tjtransform transform{};
+    transform.op = TJXOP_NONE;
+    transform.options = TJXOPT_PROGRESSIVE;
+    const int status =
+        tjTransform(handle, reinterpret_cast<const unsigned char*>(jpeg.constData()),
+                    static_cast<unsigned long>(jpeg.size()), 1, &out, &outSize, &transform, 0);
+    tjDestroy(handle);
+    bool ok = status == 0;
+    if (ok) {
+        QFile file(to);
+        ok = file.open(QIODevice::WriteOnly) &&
+             file.write(reinterpret_cast<const char*>(out), qint64(outSize)) == qint64(outSize);
+    }
+    tjFree(out);
+    return ok;
 }
 
 void PrintTime(const QString& what, double ms) {
@@ -107,5 +138,41 @@ int main(int argc, char** argv) {
                                 screen.read, few),
               screen.msPerPicture);
     std::printf("probe / full decode: %.1f %%\n", 100.0 * probe.msPerPicture / full.msPerPicture);
-    return probe.read == count && full.read == few && screen.read == few ? 0 : 1;
+
+    // The same photos as progressive JPEGs: listing must stay a header read.
+    QStringList progressive;
+    for (const QString& path : paths)
+        progressive << QString(path).replace(".jpg", "-progressive.jpg");
+    const QList<bool> copied = QtConcurrent::blockingMapped<QList<bool>>(
+        seeds, [&](int seed) { return WriteProgressiveCopy(paths[seed], progressive[seed]); });
+    if (copied.contains(false)) {
+        std::fprintf(stderr, "could not write the progressive copies\n");
+        return 1;
+    }
+    const Timing probeP = TimeEach(progressive, count, [](const platform::FolderItem& item) {
+        return platform::ProbePicture(item).ok;
+    });
+    const Timing screenP = TimeEach(progressive, few, [](const platform::FolderItem& item) {
+        return !platform::OpenAsPictureScaled(item, kScreenSide).isNull();
+    });
+    PrintTime(
+        QString::asprintf("progressive probe: ProbePicture, %d of %d read", probeP.read, count),
+        probeP.msPerPicture);
+    std::printf("  (%.2f s for the whole folder)\n", probeP.msPerPicture * count / 1000.0);
+    PrintTime(QString::asprintf("progressive screen decode: OpenAsPictureScaled %d, %d of %d read",
+                                kScreenSide, screenP.read, few),
+              screenP.msPerPicture);
+    // The baseline files again, now that reading the progressive ones has shown whether the
+    // first pass came from the disk rather than the page cache.
+    const Timing again = TimeEach(paths, count, [](const platform::FolderItem& item) {
+        return platform::ProbePicture(item).ok;
+    });
+    PrintTime(QString::asprintf("probe again: ProbePicture, %d of %d read", again.read, count),
+              again.msPerPicture);
+    std::printf("progressive probe / baseline probe: %.2f (against the first pass: %.2f)\n",
+                probeP.msPerPicture / again.msPerPicture, probeP.msPerPicture / probe.msPerPicture);
+    return probe.read == count && full.read == few && screen.read == few && probeP.read == count &&
+                   screenP.read == few
+               ? 0
+               : 1;
 }

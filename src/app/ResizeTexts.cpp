@@ -40,6 +40,11 @@ const LanguageText textsTable[] = {
     {&StrFolderHasNoPictures, "No picture in this folder.", "Pas d'images dans ce dossier."},
     {&StrNamesNotReadable, " picture file(s) not read: their names are not valid UTF-8.",
      " fichier(s) image non lu(s) : leur nom n'est pas en UTF-8 valide."},
+    {&StrPicturesRefused,
+     " picture file(s) not read: they claim more pixels than their data holds or the program "
+     "opens.",
+     " fichier(s) image non lu(s) : ils annoncent plus de pixels que leurs données n'en "
+     "contiennent ou que le programme n'en ouvre."},
     {&StrNbrImages, " pictures(s)", " images(s)"},
     {&StrSelected, " selected", " sélectionnée(s)"},
     {&StrFilesLoaded, " pictures(s) loaded", " images(s) lue(s)"},

@@ -23,6 +23,7 @@ inline QString StrStatColor;
 inline QString StrPromptOpen;
 inline QString StrFolderHasNoPictures;
 inline QString StrNamesNotReadable;
+inline QString StrPicturesRefused;
 inline QString StrNbrImages;
 inline QString StrSelected;
 inline QString StrFilesLoaded;

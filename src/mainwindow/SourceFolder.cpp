@@ -23,8 +23,13 @@
 #include <QScopedValueRollback>
 #include <QThreadPool>
 #include <QTimer>
-#include <QtConcurrent/QtConcurrentMap>
 #include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 namespace {
 
@@ -62,25 +67,92 @@ private:
 
 // The headers of a folder's picture files, read on every core ahead of the read's loop, which
 // takes them in the folder's order: the loop's window work overlaps the reading. A pool of its own,
-// as Qt's global pool scales the window's pictures and the window must not wait behind it.
+// as Qt's global pool scales the window's pictures and the window must not wait behind it; it
+// lives as long as the program, so a read stuck on a file never holds the end of the folder read.
 class HeaderReader {
 public:
-    explicit HeaderReader(QList<platform::FolderItem> pictures) {
-        m_pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
-        m_headers = QtConcurrent::mapped(
-            &m_pool, std::move(pictures),
-            [](const platform::FolderItem& item) { return platform::ProbePicture(item); });
+    explicit HeaderReader(const QList<platform::FolderItem>& pictures)
+        : m_state(std::make_shared<State>(pictures.size())) {
+        for (qsizetype n = 0; n < pictures.size(); ++n)
+            Pool().start([state = m_state, item = pictures.at(n), n] {
+                if (!state->Begin(n)) return;
+                state->End(n, platform::ProbePicture(item));
+            });
     }
-    ~HeaderReader() {
-        m_headers.cancel();
-        m_headers.waitForFinished();
+    ~HeaderReader() { m_state->cancelled = true; }
+
+    // The header of the n-th picture file given. While it is being read the window goes on
+    // (painting and timers; input waits); a file still not read kPatience after its read began
+    // (a stalled network folder, a card pulled out) counts as unreadable.
+    platform::PictureInfo Take(qsizetype n) {
+        std::unique_lock lock(m_state->lock);
+        for (;;) {
+            Slot& slot = m_state->entries[size_t(n)];
+            if (slot.done) return slot.info;
+            if (slot.started.isValid() && slot.started.hasExpired(kPatience.count())) {
+                // The stalled read keeps its thread until the system answers: another takes its
+                // place, so later reads are not left waiting behind it.
+                slot.abandoned = true;
+                ResizePool(+1);
+                return {};
+            }
+            m_state->changed.wait_for(lock, std::chrono::milliseconds(20));
+            lock.unlock();
+            platform::Yield();
+            lock.lock();
+        }
     }
-    // The header of the n-th picture file given, waiting for it if it is not read yet.
-    platform::PictureInfo Take(int n) { return m_headers.resultAt(n); }
 
 private:
-    QThreadPool m_pool;
-    QFuture<platform::PictureInfo> m_headers;
+    static constexpr std::chrono::milliseconds kPatience{2000};
+
+    struct Slot {
+        QElapsedTimer started; // invalid until its read begins
+        bool done = false;
+        bool abandoned = false; // given up on; its thread was replaced
+        platform::PictureInfo info;
+    };
+    struct State {
+        explicit State(qsizetype count) : entries(size_t(count)) {}
+        std::mutex lock;
+        std::condition_variable changed;
+        std::vector<Slot> entries;
+        std::atomic<bool> cancelled{false};
+
+        bool Begin(qsizetype n) {
+            if (cancelled) return false;
+            const std::lock_guard guard(lock);
+            entries[size_t(n)].started.start();
+            return true;
+        }
+        void End(qsizetype n, const platform::PictureInfo& info) {
+            bool abandoned = false;
+            {
+                const std::lock_guard guard(lock);
+                entries[size_t(n)].info = info;
+                entries[size_t(n)].done = true;
+                abandoned = entries[size_t(n)].abandoned;
+            }
+            changed.notify_all();
+            if (abandoned) ResizePool(-1);
+        }
+    };
+
+    static QThreadPool& Pool() {
+        static QThreadPool* pool = [] {
+            auto* p = new QThreadPool;
+            p->setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+            return p;
+        }();
+        return *pool;
+    }
+    static void ResizePool(int change) {
+        static std::mutex resizing;
+        const std::lock_guard guard(resizing);
+        Pool().setMaxThreadCount(Pool().maxThreadCount() + change);
+    }
+
+    std::shared_ptr<State> m_state;
 };
 
 // Picture files whose names are not valid UTF-8: no listing holds them and nothing opens them.
@@ -157,6 +229,7 @@ void MW::LoadPictures() {
     STNbrSaved->show();
     ListPict->DeleteAllRows();
     int loaded = 0;
+    int refused = 0;
     const auto showProgress = [this, &loaded](int item) {
         ProgressBar1->setValue(item);
         ProgressBar1->repaint();
@@ -182,6 +255,7 @@ void MW::LoadPictures() {
                 int index = 0;
                 AddPictureToList(item, QSize(info.width, info.height), index);
             }
+            if (info.refused) ++refused;
             ++loaded;
         }
         if (pace.Due()) {
@@ -201,6 +275,7 @@ void MW::LoadPictures() {
     STNbrSaved->hide();
     if (const int unreadable = UnreadablyNamedPictures(InitialFolder))
         platform::MsgBox(QString::number(unreadable) + ZuvadResize::StrNamesNotReadable);
+    if (refused > 0) platform::MsgBox(QString::number(refused) + ZuvadResize::StrPicturesRefused);
 }
 
 void MW::FinishRead() {

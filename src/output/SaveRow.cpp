@@ -40,8 +40,9 @@ Photographie WithoutRotation(Photographie rec) {
 // an eighth that only just covers the contact size, resampled, loses the fine detail a full
 // decode keeps. The sizes all come from the full-size geometry, so the file is as large as that
 // road makes it. Null when this road does not apply (the caller takes the full-resolution one);
-// sets failed when the file does not open at all.
-QImage RenderContactReduced(const SaveRowInput& in, bool& failed) {
+// sets failed when the file does not open at all, with the system's reason in readError when it
+// could not be read.
+QImage RenderContactReduced(const SaveRowInput& in, bool& failed, QString& readError) {
     const Photographie& rec = in.record;
     const QSize whole(rec.Width, rec.Height);
     if (whole.isEmpty()) return {};
@@ -64,6 +65,7 @@ QImage RenderContactReduced(const SaveRowInput& in, bool& failed) {
         platform::OpenAsPictureAtLeast(platform::FolderItem(in.path), minimum);
     if (opened.picture.isNull()) {
         failed = true;
+        readError = opened.error;
         return {};
     }
     // A file changed since the folder was read: the record's part of it is the full road's
@@ -129,24 +131,42 @@ bool SameWork(const SaveRowInput& a, const SaveRowInput& b) {
            r.Invert == s.Invert && r.Sepia == s.Sepia;
 }
 
-QImage RenderAtFullResolution(const SaveRowInput& in) {
-    const QImage rendered = render::RenderFullSize(in.record, in.path, in.maxCanvasSize).picture;
-    if (in.fullSize || rendered.isNull()) return rendered;
-    return ScaleToContactSize(rendered, in.printSize);
+namespace {
+
+struct Rendered {
+    QImage picture;
+    QString readError;
+};
+
+Rendered FullResolution(const SaveRowInput& in) {
+    render::FullSizeRender full = render::RenderFullSize(in.record, in.path, in.maxCanvasSize);
+    if (in.fullSize || full.picture.isNull()) return {std::move(full.picture), full.error};
+    return {ScaleToContactSize(full.picture, in.printSize), {}};
 }
 
-QImage RenderForSave(const SaveRowInput& in) {
+Rendered Render(const SaveRowInput& in) {
     const Photographie& rec = in.record;
     if (!in.fullSize && rec.BlurrHits <= 0 && rec.SharperHits <= 0) {
         bool failed = false;
+        QString readError;
         try {
-            QImage reduced = RenderContactReduced(in, failed);
-            if (!reduced.isNull() || failed) return reduced;
+            QImage reduced = RenderContactReduced(in, failed, readError);
+            if (!reduced.isNull() || failed) return {std::move(reduced), readError};
         } catch (...) {
             return {};
         }
     }
-    return RenderAtFullResolution(in);
+    return FullResolution(in);
+}
+
+} // namespace
+
+QImage RenderAtFullResolution(const SaveRowInput& in) {
+    return FullResolution(in).picture;
+}
+
+QImage RenderForSave(const SaveRowInput& in) {
+    return Render(in).picture;
 }
 
 QImage RenderForPrint(SaveRowInput in) {
@@ -162,8 +182,12 @@ QImage RenderForPrint(SaveRowInput in) {
 SaveRowResult RenderAndEncode(const SaveRowInput& in) {
     SaveRowResult result;
     try {
-        const QImage picture = RenderForSave(in);
-        if (picture.isNull()) return result;
+        Rendered rendered = Render(in);
+        const QImage picture = std::move(rendered.picture);
+        if (picture.isNull()) {
+            result.readError = rendered.readError;
+            return result;
+        }
         imaging::JpegEncodeResult encoded = imaging::EncodeJpeg(picture, kSaveQuality);
         result.size = picture.size();
         result.jpeg = std::move(encoded.bytes);

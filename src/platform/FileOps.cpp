@@ -46,6 +46,7 @@ struct PendingFailures {
     std::condition_variable changed;
     int held = 0;
     quint64 releases = 0; // counts releaseHeld() calls, so each held operation knows its own
+    std::function<void(const QString&)> readHook;
 };
 
 QString absolute(const QString& path) {
@@ -215,6 +216,7 @@ void clearFileFailures() {
     const std::lock_guard<std::mutex> guard(p.lock);
     p.errors.clear();
     p.holds.clear();
+    p.readHook = nullptr;
     ++p.releases;
     p.changed.notify_all();
 }
@@ -245,6 +247,12 @@ bool waitUntilHeld(int ms) {
     return p.changed.wait_for(guard, std::chrono::milliseconds(ms), [&] { return p.held > 0; });
 }
 
+void setReadHook(std::function<void(const QString& path)> hook) {
+    PendingFailures& p = pending();
+    const std::lock_guard<std::mutex> guard(p.lock);
+    p.readHook = std::move(hook);
+}
+
 QString SystemErrorText(int error) {
     char buffer[256];
     // The GNU form: returns the text, in buffer or in static storage.
@@ -257,6 +265,21 @@ FileResult ReadFileWhole(const QString& path, QByteArray& content, qint64 maxByt
     if (const int error = takeFailure(FileOp::Read, path)) return failure(error);
     const int fd = ::open(systemName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return failure(errno);
+    struct stat before {};
+    if (::fstat(fd, &before) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return failure(error);
+    }
+    const bool regular = S_ISREG(before.st_mode);
+    if (regular) content.reserve(std::min<qint64>(maxBytes, before.st_size));
+    std::function<void(const QString&)> hook;
+    {
+        PendingFailures& p = pending();
+        const std::lock_guard<std::mutex> guard(p.lock);
+        hook = p.readHook;
+    }
+    if (hook) hook(path);
     constexpr qint64 Chunk = 64 * 1024;
     int error = 0;
     while (content.size() < maxBytes) {
@@ -272,6 +295,14 @@ FileResult ReadFileWhole(const QString& path, QByteArray& content, qint64 maxByt
         if (n < 0) error = errno;
         if (n <= 0) break;
     }
+    // A file cut short or rewritten meanwhile (a sync, a camera import, a pulled card) is not
+    // the file whose size was taken: fewer bytes than that size, or another size or date after.
+    struct stat after {};
+    if (error == 0 && regular &&
+        (content.size() < std::min<qint64>(maxBytes, before.st_size) || ::fstat(fd, &after) != 0 ||
+         after.st_size != before.st_size || after.st_mtim.tv_sec != before.st_mtim.tv_sec ||
+         after.st_mtim.tv_nsec != before.st_mtim.tv_nsec))
+        error = ENODATA;
     ::close(fd);
     if (error != 0) {
         content.clear();

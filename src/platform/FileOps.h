@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 
 namespace platform {
 
@@ -43,8 +44,12 @@ struct FileResult {
 // ENOENT; given a path, the next one on that file (for a rename, the file renamed). Several calls
 // queue several failures, taken in order.
 void failNext(FileOp op, int error, const QString& path = {});
-// Forgets every failure and hold not yet taken and lets every held operation go on.
+// Forgets every failure and hold not yet taken, lets every held operation go on, and drops the
+// read hook.
 void clearFileFailures();
+// Called by every whole-file read once the file is open and its size taken, before its bytes are
+// read: a test truncates or rewrites the file there, or holds the read. Empty for none.
+void setReadHook(std::function<void(const QString& path)> hook);
 
 // The next operation of kind op (given a path, the next one on that file) waits, on its own
 // thread, at the point where failNext() would fail it, until releaseHeld(); a failure chosen for
@@ -60,7 +65,8 @@ bool waitUntilHeld(int ms);
 // The system's text for an errno value.
 QString SystemErrorText(int error);
 
-// Reads at most maxBytes from the start of the file into content.
+// Reads at most maxBytes from the start of the file into content. A file that shrinks or changes
+// while it is read fails with ENODATA: half a file must never pass for the whole one.
 FileResult ReadFileWhole(const QString& path, QByteArray& content, qint64 maxBytes);
 
 struct WriteOptions {

@@ -1,8 +1,10 @@
 #include "platform/PictureFile.h"
 
+#include "platform/FileOps.h"
 #include "platform/Memory.h"
 
 // Qt
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -17,7 +19,10 @@
 
 // Standard
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -33,12 +38,11 @@ static_assert(MaxPicturePixels * 8 <= kAllocationLimitBytes);
 // Up to this many pixels a probe of a PNG, BMP, GIF or TIFF decodes the whole picture: still
 // cheap, and it proves the data. Above it the header must do.
 constexpr qint64 kSmallPicturePixels = 4'000'000;
+// Up to this size a probe reads the whole file, which proves it and counts a JPEG's scans; a
+// camera's photo of up to about 60 megapixels stays under it.
+constexpr qint64 kProbeWholeBytes = 32 * 1024 * 1024;
 
 std::once_flag g_initOnce;
-
-bool IsFile(const FolderItem& item) {
-    return !item.isNull() && QFileInfo(item.NativePath()).isFile();
-}
 
 // The format comes from the content: a JPEG named .gif opens, a text named .jpg does not.
 void PrepareReader(QImageReader& reader) {
@@ -75,7 +79,84 @@ bool LongerThan(QSize size, int longestSide) {
     return std::max(size.width(), size.height()) > longestSide;
 }
 
+// ---- The file's bytes: read whole into memory, never mapped, so a file cut short while it is
+// read gives a reason instead of a fault in the middle of a decoder.
+
+std::atomic<quint64> g_decodes{0};
+
+void CountDecode() {
+    g_decodes.fetch_add(1, std::memory_order_relaxed);
+}
+
+// The file's bytes; false with the system's reason in error when it cannot be read whole, false
+// with no reason when it is too large to be a picture we open.
+bool ReadBytes(const FolderItem& item, QByteArray& bytes, QString& error) {
+    if (item.isNull()) return false;
+    // A folder, or a file too large to be ours, is no picture; a file gone is the read's to tell.
+    const QFileInfo info(item.NativePath());
+    if (info.exists() &&
+        (!info.isFile() || info.size() <= 0 || info.size() > kAllocationLimitBytes))
+        return false;
+    const FileResult read = ReadFileWhole(item.NativePath(), bytes, kAllocationLimitBytes);
+    if (!read) {
+        error = read.reason;
+        return false;
+    }
+    return !bytes.isEmpty();
+}
+
 // ---- JPEG through TurboJPEG: decoded at an eighth, a quarter ... directly when less is needed.
+
+bool LooksLikeJpeg(const QByteArray& bytes) {
+    return bytes.size() > 3 && uchar(bytes[0]) == 0xFF && uchar(bytes[1]) == 0xD8 &&
+           uchar(bytes[2]) == 0xFF;
+}
+
+// The scans of a JPEG, counted by walking its markers (a pass at memory speed, no decoding);
+// stops counting past MaxJpegScans.
+int JpegScans(const QByteArray& bytes) {
+    const auto* p = reinterpret_cast<const uchar*>(bytes.constData());
+    const size_t n = size_t(bytes.size());
+    const auto nextFF = [&](size_t from) {
+        const void* found = from < n ? std::memchr(p + from, 0xFF, n - from) : nullptr;
+        return found ? size_t(static_cast<const uchar*>(found) - p) : n;
+    };
+    int scans = 0;
+    size_t i = 2;
+    while (i + 1 < n && scans <= MaxJpegScans) {
+        if (p[i] != 0xFF) {
+            i = nextFF(i);
+            continue;
+        }
+        const uchar marker = p[i + 1];
+        if (marker == 0xFF) { // fill
+            ++i;
+            continue;
+        }
+        i += 2;
+        if (marker == 0xD9) break; // end of picture
+        const bool standalone =
+            marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7);
+        if (standalone) continue;
+        if (i + 2 > n) break;
+        const size_t length = size_t(p[i]) << 8 | p[i + 1];
+        if (length < 2) break;
+        i += length;
+        if (marker != 0xDA) continue;
+        ++scans;
+        // The scan's data runs to the next marker that is neither a stuffed 0xFF nor a restart.
+        for (i = nextFF(i); i + 1 < n; i = nextFF(i)) {
+            const uchar next = p[i + 1];
+            if (next == 0xFF)
+                ++i;
+            else if (next == 0x00 || (next >= 0xD0 && next <= 0xD7))
+                i += 2;
+            else
+                break;
+        }
+    }
+    return scans;
+}
 
 struct DecompressorCloser {
     void operator()(void* handle) const { tjDestroy(handle); }
@@ -98,85 +179,120 @@ int EighthsFor(QSize stored, QSize minimum) {
     return 8;
 }
 
-enum class JpegOutcome { Decoded, Refused, NotForTurboJpeg };
+enum class Verdict { Picture, Refused, NotForTurboJpeg };
 
-// Decodes a JPEG file at the smallest eighth that is at least minimum (in the oriented frame).
-// A truncated file gives what decodes, as libjpeg fills the rest; a progressive file of more
-// than 500 scans is refused (TurboJPEG's own bound on a decode's time).
-JpegOutcome DecodeJpeg(const FolderItem& item, QImageIOHandler::Transformations transformation,
-                       QSize minimum, ReducedPicture& out) {
-    QFile file(item.NativePath());
-    if (!file.open(QIODevice::ReadOnly) || file.size() <= 0 || file.size() > kAllocationLimitBytes)
-        return JpegOutcome::Refused;
-    QByteArray bytes;
-    const uchar* data = file.map(0, file.size());
-    if (!data) {
-        bytes = file.readAll();
-        if (bytes.size() != file.size()) return JpegOutcome::Refused;
-        data = reinterpret_cast<const uchar*>(bytes.constData());
-    }
-    const auto size = static_cast<unsigned long>(file.size());
+struct JpegHeader {
+    Decompressor decompressor;
+    int scans = 1;
+    QSize stored;
+    QImageIOHandler::Transformations transformation = QImageIOHandler::TransformationNone;
+};
 
-    Decompressor decompressor(tjInitDecompress());
-    if (!decompressor) return JpegOutcome::NotForTurboJpeg;
+// The EXIF orientation, from Qt's reader of the header alone (it stops before the first scan).
+QImageIOHandler::Transformations JpegTransformation(const QByteArray& bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "jpeg");
+    reader.setAutoTransform(true);
+    return reader.transformation();
+}
+
+// The header and the markers of a JPEG, weighed by both rules before any scan is decoded.
+// NotForTurboJpeg leaves the file to Qt's reader, the scans counted and the claim weighed all the
+// same: CMYK and YCCK (print files, Adobe's inverted ink) are Qt's to convert.
+Verdict ReadJpegHeader(const QByteArray& bytes, JpegHeader& header) {
+    const int scans = JpegScans(bytes);
+    header.scans = std::max(1, scans);
+    if (scans > MaxJpegScans) return Verdict::Refused;
+    header.decompressor.reset(tjInitDecompress());
+    if (!header.decompressor) return Verdict::NotForTurboJpeg;
+    const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
     int width = 0, height = 0, subsampling = 0, colorspace = 0;
-    if (tjDecompressHeader3(decompressor.get(), data, size, &width, &height, &subsampling,
+    if (tjDecompressHeader3(header.decompressor.get(), data,
+                            static_cast<unsigned long>(bytes.size()), &width, &height, &subsampling,
                             &colorspace) != 0)
-        return JpegOutcome::NotForTurboJpeg;
-    // CMYK and YCCK (print files, Adobe's inverted ink) are Qt's to convert.
-    if (colorspace == TJCS_CMYK || colorspace == TJCS_YCCK) return JpegOutcome::NotForTurboJpeg;
-    if (!PictureSizeAllowed(width, height)) return JpegOutcome::Refused;
+        return Verdict::NotForTurboJpeg;
+    if (!PictureSizeAllowed(width, height) ||
+        !PictureCostAllowed(PictureData::Jpeg, width, height, 0, scans, bytes.size()))
+        return Verdict::Refused;
+    if (colorspace == TJCS_CMYK || colorspace == TJCS_YCCK) return Verdict::NotForTurboJpeg;
+    header.stored = QSize(width, height);
+    header.transformation = JpegTransformation(bytes);
+    return Verdict::Picture;
+}
 
-    const bool turned = IsTurned(transformation);
-    const QSize stored(width, height);
+// Decodes a JPEG at the smallest eighth that is at least minimum (in the oriented frame). A
+// truncated file gives what decodes, as libjpeg fills the rest; TJFLAG_LIMITSCANS keeps the
+// bound on scans inside the decoder too.
+bool DecodeJpeg(const QByteArray& bytes, const JpegHeader& header, QSize minimum,
+                ReducedPicture& out) {
+    const QSize stored = header.stored;
+    const bool turned = IsTurned(header.transformation);
     const int eighths = EighthsFor(stored, turned ? minimum.transposed() : minimum);
     const tjscalingfactor factor{eighths, 8};
-    QImage picture(TJSCALED(width, factor), TJSCALED(height, factor), QImage::Format_RGB32);
-    if (picture.isNull()) return JpegOutcome::Refused;
+    QImage picture(TJSCALED(stored.width(), factor), TJSCALED(stored.height(), factor),
+                   QImage::Format_RGB32);
+    if (picture.isNull()) return false;
     AdviseLargePages(picture.bits(), size_t(picture.sizeInBytes()));
-    const int status = tjDecompress2(decompressor.get(), data, size, picture.bits(),
-                                     picture.width(), int(picture.bytesPerLine()), picture.height(),
-                                     Rgb32PixelFormat, TJFLAG_LIMITSCANS);
-    if (status != 0 && tjGetErrorCode(decompressor.get()) != TJERR_WARNING)
-        return JpegOutcome::Refused;
-    out.picture = Oriented(std::move(picture), transformation);
+    CountDecode();
+    const int status = tjDecompress2(
+        header.decompressor.get(), reinterpret_cast<const uchar*>(bytes.constData()),
+        static_cast<unsigned long>(bytes.size()), picture.bits(), picture.width(),
+        int(picture.bytesPerLine()), picture.height(), Rgb32PixelFormat, TJFLAG_LIMITSCANS);
+    if (status != 0 && tjGetErrorCode(header.decompressor.get()) != TJERR_WARNING) return false;
+    out.picture = Oriented(std::move(picture), header.transformation);
     out.whole = turned ? stored.transposed() : stored;
-    return JpegOutcome::Decoded;
+    return true;
+}
+
+// ---- PNG, BMP, GIF, TIFF (and the JPEGs TurboJPEG leaves) through Qt's readers, from memory.
+
+// Bits a pixel of the file's data takes, as its reader reports it from the header; 8 where it
+// does not say (GIF, which is never deeper).
+int BitsPerPixel(QImage::Format format) {
+    if (format == QImage::Format_Invalid) return 8;
+    return std::max(1, int(QImage::toPixelFormat(format).bitsPerPixel()));
+}
+
+// The header's claim against both rules; Picture when the size is unknown until decoded (Qt's
+// allocation limit then bounds the decode, and the rules are asked after it).
+Verdict WeighQtHeader(QImageReader& reader, qint64 fileBytes, int jpegScans) {
+    const QSize stored = reader.size();
+    if (!stored.isValid() || stored.isEmpty()) return Verdict::Picture;
+    if (!PictureSizeAllowed(stored.width(), stored.height())) return Verdict::Refused;
+    const bool jpeg = reader.format() == "jpeg";
+    const bool held = jpeg ? PictureCostAllowed(PictureData::Jpeg, stored.width(), stored.height(),
+                                                0, jpegScans, fileBytes)
+                           : PictureCostAllowed(PictureData::Other, stored.width(), stored.height(),
+                                                BitsPerPixel(reader.imageFormat()), 0, fileBytes);
+    return held ? Verdict::Picture : Verdict::Refused;
 }
 
 // ---- Mac PICT through GraphicsMagick.
 
-// GraphicsMagick reads the bytes from memory, so nothing in the file's name is ever taken for one
-// of its own name prefixes or frame selectors.
-bool LoadBlob(const FolderItem& item, Magick::Blob& blob) {
-    QFile file(item.NativePath());
-    if (!file.open(QIODevice::ReadOnly) || file.size() <= 0 || file.size() > kAllocationLimitBytes)
-        return false;
-    if (const uchar* mapped = file.map(0, file.size())) {
-        blob = Magick::Blob(mapped, size_t(file.size()));
-        return true;
-    }
-    const QByteArray bytes = file.readAll();
-    if (bytes.size() != file.size()) return false;
-    blob = Magick::Blob(bytes.constData(), size_t(bytes.size()));
-    return true;
-}
-
 // A Mac PICT file through GraphicsMagick's PICT coder alone: the "PICT:" prefix stops it from
-// guessing another format from the content. Its ping decodes the data too, so a ping proves the
-// file as well as a read.
-std::optional<Magick::Image> ReadPict(const FolderItem& item, bool pingOnly) {
-    Magick::Blob blob;
-    if (!LoadBlob(item, blob)) return std::nullopt;
+// guessing another format from the content, and it reads the bytes from memory, so nothing in
+// the file's name is ever taken for one of its own name prefixes or frame selectors. Its ping
+// decodes the data too, so a ping proves the file as well as a read.
+std::optional<Magick::Image> ReadPict(const QByteArray& bytes, bool pingOnly, bool& refused) {
     try {
+        const Magick::Blob blob(bytes.constData(), size_t(bytes.size()));
         Magick::Image image;
         image.quiet(true); // a warning still leaves a picture
         image.fileName("PICT:");
+        CountDecode();
         if (pingOnly)
             image.ping(blob);
         else
             image.read(blob);
-        if (!PictureSizeAllowed(image.columns(), image.rows())) return std::nullopt;
+        // PICT packs its rows at most about 128 to 1, as 8-bit data at the least.
+        if (!PictureSizeAllowed(image.columns(), image.rows()) ||
+            !PictureCostAllowed(PictureData::Other, image.columns(), image.rows(), 8, 0,
+                                bytes.size())) {
+            refused = true;
+            return std::nullopt;
+        }
         return image;
     } catch (const std::exception&) {
         return std::nullopt;
@@ -201,38 +317,107 @@ QImage ToQImage(Magick::Image& image) {
 
 // ---- Every format.
 
-// A header that tells its size is held to the rule before any pixel is decoded; one that does
-// not is held to it after, Qt's allocation limit bounding the decode meanwhile.
-ReducedPicture OpenReduced(const FolderItem& item, QSize minimum) {
-    QImageReader reader(item.NativePath());
+// What one look at a file's bytes found: its picture (reduced as asked), or only its size when
+// probing.
+struct Opened {
+    bool ok = false;
+    bool refused = false;
+    ReducedPicture reduced; // the picture, unless probing
+    QSize whole;            // the way up
+};
+
+// The least size a reduced decode must give, from the picture's whole size the way up.
+using MinimumFor = std::function<QSize(QSize whole)>;
+
+// Opens the bytes of a file as a picture, or with probeOnly proves it and tells its size.
+Opened OpenBytes(const QByteArray& bytes, const MinimumFor& minimumFor, bool probeOnly) {
+    Opened result;
+    int scans = 1; // of a JPEG left to Qt's reader, counted all the same
+    if (LooksLikeJpeg(bytes)) {
+        JpegHeader header;
+        switch (ReadJpegHeader(bytes, header)) {
+        case Verdict::Refused:
+            result.refused = true;
+            return result;
+        case Verdict::Picture:
+            result.whole =
+                IsTurned(header.transformation) ? header.stored.transposed() : header.stored;
+            if (probeOnly)
+                result.ok = true;
+            else
+                result.ok = DecodeJpeg(bytes, header, minimumFor(result.whole), result.reduced);
+            return result;
+        case Verdict::NotForTurboJpeg:
+            scans = header.scans;
+            break;
+        }
+    }
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
     PrepareReader(reader);
     if (reader.canRead()) {
-        if (reader.format() == "jpeg") {
-            ReducedPicture jpeg;
-            switch (DecodeJpeg(item, reader.transformation(), minimum, jpeg)) {
-            case JpegOutcome::Decoded:
-                return jpeg;
-            case JpegOutcome::Refused:
-                return {};
-            case JpegOutcome::NotForTurboJpeg:
-                break;
-            }
+        if (WeighQtHeader(reader, bytes.size(), scans) == Verdict::Refused) {
+            result.refused = true;
+            return result;
         }
         const QSize stored = reader.size();
-        if (stored.isValid() && !PictureSizeAllowed(stored.width(), stored.height())) return {};
+        const bool known = stored.isValid() && !stored.isEmpty();
+        if (probeOnly && known && qint64(stored.width()) * stored.height() > kSmallPicturePixels) {
+            // Above a few megapixels the header must do: proving the data would cost a decode.
+            result.ok = true;
+            result.whole = IsTurned(reader.transformation()) ? stored.transposed() : stored;
+            return result;
+        }
         QImage picture;
+        CountDecode();
         if (reader.read(&picture)) {
-            if (!PictureSizeAllowed(picture.width(), picture.height())) return {};
-            const QSize whole = picture.size();
-            return {std::move(picture), whole};
+            // A size the header did not tell is weighed now that it is known.
+            if (!PictureSizeAllowed(picture.width(), picture.height()) ||
+                (!known &&
+                 !PictureCostAllowed(PictureData::Other, picture.width(), picture.height(),
+                                     BitsPerPixel(picture.format()), 0, bytes.size()))) {
+                result.refused = true;
+                return result;
+            }
+            result.ok = true;
+            result.whole = picture.size(); // already the way up
+            if (!probeOnly) result.reduced = {std::move(picture), result.whole, {}};
+            return result;
         }
     }
-    if (auto pict = ReadPict(item, false)) {
-        QImage picture = ToQImage(*pict);
-        const QSize whole = picture.size();
-        return {std::move(picture), whole};
+    bool refused = false;
+    if (auto pict = ReadPict(bytes, probeOnly, refused)) {
+        result.ok = true;
+        result.whole = QSize(int(pict->columns()), int(pict->rows()));
+        if (!probeOnly) {
+            result.reduced.picture = ToQImage(*pict);
+            result.reduced.whole = result.whole;
+            result.ok = !result.reduced.picture.isNull();
+        }
     }
-    return {};
+    result.refused = refused;
+    return result;
+}
+
+// The file read into memory, then opened; the system's reason when it could not be read.
+Opened OpenFile(const FolderItem& item, const MinimumFor& minimumFor, bool probeOnly,
+                QString& error) {
+    InitPictureReading();
+    QByteArray bytes;
+    if (!ReadBytes(item, bytes, error)) return {};
+    return OpenBytes(bytes, minimumFor, probeOnly);
+}
+
+ReducedPicture OpenReduced(const FolderItem& item, const MinimumFor& minimumFor) {
+    ReducedPicture out;
+    Opened opened = OpenFile(item, minimumFor, false, out.error);
+    if (opened.ok) {
+        out.picture = std::move(opened.reduced.picture);
+        out.whole = opened.whole;
+    }
+    return out;
 }
 
 } // namespace
@@ -240,6 +425,41 @@ ReducedPicture OpenReduced(const FolderItem& item, QSize minimum) {
 bool PictureSizeAllowed(qint64 width, qint64 height) {
     return width > 0 && height > 0 && width <= MaxPicturePixels &&
            width * height <= MaxPicturePixels;
+}
+
+// The cost rule's figures.
+// JPEG: Huffman coding spends at least one bit on the DC term of every 8x8 block, so a JPEG of a
+// single colour holds at most 512 pixels a byte; real photos hold 2 to 20, scanned pages under
+// 200. 1000 admits every such file (and one cut short to half of that), and refuses a 20 KB
+// header claiming 16000 x 15000 (12000 a byte). A progressive file's decode costs a pass over
+// its blocks for each scan: beyond the 12 scans an encoder's script uses, each scan asks its
+// share of bytes too (a 104 KB file of 450 scans claiming 4000 x 4000 is refused).
+constexpr qint64 kJpegPixelsPerByte = 1000;
+constexpr int kJpegUsualScans = 12;
+// Other formats, in bytes of data at the depth the reader decodes to (8-bit RGB counts 32 bits,
+// as Qt holds it) per byte of file: screenshots of real content compress under 200 to 1, photos
+// and scanned pages under 20 to 1; deflate's own limit is about 1030 to 1, LZW's and RLE's far less
+// per pixel. 500 admits every real picture and refuses a 35-byte GIF or a 1 KB RLE BMP claiming
+// 15800 x 15800, or a PNG of zeros at deflate's best (728 KB for 15800 x 15800 in RGB).
+constexpr qint64 kOtherDataPerByte = 500;
+
+bool PictureCostAllowed(PictureData kind, qint64 width, qint64 height, int bitsPerPixel, int scans,
+                        qint64 fileBytes) {
+    if (width <= 0 || height <= 0 || fileBytes <= 0) return false;
+    const double pixels = double(width) * double(height);
+    const double free = double(FreePicturePixels);
+    if (kind == PictureData::Jpeg) {
+        if (scans > MaxJpegScans) return false;
+        const double weight = double(std::max(scans, kJpegUsualScans)) / kJpegUsualScans;
+        return pixels * weight <= std::max(free, double(fileBytes) * kJpegPixelsPerByte);
+    }
+    if (pixels <= free) return true;
+    const double dataBytes = pixels * std::max(1, bitsPerPixel) / 8.0;
+    return dataBytes <= double(fileBytes) * kOtherDataPerByte;
+}
+
+quint64 PictureDecodes() {
+    return g_decodes.load(std::memory_order_relaxed);
 }
 
 void InitPictureReading() {
@@ -256,66 +476,55 @@ void InitPictureReading() {
 }
 
 QImage OpenAsPicture(const FolderItem& item) {
-    InitPictureReading();
-    if (!IsFile(item)) return {};
-    return OpenReduced(item, QSize()).picture;
+    return OpenReduced(item, [](QSize) { return QSize(); }).picture;
 }
 
 ReducedPicture OpenAsPictureAtLeast(const FolderItem& item, QSize minimum) {
-    InitPictureReading();
-    if (!IsFile(item)) return {};
-    return OpenReduced(item, minimum);
+    return OpenReduced(item, [minimum](QSize) { return minimum; });
 }
 
 PictureInfo ProbePicture(const FolderItem& item) {
     InitPictureReading();
-    if (!IsFile(item)) return {};
-    QImageReader reader(item.NativePath());
-    PrepareReader(reader);
-    if (reader.canRead()) {
-        const QSize stored = reader.size();
-        const QSize oriented = IsTurned(reader.transformation()) ? stored.transposed() : stored;
-        const bool known = stored.isValid() && !stored.isEmpty();
-        if (known && !PictureSizeAllowed(stored.width(), stored.height())) return {};
-        QImage check;
-        if (known && reader.format() == "jpeg") {
-            // The first rows prove the tables and the start of the scan. Any decode of the whole
-            // scan, even at an eighth, costs near half a full decode: libjpeg must still read
-            // every coefficient. A file cut further on still opens, showing what decodes.
-            reader.setQuality(0);
-            reader.setClipRect(QRect(0, 0, stored.width(), std::min(stored.height(), 16)));
-            if (reader.read(&check)) return {true, oriented.width(), oriented.height()};
-        } else if (known && qint64(stored.width()) * stored.height() > kSmallPicturePixels) {
-            return {true, oriented.width(), oriented.height()};
-        } else if (reader.read(&check)) {
-            if (!PictureSizeAllowed(check.width(), check.height())) return {};
-            return {true, check.width(), check.height()}; // already the way up
+    if (item.isNull()) return {};
+    // A large file is listed from its header alone, read from the file in small pieces (never
+    // mapped): a folder of big scans must not cost a whole file per core in memory. A JPEG's
+    // scans are then counted when it is decoded.
+    const QFileInfo file(item.NativePath());
+    if (file.isFile() && file.size() > kProbeWholeBytes) {
+        QImageReader reader(item.NativePath());
+        PrepareReader(reader);
+        const QSize stored = reader.canRead() ? reader.size() : QSize();
+        if (stored.isValid() && !stored.isEmpty()) {
+            // Its scans are counted when it is decoded.
+            if (WeighQtHeader(reader, file.size(), 1) == Verdict::Refused)
+                return {false, true, 0, 0};
+            const QSize oriented = IsTurned(reader.transformation()) ? stored.transposed() : stored;
+            return {true, false, oriented.width(), oriented.height()};
         }
     }
-    if (auto pict = ReadPict(item, true)) return {true, int(pict->columns()), int(pict->rows())};
-    return {};
+    QString error;
+    const Opened opened = OpenFile(
+        item, [](QSize) { return QSize(); }, true, error);
+    if (!opened.ok) return {false, opened.refused, 0, 0};
+    return {true, false, opened.whole.width(), opened.whole.height()};
 }
 
 QImage OpenAsPictureScaled(const FolderItem& item, int longestSide) {
-    InitPictureReading();
-    if (!IsFile(item)) return {};
-    if (longestSide <= 0) return OpenReduced(item, QSize()).picture;
-    QImageReader reader(item.NativePath());
-    PrepareReader(reader);
-    QSize minimum;
-    if (reader.canRead() && reader.format() == "jpeg") {
-        const QSize stored = reader.size();
-        if (stored.isValid() && !stored.isEmpty()) {
-            const QSize oriented = IsTurned(reader.transformation()) ? stored.transposed() : stored;
-            if (LongerThan(oriented, longestSide)) minimum = FitLongestSide(oriented, longestSide);
-        }
-    }
-    const ReducedPicture opened = OpenReduced(item, minimum);
-    if (opened.picture.isNull() || !LongerThan(opened.whole, longestSide)) return opened.picture;
+    // A JPEG is decoded at the eighth its own size, the way up, calls for.
+    const auto minimumFor = [longestSide](QSize whole) {
+        return longestSide > 0 && LongerThan(whole, longestSide)
+                   ? FitLongestSide(whole, longestSide)
+                   : QSize();
+    };
+    QString error;
+    Opened opened = OpenFile(item, minimumFor, false, error);
+    if (!opened.ok) return {};
+    QImage picture = std::move(opened.reduced.picture);
+    if (longestSide <= 0 || !LongerThan(opened.whole, longestSide)) return picture;
     // Fitted from the whole size: a reduced decode's sides are each rounded up on their own.
     const QSize target = FitLongestSide(opened.whole, longestSide);
-    if (opened.picture.size() == target) return opened.picture;
-    return opened.picture.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (picture.size() == target) return picture;
+    return picture.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 } // namespace platform

@@ -20,11 +20,34 @@ inline constexpr qint64 MaxPicturePixels = 250'000'000;
 // The one rule every reader asks: a size with area, of at most MaxPicturePixels.
 bool PictureSizeAllowed(qint64 width, qint64 height);
 
+// What a file's data can hold: a header may claim any size, but a picture's pixels must come from
+// its bytes. Each kind of data is weighed at a ratio that every real photo, screenshot and
+// scanned page stays under (see PictureFile.cpp for the figures); pictures up to
+// FreePicturePixels (64 MB decoded) pass whatever their bytes, as they cost little however they
+// lie, and a picture of one colour that size is a real file too.
+enum class PictureData {
+    Jpeg,  // pixels per byte of file
+    Other, // bytes of decoded data, at the depth its reader decodes to, per byte of file
+};
+inline constexpr qint64 FreePicturePixels = 16'000'000;
+// The most scans libjpeg-turbo decodes of a progressive JPEG (its own bound on a decode's time);
+// every reader refuses a file of more, the header probe included.
+inline constexpr int MaxJpegScans = 500;
+// True when fileBytes can hold a width x height picture of bitsPerPixel (Other) or, for a JPEG,
+// of scans scans.
+bool PictureCostAllowed(PictureData kind, qint64 width, qint64 height, int bitsPerPixel, int scans,
+                        qint64 fileBytes);
+
 struct PictureInfo {
-    bool ok = false; // some decoder reads the file
-    int width = 0;   // of the picture the way up, as OpenAsPicture gives it
+    bool ok = false;      // some decoder reads the file
+    bool refused = false; // it claims more than the pixel or the cost rule admits
+    int width = 0;        // of the picture the way up, as OpenAsPicture gives it
     int height = 0;
 };
+
+// How many times picture data was decoded since the program started (a header read is not one):
+// tests see that listing decodes no scans.
+quint64 PictureDecodes();
 
 // Raises Qt's allocation limit (128 MB would refuse a 40-megapixel photo) and starts
 // GraphicsMagick. Call once at start; further calls do nothing, and the functions below call it
@@ -32,10 +55,13 @@ struct PictureInfo {
 void InitPictureReading();
 
 // The whole picture; a null QImage when no decoder can read the file or the rule refuses it.
+// Every reader reads the file into memory first: a file cut short while it is read is not
+// readable, and no decoder ever touches the file itself.
 QImage OpenAsPicture(const FolderItem& item);
 
 // The oriented size read from the header, and whether the file really decodes, at a small
-// fraction of the cost of OpenAsPicture (a JPEG is decoded for its first rows only).
+// fraction of the cost of OpenAsPicture: a JPEG's markers are walked and its header read, none
+// of its scans decoded; other formats small enough are decoded to prove their data.
 PictureInfo ProbePicture(const FolderItem& item);
 
 // The picture with its longer side brought down to longestSide, the other side keeping the ratio
@@ -47,6 +73,7 @@ QImage OpenAsPictureScaled(const FolderItem& item, int longestSide);
 struct ReducedPicture {
     QImage picture; // null when the file does not open
     QSize whole;    // the whole picture's size, the way up
+    QString error;  // the system's reason when the file could not be read, else empty
 };
 
 // The picture at the smallest size a decoder gives directly that is still at least minimum on

@@ -60,7 +60,9 @@ QSize FullSize(QSize opened, double ratio, int maxCanvasSize) {
 
 FullSizeRender OpenAtFullSize(const Photographie& rec, const QString& path, int maxCanvasSize) {
     FullSizeRender base;
-    base.opened = platform::OpenAsPicture(platform::FolderItem(path));
+    platform::ReducedPicture whole = platform::OpenAsPictureAtLeast(platform::FolderItem(path), {});
+    base.opened = std::move(whole.picture);
+    base.error = whole.error;
     if (base.opened.isNull()) return base;
     base.size = FullSize(base.opened.size(), rec.OriginalRwSh, maxCanvasSize);
     base.sized = true;

@@ -21,6 +21,7 @@ QSize FullSize(QSize opened, double ratio, int maxCanvasSize);
 
 struct FullSizeRender {
     QImage opened; // the file as opened; null when it does not open
+    QString error; // the system's reason when the file could not be read, else empty
     bool sized = false;
     QSize size;     // once sized: the saving size, before any rotation
     QImage picture; // the result; null on any failure

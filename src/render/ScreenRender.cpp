@@ -14,8 +14,11 @@
 #include "render/Tools.h"
 #include "render/Transforms.h"
 
+#include <QEventLoop>
+#include <QFutureWatcher>
 #include <QPainter>
 #include <QPushButton>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cmath>
 
@@ -27,6 +30,19 @@ namespace {
 // that time may start another render; the older one then gives way instead of finishing the
 // newer one's picture with its own transforms.
 quint64 g_rendersBegun = 0;
+
+// The picture file decoded on a worker at the size the canvas needs, while the window goes on
+// painting and running its timers (input waits, as at any yield): a file slow to read or decode
+// never holds the window.
+QImage DecodeForScreen(const platform::FolderItem& f, int longestSide) {
+    QFutureWatcher<QImage> watcher;
+    QEventLoop wait;
+    QObject::connect(&watcher, &QFutureWatcher<QImage>::finished, &wait, &QEventLoop::quit);
+    watcher.setFuture(QtConcurrent::run(
+        [f, longestSide] { return platform::OpenAsPictureScaled(f, longestSide); }));
+    if (!watcher.isFinished()) wait.exec(QEventLoop::ExcludeUserInputEvents);
+    return watcher.result();
+}
 
 // The record of a picture, or none once it has left the list (it may, while the render yields).
 Photographie* RecordAt(int idx) {
@@ -73,8 +89,15 @@ void MW::ShowThatPicture(int pictureIndex, int largestSide) {
     // resolution; the canvas and the crop keep their sizes in window pixels.
     const double ratio = MyCanvas->devicePixelRatioF();
     const QSize device(render::DeviceSide(width0, ratio), render::DeviceSide(height0, ratio));
-    const platform::FolderItem f(Dizere::Pictures[idx].SrcImageFolder);
-    OriginalPict = platform::OpenAsPictureScaled(f, std::max(device.width(), device.height()));
+    const QString path = Dizere::Pictures[idx].SrcImageFolder;
+    const platform::FolderItem f(path);
+    QImage decoded = DecodeForScreen(f, std::max(device.width(), device.height()));
+    // The window went on meanwhile: a newer render, or a list that no longer holds this picture,
+    // makes this one give way.
+    rec = RecordAt(idx);
+    if (g_rendersBegun != thisRender || !rec || Dizere::Pictures[idx].SrcImageFolder != path)
+        return;
+    OriginalPict = std::move(decoded);
     if (OriginalPict.isNull()) {
         ShowUnreadable(idx);
         return;

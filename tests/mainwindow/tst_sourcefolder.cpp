@@ -7,7 +7,9 @@
 #include "mainwindow/Pictures.h"
 #include "platform/Canvas.h"
 #include "platform/Label.h"
+#include "platform/FileOps.h"
 #include "platform/Listbox.h"
+#include "platform/PictureFile.h"
 #include "platform/ModalScript.h"
 #include "platform/System.h"
 #include "render/Tools.h"
@@ -17,10 +19,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSemaphore>
 #include <QTimer>
+
+#include <atomic>
+#include <memory>
 
 using namespace platform;
 
@@ -293,16 +300,22 @@ private slots:
         mw.SerieChanged = false;
     }
 
-    // Files that claim more than they hold: those over the picture rule are left out like any
-    // unreadable file, though counted as tried; one under it is listed and, shown first, is
-    // decoded at the canvas's size.
-    void untrustedFilesAreListedByTheRule() {
+    // Files that claim more than they hold: those over the pixel rule, and those under it whose
+    // bytes cannot hold their claim or whose decode has no bound, are left out though counted as
+    // tried, and a box after the read says how many; one the rules admit is listed and, shown
+    // first, is decoded at the canvas's size.
+    void untrustedFilesAreCountedAndLeftOut() {
         QTemporaryDir dir;
         const QList<std::pair<QString, QByteArray>> files = {
             {"a-claims-20000.jpg", testsupport::JpegClaiming({20000, 20000})},
             {"b-claims-60000.jpg", testsupport::JpegClaiming({60000, 60000})},
             {"c-zeros.png", testsupport::PngOfZerosClaiming({20000, 20000})},
-            {"d-lying.jpg", testsupport::JpegClaiming({15000, 12000})},
+            {"d-lying.jpg", testsupport::JpegClaiming({2400, 1600})},
+            {"e-tiny.gif", testsupport::GifClaiming({15800, 15800})},
+            {"f-rle.bmp", testsupport::RleBmpClaiming({15800, 15800}, 1024)},
+            {"g-zeros.png", testsupport::PngOfZerosClaiming({15800, 15800})},
+            {"h-liar.jpg", testsupport::JpegClaiming({16000, 15000})},
+            {"i-scans.jpg", testsupport::ProgressiveJpeg({32, 32}, 3, 3)},
         };
         for (const auto& [name, bytes] : files) {
             QFile file(dir.filePath(name));
@@ -310,13 +323,94 @@ private slots:
         }
         MW& mw = MW::instance();
         CounterWatch counter(mw);
-        QVERIFY(readFolder(dir.path()));
-        QCOMPARE(counter.last, QString("4 pictures(s) loaded"));
+        ModalScript script;
+        script.expectFolder(dir.path()).expectMessage(AnswerOk);
+        mw.DoSelectSourceFolder();
+        QVERIFY(script.done());
+        QCOMPARE(script.requests().last().text,
+                 QString("8 picture file(s) not read: they claim more pixels than their data "
+                         "holds or the program opens."));
+        QCOMPARE(counter.last, QString("9 pictures(s) loaded"));
         QCOMPARE(rowNames(mw), QStringList{"d-lying.jpg"});
         const Photographie& record = Dizere::Pictures.at(0).ImageData;
-        QCOMPARE(QSize(record.Width, record.Height), QSize(15000, 12000));
+        QCOMPARE(QSize(record.Width, record.Height), QSize(2400, 1600));
         QVERIFY(!mw.BackDropPict.isNull());
         QVERIFY(std::max(mw.BackDropPict.width(), mw.BackDropPict.height()) <= mw.MaxCanvasSize);
+        QCOMPARE(mw.ShownPicture, 0);
+    }
+
+    // A folder of progressive JPEGs is listed from their headers: no scan is decoded until the
+    // first picture is shown, from a reduced decode.
+    void progressiveJpegsAreListedWithoutDecoding() {
+        QTemporaryDir dir;
+        const QByteArray progressive = testsupport::ProgressiveJpeg({640, 480}, 3, 2);
+        QVERIFY(!progressive.isEmpty());
+        for (int i = 0; i < 6; ++i) {
+            QFile file(dir.filePath(QString("p%1.jpg").arg(i)));
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(progressive) == progressive.size());
+        }
+        MW& mw = MW::instance();
+        const quint64 before = platform::PictureDecodes();
+        QVERIFY(readFolder(dir.path()));
+        QCOMPARE(rowNames(mw).size(), 6);
+        QCOMPARE(platform::PictureDecodes(), before + 1); // the picture shown
+        QCOMPARE(mw.ShownPicture, mw.GetCellTag(0, 0));
+        QVERIFY(std::max(mw.BackDropPict.width(), mw.BackDropPict.height()) <= mw.MaxCanvasSize);
+    }
+
+    // A file whose header does not come within a moment (a stalled network folder) is not
+    // readable: the read goes on without it instead of waiting.
+    void headerThatDoesNotComeIsNotReadable() {
+        QTemporaryDir dir;
+        for (const char* name : {"a.png", "b.png", "c.png"})
+            QVERIFY(writePicture(dir.filePath(name), "PNG"));
+        const QString stalled = QFileInfo(dir.filePath("b.png")).absoluteFilePath();
+        // Held until the test ends; the worker may still be inside the hook then.
+        const auto release = std::make_shared<QSemaphore>();
+        platform::setReadHook([release, stalled](const QString& path) {
+            if (QFileInfo(path).absoluteFilePath() == stalled) release->tryAcquire(1, 20000);
+        });
+        const auto cleanup = qScopeGuard([release] {
+            platform::setReadHook(nullptr);
+            release->release();
+        });
+        MW& mw = MW::instance();
+        QVERIFY(readFolder(dir.path()));
+        QCOMPARE(rowNames(mw), (QStringList{"a.png", "c.png"}));
+        // The stalled read still holds its thread; the next folder is read all the same.
+        QTemporaryDir next;
+        for (const char* name : {"d.png", "e.png"})
+            QVERIFY(writePicture(next.filePath(name), "PNG"));
+        QVERIFY(readFolder(next.path()));
+        QCOMPARE(rowNames(mw), (QStringList{"d.png", "e.png"}));
+    }
+
+    // The screen decodes a picture on a worker: the window's timers run while the file is read.
+    // Were the read on the window's thread, the timer that lets it go on could not run.
+    void screenDecodeLeavesTheWindowRunning() {
+        QTemporaryDir dir;
+        QVERIFY(writePicture(dir.filePath("a.png"), "PNG", Qt::gray, QSize(300, 200)));
+        QVERIFY(readFolder(dir.path()));
+        const QString shown = QFileInfo(dir.filePath("a.png")).absoluteFilePath();
+        const auto release = std::make_shared<QSemaphore>();
+        const auto timerRan = std::make_shared<std::atomic<bool>>(false);
+        platform::setReadHook([release, shown](const QString& path) {
+            if (QFileInfo(path).absoluteFilePath() == shown) release->tryAcquire(1, 10000);
+        });
+        const auto cleanup = qScopeGuard([release] {
+            platform::setReadHook(nullptr);
+            release->release();
+        });
+        QTimer::singleShot(0, [release, timerRan] {
+            *timerRan = true;
+            release->release();
+        });
+        MW& mw = MW::instance();
+        mw.EraseCanvas();
+        mw.ShowPicture(mw.GetCellTag(0, 0));
+        QVERIFY(*timerRan);
+        QCOMPARE(mw.ShownPicture, mw.GetCellTag(0, 0));
+        QVERIFY(!mw.BackDropPict.isNull());
     }
 
     // The headers are read ahead of the list, several at once: each listed picture still gets its

@@ -5,17 +5,21 @@
 #include "mainwindow/Pictures.h"
 #include "output/ContactSize.h"
 #include "output/SaveRow.h"
+#include "platform/FileOps.h"
 #include "platform/FolderItem.h"
 #include "platform/PictureFile.h"
+#include "platform/System.h"
 #include "render/FullSizeRender.h"
 #include "support/TestMain.h"
 
 #include <QFile>
 #include <QImageWriter>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <turbojpeg.h>
 
+#include <cerrno>
 #include <cmath>
 #include <functional>
 
@@ -295,12 +299,35 @@ private slots:
         QCOMPARE(written.size(), saved);
     }
 
-    void missingFileGivesNothing() {
-        const output::SaveRowInput in = Input(m_dir.filePath("gone.jpg"), {1600, 1000}, false);
-        QVERIFY(output::RenderForSave(in).isNull());
+    // A file that cannot be read gives no picture, and the system's reason, at either size: gone
+    // since the folder was read, or cut short while it is read.
+    void unreadableFileGivesTheReason_data() {
+        QTest::addColumn<bool>("gone");
+        QTest::addColumn<bool>("fullSize");
+        QTest::newRow("gone, contact size") << true << false;
+        QTest::newRow("gone, full size") << true << true;
+        QTest::newRow("cut short while read, contact size") << false << false;
+        QTest::newRow("cut short while read, full size") << false << true;
+    }
+    void unreadableFileGivesTheReason() {
+        QFETCH(bool, gone);
+        QFETCH(bool, fullSize);
+        const QString path = m_dir.filePath(gone ? "gone.jpg" : "cut.jpg");
+        if (!gone) {
+            QVERIFY(QFile::copy(m_jpeg, path));
+            platform::setReadHook([path](const QString& read) {
+                if (read == path) QFile::resize(read, 100);
+            });
+        }
+        const auto cleanup = qScopeGuard([path] {
+            platform::resetHooks();
+            QFile::remove(path);
+        });
+        const output::SaveRowInput in = Input(path, {1600, 1000}, fullSize);
         const output::SaveRowResult saved = output::RenderAndEncode(in);
         QVERIFY(saved.jpeg.isEmpty());
         QVERIFY(saved.error.isEmpty());
+        QCOMPARE(saved.readError, platform::SystemErrorText(gone ? ENOENT : ENODATA));
     }
 };
 

@@ -536,7 +536,7 @@ private slots:
     // a reduced decode, as far as its data goes.
     void lyingPictureSavedAtContactSize() {
         QTemporaryDir source, target;
-        const QByteArray lying = testsupport::JpegClaiming({15000, 12000});
+        const QByteArray lying = testsupport::JpegClaiming({2000, 1600});
         QFile file(source.filePath("lying.jpg"));
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write(lying) == lying.size());
         file.close();
@@ -552,6 +552,58 @@ private slots:
         QVERIFY(script.done());
         QCOMPARE(pictureSize(target.filePath("lying.jpg")), QSize(100, 80));
         QCOMPARE(script.requests().last().text, report(1, target.path()));
+    }
+
+    // A folder of files that lie about their size: those the rules refuse are counted when the
+    // folder is read and never reach the run; the ones admitted are saved at either size, from
+    // what their data holds.
+    void untrustedFolderIsSavedAtEitherSize_data() {
+        QTest::addColumn<int>("sizeChoice");
+        QTest::addColumn<QSize>("gif");
+        QTest::newRow("contact size") << 0 << QSize(100, 100);
+        QTest::newRow("full size") << 1 << QSize(4000, 4000);
+    }
+    void untrustedFolderIsSavedAtEitherSize() {
+        QFETCH(int, sizeChoice);
+        QFETCH(QSize, gif);
+        QTemporaryDir source, target;
+        const QList<std::pair<QString, QByteArray>> files = {
+            {"a-tiny.gif", testsupport::GifClaiming({15800, 15800})},
+            {"b-rle.bmp", testsupport::RleBmpClaiming({15800, 15800}, 1024)},
+            {"c-zeros.png", testsupport::PngOfZerosClaiming({15800, 15800})},
+            {"d-liar.jpg", testsupport::JpegClaiming({16000, 15000})},
+            {"e-scans.jpg", testsupport::ProgressiveJpeg({32, 32}, 3, 3)},
+            {"f-small-liar.gif", testsupport::GifClaiming({4000, 4000})},
+            {"g-scans.jpg", testsupport::ProgressiveJpeg({640, 480}, 3, 2)},
+        };
+        for (const auto& [name, bytes] : files) {
+            QFile file(source.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        }
+        {
+            ModalScript script;
+            script.expectFolder(source.path()).expectMessage(AnswerOk);
+            MW::instance().DoSelectSourceFolder();
+            QVERIFY(script.done());
+            QVERIFY(script.requests().last().text.startsWith("5 picture file(s) not read"));
+        }
+        MW& mw = MW::instance();
+        QCOMPARE(testsupport::RowNames(), (QStringList{"f-small-liar.gif", "g-scans.jpg"}));
+        mw.ContactSizeChoice = sizeChoice;
+        mw.EFMaxSize->Value = 100;
+
+        ModalScript script;
+        script.expectFolder(target.path()).expectMessage(AnswerOk);
+        mw.PBSelectTargetFolder_Action();
+        QVERIFY(waitForRunEnd());
+        QVERIFY(script.done());
+        QCOMPARE(script.requests().last().text, report(2, target.path()));
+        QCOMPARE(pictureSize(target.filePath("f-small-liar.jpg")), gif);
+        const QSize scans = pictureSize(target.filePath("g-scans.jpg"));
+        if (sizeChoice == 0)
+            QCOMPARE(scans, QSize(100, 74));
+        else // never smaller than the file, nor than the canvas budget
+            QVERIFY(scans.width() >= 640 && scans.height() >= 480);
     }
 
     // A save gives back the memory of its finished rows: after a run the program holds about

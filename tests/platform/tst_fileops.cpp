@@ -365,6 +365,37 @@ private slots:
         QCOMPARE(ReadFileWhole(path("none.txt"), content, 1024).error, ENOENT);
     }
 
+    // A file changed between the moment its size is taken and the read of its bytes (a sync
+    // client, a camera import, a pulled card) is not passed off as read: the read fails, and
+    // the caller gets the system's reason.
+    void readOfAFileChangedMeanwhileFails_data() {
+        QTest::addColumn<qint64>("newSize");
+        QTest::newRow("cut short") << qint64(100 * 1024);
+        QTest::newRow("emptied") << qint64(0);
+        QTest::newRow("grown") << qint64(400 * 1024);
+    }
+    void readOfAFileChangedMeanwhileFails() {
+        QFETCH(qint64, newSize);
+        const QString file = path("photo.jpg");
+        put(file, QByteArray(300 * 1024, 'p'));
+        QStringList hooked;
+        setReadHook([&](const QString& read) {
+            hooked << read;
+            QVERIFY(QFile::resize(read, newSize));
+        });
+        QByteArray content;
+        const FileResult changed = ReadFileWhole(file, content, 1024 * 1024);
+        QCOMPARE(hooked, QStringList{file});
+        QCOMPARE(changed.error, ENODATA);
+        QCOMPARE(changed.reason, SystemErrorText(ENODATA));
+        QVERIFY(content.isEmpty());
+        // Unchanged since, the file reads whole again; resetHooks() forgets the hook.
+        resetHooks();
+        QVERIFY(ReadFileWhole(file, content, 1024 * 1024));
+        QCOMPARE(content.size(), newSize);
+        QCOMPARE(hooked.size(), 1);
+    }
+
     // The picture writer goes through the same operations, on whatever thread it runs.
     void pictureWriteReportsTheSystemsReason() {
         const QString file = path("out.jpg");

@@ -1,6 +1,11 @@
+#include "platform/FileOps.h"
 #include "platform/PictureFile.h"
+#include "platform/System.h"
 #include "support/TestMain.h"
 #include "support/UntrustedFiles.h"
+
+// Standard
+#include <cerrno>
 
 // Qt
 #include <QBuffer>
@@ -107,6 +112,7 @@ private slots:
         QVERIFY(m_dir.isValid());
         InitPictureReading(); // also starts GraphicsMagick for the fixtures
     }
+    void cleanup() { resetHooks(); }
 
     void eachFormatOpensAtItsSize_data() {
         QTest::addColumn<QString>("name");
@@ -230,36 +236,189 @@ private slots:
         const ReducedPicture reduced = OpenAsPictureAtLeast(item, {100, 100});
         QVERIFY(reduced.picture.isNull());
         QVERIFY(reduced.whole.isEmpty());
+        QVERIFY(reduced.error.isEmpty());
+    }
+
+    // What a file's bytes can hold, against what its header claims.
+    void costRule_data() {
+        QTest::addColumn<bool>("jpeg");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("bitsOrScans");
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("24 MP photo") << true << QSize(6000, 4000) << 1 << qint64(6'000'000) << true;
+        QTest::newRow("24 MP photo cut to 100 KB")
+            << true << QSize(6000, 4000) << 1 << qint64(100'000) << true;
+        QTest::newRow("progressive photo, 10 scans")
+            << true << QSize(6000, 4000) << 10 << qint64(5'000'000) << true;
+        QTest::newRow("20 KB JPEG claiming 16000 x 15000")
+            << true << QSize(16000, 15000) << 1 << qint64(20'000) << false;
+        QTest::newRow("104 KB JPEG of 450 scans, 4000 x 4000")
+            << true << QSize(4000, 4000) << 450 << qint64(104'000) << false;
+        QTest::newRow("small JPEG of 501 scans") << true << QSize(64, 64) << 501 << qint64(90'000)
+                                                 << false;
+        QTest::newRow("16 MP claim in 35 bytes") << false << QSize(4000, 4000) << 32 << qint64(35)
+                                                 << true;
+        QTest::newRow("one-colour 4000 x 4000 PNG of 20 KB")
+            << false << QSize(4000, 4000) << 24 << qint64(20'000) << true;
+        QTest::newRow("one-colour 6000 x 4000 PNG of 25 KB, a picture of nothing")
+            << false << QSize(6000, 4000) << 24 << qint64(25'000) << false;
+        QTest::newRow("16 MP JPEG claim in 1 KB") << true << QSize(4000, 4000) << 1 << qint64(1024)
+                                                  << true;
+        QTest::newRow("35-byte GIF claiming 15800 x 15800")
+            << false << QSize(15800, 15800) << 8 << qint64(35) << false;
+        QTest::newRow("1 KB RLE BMP claiming 15800 x 15800")
+            << false << QSize(15800, 15800) << 8 << qint64(1024) << false;
+        QTest::newRow("728 KB RGB PNG of zeros, 15800 x 15800")
+            << false << QSize(15800, 15800) << 24 << qint64(728 * 1024) << false;
+        QTest::newRow("5K screenshot of 200 KB")
+            << false << QSize(5120, 2880) << 32 << qint64(200'000) << true;
+        QTest::newRow("A4 bilevel scan at 600 dpi, 30 KB")
+            << false << QSize(4960, 7016) << 1 << qint64(30'000) << true;
+        QTest::newRow("empty file") << false << QSize(10, 10) << 8 << qint64(0) << false;
+    }
+    void costRule() {
+        QFETCH(bool, jpeg);
+        QFETCH(QSize, size);
+        QFETCH(int, bitsOrScans);
+        QFETCH(qint64, bytes);
+        QFETCH(bool, allowed);
+        const PictureData kind = jpeg ? PictureData::Jpeg : PictureData::Other;
+        QCOMPARE(PictureCostAllowed(kind, size.width(), size.height(), jpeg ? 0 : bitsOrScans,
+                                    jpeg ? bitsOrScans : 0, bytes),
+                 allowed);
+    }
+
+    // Files under the pixel limit whose bytes cannot hold what they claim, or whose decode
+    // would take unbounded time, are refused on their header, nothing decoded.
+    void hostileFilesUnderThePixelLimitAreRefused_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("35-byte GIF claiming 15800 x 15800")
+            << "tiny.gif" << testsupport::GifClaiming({15800, 15800});
+        QTest::newRow("1 KB RLE BMP claiming 15800 x 15800")
+            << "rle.bmp" << testsupport::RleBmpClaiming({15800, 15800}, 1024);
+        QTest::newRow("PNG of zeros claiming 15800 x 15800")
+            << "zeros.png" << testsupport::PngOfZerosClaiming({15800, 15800});
+        QTest::newRow("JPEG claiming 16000 x 15000")
+            << "liar.jpg" << testsupport::JpegClaiming({16000, 15000});
+        QTest::newRow("progressive JPEG of 576 scans")
+            << "scans.jpg" << testsupport::ProgressiveJpeg({32, 32}, 3, 3);
+    }
+    void hostileFilesUnderThePixelLimitAreRefused() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QVERIFY(!bytes.isEmpty());
+        const FolderItem item = Write(name, bytes);
+        const quint64 decodes = PictureDecodes();
+        const PictureInfo info = ProbePicture(item);
+        QVERIFY(!info.ok);
+        QVERIFY(info.refused);
+        QVERIFY(OpenAsPicture(item).isNull());
+        QVERIFY(OpenAsPictureScaled(item, 800).isNull());
+        QVERIFY(OpenAsPictureAtLeast(item, {100, 100}).picture.isNull());
+        QCOMPARE(PictureDecodes(), decodes);
+    }
+
+    // The same data, honest about its size, is a picture: only the claim was refused.
+    void honestSmallFilesOpen_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("GIF") << testsupport::GifClaiming({1, 1}) << QSize(1, 1);
+        QTest::newRow("RLE BMP") << testsupport::RleBmpClaiming({255, 4}, 16) << QSize(255, 4);
+    }
+    void honestSmallFilesOpen() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QSize, size);
+        const FolderItem item = Write("honest", bytes);
+        const PictureInfo info = ProbePicture(item);
+        QVERIFY(info.ok);
+        QCOMPARE(QSize(info.width, info.height), size);
+        QCOMPARE(OpenAsPicture(item).size(), size);
+    }
+
+    // Listing reads a JPEG's markers and header, never its scans, progressive or not; showing
+    // it decodes once, at the reduced size asked.
+    void jpegIsListedWithoutDecodingItsScans_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("progressive, 384 scans") << testsupport::ProgressiveJpeg({640, 480}, 3, 2);
+        QTest::newRow("progressive grey, 192 scans")
+            << testsupport::ProgressiveJpeg({640, 480}, 1, 3);
+        QTest::newRow("baseline") << Encode(Noise({640, 480}), "jpeg");
+    }
+    void jpegIsListedWithoutDecodingItsScans() {
+        QFETCH(QByteArray, bytes);
+        QVERIFY(!bytes.isEmpty());
+        const FolderItem item = Write("scans.jpg", bytes);
+        const quint64 before = PictureDecodes();
+        const PictureInfo info = ProbePicture(item);
+        QCOMPARE(PictureDecodes(), before);
+        QVERIFY(info.ok);
+        QCOMPARE(QSize(info.width, info.height), QSize(640, 480));
+        const ReducedPicture reduced = OpenAsPictureAtLeast(item, {80, 60});
+        QCOMPARE(PictureDecodes(), before + 1);
+        QCOMPARE(reduced.picture.size(), QSize(80, 60));
+        QCOMPARE(reduced.whole, QSize(640, 480));
+    }
+
+    // A file cut short between the moment its size is taken and the read of its bytes is not
+    // readable, whatever its format, and says why; nothing reads past its end.
+    void fileCutShortWhileReadIsNotReadable_data() {
+        QTest::addColumn<QByteArray>("format");
+        QTest::newRow("JPEG") << QByteArray("jpeg");
+        QTest::newRow("PNG") << QByteArray("png");
+        QTest::newRow("PICT") << QByteArray("pict");
+    }
+    void fileCutShortWhileReadIsNotReadable() {
+        QFETCH(QByteArray, format);
+        const QByteArray bytes = Encode(Noise({300, 200}), format);
+        const FolderItem item = Write("cut." + format, bytes);
+        setReadHook([item, size = bytes.size()](const QString& path) {
+            if (path == item.NativePath()) QFile::resize(path, size / 2);
+        });
+        const ReducedPicture cut = OpenAsPictureAtLeast(item, {});
+        QVERIFY(cut.picture.isNull());
+        QCOMPARE(cut.error, SystemErrorText(ENODATA));
+        Write("cut." + format, bytes);
+        QVERIFY(!ProbePicture(item).ok);
+        Write("cut." + format, bytes);
+        QVERIFY(OpenAsPictureScaled(item, 100).isNull());
+        resetHooks();
+        Write("cut." + format, bytes);
+        QCOMPARE(OpenAsPicture(item).size(), QSize(300, 200));
     }
 
     // The same kind of file under the rule is listed: only the rule refused the ones above.
-    void claimsUnderTheRuleAreListed_data() {
+    // A claim of a few megapixels costs little whatever the bytes behind it: such a file is
+    // listed.
+    void smallClaimsAreListed_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("bytes");
-        QTest::newRow("JPEG claiming 16000 x 15000")
-            << "under.jpg" << testsupport::JpegClaiming({16000, 15000});
-        QTest::newRow("PNG claiming 16000 x 15000")
-            << "under.png" << testsupport::PngOfZerosClaiming({16000, 15000});
+        QTest::newRow("JPEG claiming 2000 x 2000")
+            << "under.jpg" << testsupport::JpegClaiming({2000, 2000});
+        QTest::newRow("GIF claiming 2000 x 2000")
+            << "under.gif" << testsupport::GifClaiming({2000, 2000});
     }
-    void claimsUnderTheRuleAreListed() {
+    void smallClaimsAreListed() {
         QFETCH(QString, name);
         QFETCH(QByteArray, bytes);
         const PictureInfo info = ProbePicture(Write(name, bytes));
         QVERIFY(info.ok);
-        QCOMPARE(QSize(info.width, info.height), QSize(16000, 15000));
+        QVERIFY(!info.refused);
+        QCOMPARE(QSize(info.width, info.height), QSize(2000, 2000));
     }
 
-    // A lying JPEG under the rule is listed and shown as far as its data goes; the screen and
+    // A lying JPEG the rules admit is listed and shown as far as its data goes; the screen and
     // the contact size decode it at an eighth, never at the size it claims.
     void lyingJpegUnderTheRuleDecodesReduced() {
-        const FolderItem item = Write("lying.jpg", testsupport::JpegClaiming({15000, 12000}));
+        const FolderItem item = Write("lying.jpg", testsupport::JpegClaiming({2400, 1600}));
         const PictureInfo info = ProbePicture(item);
         QVERIFY(info.ok);
-        QCOMPARE(QSize(info.width, info.height), QSize(15000, 12000));
-        const ReducedPicture reduced = OpenAsPictureAtLeast(item, {1000, 800});
-        QCOMPARE(reduced.whole, QSize(15000, 12000));
-        QCOMPARE(reduced.picture.size(), QSize(1875, 1500));
-        QCOMPARE(OpenAsPictureScaled(item, 800).size(), QSize(800, 640));
+        QCOMPARE(QSize(info.width, info.height), QSize(2400, 1600));
+        const ReducedPicture reduced = OpenAsPictureAtLeast(item, {320, 200});
+        QCOMPARE(reduced.whole, QSize(2400, 1600));
+        QCOMPARE(reduced.picture.size(), QSize(600, 400));
+        QCOMPARE(OpenAsPictureScaled(item, 800).size(), QSize(800, 534));
     }
 
     // The smallest eighth that still covers the size asked; other formats come whole.

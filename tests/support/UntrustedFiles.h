@@ -62,6 +62,47 @@ inline QByteArray PngOfZerosClaiming(QSize size) {
            PngChunk("IDAT", zlib) + PngChunk("IEND", {});
 }
 
+// A GIF of 35 bytes claiming size: a two-colour table and one pixel of data.
+inline QByteArray GifClaiming(QSize size) {
+    QByteArray gif("GIF89a");
+    QDataStream out(&gif, QIODevice::Append);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out << quint16(size.width()) << quint16(size.height()) << quint8(0x80) << quint8(0)
+        << quint8(0);                                            // two-colour table follows
+    out << quint8(0) << quint8(0) << quint8(0) << quint8(255) << quint8(255) << quint8(255);
+    out << quint8(0x2C) << quint16(0) << quint16(0) << quint16(size.width())
+        << quint16(size.height()) << quint8(0);                  // image descriptor
+    out << quint8(2) << quint8(2) << quint8(0x44) << quint8(0x01) << quint8(0); // clear, 0, end
+    out << quint8(0x3B);
+    return gif;
+}
+
+// An 8-bit BMP of run-length data claiming size: runs of 255 pixels, dataBytes of them in all,
+// then the end of the picture.
+inline QByteArray RleBmpClaiming(QSize size, int dataBytes) {
+    QByteArray runs;
+    for (int i = 0; i + 4 <= dataBytes; i += 2)
+        runs.append(char(255)).append(char(0));
+    runs.append(char(0)).append(char(1));
+    QByteArray bmp;
+    QDataStream out(&bmp, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.writeRawData("BM", 2);
+    const quint32 offset = 14 + 40 + 8;
+    out << quint32(offset + runs.size()) << quint32(0) << offset;
+    out << quint32(40) << qint32(size.width()) << qint32(size.height()); // info header
+    out << quint16(1) << quint16(8) << quint32(1) << quint32(runs.size()); // 8-bit, RLE8
+    out << qint32(2835) << qint32(2835) << quint32(2) << quint32(0);
+    out << quint32(0) << quint32(0x00FFFFFF); // black, white
+    out.writeRawData(runs.constData(), int(runs.size()));
+    return bmp;
+}
+
+// A progressive JPEG of size with components (1 grey, 3 colour) of many scans: each
+// coefficient of each component in a scan of its own, in levels steps of successive
+// approximation, so components x levels x 64 scans in all. Empty when libjpeg refuses.
+QByteArray ProgressiveJpeg(QSize size, int components, int levels);
+
 // A 24-bit BMP header claiming size, with no pixel data at all.
 inline QByteArray BmpClaiming(QSize size) {
     QByteArray bmp;

@@ -1,0 +1,90 @@
+#include "support/UntrustedFiles.h"
+
+// Standard
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+// libjpeg, for a scan script of our own; TurboJPEG writes none
+#include <jpeglib.h>
+
+namespace testsupport {
+
+namespace {
+
+struct JumpingErrors {
+    jpeg_error_mgr manager;
+    std::jmp_buf back;
+};
+
+[[noreturn]] void JumpBack(j_common_ptr info) {
+    std::longjmp(reinterpret_cast<JumpingErrors*>(info->err)->back, 1);
+}
+
+// Every coefficient band of every component in its own scans, the DC bands first.
+std::vector<jpeg_scan_info> ManyScans(int components, int levels) {
+    std::vector<jpeg_scan_info> scans;
+    const auto add = [&](int component, int band) {
+        for (int bit = levels - 1; bit >= 0; --bit) {
+            jpeg_scan_info scan{};
+            scan.comps_in_scan = 1;
+            scan.component_index[0] = component;
+            scan.Ss = band;
+            scan.Se = band;
+            scan.Ah = bit == levels - 1 ? 0 : bit + 1;
+            scan.Al = bit;
+            scans.push_back(scan);
+        }
+    };
+    for (int c = 0; c < components; ++c)
+        add(c, 0);
+    for (int c = 0; c < components; ++c)
+        for (int band = 1; band < 64; ++band)
+            add(c, band);
+    return scans;
+}
+
+} // namespace
+
+QByteArray ProgressiveJpeg(QSize size, int components, int levels) {
+    const std::vector<jpeg_scan_info> scans = ManyScans(components, levels);
+    std::vector<JSAMPLE> row(size_t(size.width()) * size_t(components));
+    jpeg_compress_struct info{};
+    JumpingErrors errors{};
+    info.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = JumpBack;
+    unsigned char* bytes = nullptr;
+    unsigned long length = 0;
+    if (setjmp(errors.back)) {
+        jpeg_destroy_compress(&info);
+        std::free(bytes);
+        return {};
+    }
+    jpeg_create_compress(&info);
+    jpeg_mem_dest(&info, &bytes, &length);
+    info.image_width = JDIMENSION(size.width());
+    info.image_height = JDIMENSION(size.height());
+    info.input_components = components;
+    info.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 90, TRUE);
+    info.scan_info = scans.data();
+    info.num_scans = int(scans.size());
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        const int y = int(info.next_scanline);
+        for (int x = 0; x < size.width(); ++x)
+            for (int c = 0; c < components; ++c)
+                row[size_t(x * components + c)] = JSAMPLE((x * (c + 1) + y * 3 + x * y / 7) % 256);
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    QByteArray jpeg(reinterpret_cast<const char*>(bytes), qsizetype(length));
+    std::free(bytes);
+    return jpeg;
+}
+
+} // namespace testsupport
