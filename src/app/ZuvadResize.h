@@ -75,6 +75,9 @@ inline QString StrWrongName;
 inline QString StrNoWritePermissions;
 inline QString StrPictureIsGone;
 inline QString StrPictureUnreadable;
+// Why a picture of a save run was not saved, after its name in the end report.
+inline QString StrReasonUnreadable;
+inline QString StrReasonListedFile;
 inline QString StrNotDeleted;
 inline QString StrChangeCreationDate;
 inline QString StrChangeModifDate;

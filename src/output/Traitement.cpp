@@ -353,7 +353,7 @@ void Traitement::NextRow() {
     m_index = m_plan[m_position].index;
     const Image* entry = PlannedEntry(m_position);
     if (!entry || NothingToWrite(*entry, m_order.intoSourceFolder)) {
-        if (!entry) NotWritten();
+        if (!entry) NotWritten(ZuvadResize::StrReasonUnreadable);
         Counters();
         ScheduleNextRow();
         return;
@@ -425,7 +425,7 @@ void Traitement::Rendered() {
     const Image* entry = PlannedEntry(m_position);
     if (!entry || NothingToWrite(*entry, m_order.intoSourceFolder)) {
         m_result = output::SaveRowResult();
-        if (!entry) NotWritten();
+        if (!entry) NotWritten(ZuvadResize::StrReasonUnreadable);
         Counters();
         ScheduleNextRow();
         return;
@@ -441,18 +441,20 @@ void Traitement::Rendered() {
     m_name = output::SavedFileName(entry->ImageData.NewName, m_input.record.IfPictureChanged(),
                                    m_order.intoSourceFolder, ZuvadBasic::GetDateAndTime("short"));
     if (m_result.jpeg.isEmpty() && m_result.error.isEmpty()) {
-        // No box here: the end tells every picture that was not saved.
-        NotWritten();
+        // No box here: the end tells every picture that was not saved, and why.
+        NotWritten(m_result.readError.isEmpty() ? ZuvadResize::StrReasonUnreadable
+                                                : m_result.readError);
         Counters();
         ScheduleNextRow();
         return;
     }
     m_target = m_order.folder.isNull() ? platform::FolderItem() : m_order.folder.Child(m_name);
     // A listed picture's own file in a target folder is never replaced by a copy.
-    if (m_target.isNull() ||
-        (!m_order.intoSourceFolder && IsListedFile(m_target.NativePath()))) {
+    const bool listedFile = !m_target.isNull() && !m_order.intoSourceFolder &&
+                            IsListedFile(m_target.NativePath());
+    if (m_target.isNull() || listedFile) {
         m_result = output::SaveRowResult();
-        NotWritten();
+        NotWritten(listedFile ? ZuvadResize::StrReasonListedFile : QString());
         NoFileItem(m_position, m_name);
         Counters();
         ScheduleNextRow();
@@ -558,7 +560,7 @@ void Traitement::WriteFailed(const QString& why) {
     m_result = output::SaveRowResult();
     // The record keeps its pending transforms: they are in no file yet. The next pictures
     // would most likely fail alike, so the run ends here with its report.
-    NotWritten();
+    NotWritten(); // the box just said why
     platform::MsgBox(ZuvadBasic::WriteFileError + ". (" + m_target.Name() + ")\n" + why,
                      platform::MsgNote, QString());
     Counters();
@@ -597,10 +599,11 @@ QString ShownName(int index, const QString& path) {
 
 } // namespace
 
-void Traitement::NotWritten() {
+void Traitement::NotWritten(const QString& reason) {
     m_failed = true;
-    if (m_position >= 0 && m_position < m_plan.size())
-        m_notSaved.append(ShownName(m_plan[m_position].index, m_plan[m_position].path));
+    if (m_position < 0 || m_position >= m_plan.size()) return;
+    const QString name = ShownName(m_plan[m_position].index, m_plan[m_position].path);
+    m_notSaved.append(reason.isEmpty() ? name : name + " (" + reason + ")");
 }
 
 void Traitement::Counters() {

@@ -105,8 +105,8 @@ private:
     void StopDeadline();
     // Back in the source folder, the records follow what was written.
     void TakeWrittenPicture(QSize written);
-    // The picture in progress is not written.
-    void NotWritten();
+    // The picture in progress is not written; reason, when given, follows its name in the report.
+    void NotWritten(const QString& reason = {});
     void Counters();
     void ScheduleNextRow();
     // firstUnreached: the first position of the plan the run did not come to.

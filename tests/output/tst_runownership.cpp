@@ -352,7 +352,9 @@ private slots:
         } else {
             QVERIFY(script.requests().at(1).text.contains("a.jpg"));
             QCOMPARE(script.requests().last().text,
-                     report(0, target.path(), "1 checked picture(s) not saved: a.jpg"));
+                     report(0, target.path(),
+                            "1 checked picture(s) not saved: a.jpg (the target is a listed "
+                            "picture's own file)"));
         }
     }
 

@@ -410,7 +410,7 @@ private slots:
         QVERIFY(!mw.ShowCatch);
     }
 
-    // Pictures gone since the folder was read are not saved, and the report says which.
+    // Pictures gone since the folder was read are not saved, and the report says which and why.
     void reportNamesThePicturesNotSaved() {
         QTemporaryDir source, target;
         const QStringList names = {"a", "b", "c", "d", "e", "f", "g", "h"};
@@ -424,6 +424,7 @@ private slots:
         mw.ContactSizeChoice = 0;
         mw.EFMaxSize->Value = 10;
 
+        const QString gone = SystemErrorText(ENOENT);
         ModalScript script;
         script.expectFolder(target.path()).expectMessage(AnswerOk);
         mw.PBSelectTargetFolder_Action();
@@ -431,8 +432,9 @@ private slots:
         QVERIFY(script.done());
         QCOMPARE(script.requests().last().text,
                  report(1, target.path(),
-                        "6 checked picture(s) not saved: b.png, c.png, d.png, e.png, f.png and "
-                        "1 more"));
+                        "6 checked picture(s) not saved: b.png (" + gone + "), c.png (" + gone +
+                            "), d.png (" + gone + "), e.png (" + gone + "), f.png (" + gone +
+                            ") and 1 more"));
         QCOMPARE(QDir(target.path()).entryList(QDir::Files), QStringList{"a.jpg"});
     }
 
