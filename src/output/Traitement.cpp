@@ -135,6 +135,9 @@ void NoFileItem(int row, const QString& name) {
 namespace {
 
 std::atomic<int> rendersStarted{0};
+// What the renders under way may hold, and the most they held at once.
+std::atomic<qint64> costInFlight{0};
+std::atomic<qint64> peakCostInFlight{0};
 
 // A render of the run's pool: skipped when the run dropped it before it began, kept below the
 // window's priority, its row bands on its own thread.
@@ -142,9 +145,16 @@ output::SaveRowResult RenderJob(const output::SaveRowInput& in,
                                const std::shared_ptr<std::atomic<bool>>& dropAll) {
     if (dropAll->load()) return {};
     ++rendersStarted;
+    const qint64 cost = output::RowCost(in);
+    const qint64 now = costInFlight += cost;
+    qint64 peak = peakCostInFlight;
+    while (now > peak && !peakCostInFlight.compare_exchange_weak(peak, now)) {
+    }
     platform::LowerThisThreadPriority();
     const imaging::BandsOnThisThread bands;
-    return output::RenderAndEncode(in);
+    output::SaveRowResult result = output::RenderAndEncode(in);
+    costInFlight -= cost;
+    return result;
 }
 
 // The listed picture whose file is at path, or -1.
@@ -211,6 +221,14 @@ Traitement::~Traitement() {
 
 int Traitement::RendersStarted() {
     return rendersStarted;
+}
+
+qint64 Traitement::TakePeakCostInFlight() {
+    return peakCostInFlight.exchange(0);
+}
+
+void Traitement::SetMemoryBudget(qint64 bytes) {
+    m_budget = bytes;
 }
 
 bool Traitement::Idle() {
@@ -383,7 +401,7 @@ QFuture<output::SaveRowResult> Traitement::TakeAhead(const output::SaveRowInput&
 void Traitement::LookAhead() {
     // The picture in progress counts as one of the pictures in flight, and always goes.
     const int room = std::max(1, m_renderers.maxThreadCount()) - 1;
-    const qint64 budget = platform::PictureMemoryBudget();
+    const qint64 budget = m_budget > 0 ? m_budget : platform::PictureMemoryBudget();
     qint64 used = output::RowCost(m_input);
     QList<Ahead> next;
     for (int position = m_position + 1; position < m_plan.size() && next.size() < room;

@@ -65,6 +65,10 @@ public:
 
     // For tests: renders that began their work, since the program started.
     static int RendersStarted();
+    // For tests: the most the renders under way were weighed to hold at once since the last call.
+    static qint64 TakePeakCostInFlight();
+    // The bytes the pictures in flight may hold; 0, the system's share (the default).
+    void SetMemoryBudget(qint64 bytes);
     // For tests: true when no render and no write is in progress.
     bool Idle();
 
@@ -122,6 +126,7 @@ private:
     template <typename Step> void Guarded(Step step);
 
     SaveRunOrder m_order;
+    qint64 m_budget = 0;
     QList<Planned> m_plan;
     bool m_running = false;
     bool m_succeeded = false;

@@ -5,6 +5,7 @@
 #include "listedit/DlgAskOverWrite.h"
 #include "mainwindow/MW.h"
 #include "mainwindow/Pictures.h"
+#include "output/RowCost.h"
 #include "output/Traitement.h"
 #include "imaging/PixelRows.h"
 #include "platform/FileOps.h"
@@ -490,6 +491,73 @@ private slots:
         QVERIFY(back.done());
         QVERIFY(QFileInfo::exists(source.filePath(saved)));
         QVERIFY(mw.EnregistreImages->Succeeded());
+    }
+
+    // Pictures that weigh more than the budget allows together are made one or two at a time,
+    // however many workers wait; one picture always goes, whatever it weighs.
+    void lookAheadKeepsToTheMemoryBudget_data() {
+        QTest::addColumn<double>("pictures");
+        QTest::newRow("two and a half pictures") << 2.5;
+        QTest::newRow("less than one") << 0.5;
+    }
+    void lookAheadKeepsToTheMemoryBudget() {
+        QFETCH(double, pictures);
+        QTemporaryDir source, target;
+        for (const QString& name : names(12))
+            QVERIFY(writePicture(source.filePath(name + ".png"), "PNG", QSize(600, 400)));
+        QVERIFY(loadFolder(source.path()));
+        MW& mw = MW::instance();
+        mw.ContactSizeChoice = 1;
+        output::SaveRowInput one;
+        one.record = record("p00.png");
+        one.path = source.filePath("p00.png");
+        one.maxCanvasSize = mw.MaxCanvasSize;
+        one.fullSize = true;
+        const qint64 cost = output::RowCost(one);
+        mw.EnregistreImages->SetMemoryBudget(qint64(pictures * double(cost)));
+        Traitement::TakePeakCostInFlight();
+
+        ModalScript script;
+        script.expectFolder(target.path()).expectMessage(AnswerOk);
+        mw.PBSelectTargetFolder_Action();
+        QVERIFY(waitForRunEnd());
+        QTRY_VERIFY(mw.EnregistreImages->Idle());
+        mw.EnregistreImages->SetMemoryBudget(0);
+        QVERIFY(script.done());
+        QCOMPARE(QDir(target.path()).entryList(QDir::Files).size(), 12);
+        const qint64 peak = Traitement::TakePeakCostInFlight();
+        QVERIFY2(peak <= std::max(cost, qint64(pictures * double(cost))),
+                 qPrintable(QString("%1 in flight, %2 a picture").arg(peak).arg(cost)));
+    }
+
+    // Stop, then a new run at once: what the stopped run had not begun never runs, so the new
+    // run's pictures are not queued behind the old one's.
+    void stopThenANewRunAtOnce() {
+        QTemporaryDir source, target, second;
+        for (const QString& name : names(40))
+            QVERIFY(writePicture(source.filePath(name + ".png"), "PNG", QSize(300, 200)));
+        QVERIFY(writeText(target.filePath("p00.jpg")));
+        QVERIFY(loadFolder(source.path()));
+        MW& mw = MW::instance();
+        mw.ContactSizeChoice = 1;
+        const int workers = QThread::idealThreadCount();
+        const int before = Traitement::RendersStarted();
+
+        ModalScript script;
+        script.expectFolder(target.path());
+        script.expectDialog(answer(true, false, [] { Tools::instance().PBChanged->click(); }));
+        script.expectMessage(AnswerOk);
+        script.expectFolder(second.path()).expectMessage(AnswerOk);
+        mw.PBSelectTargetFolder_Action();
+        QVERIFY(waitForRunEnd());
+        const int firstRun = Traitement::RendersStarted() - before;
+        mw.PBSelectTargetFolder_Action();
+        QVERIFY(waitForRunEnd());
+        QVERIFY(script.done());
+
+        QVERIFY2(firstRun <= workers, qPrintable(QString::number(firstRun)));
+        QCOMPARE(QDir(target.path()).entryList(QDir::Files).size(), 1);
+        QCOMPARE(QDir(second.path()).entryList(QDir::Files).size(), 40);
     }
 
     // The target-folder button clicked while a folder is read starts nothing: the list is not
