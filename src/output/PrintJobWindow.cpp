@@ -1,6 +1,7 @@
 #include "output/PrintJobWindow.h"
 
 #include "mainwindow/MW.h"
+#include "output/StopButton.h"
 #include "render/Tools.h"
 
 #include <QApplication>
@@ -11,26 +12,6 @@
 
 namespace output {
 namespace {
-
-bool IsUserInput(QEvent::Type type) {
-    switch (type) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::Wheel:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::ShortcutOverride:
-    case QEvent::Shortcut:
-    case QEvent::ContextMenu:
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-        return true;
-    default:
-        return false;
-    }
-}
 
 QPushButton* StopButton() {
     return Tools::exists() ? Tools::instance().PBChanged : nullptr;
@@ -86,14 +67,8 @@ bool PrintJobWindow::eventFilter(QObject* target, QEvent* event) {
     // The close box counts as input too: quitting halfway through a job is not offered.
     const bool closeBox = event->type() == QEvent::Close && event->spontaneous();
     if (!IsUserInput(event->type()) && !closeBox) return false;
-    const QPushButton* stop = StopButton();
-    if (!stop || closeBox) return true;
-    if (target == stop) return false;
-    // The window system hands a click to the palette's window first, which passes it on to the
-    // button under it.
-    if (const auto* window = qobject_cast<QWindow*>(target))
-        return !stop->window() || window != stop->window()->windowHandle();
-    return true;
+    if (closeBox) return true;
+    return !ReachesStopButton(target, event);
 }
 
 } // namespace output

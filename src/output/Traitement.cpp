@@ -18,6 +18,7 @@
 #include "platform/WorkerThreads.h"
 #include "imaging/PixelRows.h"
 #include "output/RowCost.h"
+#include "output/StopButton.h"
 #include "render/Transforms.h"
 #include "render/Tools.h"
 
@@ -42,26 +43,6 @@
 
 namespace {
 
-bool IsUserInput(QEvent::Type type) {
-    switch (type) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::Wheel:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::ShortcutOverride:
-    case QEvent::Shortcut:
-    case QEvent::ContextMenu:
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // Holds back the user's clicks and keys while a run must end before its caller goes on; the
 // boxes the run itself shows still take their answer, and the Stop button and the window's close
 // box stop the run: a write that never comes back must not leave a window that refuses all.
@@ -77,9 +58,9 @@ protected:
             event->ignore();
             return true;
         }
-        if (!IsUserInput(event->type())) return false;
+        if (!output::IsUserInput(event->type())) return false;
         const QWidget* modal = QApplication::activeModalWidget();
-        if (!modal) return !ReachesStop(target, event);
+        if (!modal) return !output::ReachesStopButton(target, event);
         if (const auto* window = qobject_cast<QWindow*>(target))
             return window != modal->windowHandle();
         const auto* widget = qobject_cast<QWidget*>(target);
@@ -87,25 +68,6 @@ protected:
     }
 
 private:
-    // Mouse input on the palette's Stop button, which reaches it through the palette's window.
-    static bool ReachesStop(QObject* target, QEvent* event) {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-            break;
-        default:
-            return false;
-        }
-        if (!Tools::exists()) return false;
-        QPushButton* stop = Tools::instance().PBChanged;
-        if (target == stop) return true;
-        if (target != Tools::instance().windowHandle()) return false;
-        const auto* mouse = static_cast<QMouseEvent*>(event);
-        const QPoint at = stop->mapFrom(&Tools::instance(), mouse->position().toPoint());
-        return stop->rect().contains(at);
-    }
-
     Traitement& m_run;
 };
 

@@ -7,6 +7,7 @@
 #include "crop/Selection.h"
 #include "mainwindow/Pictures.h"
 #include "platform/Canvas.h"
+#include "platform/HeldInput.h"
 #include "platform/Label.h"
 #include "platform/PictureFile.h"
 #include "platform/System.h"
@@ -40,7 +41,12 @@ QImage DecodeForScreen(const platform::FolderItem& f, int longestSide) {
     QObject::connect(&watcher, &QFutureWatcher<QImage>::finished, &wait, &QEventLoop::quit);
     watcher.setFuture(QtConcurrent::run(
         [f, longestSide] { return platform::OpenAsPictureScaled(f, longestSide); }));
-    if (!watcher.isFinished()) wait.exec(QEventLoop::ExcludeUserInputEvents);
+    // A yield like any other: input that comes meanwhile, or was held by an outer yield, waits
+    // until the handler that shows the picture has returned.
+    if (!watcher.isFinished()) {
+        const platform::HoldingInput hold;
+        wait.exec();
+    }
     return watcher.result();
 }
 

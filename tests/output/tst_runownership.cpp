@@ -14,6 +14,7 @@
 #include "render/Tools.h"
 #include "render/Transforms.h"
 #include "support/ProgramFixtures.h"
+#include "support/SaveRunFixtures.h"
 #include "support/TestMain.h"
 
 #include <QCheckBox>
@@ -33,51 +34,16 @@
 #include <unistd.h>
 
 using namespace platform;
+using namespace testsupport;
 
 Q_DECLARE_METATYPE(Photographie)
 
 namespace {
 
-bool writePicture(const QString& path, const char* format = "PNG", QSize size = QSize(40, 30)) {
-    QImage picture(size, QImage::Format_RGB32);
-    picture.fill(QColor(200, 120, 40));
-    return picture.save(path, format);
-}
-
-bool writeText(const QString& path, const QByteArray& text = "old") {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
-}
-
 QByteArray digest(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};
     return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Md5);
-}
-
-Photographie& record(const QString& name) {
-    for (Image& entry : Dizere::Pictures)
-        if (entry.ImageData.NewName == name) return entry.ImageData;
-    qFatal("no picture named %s", qPrintable(name));
-}
-
-bool loadFolder(const QString& folder) {
-    ModalScript script;
-    script.expectFolder(folder);
-    MW::instance().DoSelectSourceFolder();
-    return script.done();
-}
-
-bool waitForRunEnd() {
-    Traitement* run = MW::instance().EnregistreImages;
-    if (!run->IsRunning()) return true;
-    QSignalSpy ended(run, &Traitement::Ended);
-    return ended.wait(60000);
-}
-
-QString report(int written, const QString& folder, const QString& notSaved = {}) {
-    return QString::number(written) + " Files are saved in folder: \n" +
-           FolderItem(folder).AbsolutePath() + (notSaved.isEmpty() ? "" : "\n" + notSaved);
 }
 
 // Answers the overwrite question: Yes or No, the stop-asking box checked or not, after doing

@@ -18,6 +18,7 @@
 #include "render/FullSizeRender.h"
 #include "render/Tools.h"
 #include "support/ProgramFixtures.h"
+#include "support/SaveRunFixtures.h"
 #include "support/TestMain.h"
 #include "support/UntrustedFiles.h"
 
@@ -38,19 +39,9 @@
 #include <cerrno>
 
 using namespace platform;
+using namespace testsupport;
 
 namespace {
-
-bool writePicture(const QString& path, const char* format, QSize size = QSize(40, 30)) {
-    QImage picture(size, QImage::Format_RGB32);
-    picture.fill(QColor(200, 120, 40));
-    return picture.save(path, format);
-}
-
-bool writeText(const QString& path, const QByteArray& text = "old") {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
-}
 
 QByteArray contents(const QString& path) {
     QFile file(path);
@@ -62,36 +53,10 @@ QSize pictureSize(const QString& path) {
     return reader.format() == "jpeg" ? reader.size() : QSize();
 }
 
-Photographie& record(const QString& name) {
-    for (Image& entry : Dizere::Pictures)
-        if (entry.ImageData.NewName == name) return entry.ImageData;
-    qFatal("no picture named %s", qPrintable(name));
-}
-
-// Reads folder as the user would; every picture comes checked.
-bool loadFolder(const QString& folder) {
-    ModalScript script;
-    script.expectFolder(folder);
-    MW::instance().DoSelectSourceFolder();
-    return script.done();
-}
-
 void checkOnly(const QStringList& names) {
     for (Image& entry : Dizere::Pictures)
         entry.ImageData.Selected = names.contains(entry.ImageData.NewName);
     MW::instance().NumberOfSelected();
-}
-
-bool waitForRunEnd() {
-    Traitement* run = MW::instance().EnregistreImages;
-    if (!run->IsRunning()) return true;
-    QSignalSpy ended(run, &Traitement::Ended);
-    return ended.wait(60000);
-}
-
-QString report(int written, const QString& folder, const QString& notSaved = {}) {
-    return QString::number(written) + " Files are saved in folder: \n" +
-           FolderItem(folder).AbsolutePath() + (notSaved.isEmpty() ? "" : "\n" + notSaved);
 }
 
 // What the user does in the overwrite question: Y or N, with x when the box gets checked.
