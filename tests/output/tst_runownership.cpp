@@ -215,9 +215,16 @@ private slots:
         // Another Beach.jpg, not listed, which the save back asks about before replacing it.
         QVERIFY(writeText(source.filePath("Beach.jpg")));
         record("Beach.png").BlackAndWhite = true;
+        MW::instance().ContactSizeChoice = 0;
 
+        // What the window shows during the save, the size choice included, is the user's: a
+        // print made meanwhile is made at the contact size it says.
+        int sizeDuringTheRun = -1;
         ModalScript script;
-        script.expectDialog(answer(true, false, [] { record("Beach.png").Sepia = true; }));
+        script.expectDialog(answer(true, false, [&] {
+            record("Beach.png").Sepia = true;
+            sizeDuringTheRun = MW::instance().ContactSizeChoice;
+        }));
         App::instance()._MenuSave_Action();
         QVERIFY(waitForRunEnd());
         QVERIFY(script.done());
@@ -227,6 +234,7 @@ private slots:
         const QColor centre = written.pixelColor(written.rect().center());
         QVERIFY2(centre.red() > centre.blue() + 20, qPrintable(centre.name())); // sepia
         QVERIFY(!record("Beach.png").IfPictureChanged());
+        QCOMPARE(sizeDuringTheRun, 0);
     }
 
     // What stays pending after a save wrote some transforms.
