@@ -8,7 +8,10 @@ namespace platform {
 
 void LowerThisThreadPriority() {
 #if defined(__linux__)
-    constexpr int WorkerNice = 10;
+    // One step is enough for the window's thread to win its turns (worst turn 10 to 19 ms during a
+    // full-size save); ten steps made the save three to five times slower than libjpeg-turbo's
+    // tools while other programs kept the cores busy.
+    constexpr int WorkerNice = 1;
     const auto thread = id_t(::syscall(SYS_gettid));
     if (::getpriority(PRIO_PROCESS, thread) < WorkerNice)
         ::setpriority(PRIO_PROCESS, thread, WorkerNice);
