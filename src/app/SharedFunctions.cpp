@@ -1,6 +1,7 @@
 #include "app/SharedFunctions.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLocale>
 #include <QStringList>
 
@@ -96,6 +97,17 @@ QString ToFileName(const QString& composed) {
     name.replace(QChar(u'\0'), u' ');
     name.replace(u':', u'-');
     return SetStrTE(name);
+}
+
+QString FittedFileName(const QString& stem, const QString& tail) {
+    constexpr qsizetype LongestName = 255; // bytes, on every file system Linux writes to
+    QString kept = stem;
+    QString name = ToFileName(kept + tail);
+    while (!kept.isEmpty() && QFile::encodeName(name).size() > LongestName) {
+        kept.chop(kept.size() >= 2 && kept.back().isLowSurrogate() ? 2 : 1);
+        name = ToFileName(kept + tail);
+    }
+    return name;
 }
 
 QColor InvertColor(const QColor& c) {

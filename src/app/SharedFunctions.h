@@ -35,6 +35,9 @@ QString GetDateAndTime(const QString& mode, const QDateTime& when);
 // A name composed with a marker made fit for a file name: every "/" becomes a blank and every
 // ":" a "-", so the marker's date and time never split the name into folders.
 QString ToFileName(const QString& composed);
+// ToFileName(stem + tail), the stem shortened by whole characters where the name would pass the
+// file system's 255 bytes: the tail (a marker, the extension) is what tells the file apart.
+QString FittedFileName(const QString& stem, const QString& tail);
 
 QColor InvertColor(const QColor& c);
 

@@ -99,14 +99,18 @@ QString SavedFileName(const QString& newName, bool changed, bool intoSourceFolde
     QString base = ZuvadBasic::GetNameWithoutExtension(name);
     // A name without a dot is all base: dropping it would save every such picture as ".jpg".
     if (!name.contains(u'.')) base = name;
-    if (changed && !intoSourceFolder) base = ZuvadResize::RemoveModMarker(base) + marker;
+    QString tail;
+    if (changed && !intoSourceFolder) {
+        base = ZuvadResize::RemoveModMarker(base);
+        tail = marker;
+    }
     // Written back, a camera's IMG.JPG replaces itself: where letter case matters, "IMG.jpg"
     // would be another file beside the one the user edited.
     const QString ext = ZuvadBasic::GetExtension(name);
     if (intoSourceFolder && name.contains(u'.') &&
         ext.compare(QStringLiteral("jpg"), Qt::CaseInsensitive) == 0)
-        return ZuvadBasic::ToFileName(base + u'.' + ext);
-    return ZuvadBasic::ToFileName(base + QStringLiteral(".jpg"));
+        return ZuvadBasic::FittedFileName(base, tail + u'.' + ext);
+    return ZuvadBasic::FittedFileName(base, tail + QStringLiteral(".jpg"));
 }
 
 QString NotSavedReport(const QStringList& names) {

@@ -46,9 +46,9 @@ QString CropFileName(const QString& sourcePath, const QString& marker, int copy)
     QString name;
     QString folder;
     ZuvadBasic::GetExtension(ZuvadBasic::SetStrTE(sourcePath), name, folder);
-    QString base = ZuvadResize::RemoveModMarker(name);
-    if (copy > 1) base += " " + QString::number(copy);
-    return ZuvadBasic::ToFileName(base + marker + ".jpg");
+    const QString base = ZuvadResize::RemoveModMarker(name);
+    const QString number = copy > 1 ? " " + QString::number(copy) : QString();
+    return ZuvadBasic::FittedFileName(base, number + marker + ".jpg");
 }
 
 } // namespace render

@@ -276,13 +276,22 @@ private slots:
         QTest::newRow("a copy of an earlier crop")
             << "/p/Beach 2#05 03 2011#14-07-09#.jpg"
             << "#05/03/2011#14:07:09#" << 3 << "Beach 2 3#05 03 2011#14-07-09#.jpg";
+        // 255 bytes: 80 three-byte characters and "abcdefghijk.png". The name is shortened by
+        // whole characters to 255 bytes with its copy number and marker.
+        const QString cjk80 = QString(80, QChar(0x6F22));
+        QTest::newRow("the longest name, shortened")
+            << "/p/" + cjk80 + "abcdefghijk.png"
+            << "#05/03/2011#14:07:09#" << 2
+            << QString(76, QChar(0x6F22)) + " 2#05 03 2011#14-07-09#.jpg";
     }
     void cropFileName() {
         QFETCH(QString, source);
         QFETCH(QString, marker);
         QFETCH(int, copy);
         QFETCH(QString, name);
-        QCOMPARE(render::CropFileName(QDir::toNativeSeparators(source), marker, copy), name);
+        const QString made = render::CropFileName(QDir::toNativeSeparators(source), marker, copy);
+        QCOMPARE(made, name);
+        QVERIFY(QFile::encodeName(made).size() <= 255);
     }
 
     // --- Handles on a shown picture.

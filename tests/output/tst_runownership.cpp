@@ -465,6 +465,17 @@ private slots:
         QVERIFY(back.done());
         QVERIFY(QFileInfo::exists(source.filePath(saved)));
         QVERIFY(mw.EnregistreImages->Succeeded());
+
+        // A crop of it: its name takes the marker, shortened to the file system's 255 bytes.
+        ModalScript crop;
+        Tools& palette = Tools::instance();
+        palette.DoBBCatch();
+        palette.DoAction();
+        QVERIFY(crop.done());
+        const QStringList cropped =
+            QDir(source.path()).entryList({QString(10, QChar(0x6F22)) + "*#*#*#.jpg"}, QDir::Files);
+        QCOMPARE(cropped.size(), 1);
+        QVERIFY(QFile::encodeName(cropped.first()).size() <= 255);
     }
 
     // Pictures that weigh more than the budget allows together are made one or two at a time,

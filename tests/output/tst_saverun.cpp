@@ -109,6 +109,14 @@ private slots:
             << "IMG_0042.JPG" << false << false << "IMG_0042.jpg";
         QTest::newRow("colon in the name") << "a:b.png" << false << false << "a-b.jpg";
         QTest::newRow("no extension keeps its name") << "photo" << false << false << "photo.jpg";
+        // 255 bytes: 80 three-byte characters and "abcdefghijk.png"; with the marker the name is
+        // shortened by whole characters to fit the file system's 255 bytes.
+        const QString cjk80 = QString(80, QChar(0x6F22));
+        QTest::newRow("the longest name keeps its marker")
+            << cjk80 + "abcdefghijk.png" << true << false
+            << QString(76, QChar(0x6F22)) + "#11 12 2026#00-18-24#.jpg";
+        QTest::newRow("the longest name, unchanged")
+            << cjk80 + "abcdefghijk.png" << false << false << cjk80 + "abcdefghijk.jpg";
         Q_UNUSED(m);
     }
     void savedNames() {
