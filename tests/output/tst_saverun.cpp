@@ -34,6 +34,7 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <cerrno>
@@ -279,11 +280,17 @@ private slots:
         mw.ContactSizeChoice = 0;
         mw.EFMaxSize->Value = 10;
 
+        const int rendersBefore = Traitement::RendersStarted();
+        // a, and as many of the rows after it as there are workers beside a's.
+        const int rendered = 1 + std::min(3, std::max(1, QThread::idealThreadCount()) - 1);
+        bool renderedAhead = false;
         ModalScript script;
         script.expectFolder(target.path());
         script.expectDialog([&](QDialog* d) {
-            // Time for the rows after a to be rendered ahead at the old values.
-            QTest::qWait(200);
+            // The rows after a are rendered ahead at the old values, and done, before any change.
+            QTRY_VERIFY(Traitement::RendersStarted() - rendersBefore >= rendered &&
+                        mw.EnregistreImages->Idle());
+            renderedAhead = true;
             mw.EFMaxSize->Value = 20;
             record("c.png").Invert = true;
             static_cast<DlgAskOverWrite*>(d)->PBYes->click();
@@ -293,6 +300,7 @@ private slots:
         QVERIFY(waitForRunEnd());
         QVERIFY(script.done());
 
+        QVERIFY(renderedAhead);
         QCOMPARE(pictureSize(target.filePath("a.jpg")), QSize(10, 7)); // rendered before the box
         QCOMPARE(pictureSize(target.filePath("b.jpg")), QSize(20, 14));
         QCOMPARE(pictureSize(target.filePath("d.jpg")), QSize(20, 14));
