@@ -366,6 +366,36 @@ private slots:
                  QStringList());
     }
 
+    // Quit during File > Save: the save stops, says what it did not write, and the quit's own
+    // question saves it all before the program ends.
+    void quitDuringASaveBackSavesThenQuits() {
+        QTemporaryDir source;
+        for (const char* name : {"a", "b", "c"})
+            QVERIFY(writePicture(source.filePath(QString(name) + ".jpg"), "JPEG"));
+        QVERIFY(loadFolder(source.path()));
+        for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+            record(name).Invert = true;
+        const QByteArray before = digest(source.filePath("c.jpg"));
+
+        const int quits = m_quits;
+        ModalScript script;
+        script.expectMessage(AnswerOk);  // what the stopped save did not write
+        script.expectMessage(AnswerYes); // save the changes before quitting?
+        holdNext(FileOp::Write, source.filePath("a.jpg"));
+        App::instance()._MenuSave_Action();
+        QTRY_COMPARE(heldCount(), 1);
+        // The held write comes back later, while the quit's own save waits behind it.
+        QTimer::singleShot(1500, [] { releaseHeld(); });
+        QVERIFY(App::instance().DoClose());
+        QTRY_COMPARE_WITH_TIMEOUT(m_quits, quits + 1, 20000);
+        QVERIFY(script.done());
+        QCOMPARE(script.requests().at(0).text,
+                 QString("3 checked picture(s) not saved: a.jpg, b.jpg, c.jpg"));
+        QVERIFY(digest(source.filePath("c.jpg")) != before);
+        for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+            QVERIFY(!record(name).IfPictureChanged());
+    }
+
     // Sepia put on while the gray picture is being written back: the file is gray, and the sepia
     // stays pending, so the palette and the quit still know of it.
     void aChangeMadeDuringTheWriteStaysPending() {
