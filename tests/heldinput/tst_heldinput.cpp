@@ -43,6 +43,17 @@ void YieldTimes(int n) {
 
 } // namespace
 
+// The date dialog's hour field, active, focused and emptied, ready for the user's keys; null
+// when the dialog did not become the active window.
+QLineEdit* EmptiedHoursField(DlgDate& dlg) {
+    dlg.activateWindow();
+    if (!QTest::qWaitForWindowActive(&dlg)) return nullptr;
+    QLineEdit* hours = dlg.CEditNumH->EditNumC()->EF();
+    hours->setFocus();
+    hours->clear();
+    return hours;
+}
+
 class TestHeldInput : public QObject {
     Q_OBJECT
     int m_quits = 0;
@@ -132,11 +143,8 @@ private slots:
             connect(dlg.PBOk, &QPushButton::pressed, this, [&] { okWhileTyping = typing; });
         ModalScript script;
         script.expectDialog([&](QDialog*) {
-            dlg.activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(&dlg));
-            QLineEdit* hours = dlg.CEditNumH->EditNumC()->EF();
-            hours->setFocus();
-            hours->clear();
+            QLineEdit* hours = EmptiedHoursField(dlg);
+            QVERIFY(hours);
             SeenAsItIs();
             QueueKey(hours, Qt::Key_5, "5");
             QueueClick(dlg.PBOk);
@@ -167,11 +175,8 @@ private slots:
         ModalScript script;
         script
             .expectDialog([&](QDialog*) {
-                dlg.activateWindow();
-                QVERIFY(QTest::qWaitForWindowActive(&dlg));
-                QLineEdit* hours = dlg.CEditNumH->EditNumC()->EF();
-                hours->setFocus();
-                hours->clear();
+                QLineEdit* hours = EmptiedHoursField(dlg);
+                QVERIFY(hours);
                 SeenAsItIs();
                 QueueKey(hours, Qt::Key_9, "9");
                 QueueClick(dlg.PBOk);

@@ -57,6 +57,23 @@ std::function<void(QDialog*)> answer(bool yes, bool stopAsking, std::function<vo
     };
 }
 
+// Saves at a contact size of 10 pixels: small files, quickly made.
+void smallContactSize() {
+    MW& mw = MW::instance();
+    mw.ContactSizeChoice = 0;
+    mw.EFMaxSize->Value = 10;
+}
+
+// Pictures of these names (and extension) in folder, then the folder read as the user reads it.
+bool listPictures(const QTemporaryDir& folder, const QStringList& baseNames,
+                  const QString& extension = ".png") {
+    for (const QString& name : baseNames)
+        if (!writePicture(folder.filePath(name + extension),
+                          extension == ".jpg" ? "JPEG" : "PNG"))
+            return false;
+    return loadFolder(folder.path());
+}
+
 QStringList names(int count) {
     QStringList list;
     for (int i = 0; i < count; ++i)
@@ -98,8 +115,7 @@ private slots:
         QVERIFY(writeText(target.filePath("p00.jpg")));
         QVERIFY(loadFolder(source.path()));
         MW& mw = MW::instance();
-        mw.ContactSizeChoice = 0;
-        mw.EFMaxSize->Value = 10;
+        smallContactSize();
 
         ModalScript script;
         script.expectFolder(target.path());
@@ -129,13 +145,10 @@ private slots:
     void refusedCommandsChangeNothing() {
         QFETCH(QString, command);
         QTemporaryDir source, target;
-        for (const char* name : {"a", "b", "c", "d"})
-            QVERIFY(writePicture(source.filePath(QString(name) + ".png")));
         QVERIFY(writeText(target.filePath("a.jpg")));
-        QVERIFY(loadFolder(source.path()));
+        QVERIFY(listPictures(source, {"a", "b", "c", "d"}));
         MW& mw = MW::instance();
-        mw.ContactSizeChoice = 0;
-        mw.EFMaxSize->Value = 10;
+        smallContactSize();
         record("c.png").Sepia = true;
         record("d.png").Selected = false;
         mw.ListPict->SetCellCheck(record("d.png").Tag, 0, false);
@@ -177,13 +190,10 @@ private slots:
     void quitDuringARunStopsItFirst() {
         QFETCH(bool, pendingEdit);
         QTemporaryDir source, target;
-        for (const char* name : {"a", "b", "c"})
-            QVERIFY(writePicture(source.filePath(QString(name) + ".png")));
         QVERIFY(writeText(target.filePath("a.jpg")));
-        QVERIFY(loadFolder(source.path()));
+        QVERIFY(listPictures(source, {"a", "b", "c"}));
         MW& mw = MW::instance();
-        mw.ContactSizeChoice = 0;
-        mw.EFMaxSize->Value = 10;
+        smallContactSize();
         if (pendingEdit) record("c.png").Invert = true;
 
         const int quits = m_quits;
@@ -304,8 +314,7 @@ private slots:
                           : ::link(from.constData(), link.constData()),
                  0);
         MW& mw = MW::instance();
-        mw.ContactSizeChoice = 0;
-        mw.EFMaxSize->Value = 10;
+        smallContactSize();
 
         ModalScript script;
         script.expectFolder(target.path());
@@ -338,12 +347,9 @@ private slots:
     // comes back nothing of it is left in the folder.
     void quitWhileAWriteHangs() {
         QTemporaryDir source, target;
-        for (const char* name : {"a", "b"})
-            QVERIFY(writePicture(source.filePath(QString(name) + ".png")));
-        QVERIFY(loadFolder(source.path()));
+        QVERIFY(listPictures(source, {"a", "b"}));
         MW& mw = MW::instance();
-        mw.ContactSizeChoice = 0;
-        mw.EFMaxSize->Value = 10;
+        smallContactSize();
 
         const int quits = m_quits;
         ModalScript script;
@@ -370,9 +376,7 @@ private slots:
     // question saves it all before the program ends.
     void quitDuringASaveBackSavesThenQuits() {
         QTemporaryDir source;
-        for (const char* name : {"a", "b", "c"})
-            QVERIFY(writePicture(source.filePath(QString(name) + ".jpg"), "JPEG"));
-        QVERIFY(loadFolder(source.path()));
+        QVERIFY(listPictures(source, {"a", "b", "c"}, ".jpg"));
         for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
             record(name).Invert = true;
         const QByteArray before = digest(source.filePath("c.jpg"));
@@ -477,8 +481,7 @@ private slots:
         QVERIFY(writePicture(source.filePath(name)));
         QVERIFY(loadFolder(source.path()));
         MW& mw = MW::instance();
-        mw.ContactSizeChoice = 0;
-        mw.EFMaxSize->Value = 10;
+        smallContactSize();
         const QString saved = QString(80, QChar(0x6F22)) + "abcdefghijk.jpg";
 
         ModalScript script;
