@@ -247,6 +247,24 @@ private slots:
         QCOMPARE(sizeDuringTheRun, 0);
     }
 
+    // Reset while the save of the changes asks about the file it would replace: what the screen
+    // shows, the original, is what stays; nothing is written over the other file.
+    void aResetDuringTheQuestionWritesNothing() {
+        QTemporaryDir source;
+        QVERIFY(listPictures(source, {"Beach"}));
+        QVERIFY(writeText(source.filePath("Beach.jpg")));
+        record("Beach.png").BlackAndWhite = true;
+
+        ModalScript script;
+        script.expectDialog(answer(true, false, [] { MW::instance().InitChanges(0); }));
+        App::instance()._MenuSave_Action();
+        QVERIFY(waitForRunEnd());
+        QVERIFY(script.done());
+        QCOMPARE(digest(source.filePath("Beach.jpg")),
+                 QCryptographicHash::hash("old", QCryptographicHash::Md5));
+        QVERIFY(!record("Beach.png").IfPictureChanged());
+    }
+
     // What stays pending after a save wrote some transforms.
     void changesMadeSince_data() {
         QTest::addColumn<Photographie>("now");
