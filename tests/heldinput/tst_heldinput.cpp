@@ -16,6 +16,7 @@
 #include "mainwindow/Pictures.h"
 #include "output/Traitement.h"
 #include "platform/Listbox.h"
+#include "platform/HeldInput.h"
 #include "platform/ModalScript.h"
 #include "platform/System.h"
 #include "render/Tools.h"
@@ -85,7 +86,13 @@ class TestHeldInput : public QObject {
 
     // What the user saw when acting: the window as painted by now.
     void SeenAsItIs() {
-        QCoreApplication::processEvents();
+        // What the user sees has settled: a caption restored by the test before, painted only
+        // now, would otherwise count as a change after the input was made.
+        quint64 seen = 0;
+        do {
+            seen = platform::ViewGeneration();
+            QTest::qWait(30);
+        } while (seen != platform::ViewGeneration());
         m_beeps = 0;
     }
 
