@@ -16,13 +16,13 @@
 #include "mainwindow/Pictures.h"
 #include "output/Traitement.h"
 #include "platform/Listbox.h"
-#include "platform/HeldInput.h"
 #include "platform/ModalScript.h"
 #include "platform/System.h"
 #include "render/Tools.h"
 #include "support/ProgramFixtures.h"
 #include "support/TestMain.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
@@ -86,13 +86,14 @@ class TestHeldInput : public QObject {
 
     // What the user saw when acting: the window as painted by now.
     void SeenAsItIs() {
-        // What the user sees has settled: a caption restored by the test before, painted only
-        // now, would otherwise count as a change after the input was made.
-        quint64 seen = 0;
-        do {
-            seen = platform::ViewGeneration();
-            QTest::qWait(30);
-        } while (seen != platform::ViewGeneration());
+        // Every window painted now, so a caption the test before restored counts before the
+        // input is made, not after it; then two passes of the event loop, since held input is
+        // taken as made on the screen of the pass before the one it arrives in.
+        QCoreApplication::processEvents();
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible()) window->repaint();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
         m_beeps = 0;
     }
 
