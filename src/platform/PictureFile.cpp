@@ -41,6 +41,9 @@ constexpr qint64 kSmallPicturePixels = 4'000'000;
 // Up to this size a probe reads the whole file, which proves it and counts a JPEG's scans; a
 // camera's photo of up to about 60 megapixels stays under it.
 constexpr qint64 kProbeWholeBytes = 32 * 1024 * 1024;
+// What a probe reads first: a JPEG's markers up to its first scan (EXIF with its thumbnail, ICC
+// profile, tables) fit in it.
+constexpr qint64 kProbeHeadBytes = 256 * 1024;
 
 std::once_flag g_initOnce;
 
@@ -158,6 +161,30 @@ int JpegScans(const QByteArray& bytes) {
     return scans;
 }
 
+// True when the markers before the first scan hold a sequential frame (baseline or extended,
+// one pass per component at most) and that scan's header, all within bytes: the head of such a
+// file tells its size and its cost without the scans being read.
+bool SequentialHeaderWithin(const QByteArray& bytes) {
+    const auto* p = reinterpret_cast<const uchar*>(bytes.constData());
+    const size_t n = size_t(bytes.size());
+    bool sequential = false;
+    size_t i = 2;
+    while (i + 3 < n) {
+        if (p[i] != 0xFF) return false;
+        const uchar marker = p[i + 1];
+        if (marker == 0xFF) {
+            ++i;
+            continue;
+        }
+        const size_t length = size_t(p[i + 2]) << 8 | p[i + 3];
+        if (length < 2) return false;
+        if (marker == 0xC0 || marker == 0xC1) sequential = true;
+        if (marker == 0xDA) return sequential && i + 2 + length <= n;
+        i += 2 + length;
+    }
+    return false;
+}
+
 struct DecompressorCloser {
     void operator()(void* handle) const { tjDestroy(handle); }
 };
@@ -201,8 +228,11 @@ QImageIOHandler::Transformations JpegTransformation(const QByteArray& bytes) {
 // The header and the markers of a JPEG, weighed by both rules before any scan is decoded.
 // NotForTurboJpeg leaves the file to Qt's reader, the scans counted and the claim weighed all the
 // same: CMYK and YCCK (print files, Adobe's inverted ink) are Qt's to convert.
-Verdict ReadJpegHeader(const QByteArray& bytes, JpegHeader& header) {
-    const int scans = JpegScans(bytes);
+// bytes may be the file's head only when its scans need no counting (a sequential JPEG, whose
+// scans are one a component at most); fileBytes is the whole file's size.
+Verdict ReadJpegHeader(const QByteArray& bytes, JpegHeader& header, qint64 fileBytes,
+                       bool countScans = true) {
+    const int scans = countScans ? JpegScans(bytes) : 1;
     header.scans = std::max(1, scans);
     if (scans > MaxJpegScans) return Verdict::Refused;
     header.decompressor.reset(tjInitDecompress());
@@ -214,7 +244,7 @@ Verdict ReadJpegHeader(const QByteArray& bytes, JpegHeader& header) {
                             &colorspace) != 0)
         return Verdict::NotForTurboJpeg;
     if (!PictureSizeAllowed(width, height) ||
-        !PictureCostAllowed(PictureData::Jpeg, width, height, 0, scans, bytes.size()))
+        !PictureCostAllowed(PictureData::Jpeg, width, height, 0, scans, fileBytes))
         return Verdict::Refused;
     if (colorspace == TJCS_CMYK || colorspace == TJCS_YCCK) return Verdict::NotForTurboJpeg;
     header.stored = QSize(width, height);
@@ -335,7 +365,7 @@ Opened OpenBytes(const QByteArray& bytes, const MinimumFor& minimumFor, bool pro
     int scans = 1; // of a JPEG left to Qt's reader, counted all the same
     if (LooksLikeJpeg(bytes)) {
         JpegHeader header;
-        switch (ReadJpegHeader(bytes, header)) {
+        switch (ReadJpegHeader(bytes, header, bytes.size())) {
         case Verdict::Refused:
             result.refused = true;
             return result;
@@ -500,6 +530,26 @@ PictureInfo ProbePicture(const FolderItem& item) {
                 return {false, true, 0, 0};
             const QSize oriented = IsTurned(reader.transformation()) ? stored.transposed() : stored;
             return {true, false, oriented.width(), oriented.height()};
+        }
+    }
+    // A sequential JPEG is listed from its head: only a progressive one's scans need the whole
+    // file to be counted, and a folder of camera photos must not be read whole to be listed.
+    if (file.isFile() && file.size() > kProbeHeadBytes) {
+        QByteArray head;
+        if (ReadFileWhole(item.NativePath(), head, kProbeHeadBytes) && LooksLikeJpeg(head) &&
+            SequentialHeaderWithin(head)) {
+            JpegHeader header;
+            switch (ReadJpegHeader(head, header, file.size(), false)) {
+            case Verdict::Refused:
+                return {false, true, 0, 0};
+            case Verdict::Picture: {
+                const QSize whole =
+                    IsTurned(header.transformation) ? header.stored.transposed() : header.stored;
+                return {true, false, whole.width(), whole.height()};
+            }
+            case Verdict::NotForTurboJpeg:
+                break; // Qt's to read, from the whole file below
+            }
         }
     }
     QString error;

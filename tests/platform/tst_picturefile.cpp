@@ -447,6 +447,20 @@ private slots:
         QVERIFY(RedThenBlue(reduced.picture, Qt::Horizontal));
     }
 
+    // A camera photo larger than the head a listing reads: listed from its head the way up, with
+    // no decode, and opened whole all the same.
+    void largeSequentialJpegIsListedFromItsHead() {
+        const QByteArray jpeg = Encode(Noise({1200, 900}), "jpeg");
+        QVERIFY(jpeg.size() > 256 * 1024);
+        const FolderItem item = Write("camera.jpg", WithExifOrientation(jpeg, 6));
+        const quint64 before = PictureDecodes();
+        const PictureInfo info = ProbePicture(item);
+        QCOMPARE(PictureDecodes(), before);
+        QVERIFY(info.ok);
+        QCOMPARE(QSize(info.width, info.height), QSize(900, 1200));
+        QCOMPARE(OpenAsPicture(item).size(), QSize(900, 1200));
+    }
+
     // A phone photo stored on its side with orientation 6 (turn a quarter clockwise).
     void exifOrientationTurnsThePicture() {
         const QByteArray jpeg = Encode(Halves({320, 160}), "jpeg");
