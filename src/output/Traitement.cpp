@@ -126,14 +126,6 @@ int ListedAt(const QString& path) {
     return -1;
 }
 
-// True when the entry at path in a target folder is itself a listed picture's file (a hard link
-// of it): replacing it would put the copy over the original.
-bool IsListedFile(const QString& path) {
-    for (const Image& entry : std::as_const(Dizere::Pictures))
-        if (platform::EntryIsFile(path, entry.SrcImageFolder)) return true;
-    return false;
-}
-
 // The record describes the picture now in its file: the transforms written are done, and what
 // the user changed after the picture was taken stays pending. Without done, every transform is.
 void DescribeWritten(int index, QSize written, const Photographie* done) {
@@ -193,7 +185,7 @@ void Traitement::SetMemoryBudget(qint64 bytes) {
     m_budget = bytes;
 }
 
-bool Traitement::Idle() {
+bool Traitement::Idle() const {
     return m_renderers.activeThreadCount() == 0 && m_writer.activeThreadCount() == 0;
 }
 
@@ -208,6 +200,15 @@ bool Traitement::Run(const SaveRunOrder& order) {
         const Image& entry = Dizere::Pictures[index];
         if (entry.ImageData.Selected) m_plan.append({index, entry.SrcImageFolder});
     }
+    // The listed pictures' files, taken once: a target entry that is one of them (a hard link)
+    // is never replaced, and a look per picture at every listed file would cost a run of
+    // thousands of pictures millions of calls to the system.
+    m_listedFiles.clear();
+    if (!order.intoSourceFolder)
+        for (const Image& entry : std::as_const(Dizere::Pictures))
+            if (const platform::FileIdentity id = platform::IdentityOf(entry.SrcImageFolder);
+                id.valid)
+                m_listedFiles.append(id);
     m_running = true;
     m_failed = false;
     m_succeeded = false;
@@ -430,8 +431,9 @@ void Traitement::Rendered() {
     }
     m_target = m_order.folder.isNull() ? platform::FolderItem() : m_order.folder.Child(m_name);
     // A listed picture's own file in a target folder is never replaced by a copy.
-    const bool listedFile = !m_target.isNull() && !m_order.intoSourceFolder &&
-                            IsListedFile(m_target.NativePath());
+    const bool listedFile =
+        !m_target.isNull() && !m_order.intoSourceFolder &&
+        m_listedFiles.contains(platform::IdentityOf(m_target.NativePath(), false));
     if (m_target.isNull() || listedFile) {
         m_result = output::SaveRowResult();
         NotWritten(listedFile ? ZuvadResize::StrReasonListedFile : QString());

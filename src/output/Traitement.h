@@ -15,6 +15,7 @@
 #include "imaging/JpegWriter.h"
 #include "output/SaveRow.h"
 #include "platform/FolderItem.h"
+#include "platform/ItemIdentity.h"
 
 // Qt
 #include <QFutureWatcher>
@@ -70,7 +71,7 @@ public:
     // The bytes the pictures in flight may hold; 0, the system's share (the default).
     void SetMemoryBudget(qint64 bytes);
     // For tests: true when no render and no write is in progress.
-    bool Idle();
+    bool Idle() const;
 
 signals:
     // The number of files written so far.
@@ -128,6 +129,7 @@ private:
     SaveRunOrder m_order;
     qint64 m_budget = 0;
     QList<Planned> m_plan;
+    QList<platform::FileIdentity> m_listedFiles;
     bool m_running = false;
     bool m_succeeded = false;
     bool m_failed = false;

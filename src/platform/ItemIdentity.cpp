@@ -27,12 +27,12 @@ bool SameItem(const QString& a, const QString& b) {
     return std::filesystem::equivalent(pa, pb, error) && !error;
 }
 
-bool EntryIsFile(const QString& path, const QString& other) {
-    struct stat entry {};
-    struct stat file {};
-    if (::lstat(QFile::encodeName(path).constData(), &entry) != 0) return false;
-    if (::stat(QFile::encodeName(other).constData(), &file) != 0) return false;
-    return entry.st_dev == file.st_dev && entry.st_ino == file.st_ino;
+FileIdentity IdentityOf(const QString& path, bool followLink) {
+    struct stat info {};
+    const QByteArray name = QFile::encodeName(path);
+    if ((followLink ? ::stat(name.constData(), &info) : ::lstat(name.constData(), &info)) != 0)
+        return {};
+    return {quint64(info.st_dev), quint64(info.st_ino), true};
 }
 
 } // namespace platform

@@ -10,8 +10,18 @@ namespace platform {
 // system counts it: on Linux "Pics" and "pics" are two folders.
 bool SameItem(const QString& a, const QString& b);
 
-// True when the entry at path, not followed when it is a link, is the file other leads to: a
-// hard link of it, or the path itself. A symbolic link is an item of its own.
-bool EntryIsFile(const QString& path, const QString& other);
+// Which file a path is, as its device and inode: a hard link shares them, a symbolic link is
+// followed unless followLink is false (then the link is an item of its own). Invalid when there
+// is nothing at path.
+struct FileIdentity {
+    quint64 device = 0;
+    quint64 inode = 0;
+    bool valid = false;
+
+    bool operator==(const FileIdentity& other) const {
+        return valid && other.valid && device == other.device && inode == other.inode;
+    }
+};
+FileIdentity IdentityOf(const QString& path, bool followLink = true);
 
 } // namespace platform
