@@ -355,6 +355,26 @@ FileResult WriteFileWhole(const QString& path, const QByteArray& content,
     return {};
 }
 
+FileResult MakeFolder(const QString& path) {
+    if (const int error = takeFailure(FileOp::Folder, path)) return failure(error);
+    const QString clean = absolute(path);
+    // From the top down, each missing folder in turn; one made meanwhile by another is fine.
+    qsizetype from = 1;
+    while (from <= clean.size()) {
+        qsizetype end = clean.indexOf(u'/', from);
+        if (end < 0) end = clean.size();
+        const QByteArray name = systemName(clean.left(end));
+        from = end + 1;
+        struct stat info {};
+        if (::stat(name.constData(), &info) == 0) {
+            if (!S_ISDIR(info.st_mode)) return failure(ENOTDIR);
+            continue;
+        }
+        if (::mkdir(name.constData(), 0777) != 0 && errno != EEXIST) return failure(errno);
+    }
+    return {};
+}
+
 FileResult RemoveFile(const QString& path) {
     if (const int error = takeFailure(FileOp::Remove, path)) return failure(error);
     const QByteArray name = systemName(path);

@@ -30,6 +30,7 @@ enum class FileOp {
     Access,  // a whole write's check that the user may write the file it replaces (access)
     Create,  // making a whole write's new file: first as an unnamed file, then, where the file
              // system refuses that (EOPNOTSUPP, EISDIR, EINVAL), as a named one
+    Folder,  // making a folder (MakeFolder): before the first folder is made
 };
 
 struct FileResult {
@@ -88,6 +89,10 @@ struct WriteOptions {
 // Any name the file system takes can be written, up to its longest.
 FileResult WriteFileWhole(const QString& path, const QByteArray& content,
                           const WriteOptions& options = {});
+
+// Makes the folder and any missing folder above it; done when it exists as a folder already. A
+// file in the way gives ENOTDIR.
+FileResult MakeFolder(const QString& path);
 
 // Removes a file (never a folder).
 FileResult RemoveFile(const QString& path);
