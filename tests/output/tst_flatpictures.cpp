@@ -436,6 +436,13 @@ private slots:
                                 .arg(measured)
                                 .arg(held.jpeg.size() >> 20)));
     }
+
+    // Eight camera photos saved unchanged at full size are made at once on eight cores within
+    // the most the run's budget ever is (2 GB), as what each is charged is what it holds.
+    void eightCameraPhotosAtFullSizeFitTheBudget() {
+        output::SaveRowInput photo = Input("photo.jpg", {6000, 4000}, true);
+        QVERIFY(8 * output::RowCost(photo) <= qint64(2) << 30);
+    }
 };
 
 LUMIVANE_TEST_MAIN(TestFlatPictures)
