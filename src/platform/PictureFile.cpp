@@ -287,7 +287,8 @@ bool DecodeJpeg(const QByteArray& bytes, const JpegHeader& header, QSize minimum
     return true;
 }
 
-// ---- PNG, BMP, GIF, TIFF (and the JPEGs TurboJPEG leaves) through Qt's readers, from memory.
+// ---- BMP, GIF (and the JPEGs TurboJPEG leaves, the TIFFs libtiff's RGBA reader leaves) through
+// Qt's readers, from memory; PNG and TIFF headers through them too.
 
 // Bits a pixel of the file's data takes, as its reader reports it from the header; 8 where it
 // does not say (GIF, which is never deeper).

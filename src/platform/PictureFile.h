@@ -1,8 +1,9 @@
 // Opening a file as a picture: the whole picture, its size without decoding all of it, or a copy
 // reduced for the screen or the contact size. The format is taken from the content, never from
-// the name; JPEG goes through libjpeg-turbo (decoded at a reduced size where one is asked), PNG,
-// BMP and GIF through Qt's readers, PNG and TIFF through libpng and libtiff, Mac PICT through GraphicsMagick. Every picture comes
-// out the way up its EXIF orientation says. Safe on any thread.
+// the name; JPEG goes through libjpeg-turbo (decoded at a reduced size where one is asked), PNG
+// and TIFF through libpng and libtiff a band of rows at a time (averaged down as they come), BMP
+// and GIF through Qt's readers, Mac PICT through GraphicsMagick. Every picture comes out the way
+// up its EXIF or TIFF orientation says. Safe on any thread.
 #pragma once
 
 #include "platform/FolderItem.h"
