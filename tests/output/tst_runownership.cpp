@@ -9,6 +9,7 @@
 #include "output/Traitement.h"
 #include "imaging/PixelRows.h"
 #include "platform/FileOps.h"
+#include "platform/Memory.h"
 #include "platform/ModalScript.h"
 #include "platform/System.h"
 #include "render/Tools.h"
@@ -530,7 +531,8 @@ private slots:
     }
 
     // Pictures that weigh more than the budget allows together are made one or two at a time,
-    // however many workers wait; one picture always goes, whatever it weighs.
+    // however many workers wait; one picture always goes, whatever it weighs. What the run
+    // charges is what it holds: the memory it really takes stays within the budget.
     void lookAheadKeepsToTheMemoryBudget_data() {
         QTest::addColumn<double>("pictures");
         QTest::newRow("two and a half pictures") << 2.5;
@@ -540,30 +542,38 @@ private slots:
         QFETCH(double, pictures);
         QTemporaryDir source, target;
         for (const QString& name : names(12))
-            QVERIFY(writePicture(source.filePath(name + ".png"), "PNG", QSize(600, 400)));
+            QVERIFY(writePicture(source.filePath(name + ".jpg"), "JPEG", QSize(2400, 1600)));
         QVERIFY(loadFolder(source.path()));
         MW& mw = MW::instance();
         mw.ContactSizeChoice = 1;
         output::SaveRowInput one;
-        one.record = record("p00.png");
-        one.path = source.filePath("p00.png");
+        one.record = record("p00.jpg");
+        one.path = source.filePath("p00.jpg");
         one.maxCanvasSize = mw.MaxCanvasSize;
         one.fullSize = true;
         const qint64 cost = output::RowCost(one);
         mw.EnregistreImages->SetMemoryBudget(qint64(pictures * double(cost)));
         Traitement::TakePeakCostInFlight();
+        platform::ReleaseFreeMemory();
+        const qint64 before = testsupport::residentMegabytes();
+        testsupport::resetPeakResident();
 
         ModalScript script;
         script.expectFolder(target.path()).expectMessage(AnswerOk);
         mw.PBSelectTargetFolder_Action();
         QVERIFY(waitForRunEnd());
+        const qint64 held = testsupport::peakResidentMegabytes() - before;
         QTRY_VERIFY(mw.EnregistreImages->Idle());
         mw.EnregistreImages->SetMemoryBudget(0);
         QVERIFY(script.done());
         QCOMPARE(QDir(target.path()).entryList(QDir::Files).size(), 12);
         const qint64 peak = Traitement::TakePeakCostInFlight();
-        QVERIFY2(peak <= std::max(cost, qint64(pictures * double(cost))),
+        const qint64 budget = std::max(cost, qint64(pictures * double(cost)));
+        QVERIFY2(peak <= budget,
                  qPrintable(QString("%1 in flight, %2 a picture").arg(peak).arg(cost)));
+        // A few megabytes beside the pictures: the window's own and the files being written.
+        QVERIFY2(held <= (budget >> 20) + 8,
+                 qPrintable(QString("%1 MB held, %2 MB budget").arg(held).arg(budget >> 20)));
     }
 
     // Stop, then a new run at once: what the stopped run had not begun never runs, so the new
