@@ -110,6 +110,7 @@ QByteArray systemName(const QString& path) {
 }
 
 int writeAll(int fd, const QByteArray& content) {
+    noteCall("write");
     const char* data = content.constData();
     qint64 left = content.size();
     while (left > 0) {
@@ -211,6 +212,7 @@ public:
             int error = EEXIST;
             for (int attempts = 0; attempts < 100 && error == EEXIST; ++attempts) {
                 const QByteArray name = temporaryName();
+                noteCall("link");
                 error = ::linkat(AT_FDCWD, self.constData(), m_dir, name.constData(),
                                  AT_SYMLINK_FOLLOW) == 0
                             ? 0
@@ -218,24 +220,21 @@ public:
                 if (error == 0) m_name = name;
             }
             if (error != 0) return error;
-            noteCall("link");
         }
         m_lock = ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
+        noteCall("close");
         const int error = ::close(m_fd) == 0 ? 0 : errno;
         m_fd = -1;
-        noteCall("close");
         return error;
     }
 
     // Renames the file over the target's name: the one step that replaces the old file.
     int commit(const QByteArray& name) {
         const int error = attempt(FileOp::Commit, m_path, [&] {
+            noteCall("rename");
             return ::renameat(m_dir, m_name.constData(), m_dir, name.constData());
         });
-        if (error == 0) {
-            m_name.clear();
-            noteCall("rename");
-        }
+        if (error == 0) m_name.clear();
         return error;
     }
 
@@ -395,11 +394,13 @@ FileResult WriteFileWhole(const QString& path, const QByteArray& content,
         error = file.create();
         if (error == 0 && replacing) ::fchmod(file.fd(), old.st_mode & 07777);
         if (error == 0) error = writeAll(file.fd(), content);
-        if (error == 0) noteCall("write");
         // The content must be on the disk before it replaces the old one: a full disk often
         // shows only here.
-        if (error == 0) error = attempt(FileOp::Write, path, [&] { return ::fsync(file.fd()); });
-        if (error == 0) noteCall("fsync");
+        if (error == 0)
+            error = attempt(FileOp::Write, path, [&] {
+                noteCall("fsync");
+                return ::fsync(file.fd());
+            });
         if (error == 0) error = file.link();
         // The last moment the write can be called off: after it, the rename is issued.
         if (error == 0 && options.cancel && options.cancel->load()) error = ECANCELED;
