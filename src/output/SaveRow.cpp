@@ -62,7 +62,7 @@ QImage RenderContactReduced(const SaveRowInput& in, bool& failed, QString& readE
                         Part(whole.height(), double(working.height()) / base.height()));
 
     platform::ReducedPicture opened =
-        platform::OpenAsPictureAtLeast(platform::FolderItem(in.path), minimum);
+        platform::OpenAsPictureAtLeast(platform::FolderItem(in.path), minimum, in.cancel);
     if (opened.picture.isNull()) {
         failed = true;
         readError = opened.error;

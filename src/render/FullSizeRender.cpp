@@ -61,7 +61,8 @@ QSize FullSize(QSize opened, double ratio, int maxCanvasSize) {
 FullSizeRender OpenAtFullSize(const Photographie& rec, const QString& path, int maxCanvasSize,
                               const std::atomic<bool>* cancel) {
     FullSizeRender base;
-    platform::ReducedPicture whole = platform::OpenAsPictureAtLeast(platform::FolderItem(path), {});
+    platform::ReducedPicture whole =
+        platform::OpenAsPictureAtLeast(platform::FolderItem(path), {}, cancel);
     base.opened = std::move(whole.picture);
     base.error = whole.error;
     if (base.opened.isNull()) return base;
@@ -80,7 +81,8 @@ FullSizeRender RenderFullSize(const Photographie& rec, const QString& path, int 
         FullSizeRender render = OpenAtFullSize(rec, path, maxCanvasSize, cancel);
         TransformOptions options;
         options.cancel = cancel;
-        if (!render.picture.isNull()) render.picture = ApplyTransforms(render.picture, rec, options);
+        if (!render.picture.isNull())
+            render.picture = ApplyTransforms(render.picture, rec, options);
         return render;
     } catch (...) {
         return {};
