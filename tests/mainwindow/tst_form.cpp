@@ -167,6 +167,7 @@ private slots:
 
     void windowColourGivesLabelsItsInverseAndIsWritten() {
         MW& mw = MW::instance();
+        App::instance().WaitForPreferences();
         QFile::remove(App::instance().PrefFile);
         ModalScript script;
         script.expectColor(QColor(0x32, 0x19, 0x00));
@@ -176,6 +177,7 @@ private slots:
         QCOMPARE(mw.LBSourceDir->TextColor(), QColor(0xCD, 0xE6, 0xFF));
         QCOMPARE(mw.STNbrSaved->TextColor(), QColor(0xCD, 0xE6, 0xFF));
         QVERIFY(mw.HasBackColor());
+        App::instance().WaitForPreferences();
         QVERIFY(QFile::exists(App::instance().PrefFile));
     }
 
@@ -191,6 +193,7 @@ private slots:
 
     void cancelledTextColourWritesNothing() {
         MW& mw = MW::instance();
+        App::instance().WaitForPreferences();
         QFile::remove(App::instance().PrefFile);
         const QColor before = mw.TextColor;
         ModalScript script;
@@ -198,6 +201,7 @@ private slots:
         mw.Event_ContextualMenuAction("statcolor");
         QVERIFY(script.done());
         QCOMPARE(mw.TextColor, before);
+        App::instance().WaitForPreferences();
         QVERIFY(!QFile::exists(App::instance().PrefFile));
     }
 

@@ -474,7 +474,8 @@ private slots:
         ModalScript script;
         script.expectFolder(target.path()).expectMessage(AnswerOk).expectMessage(AnswerOk);
         mw.PBSelectTargetFolder_Action();
-        // After the start, which writes the preferences file: the next write is a picture's.
+        // After the start's preferences write is done: the next write is a picture's.
+        App::instance().WaitForPreferences();
         failNext(FileOp(op), error);
         QVERIFY(waitForRunEnd());
         QVERIFY(script.done());
@@ -501,6 +502,7 @@ private slots:
         ModalScript script;
         script.expectMessage(AnswerOk).expectMessage(AnswerOk);
         App::instance()._MenuSave_Action();
+        App::instance().WaitForPreferences(); // the next write is a picture's
         failNext(FileOp::Write, ENOSPC);
         QVERIFY(waitForRunEnd());
         QVERIFY(!mw.EnregistreImages->Succeeded());
