@@ -467,9 +467,10 @@ private slots:
         mw.CBNamesOption->setChecked(true);
     }
 
-    // Stop on the palette, or the main window's close box, as a picture is being made: the job
-    // ends at once, without waiting for that picture, and nothing reaches the file: neither a
-    // new one nor a change to the one the user chose. Meanwhile the window shows the job's
+    // Stop on the palette, or the main window's close box, as a picture of the second sheet is
+    // being made: the job ends at once, without waiting for that picture, and nothing reaches
+    // the file, not even the first sheet: neither a new file nor a change to the one the user
+    // chose. Meanwhile the window shows the job's
     // progress and drops other clicks (a second print job would ask for its dialog). Right
     // after, the program prints as before; after the close box, the close goes on.
     void stopEndsTheJob_data() {
@@ -502,15 +503,17 @@ private slots:
         const QByteArray before = "the user's own file";
         if (fileBefore) QVERIFY(WriteFileWhole(pdf, before));
 
-        // The first picture stays in the making until the test lets it go.
-        holdNext(FileOp::Read, folder.filePath("p0.jpg"));
+        // The first sheet is made; the fourth picture stays in the making until the test lets it
+        // go.
+        holdNext(FileOp::Read, Dizere::Pictures.at(3).SrcImageFolder);
         bool running = false;
         int barEnd = 0;
         QString stopText;
         QTimer clicks;
         clicks.setInterval(0);
         QObject::connect(&clicks, &QTimer::timeout, [&] {
-            if (!mw.Printing || heldCount() != 1) return;
+            // Once the first sheet is whole and the second begun.
+            if (!mw.Printing || heldCount() != 1 || mw.ProgressBar1->value() < 3) return;
             clicks.stop();
             running = mw.ProgressBar1->isVisible();
             barEnd = mw.ProgressBar1->maximum();
@@ -525,7 +528,7 @@ private slots:
         const int quits = m_quits;
         PrintTo(pdf);
         clicks.stop();
-        // Ended with the first picture still in the making.
+        // Ended with the fourth picture still in the making.
         QCOMPARE(heldCount(), 1);
         releaseHeld();
         QVERIFY(running);
