@@ -10,6 +10,7 @@
 #include "mainwindow/MW.h"
 #include "mainwindow/Pictures.h"
 #include "output/PrintJobWindow.h"
+#include "output/PrinterSurface.h"
 #include "output/RowCost.h"
 #include "output/SaveRow.h"
 #include "output/SheetLayout.h"
@@ -37,104 +38,6 @@
 #include <optional>
 
 namespace {
-
-// The print graphics in printer pixels of 72 per inch, whatever the device's own resolution.
-// Text is measured before the job begins: a job begun prints at least one sheet.
-//
-// The job and each page are begun only when something is drawn on them, so a job stopped before
-// or between sheets leaves no blank one. Where the sheets go to a print queue, a sheet is held
-// until it is whole: a job stopped halfway through a sheet sends no half-filled one.
-class PrinterSurface : public output::SheetSurface {
-public:
-    PrinterSurface(QPagedPaintDevice& device, const QString& font, int size, bool wholeSheets)
-        : m_device(device), m_font(font), m_wholeSheets(wholeSheets) {
-        m_font.setPixelSize(std::max(size, 1));
-    }
-    int WrappedHeight(const QString& text, int width) {
-        return QFontMetrics(m_font, &m_device)
-            .boundingRect(QRect(0, 0, std::max(width, 0), std::numeric_limits<int>::max() / 2),
-                          Qt::TextWordWrap, text)
-            .height();
-    }
-    void DrawPicture(const QImage& picture, const QRect& target) override {
-        Draw([picture, target](QPainter& g) { g.drawImage(target, picture); });
-    }
-    int TextWidth(const QString& text) override {
-        return QFontMetrics(m_font, &m_device).horizontalAdvance(text);
-    }
-    void DrawCaption(const QString& text, int x, int y, int limit) override {
-        Draw([=](QPainter& g) { output::DrawCondensed(g, x, y, text, limit); });
-    }
-    void NextPage() override {
-        Flush();
-        m_pageOpen = false;
-    }
-
-    // The device refused the job: nothing can be drawn.
-    bool Failed() const { return m_failed; }
-    // Something was drawn.
-    bool Drawn() const { return m_sheets > 0; }
-
-    // The job as laid out goes to the device.
-    void Finish() {
-        Flush();
-        if (m_g.isActive()) m_g.end();
-    }
-    // Nothing more goes to the device. Returns the sheets that had already gone out.
-    int Cancel(QPrinter* queue) {
-        m_held.clear();
-        // Where the print system cancels, the sheet it still holds open goes with the job.
-        const bool aborted = queue && queue->abort();
-        if (m_g.isActive()) m_g.end();
-        return aborted ? std::max(m_sheets - 1, 0) : m_sheets;
-    }
-
-private:
-    QPagedPaintDevice& m_device;
-    QFont m_font;
-    QPainter m_g;
-    const bool m_wholeSheets;
-    std::vector<std::function<void(QPainter&)>> m_held; // the sheet not yet whole
-    bool m_failed = false;
-    bool m_pageOpen = false; // something was drawn on the device's current page
-    int m_sheets = 0;        // pages the device received something on
-
-    void Draw(std::function<void(QPainter&)> step) {
-        if (m_wholeSheets) {
-            m_held.push_back(std::move(step));
-            return;
-        }
-        if (OpenPage()) step(m_g);
-    }
-    bool Begin() {
-        if (!m_g.begin(&m_device)) return false;
-        const double scale = m_device.logicalDpiX() / 72.0;
-        m_g.scale(scale, scale);
-        m_g.setRenderHint(QPainter::SmoothPixmapTransform);
-        m_g.setFont(m_font);
-        m_g.setPen(Qt::black);
-        return true;
-    }
-    bool OpenPage() {
-        if (m_failed) return false;
-        if (m_pageOpen) return true;
-        if (m_sheets == 0 && !Begin()) {
-            m_failed = true;
-            return false;
-        }
-        if (m_sheets > 0) m_device.newPage();
-        m_pageOpen = true;
-        ++m_sheets;
-        return true;
-    }
-    void Flush() {
-        if (m_held.empty()) return;
-        if (OpenPage())
-            for (const auto& step : m_held)
-                step(m_g);
-        m_held.clear();
-    }
-};
 
 // Pixels per inch a picture is drawn at: the printer's own, up to what a photo printer puts on
 // paper; a PDF "printer" claims 1200, where a page of photos would weigh a hundred megabytes.
@@ -321,7 +224,7 @@ void App::PrintPictures() {
     std::optional<PdfFile> pdf;
     if (toFile) pdf.emplace(printer);
     QPagedPaintDevice& device = pdf ? static_cast<QPagedPaintDevice&>(pdf->writer) : printer;
-    PrinterSurface surface(device, PrintFont, PrintStringHeight, !toFile);
+    output::PrinterSurface surface(device, PrintFont, PrintStringHeight, !toFile);
 
     const int captionHeight = surface.WrappedHeight(output::SampleCaption, MaxSizeInPixels);
     const bool names = mw.CBNamesOption->isChecked();

@@ -8,6 +8,7 @@
 #include "mainwindow/MW.h"
 #include "mainwindow/Pictures.h"
 #include "output/ContactGrid.h"
+#include "output/PrinterSurface.h"
 #include "platform/Canvas.h"
 #include "platform/FileOps.h"
 #include "platform/Label.h"
@@ -20,9 +21,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QBuffer>
 #include <QDir>
 #include <QGroupBox>
 #include <QPageLayout>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -617,6 +620,52 @@ private slots:
         PrintTo(pdf);
         QCOMPARE(PdfPages(pdf), 1);
         SetSize(142);
+    }
+
+    // Sheets for a print queue go out whole: stopped halfway through the second, only the first
+    // went, and the count says so; stopped before anything was drawn, the job never began. For
+    // a file, each picture goes out as drawn, and a whole job ends with no blank sheet.
+    void sheetsGoOutWhole_data() {
+        QTest::addColumn<bool>("wholeSheets");
+        QTest::addColumn<int>("pictures"); // drawn on sheet 1, then 1 on sheet 2 when 3
+        QTest::addColumn<bool>("stopped");
+        QTest::addColumn<int>("sheetsOut");
+        QTest::addColumn<int>("pages"); // in the output; 0: nothing written
+        QTest::newRow("queue, stopped on sheet 2") << true << 3 << true << 1 << 1;
+        QTest::newRow("queue, stopped on sheet 1") << true << 1 << true << 0 << 0;
+        QTest::newRow("queue, whole job") << true << 3 << false << 2 << 2;
+        QTest::newRow("file, stopped on sheet 2") << false << 3 << true << 2 << 2;
+        QTest::newRow("file, whole job") << false << 3 << false << 2 << 2;
+    }
+    void sheetsGoOutWhole() {
+        QFETCH(bool, wholeSheets);
+        QFETCH(int, pictures);
+        QFETCH(bool, stopped);
+        QFETCH(int, sheetsOut);
+        QFETCH(int, pages);
+        QBuffer out;
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        int sent = -1;
+        {
+            QPdfWriter device(&out);
+            device.setResolution(72);
+            output::PrinterSurface surface(device, "Sans", 8, wholeSheets);
+            QImage picture(40, 30, QImage::Format_RGB32);
+            picture.fill(Qt::darkGreen);
+            for (int i = 0; i < pictures; ++i) {
+                if (i == 2) surface.NextPage();
+                surface.DrawPicture(picture, QRect(10 + 50 * i, 10, 40, 30));
+                surface.DrawCaption("Summer:photo.jpg", 10, 60, 40);
+            }
+            if (stopped)
+                sent = surface.Cancel(nullptr);
+            else
+                surface.Finish();
+            QVERIFY(!surface.Failed());
+        }
+        if (stopped) QCOMPARE(sent, sheetsOut);
+        const QString text = QString::fromLatin1(out.data());
+        QCOMPARE(int(text.count(QRegularExpression("/Type\\s*/Page(?!s)"))), pages);
     }
 
     // The print button follows every page setup at once, confirmed or cancelled, whether a
