@@ -571,6 +571,55 @@ private slots:
         }
     }
 
+    // Closed by the window manager, the palette comes back as soon as the user goes to a picture:
+    // it holds that picture's tools.
+    void paletteBackWhenGoingToAPicture_data() {
+        QTest::addColumn<int>("gesture");
+        QTest::newRow("a row clicked") << 0;
+        QTest::newRow("a check box clicked") << 1;
+        QTest::newRow("the down arrow") << 2;
+        QTest::newRow("the up arrow") << 3;
+        QTest::newRow("next") << 4;
+        QTest::newRow("previous") << 5;
+    }
+    void paletteBackWhenGoingToAPicture() {
+        QFETCH(int, gesture);
+        MW& mw = MW::instance();
+        ShowRow(2);
+        QVERIFY(palette().isVisible());
+        QVERIFY(palette().close());
+        QVERIFY(!palette().isVisible());
+        switch (gesture) {
+        case 0:
+            mw.ListPict_CellClick(3, 1, 0, 0);
+            break;
+        case 1:
+            mw.ListPict_CellClick(3, 0, 0, 0);
+            mw.ListPict->SetCellCheck(3, 0, !mw.ListPict->CellCheck(3, 0));
+            break;
+        case 2:
+            mw.ListPict_KeyDown(QString(QChar(31)));
+            break;
+        case 3:
+            mw.ListPict_KeyDown(QString(QChar(30)));
+            break;
+        case 4:
+            mw.GetNextPicture();
+            break;
+        case 5:
+            mw.GetPreviousPicture();
+            break;
+        }
+        QVERIFY(mw.LastRow != 2);
+        QVERIFY(palette().isVisible());
+        if (gesture == 1) {
+            // The check mark goes back as it was, for the tests that follow.
+            mw.ListPict->SetCellCheck(3, 0, true);
+            Dizere::Pictures[mw.GetCellTag(3, 0)].ImageData.Selected = true;
+            mw.NumberOfSelected();
+        }
+    }
+
     void keys_data() {
         QTest::addColumn<int>("key");
         QTest::addColumn<bool>("handled");
