@@ -1,6 +1,7 @@
 #include "output/Traitement.h"
 
 #include "app/App.h"
+#include "app/Boxes.h"
 #include "app/EditNum.h"
 #include "app/SharedFunctions.h"
 #include "app/ZuvadBasic.h"
@@ -648,7 +649,7 @@ void Traitement::LateWritten(const LateWrite& late, const imaging::JpegWriteResu
         if (!m_running) ShowCurrentAgain();
         MW::instance().IfSerieChanged();
     }
-    platform::MsgBox(late.shownName + ZuvadResize::StrWrittenAfterAll);
+    ZuvadBasic::NoteBox(late.shownName + ZuvadResize::StrWrittenAfterAll);
 }
 
 void Traitement::WriteFailed(const QString& why) {

@@ -2,6 +2,7 @@
 // edit of the picture being written, a link in the target folder.
 #include "app/App.h"
 #include "app/EditNum.h"
+#include "app/ZuvadBasic.h"
 #include "listedit/DlgAskOverWrite.h"
 #include "mainwindow/MW.h"
 #include "mainwindow/Pictures.h"
@@ -530,6 +531,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(m_quits, quits + 1, 20000);
         QVERIFY(script.done());
         QCOMPARE(script.requests().last().text, QString("a.jpg: written after all."));
+        QCOMPARE(script.requests().last().code, int(platform::MsgNote));
+        QCOMPARE(script.requests().last().title, ZuvadBasic::Information);
         // Turned once: upright; turned twice it would lie on its side again.
         const QSize written = QImage(source.filePath("a.jpg")).size();
         QVERIFY2(written.height() > written.width(), qPrintable(QString("%1x%2").arg(written.width()).arg(written.height())));
