@@ -34,6 +34,8 @@ struct Hooks {
     // The modification date a file's file system keeps of the one written: the same date, but a
     // test can stand for one that cannot hold it (2-second steps, no date past 2038).
     std::function<QDateTime(const QDateTime&)> keptModificationDate;
+    // The bytes of memory the machine has, of which pictures in flight may hold a share.
+    std::function<qint64()> physicalMemory;
 };
 
 // The hooks in force; tests replace members and put the real ones back with resetHooks(), which
