@@ -1,5 +1,7 @@
 #include "platform/Memory.h"
 
+#include "platform/System.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib> // defines __GLIBC__ on glibc systems
@@ -40,10 +42,9 @@ void ReleaseFreeMemory() {
 
 qint64 PictureMemoryBudget() {
     constexpr qint64 Most = qint64(2) << 30;
-    const long pages = ::sysconf(_SC_PHYS_PAGES);
-    const long pageSize = ::sysconf(_SC_PAGESIZE);
-    if (pages <= 0 || pageSize <= 0) return Most;
-    return std::min(Most, qint64(pages) * pageSize / 4);
+    const qint64 memory = hooks().physicalMemory ? hooks().physicalMemory() : 0;
+    if (memory <= 0) return Most;
+    return std::min(Most, memory / 4);
 }
 
 } // namespace platform

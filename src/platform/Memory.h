@@ -24,8 +24,9 @@ void ReleaseFreeMemory();
 
 namespace platform {
 
-// The bytes that pictures in flight may hold at once: a quarter of the physical memory, at most
-// 2 GB, so a run of pictures whose headers claim huge sizes cannot exhaust the machine.
+// The bytes that pictures in flight may hold at once: a quarter of the physical memory (as
+// hooks().physicalMemory tells it), at most 2 GB, so a run of pictures whose headers claim huge
+// sizes cannot exhaust the machine; a whole picture is weighed against it before its decode.
 qint64 PictureMemoryBudget();
 
 } // namespace platform

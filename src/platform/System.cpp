@@ -22,6 +22,7 @@
 #include <unistd.h>
 #include <vector>
 #include <limits>
+#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -64,6 +65,11 @@ QString withSeparator(QString path) {
 Hooks realHooks() {
     Hooks h;
     h.ticks = [] { return startClock().elapsed() * 60 / 1000; };
+    h.physicalMemory = [] {
+        const long pages = ::sysconf(_SC_PHYS_PAGES);
+        const long pageSize = ::sysconf(_SC_PAGESIZE);
+        return pages > 0 && pageSize > 0 ? qint64(pages) * pageSize : qint64(0);
+    };
     h.beep = [] { QApplication::beep(); };
     h.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     h.version = [] {

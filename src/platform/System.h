@@ -36,6 +36,8 @@ struct Hooks {
     std::function<QDateTime(const QDateTime&)> keptModificationDate;
     // The user's home folder as the account database has it; empty when it has none.
     std::function<QString()> accountHome;
+    // The bytes of memory the machine has, of which pictures in flight may hold a share.
+    std::function<qint64()> physicalMemory;
 };
 
 // The hooks in force; tests replace members and put the real ones back with resetHooks(), which

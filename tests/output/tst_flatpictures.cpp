@@ -12,6 +12,7 @@
 #include "platform/Memory.h"
 #include "platform/PictureFile.h"
 #include "platform/RowDecoders.h"
+#include "platform/System.h"
 #include "support/RowWriters.h"
 #include "support/TestMain.h"
 
@@ -20,6 +21,7 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <atomic>
@@ -435,6 +437,37 @@ private slots:
                                 .arg(charged)
                                 .arg(measured)
                                 .arg(held.jpeg.size() >> 20)));
+    }
+
+    // A whole picture is weighed by its pixels against the memory pictures may hold before it is
+    // decoded: one at the budget opens, one a row over does not, though it is still shown and
+    // saved reduced.
+    void wholePictureWeighedAgainstTheBudget_data() {
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("PNG at the budget") << QByteArray("png") << 1500 << true;
+        QTest::newRow("PNG a row over") << QByteArray("png") << 1501 << false;
+        QTest::newRow("JPEG at the budget") << QByteArray("jpeg") << 1500 << true;
+        QTest::newRow("JPEG a row over") << QByteArray("jpeg") << 1501 << false;
+    }
+    void wholePictureWeighedAgainstTheBudget() {
+        QFETCH(QByteArray, format);
+        QFETCH(int, rows);
+        QFETCH(bool, whole);
+        const QString path = m_dir.filePath("budget." + format);
+        QImage picture(2000, rows, QImage::Format_RGB32);
+        picture.fill(qRgb(40, 90, 200));
+        QVERIFY(picture.save(path, format.constData()));
+        // A quarter of the machine's memory: 2000 x 1500 pictures of 4 bytes a pixel.
+        platform::hooks().physicalMemory = [] { return qint64(4) * 2000 * 1500 * 4; };
+        const auto restore = qScopeGuard([] { platform::resetHooks(); });
+        QCOMPARE(platform::PictureMemoryBudget(), qint64(2000) * 1500 * 4);
+
+        const platform::FolderItem item(path);
+        QCOMPARE(platform::OpenAsPicture(item).isNull(), !whole);
+        QCOMPARE(platform::OpenAsPictureScaled(item, 800).size(), QSize(800, rows == 1500 ? 600 : 601));
+        QVERIFY(!platform::OpenAsPictureAtLeast(item, {1000, 700}).picture.isNull());
     }
 
     // Eight camera photos saved unchanged at full size are made at once on eight cores within
