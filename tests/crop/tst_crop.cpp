@@ -146,6 +146,7 @@ class TestCrop : public QObject {
         mw().LastRow = row;
         mw().ListPict->SetSelected(row, true);
         mw().ShowPicture(Current());
+        QVERIFY(testsupport::WaitShown());
     }
 
 private slots:
@@ -326,6 +327,7 @@ private slots:
         Shown().ClipHeight = 40;
         Shown().ClippingDefined = true;
         mw().ShowPicture(Current());
+        QVERIFY(testsupport::WaitShown());
         QCOMPARE(At(0), QPoint(20, 15));
         QCOMPARE(At(1), QPoint(70, 55));
     }

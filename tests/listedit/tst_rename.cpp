@@ -78,6 +78,7 @@ void MakeCurrent(int row) {
     mw().LastRow = row;
     mw().ListPict->SetSelected(row, true);
     mw().ShowPicture(mw().GetCellTag(row, 0));
+    QVERIFY(testsupport::WaitShown());
 }
 
 int PaletteHome() {

@@ -10,6 +10,7 @@
 #include "platform/Listbox.h"
 #include "platform/ModalScript.h"
 #include "platform/System.h"
+#include "support/ProgramFixtures.h"
 #include "support/TestMain.h"
 
 #include <QComboBox>
@@ -65,6 +66,7 @@ void MakeCurrent(int row) {
     mw().LastRow = row;
     mw().ListPict->SetSelected(row, true);
     mw().ShowPicture(mw().GetCellTag(row, 0));
+    QVERIFY(testsupport::WaitShown());
 }
 
 int ShownLevel() {

@@ -202,6 +202,7 @@ private slots:
         mw.ListPict->SetSelected(1, true);
         mw.LastRow = 1;
         mw.ShowPicture(mw.GetCellTag(1, 0));
+        QVERIFY(testsupport::WaitShown());
 
         const QStringList rows = rowNames(mw);
         const QImage canvas = mw.MyCanvas->Backdrop();
@@ -408,6 +409,7 @@ private slots:
         MW& mw = MW::instance();
         mw.EraseCanvas();
         mw.ShowPicture(mw.GetCellTag(0, 0));
+        QVERIFY(testsupport::WaitShown());
         QVERIFY(*timerRan);
         QCOMPARE(mw.ShownPicture, mw.GetCellTag(0, 0));
         QVERIFY(!mw.BackDropPict.isNull());

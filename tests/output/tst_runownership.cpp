@@ -1,5 +1,6 @@
 // A save run is safe from what the user does while it runs: a sort, a refused command, a quit, an
 // edit of the picture being written, a link in the target folder.
+#include "heldinput/QueuedInput.h"
 #include "app/App.h"
 #include "app/EditNum.h"
 #include "listedit/DlgAskOverWrite.h"
@@ -27,7 +28,6 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
-#include <qpa/qwindowsysteminterface.h>
 
 #include <mutex>
 #include <set>
@@ -471,8 +471,7 @@ private slots:
             if (heldCount() != 1) return;
             stopper.stop();
             if (closeBox)
-                QWindowSystemInterface::handleCloseEvent<
-                    QWindowSystemInterface::SynchronousDelivery>(mw.windowHandle());
+                heldinput::SendCloseBox(&mw);
             else
                 QTest::mouseClick(Tools::instance().PBChanged, Qt::LeftButton);
         });

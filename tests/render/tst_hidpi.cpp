@@ -72,6 +72,7 @@ private slots:
         QVERIFY(idx >= 0);
         Dizere::Pictures[idx].ImageData.Rotation = rotation;
         mw().ShowPicture(idx);
+        QVERIFY(testsupport::WaitShown());
 
         QCOMPARE(mw().BackDropPict.devicePixelRatio(), 2.0);
         QCOMPARE(mw().BackDropPict.size(), shown * 2);
@@ -92,6 +93,7 @@ private slots:
         mw().LastRow = Dizere::Pictures[idx].ImageData.Tag;
         mw().ListPict->SetSelected(mw().LastRow, true);
         mw().ShowPicture(idx);
+        QVERIFY(testsupport::WaitShown());
         Tools::instance().DoBBCatch();
         QVERIFY(mw().ShowCatch);
         mw().APt[0]->Set(20, 10);

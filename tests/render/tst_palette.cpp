@@ -13,6 +13,7 @@
 #include "platform/System.h"
 #include "platform/UpDownArrows.h"
 #include "render/Tools.h"
+#include "support/ProgramFixtures.h"
 #include "support/TestMain.h"
 
 #include <QDir>
@@ -84,6 +85,7 @@ class TestPalette : public QObject {
         palette().SliderEnabled = false;
         palette().SetSliders(r.Rotation, r.BrigthNess, r.Contrast);
         mw.ShowPicture(Current());
+        QVERIFY(testsupport::WaitShown());
         palette().SliderEnabled = true;
     }
 

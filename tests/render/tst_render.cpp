@@ -84,6 +84,7 @@ class TestRender : public QObject {
         Photographie& r = Record(index);
         ClearTransforms(r);
         MW::instance().ShowPicture(index);
+        QVERIFY(testsupport::WaitShown());
         return MW::instance().BackDropPict;
     }
 
@@ -150,6 +151,7 @@ private slots:
         ModalScript script;
         MW& mw = MW::instance();
         mw.ShowPicture(idx);
+        QVERIFY(testsupport::WaitShown());
         QVERIFY(script.done());
 
         QCOMPARE(mw.ListPict->Cell(Record(idx).Tag, 3), mark);
@@ -182,6 +184,7 @@ private slots:
         r.ClipHeight = 20;
         MW& mw = MW::instance();
         mw.ShowPicture(idx);
+        QVERIFY(testsupport::WaitShown());
         QCOMPARE(QPoint(mw.APt[0]->X, mw.APt[0]->Y), QPoint(100, 50));
         QCOMPARE(QPoint(mw.APt[1]->X, mw.APt[1]->Y), QPoint(480, 70));
     }
@@ -212,6 +215,7 @@ private slots:
         Record(idx).BlurrHits = blurs;
         Record(idx).SharperHits = sharpens;
         MW::instance().ShowPicture(idx);
+        QVERIFY(testsupport::WaitShown());
         const QImage shown = MW::instance().BackDropPict;
         QCOMPARE(shown, expected);
         const bool framed = blurs > 0 || sharpens > 0;
@@ -243,6 +247,7 @@ private slots:
         r.Invert = negative;
         r.Sepia = sepia;
         MW::instance().ShowPicture(idx);
+        QVERIFY(testsupport::WaitShown());
         QCOMPARE(MW::instance().BackDropPict, expected);
     }
 
@@ -253,6 +258,7 @@ private slots:
         const int shown = AddPicture("shown.png", Detailed(200, 150));
         ClearTransforms(Record(shown));
         mw.ShowPicture(shown);
+        QVERIFY(testsupport::WaitShown());
         QCOMPARE(mw.ShownPicture, shown);
         QCOMPARE(Indicator(), QString("IconeUntouch20x20"));
 
@@ -263,6 +269,7 @@ private slots:
 
         ModalScript script; // no message
         mw.ShowPicture(gone);
+        QVERIFY(testsupport::WaitShown());
         QVERIFY(script.done());
         QVERIFY(mw.OriginalPict.isNull());
         QCOMPARE(mw.ShownPicture, -1);
@@ -367,6 +374,7 @@ private slots:
         Record(idx).Rotation = 90; // the size stays the file's
         MW& mw = MW::instance();
         mw.ShowPicture(idx);
+        QVERIFY(testsupport::WaitShown());
         const QString source = Dizere::Pictures[idx].SrcImageFolder;
         const FolderItem file(source);
         const QString line = mw.LabelPictInfos->text();
@@ -408,6 +416,7 @@ private slots:
         const int idx = testsupport::AddPictureFile(deep, "long path.png", Detailed(40, 30));
         QVERIFY(idx >= 0);
         mw.ShowPicture(idx);
+        QVERIFY(testsupport::WaitShown());
         const QString source = Dizere::Pictures[idx].SrcImageFolder;
         QVERIFY(mw.LabelPictInfos->toolTip().startsWith("[" + source + "]\n"));
         const QString narrow = mw.LabelPictInfos->text();

@@ -152,6 +152,7 @@ private slots:
         mw.ListPict->SetListIndex(0);
         mw.LastRow = 0;
         mw.ShowPicture(index);
+        QVERIFY(testsupport::WaitShown());
         mw.NumberOfSelected();
         setLanguage(1);
         QVERIFY2(mw.STNbrPict->text().contains(ZuvadResize::StrNbrImages),
