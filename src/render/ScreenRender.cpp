@@ -165,6 +165,10 @@ void MW::ShowThatPicture(int pictureIndex, int largestSide) {
     connect(watcher, &QFutureWatcher<void>::finished, this, [this, watcher, job] {
         watcher->deleteLater();
         LandScreenRender(*job);
+        // Its pictures go now: a watcher is deleted only once the event loop gets back to it,
+        // which a long run's yields put off.
+        job->opened = QImage();
+        job->picture = QImage();
     });
     watcher->setFuture(QtConcurrent::run([job] { RenderOnWorker(*job); }));
 }

@@ -33,6 +33,7 @@ MW& mw() {
 const QStringList Names = {"a.png", "b.png", "c.png", "d.png", "e.png"};
 
 int ShownLevel() {
+    if (!testsupport::WaitShown()) return -1;
     const QImage& shown = mw().MyCanvas->Backdrop();
     return qRed(shown.pixel(shown.width() / 2, shown.height() / 2));
 }
@@ -161,12 +162,15 @@ private slots:
         } else {
             QCOMPARE(mw().NbrImages, 0);
             QVERIFY(mw().TimerYoda->isActive());
+            QVERIFY(testsupport::WaitShown());
             QVERIFY(mw().MyCanvas->isVisible());
             // The placeholder, never the deleted picture, is left on the canvas, and the
             // information line no longer names it.
             const QImage shown = mw().MyCanvas->Backdrop();
             mw().EraseCanvas();
+            QVERIFY(testsupport::WaitShown());
             QCOMPARE(shown, mw().MyCanvas->Backdrop());
+            QVERIFY(testsupport::WaitShown());
             QCOMPARE(mw().LabelPictInfos->text(), QString());
         }
     }

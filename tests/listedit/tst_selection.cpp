@@ -70,6 +70,7 @@ void MakeCurrent(int row) {
 }
 
 int ShownLevel() {
+    if (!testsupport::WaitShown()) return -1;
     const QImage& shown = mw().MyCanvas->Backdrop();
     return qRed(shown.pixel(shown.width() / 2, shown.height() / 2));
 }

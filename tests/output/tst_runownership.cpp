@@ -521,6 +521,7 @@ private slots:
         Tools& palette = Tools::instance();
         palette.DoBBCatch();
         palette.DoAction();
+        QVERIFY(testsupport::WaitShown());
         QVERIFY(crop.done());
         const QStringList cropped =
             QDir(source.path()).entryList({QString(10, QChar(0x6F22)) + "*#*#*#.jpg"}, QDir::Files);

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QScreen>
+#include <QShortcut>
 #include <QTimer>
 #include <limits>
 
@@ -56,7 +57,9 @@ private slots:
                 format = label->textFormat() == Qt::PlainText ? "plain" : "other";
                 shown = label->text();
                 QApplication::clipboard()->clear();
-                QTest::keySequence(box, QKeySequence::Copy);
+                if (auto* copy = box->findChild<QShortcut*>();
+                    copy && copy->key() == QKeySequence(QKeySequence::Copy))
+                    emit copy->activated();
                 copied = QApplication::clipboard()->text();
                 box->accept();
             }

@@ -158,6 +158,7 @@ private slots:
         QVERIFY2(mw.STNbrPict->text().contains(ZuvadResize::StrNbrImages),
                  qPrintable(mw.STNbrPict->text()));
         QVERIFY(mw.STNbrPict->text().contains(" images(s)"));
+        QVERIFY(testsupport::WaitShown());
         QVERIFY2(mw.LabelPictInfos->text().contains(ZuvadResize::StrSize.trimmed()),
                  qPrintable(mw.LabelPictInfos->text()));
         QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString("Annuler"));
