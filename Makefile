@@ -3,13 +3,13 @@
 
 DEBIAN_PACKAGES := g++ cmake ninja-build pkgconf ccache make \
 	qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins qt6-qpa-plugins \
-	libturbojpeg0-dev libjpeg-dev libgraphicsmagick++1-dev qt6-multimedia-dev \
+	libturbojpeg0-dev libjpeg-dev libpng-dev libtiff-dev libgraphicsmagick++1-dev qt6-multimedia-dev \
 	qt6-translations-l10n fonts-dejavu-core
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: deps configure build run test bench clean
+.PHONY: deps configure build run test asan bench clean
 
 deps:
 	@missing=$$(for p in $(DEBIAN_PACKAGES); do \
@@ -31,6 +31,17 @@ run: build
 
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, in a build folder of its
+# own; on demand only (it takes several times as long as `make test`).
+ASAN_DIR ?= build-asan
+SANITIZE := -fsanitize=address,undefined -fno-omit-frame-pointer
+asan: deps
+	@[ -f $(ASAN_DIR)/build.ninja ] || cmake -S . -B $(ASAN_DIR) -G Ninja \
+		-DCMAKE_CXX_FLAGS="$(SANITIZE)" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined"
+	cmake --build $(ASAN_DIR) -j $(JOBS)
+	cd $(ASAN_DIR) && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=halt_on_error=1 \
+		UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
 bench: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target benchmarks

@@ -7,6 +7,7 @@
 //   --count   photos to make (default 16)
 //   --target  where the saved files go (default: a folder in /dev/shm, a RAM disk, if there is one)
 //   --read    pictures in the folder-read test (default 1000, hard links to the photos; 0: none)
+//   --keep    the photos made are kept in DIR, for the next runs' --folder
 
 #include "app/EditNum.h"
 #include "app/Startup.h"
@@ -208,7 +209,7 @@ int main(int argc, char** argv) {
     platform::PrepareProcess();
     QApplication app(argc, argv);
 
-    QString folder, targetRoot;
+    QString folder, targetRoot, keep;
     int count = 16, readCount = 1000, rotation = 0;
     bool gray = false;
     const QStringList args = app.arguments();
@@ -224,11 +225,13 @@ int main(int argc, char** argv) {
             targetRoot = args[++i];
         else if (args[i] == "--read" && valued)
             readCount = args[++i].toInt();
+        else if (args[i] == "--keep" && valued)
+            keep = args[++i];
         else if (args[i] == "--rotate" && valued)
             rotation = args[++i].toInt();
         else {
             std::fprintf(stderr, "usage: bench_save [--folder DIR] [--count N] [--target DIR] "
-                                 "[--read N] [--rotate DEGREES] [--gray]\n");
+                                 "[--read N] [--rotate DEGREES] [--gray] [--keep DIR]\n");
             return 2;
         }
     }
@@ -248,7 +251,7 @@ int main(int argc, char** argv) {
     QElapsedTimer timer;
     timer.start();
     if (folder.isEmpty()) {
-        folder = made.filePath("photos");
+        folder = keep.isEmpty() ? made.filePath("photos") : keep;
         QDir().mkpath(folder);
         std::vector<int> seeds(std::max(1, count));
         std::iota(seeds.begin(), seeds.end(), 0);

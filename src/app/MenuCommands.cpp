@@ -74,6 +74,9 @@ bool App::_MenuNext_Action() {
 bool App::_FilePrtOptions_Action() {
     PrinterSetUp();
     MW::instance().Dizere();
+    // Confirmed or cancelled, the page setup decides whether printing is on: the print button
+    // follows it at once, not at the next change of the check marks.
+    UpdateMenus();
     return false;
 }
 

@@ -4,6 +4,7 @@
 
 #include "mainwindow/Pictures.h"
 #include "platform/Listbox.h"
+#include "render/Tools.h"
 
 #include <algorithm>
 
@@ -26,7 +27,10 @@ bool MW::ListPict_KeyDown(const QString& key) {
         moved = true;
     }
     // Showing the picture loads the palette's sliders from its record.
-    if (moved) ShowPicture(GetCellTag(LastRow, 0));
+    if (moved) {
+        Tools::instance().ShowAgain();
+        ShowPicture(GetCellTag(LastRow, 0));
+    }
     // The list's own arrow handling then moves its highlight onto the new current row.
     return false;
 }
@@ -44,6 +48,7 @@ bool MW::ListPict_CellClick(int row, int column, int /*x*/, int /*y*/) {
         Dizere::Pictures[index].ImageData.Selected = !ListPict->CellCheck(row, 0);
         NumberOfSelected();
     }
+    Tools::instance().ShowAgain();
     ShowPicture(index);
     return false;
 }

@@ -4,6 +4,7 @@
 
 #include "platform/Listbox.h"
 #include "platform/System.h"
+#include "render/Tools.h"
 
 #include <optional>
 
@@ -27,6 +28,7 @@ void MoveTo(MW& mw, int row, int offset) {
     mw.LastRow = row;
     list->SetSelected(row, true);
     list->SetScrollPosition(row - offset);
+    Tools::instance().ShowAgain();
     mw.ShowPicture(mw.GetCellTag(row, 0));
 }
 

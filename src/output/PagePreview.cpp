@@ -109,6 +109,8 @@ void MW::ShowPagesSetup() {
     const output::ContactGrid grid = output::ContactGrid::Compute(
         app.PrintableWidthInPixels, app.PrintableHeightInPixels, cellWidth, cellHeight);
 
+    // A print size below one pixel prints nothing (the job says so): no cell, and no page.
+    const bool printable = cellWidth >= 1;
     const double scaleX = double(page.width()) / app.PrintableWidthInPixels;
     const double scaleY = double(page.height()) / app.PrintableHeightInPixels;
     const int drawnWidth = ToInt32(grid.CellWidth * scaleX);
@@ -117,7 +119,7 @@ void MW::ShowPagesSetup() {
     const auto y = [&](int r) { return ToInt32(grid.CellOrigin(1, r).y() * scaleY); };
 
     // Cells.
-    for (int c = 1; c <= grid.Columns; ++c) {
+    for (int c = 1; printable && c <= grid.Columns; ++c) {
         for (int r = 1; r <= grid.Rows; ++r) {
             g.fillRect(x(c), y(r), drawnWidth, drawnHeight, QColor::fromRgb(CellGrey));
             platform::Yield();
@@ -128,12 +130,12 @@ void MW::ShowPagesSetup() {
     }
     // A white line along every cell's left and top edge, across the page.
     g.setPen(QPen(Qt::white, 1));
-    for (int c = 1; c <= grid.Columns; ++c) {
+    for (int c = 1; printable && c <= grid.Columns; ++c) {
         g.drawLine(x(c), 0, x(c), page.height());
         platform::Yield();
         if (superseded()) return;
     }
-    for (int r = 1; r <= grid.Rows; ++r) {
+    for (int r = 1; printable && r <= grid.Rows; ++r) {
         g.drawLine(0, y(r), page.width(), y(r));
         platform::Yield();
         if (superseded()) return;
@@ -147,21 +149,24 @@ void MW::ShowPagesSetup() {
     g.setFont(PixelFont("Geneva", TextSize));
     g.setPen(limited ? QColor::fromRgb(0xFF0000) : QColor::fromRgb(0x0000FF));
     const QFontMetrics m(g.font(), &page);
+    const QString count =
+        QString::number(printable ? grid.PageCount(NbrSelectedPictures) : 0) + " page(s)";
     const QStringList lines =
-        limited ? QStringList{QString::number(grid.PageCount(NbrSelectedPictures)) + " page(s)",
-                              ZuvadResize::StrWarningSize1, ZuvadResize::StrWarningSize2}
-                : QStringList{QString::number(grid.PageCount(NbrSelectedPictures)) + " page(s)"};
+        limited ? QStringList{count, ZuvadResize::StrWarningSize1, ZuvadResize::StrWarningSize2}
+                : QStringList{count};
+    // The count fits the cell it would stand in; with no cell, the page.
+    const int textLimit = printable ? cellWidth : page.width();
     int baseline = 0;
     for (int i = 0; i < lines.size(); ++i) {
         const int width = ToInt32(m.horizontalAdvance(lines[i]));
         if (i == 0) {
-            const int height = WrappedHeight(m, lines[i], cellWidth);
+            const int height = WrappedHeight(m, lines[i], textLimit);
             baseline = ToInt32((page.height() - height) / 2.0 + height);
         } else {
             baseline += TextSize;
         }
         output::DrawCondensed(g, ToInt32((page.width() - width) / 2.0), baseline, lines[i],
-                              cellWidth);
+                              textLimit);
     }
     g.end();
     CnvPrt->SetBackdrop(page);

@@ -17,6 +17,14 @@ QPushButton* StopButton() {
     return Tools::exists() ? Tools::instance().PBChanged : nullptr;
 }
 
+// The window target stands for, whether the window system addresses the window or its widget.
+bool Is(QObject* target, QWidget* widget) {
+    if (!widget) return false;
+    if (target == widget) return true;
+    const auto* window = qobject_cast<QWindow*>(target);
+    return window && window == widget->windowHandle();
+}
+
 } // namespace
 
 PrintJobWindow::PrintJobWindow(MW& mw, int pictures) : m_mw(mw) {
@@ -25,6 +33,8 @@ PrintJobWindow::PrintJobWindow(MW& mw, int pictures) : m_mw(mw) {
     m_mw.ProgressBar1->setMaximum(std::max(pictures, 1));
     m_mw.ProgressBar1->setValue(0);
     m_mw.ProgressBar1->show();
+    // The palette carries Stop: closed by the window manager, it comes back for the job.
+    Tools::instance().ShowAgain();
     if (QPushButton* stop = StopButton()) {
         m_caption = stop->text();
         m_enabled = stop->isEnabled();
@@ -64,10 +74,17 @@ bool PrintJobWindow::Stopped() const {
 }
 
 bool PrintJobWindow::eventFilter(QObject* target, QEvent* event) {
-    // The close box counts as input too: quitting halfway through a job is not offered.
-    const bool closeBox = event->type() == QEvent::Close && event->spontaneous();
-    if (!IsUserInput(event->type()) && !closeBox) return false;
-    if (closeBox) return true;
+    if (event->type() == QEvent::Close && event->spontaneous()) {
+        // The main window's close box stops the job, then the close goes on; the palette's
+        // stays open, as it carries Stop.
+        if (Is(target, &m_mw)) {
+            m_closeAfter = true;
+            m_mw.PrintStopRequested = true;
+        }
+        event->ignore();
+        return true;
+    }
+    if (!IsUserInput(event->type())) return false;
     return !ReachesStopButton(target, event);
 }
 

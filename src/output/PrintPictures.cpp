@@ -6,99 +6,175 @@
 #include "app/EditNum.h"
 #include "app/ZuvadBasic.h"
 #include "app/ZuvadResize.h"
+#include "imaging/PixelRows.h"
 #include "mainwindow/MW.h"
 #include "mainwindow/Pictures.h"
 #include "output/PrintJobWindow.h"
+#include "output/PrinterSurface.h"
+#include "output/RowCost.h"
 #include "output/SaveRow.h"
 #include "output/SheetLayout.h"
 #include "output/SheetWalk.h"
 #include "platform/FolderItem.h"
+#include "platform/Memory.h"
 #include "platform/Modal.h"
+#include "platform/WorkerThreads.h"
 
 #include <QCheckBox>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QFutureWatcher>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
+#include <QSaveFile>
+#include <QThread>
 #include <QThreadPool>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
+#include <deque>
 #include <limits>
+#include <optional>
 
 namespace {
-
-// The print graphics in printer pixels of 72 per inch, whatever the printer's own resolution.
-// Text is measured before the job begins: a job begun prints at least one sheet.
-class PrinterSurface : public output::SheetSurface {
-public:
-    PrinterSurface(QPrinter& printer, const QString& font, int size)
-        : m_printer(printer), m_font(font) {
-        m_font.setPixelSize(std::max(size, 1));
-    }
-    bool Begin() {
-        if (!m_g.begin(&m_printer)) return false;
-        const double scale = m_printer.resolution() / 72.0;
-        m_g.scale(scale, scale);
-        m_g.setRenderHint(QPainter::SmoothPixmapTransform);
-        m_g.setFont(m_font);
-        m_g.setPen(Qt::black);
-        return true;
-    }
-
-    int WrappedHeight(const QString& text, int width) {
-        return QFontMetrics(m_font, &m_printer)
-            .boundingRect(QRect(0, 0, std::max(width, 0), std::numeric_limits<int>::max() / 2),
-                          Qt::TextWordWrap, text)
-            .height();
-    }
-    void DrawPicture(const QImage& picture, const QRect& target) override {
-        m_g.drawImage(target, picture);
-    }
-    int TextWidth(const QString& text) override {
-        return QFontMetrics(m_font, &m_printer).horizontalAdvance(text);
-    }
-    void DrawCaption(const QString& text, int x, int y, int limit) override {
-        output::DrawCondensed(m_g, x, y, text, limit);
-    }
-    void NextPage() override { m_printer.newPage(); }
-
-private:
-    QPrinter& m_printer;
-    QFont m_font;
-    QPainter m_g;
-};
 
 // Pixels per inch a picture is drawn at: the printer's own, up to what a photo printer puts on
 // paper; a PDF "printer" claims 1200, where a page of photos would weigh a hundred megabytes.
 constexpr int kPhotoPixelsPerInch = 300;
 
 // The pixels of the printer across a box of side printer pixels of 72 per inch.
-double DevicePixels(int side, const QPrinter& printer) {
-    return side * std::min(printer.resolution(), kPhotoPixelsPerInch) / 72.0;
+double DevicePixels(int side, int resolution) {
+    return side * std::min(resolution, kPhotoPixelsPerInch) / 72.0;
 }
 
-// The picture of one record rendered for its cell, away from the window's thread, the window
-// turning meanwhile; null when it does not render.
-QImage RenderForCell(const Image& entry, int maxCanvasSize, double pixels, QThreadPool& pool) {
+// The renders of a job run here, below the window's priority, one per core. The pool outlives the
+// job: a render still under way when the job is stopped ends on its own, unread, while the window
+// goes on.
+QThreadPool& Renderers() {
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool();
+        p->setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+        return p;
+    }();
+    return *pool;
+}
+
+output::SaveRowInput InputFor(const Image& entry, int maxCanvasSize, double pixels) {
     output::SaveRowInput in;
     in.record = entry.ImageData;
     in.path = entry.SrcImageFolder;
     in.maxCanvasSize = maxCanvasSize;
     in.fullSize = false;
     in.printSize = pixels;
-    QFutureWatcher<QImage> watcher;
-    QEventLoop loop;
-    QObject::connect(&watcher, &QFutureWatcher<QImage>::finished, &loop, &QEventLoop::quit);
-    watcher.setFuture(QtConcurrent::run(&pool, [in] {
-        try {
-            return output::RenderForPrint(in);
-        } catch (...) {
+    return in;
+}
+
+QImage RenderJob(const output::SaveRowInput& in) {
+    platform::LowerThisThreadPriority();
+    const imaging::BandsOnThisThread bands;
+    try {
+        return output::RenderForPrint(in);
+    } catch (...) {
+        return QImage();
+    }
+}
+
+// The pictures of a job, taken in the order the sheets ask for them and rendered ahead on every
+// core, as many at once as the memory budget allows, never more than the job still draws.
+class CellRenders {
+public:
+    CellRenders(int maxCanvasSize, double pixels, int pictures)
+        : m_maxCanvasSize(maxCanvasSize), m_pixels(pixels), m_left(pictures),
+          m_budget(platform::PictureMemoryBudget()) {}
+    ~CellRenders() {
+        // Not begun, they never run.
+        for (Ahead& a : m_ahead)
+            a.result.cancel();
+    }
+    CellRenders(const CellRenders&) = delete;
+    CellRenders& operator=(const CellRenders&) = delete;
+
+    // The picture of record index, null when it does not render or the job was stopped while
+    // it was made; the window turns meanwhile.
+    QImage Take(int index, const std::function<bool()>& stopped) {
+        const Image& entry = Dizere::Pictures.at(index);
+        const output::SaveRowInput in = InputFor(entry, m_maxCanvasSize, m_pixels);
+        QFuture<QImage> result;
+        while (!m_ahead.empty() && m_ahead.front().index <= index) {
+            Ahead a = std::move(m_ahead.front());
+            m_ahead.pop_front();
+            if (a.index == index && output::SameWork(a.input, in))
+                result = a.result;
+            else
+                a.result.cancel();
+        }
+        if (!result.isValid()) result = Start(in);
+        m_left = std::max(m_left - 1, 0);
+        m_scanFrom = std::max(m_scanFrom, index + 1);
+        LookAhead(output::RowCost(in));
+        return Wait(result, stopped);
+    }
+
+private:
+    struct Ahead {
+        int index;
+        output::SaveRowInput input;
+        QFuture<QImage> result;
+    };
+    const int m_maxCanvasSize;
+    const double m_pixels;
+    int m_left;           // pictures the job still draws, beyond those taken
+    const qint64 m_budget;
+    int m_scanFrom = 0;   // the first record not yet looked at for rendering ahead
+    std::deque<Ahead> m_ahead;
+
+    QFuture<QImage> Start(const output::SaveRowInput& in) {
+        return QtConcurrent::run(&Renderers(), RenderJob, in);
+    }
+
+    void LookAhead(qint64 used) {
+        const int room = std::max(1, Renderers().maxThreadCount()) - 1;
+        for (const Ahead& a : m_ahead)
+            used += output::RowCost(a.input);
+        const int count = std::min<int>(Dizere::Pictures.size(), MW::instance().NbrImages);
+        while (int(m_ahead.size()) < std::min(room, m_left) && m_scanFrom < count) {
+            const Image& entry = Dizere::Pictures.at(m_scanFrom);
+            if (!entry.ImageData.Selected) {
+                ++m_scanFrom;
+                continue;
+            }
+            const output::SaveRowInput in = InputFor(entry, m_maxCanvasSize, m_pixels);
+            const qint64 cost = output::RowCost(in);
+            if (used + cost > m_budget) break;
+            used += cost;
+            m_ahead.push_back({m_scanFrom++, in, Start(in)});
+        }
+    }
+
+    static QImage Wait(QFuture<QImage> result, const std::function<bool()>& stopped) {
+        if (!result.isFinished()) {
+            QFutureWatcher<QImage> watcher;
+            QEventLoop loop;
+            QObject::connect(&watcher, &QFutureWatcher<QImage>::finished, &loop,
+                             &QEventLoop::quit);
+            // Stop is heard while a large picture is still being made, not once it is done.
+            QTimer poll;
+            poll.setInterval(50);
+            QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+                if (stopped()) loop.quit();
+            });
+            watcher.setFuture(result);
+            poll.start();
+            if (!result.isFinished() && !stopped()) loop.exec();
+        }
+        if (!result.isFinished()) {
+            result.cancel();
             return QImage();
         }
-    }));
-    if (!watcher.isFinished()) loop.exec();
-    return watcher.result();
-}
+        return result.resultCount() > 0 ? result.result() : QImage();
+    }
+};
 
 // How many pictures the pages of the range will draw.
 int PicturesInRange(const output::SheetJob& job, int checked) {
@@ -115,6 +191,26 @@ std::pair<int, int> ChosenPages(const QPrinter& printer) {
     return {printer.fromPage(), std::max(printer.toPage(), printer.fromPage())};
 }
 
+void Warn(const QString& text) {
+    platform::MsgBox(text, platform::MsgCautionOk, ZuvadBasic::Warning + " !");
+}
+
+// A PDF file is written under a temporary name and put in place only once the job is whole: a
+// stopped or failed job leaves the file the user chose as it was.
+struct PdfFile {
+    QSaveFile file;
+    QPdfWriter writer;
+
+    PdfFile(const QPrinter& printer)
+        : file(printer.outputFileName()), writer(static_cast<QIODevice*>(&file)) {
+        writer.setPdfVersion(printer.pdfVersion());
+        writer.setResolution(printer.resolution());
+        writer.setPageLayout(printer.pageLayout());
+        writer.setTitle(printer.docName());
+        writer.setCreator(printer.creator());
+    }
+};
+
 } // namespace
 
 void App::PrintPictures() {
@@ -123,13 +219,23 @@ void App::PrintPictures() {
     if (!platform::PrintDialog(printer)) return;
 
     MW& mw = MW::instance();
-    PrinterSurface surface(printer, PrintFont, PrintStringHeight);
+    const bool toFile =
+        printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
+    std::optional<PdfFile> pdf;
+    if (toFile) pdf.emplace(printer);
+    QPagedPaintDevice& device = pdf ? static_cast<QPagedPaintDevice&>(pdf->writer) : printer;
+    output::PrinterSurface surface(device, PrintFont, PrintStringHeight, !toFile);
 
     const int captionHeight = surface.WrappedHeight(output::SampleCaption, MaxSizeInPixels);
     const bool names = mw.CBNamesOption->isChecked();
     const output::PrintCell cell = output::PrintCellSize(
         mw.ContactSizeChoice == 1, mw.EFMaxSize->Value, MaxSizeInPixels, PrintableWidthInPixels,
         PrintableHeightInPixels, captionHeight, names);
+    // A box of no pixel would print blank sheets.
+    if (cell.box < 1) {
+        Warn(ZuvadResize::StrPrintSizeTooSmall);
+        return;
+    }
 
     output::SheetJob job;
     job.grid = output::ContactGrid::Compute(PrintableWidthInPixels, PrintableHeightInPixels,
@@ -141,33 +247,63 @@ void App::PrintPictures() {
     const int checked = mw.NumberOfSelected();
     job.lastPage = std::min(job.lastPage, job.grid.PageCount(checked));
     if (job.firstPage > job.lastPage) {
-        platform::MsgBox(ZuvadResize::StrNothingToPrint, platform::MsgCautionOk,
-                         ZuvadBasic::Warning + " !");
+        Warn(ZuvadResize::StrNothingToPrint);
         return;
     }
-    if (!surface.Begin()) return;
+    if (pdf && !pdf->file.open(QIODevice::WriteOnly)) {
+        Warn(ZuvadResize::StrPrintNotWritten + QFileInfo(printer.outputFileName()).fileName() +
+             " (" + pdf->file.errorString() + ")");
+        return;
+    }
 
     // Each picture is drawn from as many pixels as the printer puts into its box, never the
     // original's: a page of camera photos stays a few megabytes.
-    const double pixels = DevicePixels(job.box, printer);
-    QThreadPool pool;
-    pool.setMaxThreadCount(1);
-    output::PrintJobWindow window(mw, PicturesInRange(job, checked));
-    output::SheetSource source;
-    source.count = [&mw] { return std::min<int>(mw.NbrImages, Dizere::Pictures.size()); };
-    source.checked = [](int i) { return Dizere::Pictures.at(i).ImageData.Selected; };
-    source.render = [&mw, &window, &pool, pixels](int i) {
-        const QImage picture =
-            RenderForCell(Dizere::Pictures.at(i), mw.MaxCanvasSize, pixels, pool);
-        window.Advance();
-        return picture;
-    };
-    source.yield = &output::PrintJobWindow::Turn;
-    source.stopped = [&window] { return window.Stopped(); };
-    source.caption = [](int i) {
-        const platform::FolderItem file(Dizere::Pictures.at(i).SrcImageFolder);
-        return output::CaptionText(file.AbsolutePath(), file.Name());
-    };
-    source.names = [&mw] { return mw.CBNamesOption->isChecked(); };
-    output::WalkSheets(job, source, surface);
+    const double pixels = DevicePixels(job.box, device.logicalDpiX());
+    int sheetsOut = 0;
+    bool closeAsked = false;
+    QString notWritten;
+    {
+        output::PrintJobWindow window(mw, PicturesInRange(job, checked));
+        CellRenders renders(mw.MaxCanvasSize, pixels, PicturesInRange(job, checked));
+        const std::function<bool()> stopped = [&window, &surface] {
+            return window.Stopped() || surface.Failed();
+        };
+        output::SheetSource source;
+        source.count = [&mw] { return std::min<int>(mw.NbrImages, Dizere::Pictures.size()); };
+        source.checked = [](int i) { return Dizere::Pictures.at(i).ImageData.Selected; };
+        source.render = [&window, &renders, &stopped](int i) {
+            const QImage picture = renders.Take(i, stopped);
+            window.Advance();
+            return picture;
+        };
+        source.yield = &output::PrintJobWindow::Turn;
+        source.stopped = stopped;
+        source.caption = [](int i) {
+            const platform::FolderItem file(Dizere::Pictures.at(i).SrcImageFolder);
+            return output::CaptionText(file.AbsolutePath(), file.Name());
+        };
+        source.names = [&mw] { return mw.CBNamesOption->isChecked(); };
+        output::WalkSheets(job, source, surface);
+
+        if (window.Stopped() || surface.Failed()) {
+            sheetsOut = surface.Cancel(pdf ? nullptr : &printer);
+            if (pdf) {
+                pdf->file.cancelWriting();
+                sheetsOut = 0;
+            }
+        } else {
+            surface.Finish();
+            // A job with no picture that rendered leaves no empty file.
+            if (pdf && !surface.Drawn()) pdf->file.cancelWriting();
+            if (pdf && surface.Drawn() && !pdf->file.commit())
+                notWritten = QFileInfo(printer.outputFileName()).fileName() + " (" +
+                             pdf->file.errorString() + ")";
+        }
+        if (surface.Failed() && pdf) notWritten = QFileInfo(printer.outputFileName()).fileName();
+        closeAsked = window.CloseAsked();
+    }
+    if (!notWritten.isEmpty()) Warn(ZuvadResize::StrPrintNotWritten + notWritten);
+    if (sheetsOut > 0) Warn(ZuvadResize::StrPagesAlreadyPrinted + QString::number(sheetsOut));
+    // The main window's close box was used during the job: the close goes on now.
+    if (closeAsked) QTimer::singleShot(0, this, [this] { DoClose(); });
 }

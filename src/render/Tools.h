@@ -68,7 +68,8 @@ public:
     // The crop and commit buttons as they are outside crop mode: icons and help tags.
     void ShowIdleCropButtons();
     // Shows the palette again if it was closed (the window manager's close) while a folder with
-    // pictures is read: for a command that works through it.
+    // pictures is read: for a command that works through it, and whenever the user goes to a
+    // picture (a row chosen, the arrow keys, next and previous), whose tools it holds.
     void ShowAgain();
 
     // --- Control handlers

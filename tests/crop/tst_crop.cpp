@@ -738,6 +738,7 @@ private slots:
         SetHandles({10, 10}, {60, 50});
         const QStringList before =
             QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        App::instance().WaitForPreferences(); // the folder read's: the next write is the crop's
         failNext(FileOp::Write, ENOSPC);
         ModalScript script;
         script.expectMessage(AnswerOk);

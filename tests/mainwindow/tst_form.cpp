@@ -170,6 +170,7 @@ private slots:
 
     void windowColourGivesLabelsItsInverseAndIsWritten() {
         MW& mw = MW::instance();
+        App::instance().WaitForPreferences();
         QFile::remove(App::instance().PrefFile);
         ModalScript script;
         script.expectColor(QColor(0x32, 0x19, 0x00));
@@ -179,6 +180,7 @@ private slots:
         QCOMPARE(mw.LBSourceDir->TextColor(), QColor(0xCD, 0xE6, 0xFF));
         QCOMPARE(mw.STNbrSaved->TextColor(), QColor(0xCD, 0xE6, 0xFF));
         QVERIFY(mw.HasBackColor());
+        App::instance().WaitForPreferences();
         QVERIFY(QFile::exists(App::instance().PrefFile));
     }
 
@@ -195,6 +197,7 @@ private slots:
 
     void cancelledTextColourWritesNothing() {
         MW& mw = MW::instance();
+        App::instance().WaitForPreferences();
         QFile::remove(App::instance().PrefFile);
         const QColor before = mw.TextColor;
         ModalScript script;
@@ -202,6 +205,7 @@ private slots:
         mw.Event_ContextualMenuAction("statcolor");
         QVERIFY(script.done());
         QCOMPARE(mw.TextColor, before);
+        App::instance().WaitForPreferences();
         QVERIFY(!QFile::exists(App::instance().PrefFile));
     }
 

@@ -8,7 +8,9 @@
 #include "mainwindow/MW.h"
 #include "mainwindow/Pictures.h"
 #include "output/ContactGrid.h"
+#include "output/PrinterSurface.h"
 #include "platform/Canvas.h"
+#include "platform/FileOps.h"
 #include "platform/Label.h"
 #include "platform/Listbox.h"
 #include "platform/ModalScript.h"
@@ -19,9 +21,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QBuffer>
 #include <QDir>
 #include <QGroupBox>
 #include <QPageLayout>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -102,6 +106,29 @@ class TestPrinting : public QObject {
     QTemporaryDir m_files;
     QTemporaryDir m_resources;
     bool m_printer = false;
+    int m_quits = 0;
+    QTemporaryDir m_photos;
+
+    // Three small photos, read as the list.
+    void ReadPhotos() {
+        for (int i = 0; i < 3; ++i) {
+            const QString path = m_photos.filePath(QString("photo%1.jpg").arg(i));
+            if (!QFile::exists(path)) QVERIFY(Grainy({300, 200}, i).save(path));
+        }
+        ReadFolder(m_photos.path());
+        QCOMPARE(MW::instance().NumberOfSelected(), 3);
+    }
+
+    // A confirmed A5 page setup, upright: the sheets the tests count.
+    static void PageSetupA5() {
+        ModalScript script;
+        script.expectPageSetup(true, [](QPrinter& p) {
+            p.setPageSize(QPageSize(QPageSize::A5));
+            p.setPageOrientation(QPageLayout::Portrait);
+        });
+        App::instance().PrinterSetUp();
+        QVERIFY(script.done());
+    }
 
 private slots:
     void initTestCase() {
@@ -112,6 +139,7 @@ private slots:
         hooks().resourcesFolder = [resources] { return resources; };
         hooks().availableScreenArea = [] { return QRect(0, 22, 1280, 778); };
         hooks().printerExists = [this] { return m_printer; };
+        hooks().quit = [this] { ++m_quits; };
         ModalScript script; // start-up asks nothing, with no printer either
         Startup::Start();
         QVERIFY(script.done());
@@ -442,10 +470,22 @@ private slots:
         mw.CBNamesOption->setChecked(true);
     }
 
-    // Stop on the palette, clicked as the job builds, ends it after the picture in progress: the
-    // pages laid out so far are printed, the rest not. Meanwhile the window shows the job's
-    // progress, and other clicks are dropped (a second print job would ask for its dialog).
+    // Stop on the palette, or the main window's close box, as a picture of the second sheet is
+    // being made: the job ends at once, without waiting for that picture, and nothing reaches
+    // the file, not even the first sheet: neither a new file nor a change to the one the user
+    // chose. Meanwhile the window shows the job's
+    // progress and drops other clicks (a second print job would ask for its dialog). Right
+    // after, the program prints as before; after the close box, the close goes on.
+    void stopEndsTheJob_data() {
+        QTest::addColumn<bool>("closeBox");
+        QTest::addColumn<bool>("fileBefore");
+        QTest::newRow("Stop, new file") << false << false;
+        QTest::newRow("Stop, file replaced") << false << true;
+        QTest::newRow("close box") << true << false;
+    }
     void stopEndsTheJob() {
+        QFETCH(bool, closeBox);
+        QFETCH(bool, fileBefore);
         MW& mw = MW::instance();
         Tools& palette = Tools::instance();
         palette.show();
@@ -461,36 +501,207 @@ private slots:
             output::ContactGrid::Compute(App::instance().PrintableWidthInPixels,
                                          App::instance().PrintableHeightInPixels, 250, 250);
         QCOMPARE(grid.PageCount(6), 3);
+        const QString pdf = m_files.filePath("stopped.pdf");
+        QFile::remove(pdf);
+        const QByteArray before = "the user's own file";
+        if (fileBefore) QVERIFY(WriteFileWhole(pdf, before));
 
+        // The first sheet is made; the fourth picture stays in the making until the test lets it
+        // go.
+        holdNext(FileOp::Read, Dizere::Pictures.at(3).SrcImageFolder);
         bool running = false;
         int barEnd = 0;
         QString stopText;
-        // At the job's first turn of the event loop.
         QTimer clicks;
         clicks.setInterval(0);
         QObject::connect(&clicks, &QTimer::timeout, [&] {
-            if (!mw.Printing) return;
+            // Once the first sheet is whole and the second begun.
+            if (!mw.Printing || heldCount() != 1 || mw.ProgressBar1->value() < 3) return;
             clicks.stop();
             running = mw.ProgressBar1->isVisible();
             barEnd = mw.ProgressBar1->maximum();
             stopText = palette.PBChanged->text();
             heldinput::QueueClick(mw.PBPrint);
-            heldinput::QueueClick(palette.PBChanged);
+            if (closeBox)
+                heldinput::QueueCloseBox(&mw);
+            else
+                heldinput::QueueClick(palette.PBChanged);
         });
         clicks.start();
-        const QString pdf = m_files.filePath("stopped.pdf");
+        const int quits = m_quits;
         PrintTo(pdf);
         clicks.stop();
+        // Ended with the fourth picture still in the making.
+        QCOMPARE(heldCount(), 1);
+        releaseHeld();
         QVERIFY(running);
         QCOMPARE(barEnd, 6);
         QCOMPARE(stopText, QString("Stop"));
-        QCOMPARE(PdfPages(pdf), 1);
+        if (fileBefore) {
+            QByteArray now;
+            QVERIFY(ReadFileWhole(pdf, now, 1 << 20));
+            QCOMPARE(now, before);
+        } else {
+            QVERIFY(!QFile::exists(pdf));
+        }
+        QCOMPARE(QDir(m_files.path()).entryList({"*stopped*"}, QDir::Files | QDir::Hidden),
+                 fileBefore ? QStringList{"stopped.pdf"} : QStringList{});
         QVERIFY(!mw.Printing);
         QVERIFY(!mw.PrintStopRequested);
         QVERIFY(!mw.ProgressBar1->isVisible());
         QCOMPARE(palette.PBChanged->text(), caption);
+        if (closeBox) {
+            QTRY_COMPARE(m_quits, quits + 1);
+        } else {
+            QCoreApplication::processEvents();
+            QCOMPARE(m_quits, quits);
+        }
+        // Right after, a whole job prints.
+        PrintTo(pdf);
+        QCOMPARE(PdfPages(pdf), 3);
         mw.CBNamesOption->setChecked(true);
         SetSize(142);
+    }
+
+    // A job started with the palette closed by the window manager shows it: Stop is on it.
+    void jobShowsClosedPalette() {
+        MW& mw = MW::instance();
+        Tools& palette = Tools::instance();
+        ReadPhotos();
+        palette.close();
+        QVERIFY(!palette.isVisible());
+        bool shown = false;
+        QString stopText;
+        QTimer look;
+        look.setInterval(0);
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            if (!mw.Printing) return;
+            look.stop();
+            shown = palette.isVisible();
+            stopText = palette.PBChanged->text();
+        });
+        look.start();
+        const QString pdf = m_files.filePath("palette.pdf");
+        PrintTo(pdf);
+        look.stop();
+        QVERIFY(shown);
+        QCOMPARE(stopText, QString("Stop"));
+        QVERIFY(PdfPages(pdf) > 0);
+    }
+
+    // A print size below one pixel prints no blank sheet: the user is told, and the preview
+    // shows no cell but a count.
+    void printSizeZero() {
+        MW& mw = MW::instance();
+        ReadPhotos();
+        mw.ContactSizeChoice = 0;
+        SetSize(0);
+        const QImage preview = mw.CnvPrt->Backdrop();
+        QCOMPARE(CountNear(preview, 0xDDDDDD, 8), 0);
+        QVERIFY(CountNear(preview, 0x0000FF) > 0);
+
+        const QString pdf = m_files.filePath("zero.pdf");
+        ModalScript script;
+        script.expectPrintDialog(true, [pdf](QPrinter& p) {
+            p.setOutputFormat(QPrinter::PdfFormat);
+            p.setOutputFileName(pdf);
+            p.setPrintRange(QPrinter::AllPages);
+        });
+        script.expectMessage(AnswerOk);
+        mw.PBPrint_Action();
+        QVERIFY(script.done());
+        QCOMPARE(script.requests().last().text,
+                 QString("The print size is below 1 pixel: nothing is printed."));
+        QCOMPARE(script.requests().last().title, QString("Warning !"));
+        QVERIFY(!QFile::exists(pdf));
+
+        // One pixel prints.
+        SetSize(1);
+        PrintTo(pdf);
+        QCOMPARE(PdfPages(pdf), 1);
+        SetSize(142);
+    }
+
+    // Sheets for a print queue go out whole: stopped halfway through the second, only the first
+    // went, and the count says so; stopped before anything was drawn, the job never began. For
+    // a file, each picture goes out as drawn, and a whole job ends with no blank sheet.
+    void sheetsGoOutWhole_data() {
+        QTest::addColumn<bool>("wholeSheets");
+        QTest::addColumn<int>("pictures"); // drawn on sheet 1, then 1 on sheet 2 when 3
+        QTest::addColumn<bool>("stopped");
+        QTest::addColumn<int>("sheetsOut");
+        QTest::addColumn<int>("pages"); // in the output; 0: nothing written
+        QTest::newRow("queue, stopped on sheet 2") << true << 3 << true << 1 << 1;
+        QTest::newRow("queue, stopped on sheet 1") << true << 1 << true << 0 << 0;
+        QTest::newRow("queue, whole job") << true << 3 << false << 2 << 2;
+        QTest::newRow("file, stopped on sheet 2") << false << 3 << true << 2 << 2;
+        QTest::newRow("file, whole job") << false << 3 << false << 2 << 2;
+    }
+    void sheetsGoOutWhole() {
+        QFETCH(bool, wholeSheets);
+        QFETCH(int, pictures);
+        QFETCH(bool, stopped);
+        QFETCH(int, sheetsOut);
+        QFETCH(int, pages);
+        QBuffer out;
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        int sent = -1;
+        {
+            QPdfWriter device(&out);
+            device.setResolution(72);
+            output::PrinterSurface surface(device, "Sans", 8, wholeSheets);
+            QImage picture(40, 30, QImage::Format_RGB32);
+            picture.fill(Qt::darkGreen);
+            for (int i = 0; i < pictures; ++i) {
+                if (i == 2) surface.NextPage();
+                surface.DrawPicture(picture, QRect(10 + 50 * i, 10, 40, 30));
+                surface.DrawCaption("Summer:photo.jpg", 10, 60, 40);
+            }
+            if (stopped)
+                sent = surface.Cancel(nullptr);
+            else
+                surface.Finish();
+            QVERIFY(!surface.Failed());
+        }
+        if (stopped) QCOMPARE(sent, sheetsOut);
+        const QString text = QString::fromLatin1(out.data());
+        QCOMPARE(int(text.count(QRegularExpression("/Type\\s*/Page(?!s)"))), pages);
+    }
+
+    // The print button follows every page setup at once, confirmed or cancelled, whether a
+    // printer was known before or not; a click then does what the button shows.
+    void printButtonFollowsPageSetup_data() {
+        QTest::addColumn<bool>("printer");
+        QTest::addColumn<bool>("confirmed");
+        QTest::newRow("no printer, confirmed") << false << true;
+        QTest::newRow("no printer, cancelled") << false << false;
+        QTest::newRow("a printer, confirmed") << true << true;
+        QTest::newRow("a printer, cancelled") << true << false;
+    }
+    void printButtonFollowsPageSetup() {
+        QFETCH(bool, printer);
+        QFETCH(bool, confirmed);
+        App& app = App::instance();
+        MW& mw = MW::instance();
+        QVERIFY(mw.NumberOfSelected() > 0);
+        m_printer = printer;
+        app.DefaultPrinter();
+        m_printer = false;
+        app.UpdateMenus();
+        QCOMPARE(mw.PBPrint->isEnabled(), printer);
+
+        ModalScript script;
+        script.expectPageSetup(confirmed);
+        app._FilePrtOptions_Action();
+        QVERIFY(script.done());
+        QCOMPARE(app.PrinterExist, confirmed);
+        QCOMPARE(mw.PBPrint->isEnabled(), confirmed);
+        QCOMPARE(mw.CBNamesOption->isEnabled(), confirmed);
+        ModalScript click;
+        if (confirmed) click.expectPrintDialog(false);
+        mw.PBPrint_Action();
+        QVERIFY(click.done());
+        PageSetupA5();
     }
 };
 

@@ -475,7 +475,8 @@ private slots:
         ModalScript script;
         script.expectFolder(target.path()).expectMessage(AnswerOk).expectMessage(AnswerOk);
         mw.PBSelectTargetFolder_Action();
-        // After the start, which writes the preferences file: the next write is a picture's.
+        // After the start's preferences write is done: the next write is a picture's.
+        App::instance().WaitForPreferences();
         failNext(FileOp(op), error);
         QVERIFY(waitForRunEnd());
         QVERIFY(script.done());
@@ -502,6 +503,7 @@ private slots:
         ModalScript script;
         script.expectMessage(AnswerOk).expectMessage(AnswerOk);
         App::instance()._MenuSave_Action();
+        App::instance().WaitForPreferences(); // the next write is a picture's
         failNext(FileOp::Write, ENOSPC);
         QVERIFY(waitForRunEnd());
         QVERIFY(!mw.EnregistreImages->Succeeded());
@@ -613,9 +615,12 @@ private slots:
         };
         const qint64 before = testsupport::residentMegabytes();
         QVERIFY(run(target.path()));
-        const qint64 after = testsupport::residentMegabytes();
+        // The memory goes back once the last worker has let go of it, which may be a moment
+        // after the run's end.
+        qint64 after = 0;
+        QTRY_VERIFY2((after = testsupport::residentMegabytes()) - before < 16,
+                     qPrintable(QString("%1 MB more").arg(after - before)));
         qInfo("resident before %lld MB, after %lld MB", before, after);
-        QVERIFY2(after - before < 16, qPrintable(QString("%1 MB more").arg(after - before)));
     }
 
     void targetButtonRefusesTheSourceFolder() {

@@ -38,6 +38,7 @@ void RunPreferences(const std::function<void(PrefsDlg&)>& act) {
 }
 
 QStringList PreferencesLines() {
+    App::instance().WaitForPreferences();
     QFile f(App::instance().PrefFile);
     if (!f.open(QIODevice::ReadOnly)) return {};
     return QString::fromUtf8(f.readAll()).split('\n');

@@ -167,7 +167,8 @@ private slots:
 
     // Each activation puts the reset button 10 below the copy row and the bottom 20 below it.
     void activationLayout() {
-        QCoreApplication::sendEvent(&palette(), new QEvent(QEvent::WindowActivate));
+        QEvent activate(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(&palette(), &activate);
         QCOMPARE(palette().PBChanged->y(), 345);
         QCOMPARE(palette().height(), 385);
     }
@@ -582,6 +583,55 @@ private slots:
             QCOMPARE(mw.ListPict->ListIndex(), to);
         } else {
             QCOMPARE(mw.ListPict->ListIndex(), -1);
+        }
+    }
+
+    // Closed by the window manager, the palette comes back as soon as the user goes to a picture:
+    // it holds that picture's tools.
+    void paletteBackWhenGoingToAPicture_data() {
+        QTest::addColumn<int>("gesture");
+        QTest::newRow("a row clicked") << 0;
+        QTest::newRow("a check box clicked") << 1;
+        QTest::newRow("the down arrow") << 2;
+        QTest::newRow("the up arrow") << 3;
+        QTest::newRow("next") << 4;
+        QTest::newRow("previous") << 5;
+    }
+    void paletteBackWhenGoingToAPicture() {
+        QFETCH(int, gesture);
+        MW& mw = MW::instance();
+        ShowRow(2);
+        QVERIFY(palette().isVisible());
+        QVERIFY(palette().close());
+        QVERIFY(!palette().isVisible());
+        switch (gesture) {
+        case 0:
+            mw.ListPict_CellClick(3, 1, 0, 0);
+            break;
+        case 1:
+            mw.ListPict_CellClick(3, 0, 0, 0);
+            mw.ListPict->SetCellCheck(3, 0, !mw.ListPict->CellCheck(3, 0));
+            break;
+        case 2:
+            mw.ListPict_KeyDown(QString(QChar(31)));
+            break;
+        case 3:
+            mw.ListPict_KeyDown(QString(QChar(30)));
+            break;
+        case 4:
+            mw.GetNextPicture();
+            break;
+        case 5:
+            mw.GetPreviousPicture();
+            break;
+        }
+        QVERIFY(mw.LastRow != 2);
+        QVERIFY(palette().isVisible());
+        if (gesture == 1) {
+            // The check mark goes back as it was, for the tests that follow.
+            mw.ListPict->SetCellCheck(3, 0, true);
+            Dizere::Pictures[mw.GetCellTag(3, 0)].ImageData.Selected = true;
+            mw.NumberOfSelected();
         }
     }
 

@@ -71,6 +71,7 @@ private slots:
         QCOMPARE(app.PrefFile,
                  PreferencesFolderPath() + "Corvelle" + QDir::separator() + "MacPrefsLumivane.txt");
         QVERIFY(QDir(PreferencesFolderPath() + "Corvelle").exists());
+        app.WaitForPreferences();
         QVERIFY(QFile::exists(app.PrefFile)); // a first start writes the defaults
         QCOMPARE(app.PrefVersion, 4);
         QCOMPARE(app.Longueur, 109.0);
