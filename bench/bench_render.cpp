@@ -30,6 +30,15 @@
 
 namespace {
 
+// The screen render runs on a worker: a render is timed from its request to its picture on the
+// canvas.
+void ShownNow(MW& mw, int index) {
+    mw.ShowThatPicture(index, mw.MaxCanvasSize);
+    while (mw.ScreenRenderPending())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+
 constexpr int kWidth = 6000;
 constexpr int kHeight = 4000;
 constexpr int kFiles = 3;
@@ -106,7 +115,7 @@ int main(int argc, char** argv) {
     }
 
     // The canvas picture's longer side: what the render asks the decoder for.
-    mw.ShowThatPicture(plain[0], kBudget);
+    ShownNow(mw, plain[0]);
     const int side = std::max(mw.w, mw.h);
     std::printf("canvas picture %d x %d\n\n", mw.w, mw.h);
 
@@ -123,7 +132,7 @@ int main(int argc, char** argv) {
                 render.push_back(TimeMs(
                     [&] {
                         mw.BackDropPict = QImage();
-                        mw.ShowThatPicture(plain[i], kBudget);
+                        ShownNow(mw, plain[i]);
                         return !mw.BackDropPict.isNull();
                     },
                     ok));
@@ -139,7 +148,7 @@ int main(int argc, char** argv) {
             renderEdited.push_back(TimeMs(
                 [&] {
                     mw.BackDropPict = QImage();
-                    mw.ShowThatPicture(edited[i], kBudget);
+                    ShownNow(mw, edited[i]);
                     return !mw.BackDropPict.isNull();
                 },
                 ok));

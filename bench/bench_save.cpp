@@ -376,6 +376,8 @@ int main(int argc, char** argv) {
             // The read ends by showing the first picture: its render, timed alone.
             timer.start();
             mw.ShowPicture(mw.GetCellTag(0, 0));
+            while (mw.ScreenRenderPending())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
             firstPicture = std::min(firstPicture, timer.nsecsElapsed() / 1e9);
         }
         std::printf("folder read of %d pictures: program %.2f s | reading their headers %.2f s | "

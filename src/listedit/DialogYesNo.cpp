@@ -3,6 +3,7 @@
 #include "app/BundlePictures.h"
 #include "app/ZuvadBasic.h"
 #include "mainwindow/MW.h"
+#include "platform/BreakingLabel.h"
 #include "platform/ControlPlacement.h"
 #include "platform/TextFit.h"
 
@@ -49,7 +50,7 @@ void DialogYesNo::Layout() {
 void DialogYesNo::CreateControls() {
     PBOk = new QPushButton(QStringLiteral("Oui"), this);
     PBCancel = new QPushButton(QStringLiteral("Non"), this);
-    Label1 = new QLabel(this);
+    Label1 = new platform::BreakingLabel(this);
     Label1->setTextFormat(Qt::PlainText);
     BevelButton1 = new QToolButton(this);
 

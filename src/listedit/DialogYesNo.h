@@ -3,6 +3,8 @@
 // modally, then reads IsOk. Return and Escape answer No.
 #pragma once
 
+#include "platform/BreakingLabel.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -20,7 +22,8 @@ public:
 
     QPushButton* PBOk = nullptr;
     QPushButton* PBCancel = nullptr;
-    QLabel* Label1 = nullptr;
+    // The question wraps, a long file name too, and holds its text as given.
+    platform::BreakingLabel* Label1 = nullptr;
     QToolButton* BevelButton1 = nullptr;
 
     void PBOk_Action();

@@ -58,11 +58,16 @@ public:
     int w = 0;
     int h = 0;
     QImage BackDropPict;
-    // The picture whose render the canvas shows, -1 for the placeholder: the palette edits a
-    // record only while it is shown.
+    // The picture the canvas shows or is about to show (its render may still be on its way), -1
+    // for the placeholder: the palette edits a record only while it is shown.
     int ShownPicture = -1;
-    // Sets ShownPicture; another picture is another thing for the user's input to aim at.
     void SetShownPicture(int idx);
+    // True from a screen render's request until its picture is on the canvas or given up.
+    bool ScreenRenderPending() const;
+    // The screen render on its way, if any, never reaches the canvas.
+    void StopScreenRender();
+    // One screen render's request and, once its worker is done, its pictures.
+    struct ScreenRenderDone;
     int MinCanvasTop = 0;
     int MinCanvasLeft = 0;
     int MaxCanvasWidth = 0;
@@ -193,6 +198,8 @@ public:
     bool ListPict_SortColumn(int column);
 
     // --- Rendering
+    // Both return at once: the picture is decoded and transformed on a worker, and the canvas
+    // takes it when it comes, unless a newer request or the placeholder came first.
     void ShowPicture(int pictureIndex);
     void ShowThatPicture(int pictureIndex, int largestSide);
     // The picture at its saving size with its transforms, for saving and printing; a null
@@ -304,6 +311,10 @@ public:
     void RenameAllRows();
     void ChangesDates();
 
+signals:
+    // A screen render is on the canvas: its picture, sizes, crop handles and information line.
+    void PictureShown(int pictureIndex);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -312,6 +323,8 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    // The end of a screen render, on the window's thread, once the worker is done.
+    void LandScreenRender(const ScreenRenderDone& done);
     void PlacePrintBar(int clientWidth);
     MW();
     void CreateControls();

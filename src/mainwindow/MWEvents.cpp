@@ -255,8 +255,13 @@ void MW::ConnectEvents() {
                 result = ListPict_CellClick(row, column, x, y);
             });
     connect(ListPict, &platform::Listbox::Change, this, &MW::ListPict_Change);
-    // The rows' order and content are what the user aims at: input held meanwhile is dropped.
-    const auto rowsChanged = [] { platform::ViewChanged(); };
+    // A click aims at the row under it: rows that a folder read or a run moved or rewrote after
+    // the click was made are not the rows it aimed at. What the user's own commands do to the
+    // rows (a delete, a rename, a check mark) is what the user's next input expects.
+    const auto rowsChanged = [this] {
+        if (ReadingFolder() || (EnregistreImages && EnregistreImages->IsRunning()))
+            platform::TargetChanged(ListPict->viewport());
+    };
     const QAbstractItemModel* rows = ListPict->model();
     connect(rows, &QAbstractItemModel::rowsInserted, this, rowsChanged);
     connect(rows, &QAbstractItemModel::rowsRemoved, this, rowsChanged);

@@ -5,134 +5,115 @@
 // Qt
 #include <QAbstractButton>
 #include <QAbstractEventDispatcher>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QInputEvent>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QSet>
 #include <QWidget>
 #include <QWindow>
-#include <qpa/qwindowsysteminterface_p.h>
 
 #include <deque>
+#include <limits>
 #include <memory>
+#include <optional>
 
 namespace platform {
 namespace {
 
-using System = QWindowSystemInterfacePrivate;
-using SystemEvent = System::WindowSystemEvent;
-
-// Input is held as the window system gave it, so that handing it over later takes the same road
-// (shortcuts, modal blocking, focus) as if it had just arrived.
-std::unique_ptr<SystemEvent> CopyOf(const SystemEvent& e) {
-    switch (e.type) {
-    case System::Mouse:
-        return std::make_unique<System::MouseEvent>(static_cast<const System::MouseEvent&>(e));
-    case System::Wheel:
-        return std::make_unique<System::WheelEvent>(static_cast<const System::WheelEvent&>(e));
-    case System::Key:
-        return std::make_unique<System::KeyEvent>(static_cast<const System::KeyEvent&>(e));
-    case System::Touch:
-        return std::make_unique<System::TouchEvent>(static_cast<const System::TouchEvent&>(e));
-    case System::Close:
-        return std::make_unique<System::CloseEvent>(static_cast<const System::CloseEvent&>(e));
-    default:
-        return nullptr;
-    }
-}
-
-// The window a held event aimed at; null once that window is gone.
-QWindow* AimedAt(const SystemEvent& e) {
-    if (e.type == System::Close) return static_cast<const System::CloseEvent&>(e).window;
-    return static_cast<const System::UserEvent&>(e).window;
-}
-
-// A press, a key, the wheel, the close box act; a release or a drag only finishes what its press
-// began.
-bool Acts(const SystemEvent& e) {
-    switch (e.type) {
-    case System::Mouse: {
-        const QEvent::Type type = static_cast<const System::MouseEvent&>(e).buttonType;
-        return type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick;
-    }
-    case System::Key:
-        return static_cast<const System::KeyEvent&>(e).keyType == QEvent::KeyPress;
-    default:
-        return true;
-    }
-}
-
-// Pointer movements with no button down only move the hover; they never act.
-bool Hover(const SystemEvent& e) {
-    if (e.type == System::Enter || e.type == System::Leave) return true;
-    if (e.type != System::Mouse) return false;
-    const auto& mouse = static_cast<const System::MouseEvent&>(e);
-    return mouse.buttonType == QEvent::MouseMove && mouse.buttons == Qt::NoButton;
-}
-
 const char* const PaintedCaption = "lumivanePaintedCaption";
+const char* const CaptionShownAt = "lumivaneCaptionShownAt";
+const char* const ChangedAt = "lumivaneChangedAt";
 
-class InputHold : public QObject, public QWindowSystemEventHandler {
+bool Acting(QEvent::Type type) {
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::ShortcutOverride:
+    case QEvent::Wheel:
+    case QEvent::TouchBegin:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// What a window hands on to its widgets: pointer, keys, wheel, touch.
+bool UserInput(QEvent::Type type) {
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Wheel:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The widget whose window is window.
+QWidget* WidgetOf(const QWindow* window) {
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->windowHandle() == window) return top;
+    return nullptr;
+}
+
+class InputJudge : public QObject {
 public:
-    quint64 generation = 0;
-
-    static InputHold& instance() {
-        static InputHold* hold = new InputHold; // lives as long as the process
-        return *hold;
+    static InputJudge& instance() {
+        static InputJudge* judge = new InputJudge; // lives as long as the process
+        return *judge;
     }
 
     // Connects to the application once it exists; harmless to call again.
     void Install() {
         if (m_installed || !qApp) return;
-        QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(qApp->thread());
-        if (!dispatcher) return;
         m_installed = true;
-        System::installWindowSystemEventHandler(this);
         qApp->installEventFilter(this);
-        // Each pass of the event loop paints what changed before it: input that arrives during
-        // a pass was made on the screen of the pass before.
-        connect(dispatcher, &QAbstractEventDispatcher::awake, this, [this] {
-            m_previousPass = m_pass;
-            m_pass = generation;
-        });
+        // All that was waiting has been handed over when the event loop waits again: a drop
+        // after that is another run of drops, with a beep of its own.
+        if (auto* dispatcher = QAbstractEventDispatcher::instance(qApp->thread()))
+            connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
+                    [this] { m_dropping = false; });
     }
+
+    static qint64 Now() {
+        QElapsedTimer t;
+        t.start();
+        return t.msecsSinceReference();
+    }
+
+    void Question() { m_questionAt = Now(); }
 
     void BeginYield() {
         Install();
+        // The input dropped before this handler was one run, with its one beep.
+        if (m_yields.isEmpty()) m_dropping = false;
         m_yields.append(QGuiApplication::modalWindow());
-    }
-    // A question comes up: input made before it was not aimed at it, whoever brought it.
-    void Question() {
-        ++generation;
-        ++m_questions;
     }
 
     void EndYield() {
         m_yields.removeLast();
-        if (!m_held.empty()) PostCheck();
-    }
-
-    bool sendEvent(SystemEvent* e) override {
-        if (!(e->type & System::UserInputEvent) || Hover(*e))
-            return QWindowSystemEventHandler::sendEvent(e);
-        // Input that comes while older input is still held waits behind it.
-        const bool behindHeld =
-            !m_held.empty() && m_held.back().layer == QGuiApplication::modalWindow();
-        if (!Holding() && !behindHeld) return QWindowSystemEventHandler::sendEvent(e);
-        std::unique_ptr<SystemEvent> copy = CopyOf(*e);
-        if (!copy) {
-            Beep(); // a kind of input that cannot wait is not taken halfway through a handler
-            return true;
-        }
-        m_held.push_back({std::move(copy), m_previousPass, QGuiApplication::modalWindow()});
-        PostCheck();
-        return true;
+        // Qt's queue hands what it held over at the event loop's next pass; this wakes it.
+        if (m_yields.isEmpty()) PostHandOver();
     }
 
 protected:
     bool eventFilter(QObject* target, QEvent* event) override {
-        switch (event->type()) {
+        const QEvent::Type type = event->type();
+        switch (type) {
         case QEvent::Show:
             if (target->isWidgetType()) {
                 const auto* widget = static_cast<QWidget*>(target);
@@ -145,7 +126,8 @@ protected:
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
-            return CaptionNotYetSeen(target, event->type() != QEvent::MouseButtonRelease);
+            if (!target->isWidgetType()) break;
+            return CaptionNotYetSeen(target, type != QEvent::MouseButtonRelease);
         case QEvent::DragEnter:
         case QEvent::DragMove:
         case QEvent::Drop:
@@ -153,113 +135,155 @@ protected:
             // at once whether it was taken. Taken halfway through a handler it would act on its
             // half-made state, so it is refused.
             if (!Holding()) return false;
+            // Refused as it enters: the drop that would follow never comes to the program.
             static_cast<QDropEvent*>(event)->ignore();
-            if (event->type() == QEvent::Drop) Beep();
+            if (type == QEvent::DragEnter) Beep();
             return true;
         default:
-            return false;
+            break;
         }
+        // The user's input reaches a window before its widgets: it is held and judged there.
+        if (!target->isWindowType()) return false;
+        auto* window = static_cast<QWindow*>(target);
+        // The window system's key is offered to the shortcuts first: a key that is dropped must
+        // not reach them either. Taking the offer keeps the key from the shortcuts; its press
+        // then comes and is dropped in turn.
+        if (type == QEvent::ShortcutOverride) {
+            if (Holding() || Acts(window, static_cast<QInputEvent*>(event))) return false;
+            event->accept();
+            return true;
+        }
+        const bool closeRequest = type == QEvent::Close && !event->spontaneous();
+        if (!UserInput(type) && !closeRequest) return false;
+        if (Holding()) {
+            // Input that reaches a window while a handler yields by another road than the window
+            // system's queue (which Qt holds itself) waits behind it all the same.
+            if (event->isInputEvent()) Sample(*static_cast<QInputEvent*>(event));
+            m_held.push_back({QPointer<QWindow>(window), std::unique_ptr<QEvent>(event->clone())});
+            return true;
+        }
+        if (closeRequest) return false; // the close box aims at its window, whatever it shows
+        return !Acts(window, static_cast<QInputEvent*>(event));
     }
 
     void customEvent(QEvent*) override {
-        m_checkPosted = false;
-        HandOver();
+        m_handOverPosted = false;
+        if (!m_yields.isEmpty()) return; // the yield's end posts again
+        while (!m_held.empty()) {
+            if (Holding()) {
+                PostHandOver();
+                return;
+            }
+            Held next = std::move(m_held.front());
+            m_held.pop_front();
+            if (!next.window) continue;
+            m_handedOver = next.event.get();
+            QCoreApplication::sendEvent(next.window, next.event.get());
+            m_handedOver = nullptr;
+        }
     }
 
 private:
     struct Held {
-        std::unique_ptr<SystemEvent> event;
-        quint64 seen;            // the count of what the user saw when making it
-        QPointer<QWindow> layer; // the modal window in force then, null for none
+        QPointer<QWindow> window;
+        std::unique_ptr<QEvent> event;
     };
 
-    InputHold() = default;
+    InputJudge() = default;
 
     // A yield is going on, and no question came up during it to take the input.
     bool Holding() const {
         return !m_yields.isEmpty() && m_yields.last() == QGuiApplication::modalWindow();
     }
 
-    void PostCheck() {
-        if (m_checkPosted) return;
-        m_checkPosted = true;
+    void PostHandOver() {
+        if (m_handOverPosted) return;
+        m_handOverPosted = true;
         QCoreApplication::postEvent(this, new QEvent(QEvent::User));
     }
 
-    // Once the handler that yielded has returned, the held input acts in its order, as long as
-    // what it aimed at is unchanged; from the first that cannot act, the rest of it is dropped,
-    // with one beep. What held input changes by acting is the user's own doing: the input after it
-    // was made expecting it, and still goes, unless a question came up.
-    void HandOver() {
-        while (!m_held.empty()) {
-            if (Holding()) {
-                PostCheck();
-                return;
+    // The input clock's offset to ours is what the input that came soonest after it was made
+    // shows; input that waited only shows a larger one. A clock that went back is another clock.
+    // Input is taken as it first reaches its window, not when it is handed over after a yield.
+    void Sample(const QInputEvent& e) {
+        const qint64 stamp = qint64(e.timestamp());
+        const qint64 offset = Now() - stamp;
+        if (!m_offset || stamp < m_lastStamp || offset < *m_offset) m_offset = offset;
+        m_lastStamp = stamp;
+    }
+
+    // When e was made, on our clock; none while no input has come yet.
+    std::optional<qint64> MadeAt(const QInputEvent& e) const {
+        if (!m_offset) return std::nullopt;
+        return qint64(e.timestamp()) + *m_offset;
+    }
+
+    // Judges one input event as its window gets it; false when it is dropped.
+    bool Acts(QWindow* window, QInputEvent* e) {
+        if (e != m_handedOver) Sample(*e);
+        const std::optional<qint64> made = MadeAt(*e);
+        if (Finishes(*e)) return false;
+        if (!Acting(e->type())) return true;
+        // Stamps and changes are whole milliseconds: input stamped in the millisecond of a change
+        // may have been made before it, and no one aims at what came up that same millisecond.
+        bool drop = made && *made <= m_questionAt;
+        if (!drop && made && (e->type() == QEvent::MouseButtonPress ||
+                              e->type() == QEvent::MouseButtonDblClick)) {
+            QWidget* top = WidgetOf(window);
+            const auto* mouse = static_cast<QMouseEvent*>(e);
+            QWidget* aimed = top ? top->childAt(mouse->position().toPoint()) : nullptr;
+            if (!aimed) aimed = top;
+            for (QWidget* w = aimed; w && !drop; w = w->parentWidget()) {
+                const QVariant changed = w->property(ChangedAt);
+                drop = changed.isValid() && *made <= changed.toLongLong();
+                const QVariant caption = w->property(CaptionShownAt);
+                drop = drop || (caption.isValid() && *made <= caption.toLongLong());
             }
-            Held next = std::move(m_held.front());
-            m_held.pop_front();
-            if (!Acts(*next.event)) {
-                if (!Finished(*next.event) && Aimed(next))
-                    QWindowSystemEventHandler::sendEvent(next.event.get());
-                continue;
-            }
-            // The close box aims at its window, whatever the window shows.
-            const bool closeBox = next.event->type == System::Close;
-            if (!Aimed(next) || (!closeBox && (m_dropping || next.seen != generation))) {
-                if (!m_dropping) Beep();
-                m_dropping = true;
-                NoteDropped(*next.event);
-                continue;
-            }
-            const quint64 before = generation;
-            const quint64 questionsBefore = m_questions;
-            QWindowSystemEventHandler::sendEvent(next.event.get());
-            if (m_questions != questionsBefore) continue;
-            for (Held& later : m_held)
-                if (later.seen == before) later.seen = generation;
         }
-        m_dropping = false;
-    }
-
-    bool Aimed(const Held& held) const {
-        if (held.layer != QGuiApplication::modalWindow()) return false;
-        if (held.event->nullWindow()) return true;
-        const QWindow* window = AimedAt(*held.event);
-        return window && window->isVisible();
-    }
-
-    // The press of a dropped click or key is remembered, so that its release and drags go too.
-    void NoteDropped(const SystemEvent& e) {
-        if (e.type == System::Mouse)
-            m_droppedButtons |= static_cast<const System::MouseEvent&>(e).button;
-        if (e.type == System::Key)
-            m_droppedKeys.insert(static_cast<const System::KeyEvent&>(e).key);
-    }
-
-    // True when e belongs to a dropped press, which it then finishes.
-    bool Finished(const SystemEvent& e) {
-        if (e.type == System::Mouse) {
-            const auto& mouse = static_cast<const System::MouseEvent&>(e);
-            if (mouse.buttonType == QEvent::MouseButtonRelease &&
-                (m_droppedButtons & mouse.button)) {
-                m_droppedButtons &= ~mouse.button;
-                return true;
-            }
-            return bool(mouse.buttons & m_droppedButtons);
+        if (!drop) {
+            m_dropping = false;
+            return true;
         }
-        if (e.type == System::Key)
-            return m_droppedKeys.remove(static_cast<const System::KeyEvent&>(e).key);
+        if (!m_dropping) Beep();
+        m_dropping = true;
+        NoteDropped(*e);
         return false;
     }
 
-    // A button shows its caption when painted: a new caption is a new meaning.
+    // The press of a dropped click or key is remembered, so that its release and drags go too.
+    void NoteDropped(const QInputEvent& e) {
+        if (e.type() == QEvent::MouseButtonPress || e.type() == QEvent::MouseButtonDblClick)
+            m_droppedButtons |= static_cast<const QMouseEvent&>(e).button();
+        if (e.type() == QEvent::KeyPress || e.type() == QEvent::ShortcutOverride)
+            m_droppedKeys.insert(static_cast<const QKeyEvent&>(e).key());
+    }
+
+    // True when e belongs to a dropped press, which it then finishes.
+    bool Finishes(const QInputEvent& e) {
+        switch (e.type()) {
+        case QEvent::MouseButtonRelease: {
+            const Qt::MouseButton button = static_cast<const QMouseEvent&>(e).button();
+            if (!(m_droppedButtons & button)) return false;
+            m_droppedButtons &= ~button;
+            return true;
+        }
+        case QEvent::MouseMove:
+            return bool(static_cast<const QMouseEvent&>(e).buttons() & m_droppedButtons);
+        case QEvent::KeyRelease:
+            return m_droppedKeys.remove(static_cast<const QKeyEvent&>(e).key());
+        default:
+            return false;
+        }
+    }
+
+    // A button shows its caption when painted: a new caption is a new meaning, from then on.
     void NotePaintedCaption(QObject* target) {
-        const auto* button = qobject_cast<QAbstractButton*>(target);
+        auto* button = qobject_cast<QAbstractButton*>(target);
         if (!button) return;
         const QVariant before = button->property(PaintedCaption);
         if (before.isValid() && before.toString() == button->text()) return;
-        if (before.isValid()) ++generation;
-        target->setProperty(PaintedCaption, button->text());
+        if (before.isValid()) button->setProperty(CaptionShownAt, Now());
+        button->setProperty(PaintedCaption, button->text());
     }
 
     // A click on a button whose new caption is not on the screen yet was aimed at its old one.
@@ -273,47 +297,46 @@ private:
     }
 
     bool m_installed = false;
-    bool m_checkPosted = false;
+    bool m_handOverPosted = false;
+    const QEvent* m_handedOver = nullptr; // held input on its way again: sampled already
     bool m_dropping = false;
-    quint64 m_questions = 0;
+    qint64 m_questionAt = std::numeric_limits<qint64>::min();
+    std::optional<qint64> m_offset;
+    qint64 m_lastStamp = 0;
     Qt::MouseButtons m_droppedButtons;
     QSet<int> m_droppedKeys;
-    quint64 m_pass = 0;
-    quint64 m_previousPass = 0;
     QList<QPointer<QWindow>> m_yields; // the modal window in force at each yield going on
     std::deque<Held> m_held;
 };
 
 void InstallAtStart() {
-    InputHold::instance().Install();
+    InputJudge::instance().Install();
 }
 
 } // namespace
 
 Q_COREAPP_STARTUP_FUNCTION(InstallAtStart)
 
-quint64 ViewGeneration() {
-    return InputHold::instance().generation;
-}
-
-void ViewChanged() {
-    InputHold& hold = InputHold::instance();
-    hold.Install();
-    ++hold.generation;
+void TargetChanged(QWidget* target) {
+    if (target) target->setProperty(ChangedAt, InputJudge::Now());
 }
 
 void QuestionAsked() {
-    InputHold& hold = InputHold::instance();
-    hold.Install();
-    hold.Question();
+    InputJudge& judge = InputJudge::instance();
+    judge.Install();
+    judge.Question();
+}
+
+qint64 InputClockNow() {
+    return InputJudge::Now();
 }
 
 HoldingInput::HoldingInput() {
-    InputHold::instance().BeginYield();
+    InputJudge::instance().BeginYield();
 }
 
 HoldingInput::~HoldingInput() {
-    InputHold::instance().EndYield();
+    InputJudge::instance().EndYield();
 }
 
 } // namespace platform

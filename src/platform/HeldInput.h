@@ -1,27 +1,29 @@
-// Input that arrives while a handler yields: held back, then handed over once that handler has
-// returned, but only when what the user saw on making it is still what is on the screen.
-//
-// What the user sees is counted: the count goes up when the picture list's order or content
-// changes, the current picture changes, a button shows another caption, or a question comes up.
-// Each held click, key or close box keeps the count of the event-loop pass before it arrived, the
-// last one painted before the user acted; when the count has moved by the time it could act, it
-// and the input held after it are dropped, with one beep (not the close box, aimed at its window
-// whatever the window shows). What held input changes by acting does not count against the input
-// after it (the user made that input expecting it), unless it brought a question. A drop that
-// comes while input is held is refused with a beep, so the program it came from keeps its data.
+// The user's input acts in the order it was made. While a handler yields, the clicks, keys and
+// close box wait in Qt's own queue (platform::Yield leaves them there) and act once the handler
+// has returned. An input event is dropped, with one beep for a run of them, only when something
+// other than the user's own input changed what it aims at after it was made: a question came up
+// (every input made before it), a folder read or a run moved the rows under a click, a button
+// took another caption. When an input event was made is its timestamp, on the window system's
+// clock; the time of a change is taken on ours, and the two clocks are matched on the input that
+// arrives while nothing holds it. A quit, typing into a field and keys relative to the current
+// picture aim at no changed row and act. A drop that comes while input is held is refused with a
+// beep, so the program it came from keeps its data.
 #pragma once
 
 #include <QtGlobal>
 
+class QWidget;
+
 namespace platform {
 
-// The count of what the user sees.
-quint64 ViewGeneration();
-// Something the user sees changed: the list, the current picture, a button's meaning.
-void ViewChanged();
-// A question comes up. Unlike the changes above, it drops held input also when held input that
-// acted before brought it.
+// Something other than the user's own input changed what target (a widget, with its children)
+// shows: a click on it made before now is dropped.
+void TargetChanged(QWidget* target);
+// A question comes up: input made before it is dropped, whoever brought it.
 void QuestionAsked();
+// Now on the clock the changes are taken on (milliseconds, monotonic, the system's reference):
+// input posted by the program's own tools carries it as its timestamp.
+qint64 InputClockNow();
 
 // Held for the lifetime of one yield: the user's input waits, unless a window that came up
 // during the yield (a question) is the one it goes to.

@@ -1,14 +1,21 @@
 #include "platform/Modal.h"
 
+#include "platform/BreakingLabel.h"
 #include "platform/HeldInput.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QColorDialog>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
-#include <QMessageBox>
+#include <QGridLayout>
+#include <QLabel>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStyle>
 
 namespace platform {
 namespace {
@@ -20,66 +27,66 @@ ModalHandler*& handlerSlot() {
 
 } // namespace
 
-QString BreakableText(const QString& text) {
-    // Past this many characters without a blank, a run may break after any character.
-    constexpr qsizetype LongestUnbrokenRun = 40;
-    const QChar breakHere(0x200B); // zero width space
-    QString out;
-    qsizetype i = 0;
-    while (i < text.size()) {
-        qsizetype end = i;
-        while (end < text.size() && !text.at(end).isSpace())
-            ++end;
-        if (end - i > LongestUnbrokenRun) {
-            for (qsizetype k = i; k < end; ++k) {
-                out += text.at(k);
-                if (k + 1 < end && !text.at(k + 1).isLowSurrogate()) out += breakHere;
-            }
-        } else {
-            out += QStringView(text).mid(i, end - i);
-        }
-        while (end < text.size() && text.at(end).isSpace())
-            out += text.at(end++);
-        i = end;
-    }
-    return out;
-}
-
 namespace {
 
 int realMessage(const ModalRequest& r) {
-    QMessageBox box(QApplication::activeWindow());
-    // File names and the user's words show as typed, never read as markup; a long name wraps.
-    box.setTextFormat(Qt::PlainText);
-    box.setText(BreakableText(r.text));
+    QDialog box(QApplication::activeWindow());
     box.setWindowTitle(r.title);
+    box.setModal(true);
+    // File names and the user's words show as typed, never read as markup; a long name wraps
+    // within the box, and the box holds and copies the text itself.
+    auto* text = new BreakingLabel(&box);
+    text->setText(r.text);
+    text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    auto* buttons = new QDialogButtonBox(&box);
+    int answer = AnswerOk;
+    int onEscape = AnswerOk;
+    const auto addButton = [&](QDialogButtonBox::StandardButton kind, int meaning) {
+        QPushButton* button = buttons->addButton(kind);
+        QObject::connect(button, &QPushButton::clicked, &box, [&answer, &box, meaning] {
+            answer = meaning;
+            box.done(QDialog::Accepted);
+        });
+        return button;
+    };
+    QStyle::StandardPixmap icon = QStyle::SP_CustomBase;
     switch (r.code) {
     case MsgCautionOk:
-        box.setIcon(QMessageBox::Warning);
-        box.setStandardButtons(QMessageBox::Ok);
+        icon = QStyle::SP_MessageBoxWarning;
+        addButton(QDialogButtonBox::Ok, AnswerOk)->setDefault(true);
         break;
     case MsgCautionYesNoCancel:
-        box.setIcon(QMessageBox::Warning);
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-        box.setDefaultButton(QMessageBox::Yes);
+        icon = QStyle::SP_MessageBoxWarning;
+        addButton(QDialogButtonBox::Yes, AnswerYes)->setDefault(true);
+        addButton(QDialogButtonBox::No, AnswerNo);
+        addButton(QDialogButtonBox::Cancel, AnswerCancel);
+        onEscape = AnswerCancel;
         break;
     case MsgNote:
-        box.setIcon(QMessageBox::Information);
-        box.setStandardButtons(QMessageBox::Ok);
+        icon = QStyle::SP_MessageBoxInformation;
+        addButton(QDialogButtonBox::Ok, AnswerOk)->setDefault(true);
         break;
     default:
-        box.setStandardButtons(QMessageBox::Ok);
+        addButton(QDialogButtonBox::Ok, AnswerOk)->setDefault(true);
     }
-    switch (box.exec()) {
-    case QMessageBox::Yes:
-        return AnswerYes;
-    case QMessageBox::No:
-        return AnswerNo;
-    case QMessageBox::Cancel:
-        return AnswerCancel;
-    default:
-        return AnswerOk;
+    auto* layout = new QGridLayout(&box);
+    if (icon != QStyle::SP_CustomBase) {
+        auto* picture = new QLabel(&box);
+        const int side = box.style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, &box);
+        picture->setPixmap(box.style()->standardIcon(icon, nullptr, &box).pixmap(side, side));
+        picture->setAlignment(Qt::AlignTop);
+        layout->addWidget(picture, 0, 0);
     }
+    layout->addWidget(text, 0, 1);
+    layout->setColumnStretch(1, 1);
+    layout->addWidget(buttons, 1, 0, 1, 2);
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
+    // Copy takes the box's text as it was given, as a system box gives it.
+    auto* copy = new QShortcut(QKeySequence::Copy, &box);
+    QObject::connect(copy, &QShortcut::activated, &box,
+                     [&r] { QGuiApplication::clipboard()->setText(r.text); });
+    if (box.exec() != QDialog::Accepted) return onEscape;
+    return answer;
 }
 
 } // namespace

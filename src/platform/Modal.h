@@ -54,9 +54,6 @@ void SetModalHandler(ModalHandler* handler);
 ModalHandler* CurrentModalHandler();
 
 int MsgBox(const QString& text, int code = MsgPlain, const QString& title = {});
-// The text as a box shows it: a run of more than 40 characters without a blank (a long file
-// name) may break after any of its characters, so it wraps within the box.
-QString BreakableText(const QString& text);
 // The chosen folder, or none when the chooser was cancelled.
 FolderItem SelectFolder(const QString& prompt, const FolderItem& initial = {},
                         const QString& title = {}, const QString& acceptLabel = {});

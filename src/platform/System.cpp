@@ -131,7 +131,8 @@ qint64 Ticks() {
 void Yield() {
     if (!QCoreApplication::instance() || QThread::currentThread() != qApp->thread()) return;
     const HoldingInput hold;
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    // The window system's input stays in Qt's queue, in its order, until the handler has returned.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void PrepareProcess() {

@@ -47,11 +47,11 @@ void resetHooks();
 
 qint64 Ticks();
 // Lets the event loop run once: the cooperative yield of every long loop. The window paints and
-// the timers run, but the user's clicks and keys (and the close box) wait until the handler that
-// yielded has returned, so none of them acts on its half-made state; then they act only if what
-// they aimed at is unchanged (platform/HeldInput.h). A modal dialog that the handler opens runs
-// its own loop and takes its input; a yield inside that dialog's handlers holds that dialog's
-// input in turn.
+// the timers run, but the user's clicks and keys (and the close box) wait in Qt's queue until the
+// handler that yielded has returned, so none of them acts on its half-made state; then they act
+// in their order, unless something other than the user changed what they aimed at
+// (platform/HeldInput.h). A modal dialog that the handler opens runs its own loop and takes its
+// input; a yield inside that dialog's handlers holds that dialog's input in turn.
 void Yield();
 // Called once before the application object is made, by the program, the tests and the
 // benchmarks alike. Chooses the event loop that hands the held input over as soon as the yielding

@@ -1,5 +1,7 @@
 #include "platform/TextFit.h"
 
+#include "platform/BreakingLabel.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -241,6 +243,11 @@ void HoldInWindow(QWidget* window, WindowGrowth growth) {
 QSize TextRoom(const QWidget* w) {
     const QFontMetrics fm(w->font());
     const QStyle* style = w->style();
+    if (auto* breaking = qobject_cast<const BreakingLabel*>(w)) {
+        // It breaks where it must: its width holds any text, which takes more lines.
+        if (breaking->text().isEmpty()) return {};
+        return {w->width(), breaking->heightForWidth(w->width())};
+    }
     if (auto* label = qobject_cast<const QLabel*>(w)) {
         const QString text = LabelText(label);
         if (text.isEmpty() || !label->pixmap().isNull()) return {};

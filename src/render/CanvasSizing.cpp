@@ -4,7 +4,6 @@
 #include "app/BundlePictures.h"
 #include "mainwindow/Pictures.h"
 #include "platform/Canvas.h"
-#include "platform/HeldInput.h"
 #include "platform/Listbox.h"
 #include "render/CanvasGeometry.h"
 #include "render/Transforms.h"
@@ -53,12 +52,13 @@ void MW::EraseCanvas() {
     MyCanvas->move(render::Centred(MinCanvasLeft, MaxCanvasWidth, cw),
                    render::Centred(MinCanvasTop, MaxCanvasHeight, ch));
 
+    // The placeholder replaces a picture still on its way too.
+    StopScreenRender();
     BackDropPict = tree.isNull() ? QImage() : render::DrawnOnWhite(tree, QSize(cw, ch));
     MyCanvas->SetBackdrop(BackDropPict);
     SetShownPicture(-1);
 }
 
 void MW::SetShownPicture(int idx) {
-    if (idx != ShownPicture) platform::ViewChanged();
     ShownPicture = idx;
 }

@@ -7,7 +7,6 @@
 #include "crop/Selection.h"
 #include "mainwindow/Pictures.h"
 #include "platform/Canvas.h"
-#include "platform/HeldInput.h"
 #include "platform/Label.h"
 #include "platform/PictureFile.h"
 #include "platform/System.h"
@@ -15,64 +14,118 @@
 #include "render/Tools.h"
 #include "render/Transforms.h"
 
-#include <QEventLoop>
 #include <QFutureWatcher>
 #include <QPainter>
 #include <QPushButton>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <memory>
 
 using platform::ToInt32;
 
 namespace {
 
-// Counts the renders begun. The render yields between blur and sharpen passes, and a click in
-// that time may start another render; the older one then gives way instead of finishing the
-// newer one's picture with its own transforms.
+// Counts the requests. Only the latest one may reach the canvas: a request shown late would put
+// back a picture the user has already left.
 quint64 g_rendersBegun = 0;
+// The request whose picture the canvas waits for; 0 when it waits for none.
+quint64 g_awaited = 0;
+// The stop flag of the request at work; raised when a newer request or the placeholder comes.
+std::shared_ptr<std::atomic<bool>> g_stopAwaited;
 
-// The picture file decoded on a worker at the size the canvas needs, while the window goes on
-// painting and running its timers (input waits, as at any yield): a file slow to read or decode
-// never holds the window.
-QImage DecodeForScreen(const platform::FolderItem& f, int longestSide) {
-    QFutureWatcher<QImage> watcher;
-    QEventLoop wait;
-    QObject::connect(&watcher, &QFutureWatcher<QImage>::finished, &wait, &QEventLoop::quit);
-    watcher.setFuture(QtConcurrent::run(
-        [f, longestSide] { return platform::OpenAsPictureScaled(f, longestSide); }));
-    // A yield like any other: input that comes meanwhile, or was held by an outer yield, waits
-    // until the handler that shows the picture has returned.
-    if (!watcher.isFinished()) {
-        const platform::HoldingInput hold;
-        wait.exec();
-    }
-    return watcher.result();
+void StopAwaited() {
+    if (g_stopAwaited) g_stopAwaited->store(true);
+    g_stopAwaited.reset();
+    g_awaited = 0;
 }
 
-// The record of a picture, or none once it has left the list (it may, while the render yields).
+// The record of a picture, or none once it has left the list.
 Photographie* RecordAt(int idx) {
     if (idx < 0 || idx >= Dizere::Pictures.size()) return nullptr;
     return &Dizere::Pictures[idx].ImageData;
 }
 
+// What the render drew from: the result is the canvas's only while the record still asks for it.
+bool SameRender(const Photographie& a, const Photographie& b) {
+    return a.Rotation == b.Rotation && a.FlipHor == b.FlipHor && a.FlipVer == b.FlipVer &&
+           a.BrigthNess == b.BrigthNess && a.Contrast == b.Contrast &&
+           a.BlurrHits == b.BlurrHits && a.SharperHits == b.SharperHits &&
+           a.BlackAndWhite == b.BlackAndWhite && a.Invert == b.Invert && a.Sepia == b.Sepia &&
+           a.Width == b.Width && a.Height == b.Height && a.OriginalRwSh == b.OriginalRwSh;
+}
+
+// The decoder stops early on the flag where it can take one.
+template <class Item>
+QImage OpenForScreen(const Item& f, int longestSide, const std::atomic<bool>* stop) {
+    if constexpr (requires { platform::OpenAsPictureScaled(f, longestSide, stop); })
+        return platform::OpenAsPictureScaled(f, longestSide, stop);
+    else
+        return platform::OpenAsPictureScaled(f, longestSide);
+}
+
 } // namespace
 
+// One request, as the worker takes it: a copy of the record, never the record itself.
+struct MW::ScreenRenderDone {
+    quint64 id = 0;
+    int idx = -1;
+    QString path;
+    Photographie asked;
+    render::FittedSize fit;
+    QSize device;
+    double ratio = 1.0;
+    std::shared_ptr<std::atomic<bool>> stop;
+    // Filled on the worker.
+    QImage opened;  // the file as opened, reduced; null when it does not open
+    QImage picture; // with the transforms; null when a step gave none or the request stopped
+};
+
+namespace {
+
+// The screen render's pixel work, on a worker: the file decoded at the size the canvas needs
+// (a file slow to read or decode never holds the window), then the transforms in their fixed
+// order, each blur and sharpen pass framed in white. A newer request stops it between passes.
+void RenderOnWorker(MW::ScreenRenderDone& job) {
+    const std::atomic<bool>& stop = *job.stop;
+    if (stop) return;
+    job.opened = OpenForScreen(platform::FolderItem(job.path),
+                               std::max(job.device.width(), job.device.height()), &stop);
+    if (job.opened.isNull() || stop) return;
+    // The whole decoded picture goes into the canvas picture: a reduced decode is smaller than
+    // the record's size, so that size cannot serve as the source rectangle.
+    QImage picture = render::DrawnOnWhite(job.opened, job.device);
+    render::TransformOptions options;
+    options.neutralStepsToo = true;
+    options.whiteFrameAfterPass = true;
+    const Photographie* asked = &job.asked;
+    options.afterPass = [&stop, asked]() -> const Photographie* { return stop ? nullptr : asked; };
+    job.picture = render::ApplyTransforms(std::move(picture), job.asked, options);
+}
+
+} // namespace
+
+bool MW::ScreenRenderPending() const {
+    return g_awaited != 0;
+}
+
+void MW::StopScreenRender() {
+    StopAwaited();
+}
+
 void MW::ShowPicture(int pictureIndex) {
-    const quint64 before = g_rendersBegun;
     ShowThatPicture(pictureIndex, MaxCanvasSize);
-    if (g_rendersBegun != before + 1) return; // a later render has set the palette
     const Photographie* rec = RecordAt(pictureIndex);
     if (!rec) return;
     Tools& tools = Tools::instance();
     Tools::SetIcon(tools.BBModified,
                    rec->IfPictureChanged() ? "IconeTouch20x20" : "IconeUntouch20x20");
-    // Whatever road led here, a step on a slider starts from the values of the picture shown.
+    // Whatever road led here, a step on a slider starts from the values of the picture asked for.
     tools.LoadSliders(rec->Rotation, rec->BrigthNess, rec->Contrast);
 }
 
 void MW::ShowThatPicture(int pictureIndex, int largestSide) {
-    const quint64 thisRender = ++g_rendersBegun;
     const int idx = pictureIndex;
     const Photographie* rec = RecordAt(idx);
     if (!rec) return;
@@ -89,57 +142,85 @@ void MW::ShowThatPicture(int pictureIndex, int largestSide) {
     const int width0 = std::max(1, ToInt32(fit.width * k));
     const int height0 = std::max(1, ToInt32(fit.height * k));
 
-    // A file that no longer opens shows the placeholder and says so: the canvas never keeps
-    // another picture than the current one.
+    // This request supersedes any other: the older one stops and its picture never shows.
+    StopAwaited();
+    auto job = std::make_shared<ScreenRenderDone>();
+    job->id = ++g_rendersBegun;
+    job->idx = idx;
+    job->path = Dizere::Pictures[idx].SrcImageFolder;
+    job->asked = *rec;
+    job->fit = fit;
     // On a screen of more device pixels than window pixels the picture is made at the screen's
     // resolution; the canvas and the crop keep their sizes in window pixels.
-    const double ratio = MyCanvas->devicePixelRatioF();
-    const QSize device(render::DeviceSide(width0, ratio), render::DeviceSide(height0, ratio));
-    const QString path = Dizere::Pictures[idx].SrcImageFolder;
-    const platform::FolderItem f(path);
-    QImage decoded = DecodeForScreen(f, std::max(device.width(), device.height()));
-    // The window went on meanwhile: a newer render, or a list that no longer holds this picture,
-    // makes this one give way.
-    rec = RecordAt(idx);
-    if (g_rendersBegun != thisRender || !rec || Dizere::Pictures[idx].SrcImageFolder != path)
-        return;
-    OriginalPict = std::move(decoded);
-    if (OriginalPict.isNull()) {
-        ShowUnreadable(idx);
+    job->ratio = MyCanvas->devicePixelRatioF();
+    job->device = QSize(render::DeviceSide(width0, job->ratio),
+                        render::DeviceSide(height0, job->ratio));
+    job->stop = std::make_shared<std::atomic<bool>>(false);
+    g_awaited = job->id;
+    g_stopAwaited = job->stop;
+    // From here the palette edits this picture, while the canvas still shows the one before.
+    SetShownPicture(idx);
+
+    auto* watcher = new QFutureWatcher<void>(this);
+    connect(watcher, &QFutureWatcher<void>::finished, this, [this, watcher, job] {
+        watcher->deleteLater();
+        LandScreenRender(*job);
+        // Its pictures go now: a watcher is deleted only once the event loop gets back to it,
+        // which a long run's yields put off.
+        job->opened = QImage();
+        job->picture = QImage();
+    });
+    watcher->setFuture(QtConcurrent::run([job] { RenderOnWorker(*job); }));
+}
+
+void MW::LandScreenRender(const ScreenRenderDone& done) {
+    // A newer request, or the placeholder, came first.
+    if (done.id != g_awaited) return;
+    const int idx = done.idx;
+    Photographie* rec = RecordAt(idx);
+    if (!rec || Dizere::Pictures[idx].SrcImageFolder != done.path) {
+        // The list moved under the request: the picture is asked for again where it is now.
+        g_awaited = 0;
+        for (qsizetype i = 0; i < Dizere::Pictures.size(); ++i)
+            if (Dizere::Pictures[i].SrcImageFolder == done.path) {
+                ShowThatPicture(int(i), MaxCanvasSize);
+                return;
+            }
         return;
     }
-    // From here the canvas is this picture's, also for a palette command given while the render
-    // yields between its passes.
+    if (!SameRender(*rec, done.asked)) {
+        // Changed since it was asked for, with no newer request: drawn again as it is now.
+        ShowThatPicture(idx, MaxCanvasSize);
+        return;
+    }
+    g_awaited = 0;
+    g_stopAwaited.reset();
+    const platform::FolderItem f(done.path);
+    OriginalPict = done.opened;
+    // A file that no longer opens shows the placeholder and says so: the canvas never keeps
+    // another picture than the current one.
+    if (OriginalPict.isNull()) {
+        ShowUnreadable(idx);
+        emit PictureShown(idx);
+        return;
+    }
     SetShownPicture(idx);
-    w = fit.width;
-    h = fit.height;
-
-    // The whole decoded picture goes into the canvas picture: a reduced decode is smaller than
-    // the record's size, so that size cannot serve as the source rectangle.
-    QImage picture = render::DrawnOnWhite(OriginalPict, device);
-
-    // The transforms in their fixed order, the same as for saving; rotation, brightness and
-    // contrast run also when they change nothing. Each blur and sharpen pass is framed in white
-    // and followed by a yield, after which the record is taken again: the palette may change its
-    // counts meanwhile, and a newer render makes this one give way.
-    render::TransformOptions options;
-    options.neutralStepsToo = true;
-    options.whiteFrameAfterPass = true;
-    options.afterPass = [idx, thisRender]() -> const Photographie* {
-        platform::Yield();
-        return g_rendersBegun == thisRender ? RecordAt(idx) : nullptr;
-    };
-    picture = render::ApplyTransforms(picture, *rec, options);
-    if (picture.isNull()) return;
-    rec = RecordAt(idx);
-    picture.setDevicePixelRatio(ratio);
+    w = done.fit.width;
+    h = done.fit.height;
+    if (done.picture.isNull()) return;
+    QImage picture = done.picture;
+    picture.setDevicePixelRatio(done.ratio);
     BackDropPict = picture;
 
     // A pending crop is cut from the finished picture. The commit may add a record, which can
-    // move every record in memory: none is held across it.
+    // move every record in memory: none is held across it. It makes the new file's row current,
+    // whose picture is then shown in its turn.
+    bool committed = false;
     if (rec->Clipping) {
+        const quint64 before = g_rendersBegun;
         CommitCrop(idx, f);
-        if (g_rendersBegun != thisRender) return;
+        if (g_rendersBegun != before) return;
+        committed = true;
     }
     Photographie* shown = RecordAt(idx);
     if (!shown) return;
@@ -169,6 +250,11 @@ void MW::ShowThatPicture(int pictureIndex, int largestSide) {
 
     RestoreListPict();
     ShowPictData(idx, f);
+    emit PictureShown(idx);
+    if (committed && NbrImages > 0) {
+        const int current = GetCellTag(LastRow, 0);
+        if (current != idx && RecordAt(current)) ShowPicture(current);
+    }
 }
 
 void MW::ShowUnreadable(int pictureIndex) {

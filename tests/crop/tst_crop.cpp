@@ -74,8 +74,10 @@ QRgb CanvasPixel(int x, int y) {
 }
 
 // A key on the main window, as the window's key event gets it.
+// The key's handling, then the picture it shows (a commit ends in the render that shows it).
 bool Key(char16_t code) {
-    return mw().Event_KeyDown(QString(QChar(code)));
+    const bool handled = mw().Event_KeyDown(QString(QChar(code)));
+    return testsupport::WaitShown() && handled;
 }
 
 // Cells of 6 by 6 pixels in black and white: a cut moved by one pixel shows at every edge.
@@ -146,6 +148,7 @@ class TestCrop : public QObject {
         mw().LastRow = row;
         mw().ListPict->SetSelected(row, true);
         mw().ShowPicture(Current());
+        QVERIFY(testsupport::WaitShown());
     }
 
 private slots:
@@ -300,6 +303,7 @@ private slots:
         load();
         const int width = mw().MyCanvas->width();
         const int height = mw().MyCanvas->height();
+        QVERIFY(testsupport::WaitShown());
         QCOMPARE(QSize(width, height), mw().BackDropPict.size());
         QCOMPARE(At(0), QPoint(8, 8));
         QCOMPARE(At(1), QPoint(width - 8, height - 8));
@@ -326,6 +330,7 @@ private slots:
         Shown().ClipHeight = 40;
         Shown().ClippingDefined = true;
         mw().ShowPicture(Current());
+        QVERIFY(testsupport::WaitShown());
         QCOMPARE(At(0), QPoint(20, 15));
         QCOMPARE(At(1), QPoint(70, 55));
     }
@@ -392,6 +397,7 @@ private slots:
         QCOMPARE(Shown().ClipTop, 20);
         QCOMPARE(Shown().ClipWidth, 100);
         QCOMPARE(Shown().ClipHeight, 80);
+        QVERIFY(testsupport::WaitShown());
         QCOMPARE(mw().ActualScaleFactor, 300.0 / Shown().CurCanvasWidth);
         // The selected handle red, the other in the blinking colour.
         QCOMPARE(CanvasPixel(134, 104), qRgb(255, 0, 0));
@@ -408,6 +414,7 @@ private slots:
         palette().DoBBCatch();
         QVERIFY(!mw().ShowCatch);
         mw().TimerColor_Action();
+        QVERIFY(testsupport::WaitShown());
         QCOMPARE(CanvasPixel(26, 16), mw().BackDropPict.pixel(26, 16));
     }
 
@@ -615,6 +622,7 @@ private slots:
 
         ModalScript none;
         palette().DoAction();
+        QVERIFY(testsupport::WaitShown());
         QVERIFY(none.done());
         QCOMPARE(mw().NbrImages, rows + 1);
         const QString name = mw().ListPict->Cell(mw().LastRow, 1);
@@ -679,6 +687,7 @@ private slots:
         }
         mw().MyCanvas->setFocus();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(testsupport::WaitShown());
         QVERIFY(!mw().ShowCatch);
         QCOMPARE(mw().NbrImages, rows + 1);
     }
@@ -704,6 +713,7 @@ private slots:
         QVERIFY(mw().ShowCatch);
         SetHandles({10, 10}, {60, 50});
         QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        QVERIFY(testsupport::WaitShown());
         QVERIFY(!mw().ShowCatch);
         QCOMPARE(mw().NbrImages, commits ? rows + 1 : rows);
     }
@@ -757,6 +767,7 @@ private slots:
         garbage.write("no picture");
         garbage.close();
         ShowRowNamed("z.png");
+        QVERIFY(testsupport::WaitShown());
         QCOMPARE(mw().ShownPicture, -1);
         m_beeps = 0;
         palette().DoBBCatch();

@@ -20,6 +20,7 @@
 #include "platform/Listbox.h"
 #include "platform/ModalScript.h"
 #include "platform/System.h"
+#include "support/ProgramFixtures.h"
 #include "support/TestMain.h"
 
 #include <QHeaderView>
@@ -118,6 +119,7 @@ private slots:
         const struct timespec t = ModificationTimeOf(CurrentFile().NativePath());
         QCOMPARE(qint64(t.tv_sec), qint64(1276590615));
         QCOMPARE(long(t.tv_nsec), 123456789L);
+        QVERIFY(testsupport::WaitShown());
         QVERIFY(mw().LabelPictInfos->text().contains(
             ZuvadDate::GetLongDate(CurrentFile().CreationDate().date())));
     }

@@ -1,10 +1,13 @@
 // Input handled inside another handler's yield, or after it on a changed window: a quit that
 // skipped the save question, an Ok that kept the old value, a save run whose Stop button the
 // colour timer relabelled, a click on a row that had moved, an Ok aimed at a dialog before its
-// warning, a Stop that had become the reset of every picture, a second deletion. The input is
-// queued as the window system queues it, then the handler runs.
+// warning, a Stop that had become the reset of every picture, a second deletion. And input the
+// user plainly meant, which must act: keys made while a picture is still being decoded for the
+// screen, typing after a command, a double click on a check box, a quit during a folder read.
+// The input is queued as the window system queues it, then the handler runs.
 #include "QueuedInput.h"
 #include "app/App.h"
+#include "app/EditNum.h"
 #include "app/Startup.h"
 #include "app/ZuvadResize.h"
 #include "controls/CEditNum.h"
@@ -15,6 +18,8 @@
 #include "mainwindow/MW.h"
 #include "mainwindow/Pictures.h"
 #include "output/Traitement.h"
+#include "platform/FileOps.h"
+#include "platform/Label.h"
 #include "platform/Listbox.h"
 #include "platform/ModalScript.h"
 #include "platform/System.h"
@@ -28,6 +33,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -79,6 +85,7 @@ class TestHeldInput : public QObject {
         mw.LastRow = 0;
         mw.ListPict->SetSelected(0, true);
         mw.ShowPicture(mw.GetCellTag(0, 0));
+        QTRY_VERIFY(!mw.ScreenRenderPending());
         Tools::instance().show();
         mw.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&mw));
@@ -98,6 +105,8 @@ class TestHeldInput : public QObject {
     }
 
 private slots:
+    void cleanup() { clearFileFailures(); }
+
     void initTestCase() {
         hooks().availableScreenArea = [] { return QRect(0, 22, 1280, 1000); };
         hooks().quit = [this] { ++m_quits; };
@@ -223,19 +232,27 @@ private slots:
         platform::Listbox* list = mw.ListPict;
         const QStringList rowsBefore = testsupport::RowNames();
         SeenAsItIs();
-        QueueClick(list->viewport(), list->visualItemRect(list->item(2, 1)).center());
+        const QPoint rowTwo = list->visualItemRect(list->item(2, 1)).center();
         ModalScript script;
         if (handler == "reset") {
+            QueueClick(list->viewport(), rowTwo);
             Tools::instance().PBChanged_Action();
             QVERIFY(!Dizere::Pictures.last().ImageData.Invert);
         } else {
-            // A picture that comes first by name: every row moves down.
+            // A picture that comes first by name: every row moves down. The click is made once
+            // the read has begun, after the folder was chosen.
             const QString top = QDir(m_source.path()).filePath("a.png");
             QImage photo(16, 12, QImage::Format_RGB32);
             photo.fill(Qt::darkRed);
             QVERIFY(photo.save(top));
             script.expectFolder(m_source.path());
+            bool clickedDuringRead = false;
+            QTimer::singleShot(0, this, [&] {
+                clickedDuringRead = MW::ReadingFolder();
+                QueueClick(list->viewport(), rowTwo);
+            });
             mw.DoSelectSourceFolder();
+            QVERIFY(clickedDuringRead);
             mw.TimerColor->stop();
             QVERIFY(QFile::remove(top));
             QCOMPARE(testsupport::RowNames().mid(1), rowsBefore);
@@ -294,8 +311,11 @@ private slots:
             asked = question->Label1->text();
             question->PBOk->click();
         });
+        // Four presses 15 ms apart, all made before the question came up.
+        const qint64 now = platform::InputClockNow();
         for (int i = 0; i < 4; ++i)
-            QueueKey(&mw, Qt::Key_D, QString(QChar(4)), Qt::ControlModifier);
+            QueueKeyMadeAt(&mw, Qt::Key_D, QString(QChar(4)), Qt::ControlModifier,
+                           now - 45 + 15 * i);
         QTRY_COMPARE(script.pending(), 0);
         QTRY_COMPARE(m_beeps, 1);
         QCoreApplication::processEvents();
@@ -304,6 +324,102 @@ private slots:
         QVERIFY(!QFile::exists(QDir(m_source.path()).filePath(first)));
         QVERIFY(QFile::exists(QDir(m_source.path()).filePath(second)));
         QCOMPARE(mw.NbrImages, 59);
+    }
+
+    // The user holds Down while the screen decode of the row reached has not finished: every
+    // press moves one row, none waits for a picture and none is dropped; the last row's picture
+    // is the one shown.
+    void downsQueuedWhileAPictureDecodesMoveAsManyRows() {
+        LoadChangedSeries();
+        MW& mw = MW::instance();
+        mw.ListPict->setFocus();
+        const int last = mw.GetCellTag(20, 0);
+        const QString lastPath = Dizere::Pictures.at(last).SrcImageFolder;
+        holdNext(FileOp::Read, lastPath);
+        QSignalSpy shown(&mw, &MW::PictureShown);
+        SeenAsItIs();
+        for (int i = 0; i < 20; ++i)
+            QueueKey(mw.ListPict, Qt::Key_Down, QString());
+        QTRY_COMPARE(mw.LastRow, 20);
+        QTRY_COMPARE(heldCount(), 1);
+        QCOMPARE(mw.ListPict->ListIndex(), 20);
+        QVERIFY(mw.ScreenRenderPending());
+        releaseHeld();
+        QTRY_VERIFY(!mw.ScreenRenderPending());
+        QCOMPARE(shown.count(), 1);
+        QCOMPARE(shown.first().first().toInt(), last);
+        QCOMPARE(mw.ShownPicture, last);
+        QVERIFY(mw.LabelPictInfos->toolTip().contains(lastPath));
+        QCOMPARE(m_beeps, 0);
+    }
+
+    // Ctrl+= shows the next checked picture; "357" typed at once goes into the size field while
+    // that picture is still being decoded.
+    void keysTypedAfterNextReachTheField() {
+        LoadChangedSeries();
+        MW& mw = MW::instance();
+        App::instance().UpdateMenus();
+        holdNext(FileOp::Read, Dizere::Pictures.at(mw.GetCellTag(1, 0)).SrcImageFolder);
+        mw.EFMaxSize->setFocus();
+        mw.EFMaxSize->selectAll();
+        SeenAsItIs();
+        QueueKey(&mw, Qt::Key_Equal, "=", Qt::ControlModifier);
+        for (const char digit : {'3', '5', '7'})
+            QueueKey(&mw, Qt::Key_0 + (digit - '0'), QString(QChar(digit)));
+        QTRY_COMPARE(mw.EFMaxSize->text(), QString("357"));
+        QCOMPARE(mw.LastRow, 1);
+        QTRY_COMPARE(heldCount(), 1);
+        releaseHeld();
+        QTRY_VERIFY(!mw.ScreenRenderPending());
+        QCOMPARE(m_beeps, 0);
+    }
+
+    // Each click of a double click on a check box flips it: the second click, held while the
+    // first one's recount yields, is the user's own next click.
+    void doubleClickOnACheckBoxFlipsItTwice() {
+        LoadChangedSeries();
+        MW& mw = MW::instance();
+        platform::Listbox* list = mw.ListPict;
+        holdNext(FileOp::Read, Dizere::Pictures.at(mw.GetCellTag(3, 0)).SrcImageFolder);
+        const bool before = list->CellCheck(3, 0);
+        QSignalSpy clicks(list, &platform::Listbox::CellClick);
+        SeenAsItIs();
+        QueueDoubleClick(list->viewport(), list->visualItemRect(list->item(3, 0)).center());
+        QTRY_COMPARE(clicks.count(), 2);
+        QCoreApplication::processEvents();
+        QCOMPARE(mw.LastRow, 3);
+        QCOMPARE(list->CellCheck(3, 0), before);
+        QCOMPARE(Dizere::Pictures.at(mw.GetCellTag(3, 0)).ImageData.Selected, before);
+        QCOMPARE(m_beeps, 0);
+        releaseHeld();
+        QTRY_VERIFY(!mw.ScreenRenderPending());
+    }
+
+    // Ctrl+Q pressed while a folder is read aims at no row: it waits for the read, then quits.
+    void quitDuringAFolderReadQuitsAfterIt() {
+        LoadChangedSeries();
+        MW& mw = MW::instance();
+        int quitsAfterTheRead = 0;
+        int quitsDuringTheRead = 0;
+        hooks().quit = [&] { ++(MW::ReadingFolder() ? quitsDuringTheRead : quitsAfterTheRead); };
+        ModalScript script;
+        script.expectFolder(m_source.path());
+        bool pressedDuringRead = false;
+        QTimer::singleShot(0, this, [&] {
+            pressedDuringRead = MW::ReadingFolder();
+            QueueKey(&mw, Qt::Key_Q, QString(QChar(17)), Qt::ControlModifier);
+        });
+        mw.DoSelectSourceFolder();
+        mw.TimerColor->stop();
+        mw.SerieChanged = false; // nothing to save: the quit asks nothing
+        QVERIFY(script.done());
+        QVERIFY(pressedDuringRead);
+        QCOMPARE(mw.NbrImages, 60);
+        QTRY_COMPARE(quitsAfterTheRead, 1);
+        QCOMPARE(quitsDuringTheRead, 0);
+        QCOMPARE(m_beeps, 0);
+        hooks().quit = [this] { ++m_quits; };
+        mw.show();
     }
 };
 

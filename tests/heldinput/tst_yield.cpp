@@ -14,7 +14,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <qpa/qplatformdrag.h>
 
 using namespace heldinput;
 
@@ -113,7 +112,7 @@ private slots:
             question.setModal(true);
             question.show();
         }
-        if (meanwhile == "view") platform::ViewChanged();
+        if (meanwhile == "view") platform::TargetChanged(m_target);
         if (meanwhile != "caption unpainted") YieldTimes(3);
         QTRY_COMPARE(m_target->clicks + m_beeps, 1);
         QCoreApplication::processEvents();
@@ -127,7 +126,7 @@ private slots:
         m_beeps = 0;
         QueueCloseBox(m_target);
         YieldTimes(3);
-        platform::ViewChanged();
+        platform::TargetChanged(m_target);
         YieldTimes(3);
         QTRY_COMPARE(m_target->closes, 1);
         QCOMPARE(m_beeps, 0);
@@ -141,19 +140,22 @@ private slots:
         field->show();
         QMimeData text;
         text.setText("42");
-        const QPoint at = field->mapTo(m_target, field->rect().center());
+        const QPoint at = field->rect().center();
         m_beeps = 0;
-        QPlatformDropQtResponse dropped(false, Qt::IgnoreAction);
+        bool entered = true;
+        bool dropped = true;
         QTimer::singleShot(0, m_target, [&] {
-            QWindow* window = m_target->windowHandle();
-            QWindowSystemInterface::handleDrag(window, &text, at, Qt::CopyAction, Qt::LeftButton,
-                                               Qt::NoModifier);
-            dropped = QWindowSystemInterface::handleDrop(window, &text, at, Qt::CopyAction,
-                                                         Qt::LeftButton, Qt::NoModifier);
+            QDragEnterEvent enter(at, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(field, &enter);
+            entered = enter.isAccepted();
+            QDropEvent drop(at, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(field, &drop);
+            dropped = drop.isAccepted();
         });
         for (int i = 0; i < 200 && m_beeps == 0; ++i)
             platform::Yield();
-        QVERIFY(!dropped.isAccepted());
+        QVERIFY(!entered);
+        QVERIFY(!dropped);
         QCOMPARE(field->text(), QString());
         QCOMPARE(m_beeps, 1);
     }

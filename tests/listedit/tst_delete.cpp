@@ -33,6 +33,7 @@ MW& mw() {
 const QStringList Names = {"a.png", "b.png", "c.png", "d.png", "e.png"};
 
 int ShownLevel() {
+    if (!testsupport::WaitShown()) return -1;
     const QImage& shown = mw().MyCanvas->Backdrop();
     return qRed(shown.pixel(shown.width() / 2, shown.height() / 2));
 }
@@ -60,6 +61,7 @@ void MakeCurrent(int row) {
     mw().LastRow = row;
     mw().ListPict->SetSelected(row, true);
     mw().ShowPicture(mw().GetCellTag(row, 0));
+    QVERIFY(testsupport::WaitShown());
 }
 
 } // namespace
@@ -160,12 +162,15 @@ private slots:
         } else {
             QCOMPARE(mw().NbrImages, 0);
             QVERIFY(mw().TimerYoda->isActive());
+            QVERIFY(testsupport::WaitShown());
             QVERIFY(mw().MyCanvas->isVisible());
             // The placeholder, never the deleted picture, is left on the canvas, and the
             // information line no longer names it.
             const QImage shown = mw().MyCanvas->Backdrop();
             mw().EraseCanvas();
+            QVERIFY(testsupport::WaitShown());
             QCOMPARE(shown, mw().MyCanvas->Backdrop());
+            QVERIFY(testsupport::WaitShown());
             QCOMPARE(mw().LabelPictInfos->text(), QString());
         }
     }
@@ -288,6 +293,47 @@ private slots:
         QVERIFY(!ask.IsOk);
         ZuvadBasic::Langage = 0;
         ZuvadBasic::SetLangage();
+    }
+
+    // The question names a file of 240 characters: the name wraps inside the question, whose
+    // buttons stay on the screen, and the label holds the name as it is.
+    void longNameWrapsInTheQuestion() {
+        m_dir = std::make_unique<QTemporaryDir>();
+        const QString name = QString(236, u'k') + ".png";
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(Qt::gray);
+        QVERIFY(picture.save(m_dir->filePath(name)));
+        ModalScript read;
+        read.expectFolder(m_dir->path());
+        mw().DoSelectSourceFolder();
+        QVERIFY(read.done());
+        mw().TimerColor->stop();
+        QVERIFY(testsupport::WaitShown());
+        DialogYesNo::instance().resize(544, 200);
+        QRect dialogArea;
+        QRect labelArea;
+        QRect noArea;
+        int needed = -1;
+        QString held;
+        ModalScript script;
+        script.expectDialog([&](QDialog* d) {
+            auto* dialog = static_cast<DialogYesNo*>(d);
+            dialogArea = dialog->geometry();
+            labelArea = dialog->Label1->geometry();
+            noArea = dialog->PBCancel->geometry();
+            needed = dialog->Label1->heightForWidth(labelArea.width());
+            held = dialog->Label1->text();
+            dialog->PBCancel->click();
+        });
+        mw().DeleteThisRow();
+        QVERIFY(script.done());
+        QVERIFY(held.endsWith("\n" + name));
+        QVERIFY(needed > 0);
+        QVERIFY2(needed <= labelArea.height(),
+                 qPrintable(QString("%1 > %2").arg(needed).arg(labelArea.height())));
+        QVERIFY(dialogArea.width() <= 1280);
+        QVERIFY(noArea.right() < dialogArea.width());
+        QVERIFY(QFile::exists(m_dir->filePath(name)));
     }
 };
 

@@ -8,6 +8,7 @@
 #include "platform/Listbox.h"
 #include "platform/ModalScript.h"
 #include "platform/System.h"
+#include "support/ProgramFixtures.h"
 #include "support/TestMain.h"
 
 #include <QApplication>
@@ -22,6 +23,7 @@ class TestListClicks : public QObject {
 
     // Picture i is filled with grey level 20 * i, so the canvas tells which one is shown.
     static int shownLevel() {
+        if (!testsupport::WaitShown()) return -1;
         const QImage& shown = MW::instance().MyCanvas->Backdrop();
         return qRed(shown.pixel(shown.width() / 2, shown.height() / 2));
     }
@@ -136,6 +138,7 @@ private slots:
         QVERIFY(reached != from);
         QCOMPARE(mw.LastRow, reached);
         QCOMPARE(shownLevel(), 20 * reached);
+        QVERIFY(testsupport::WaitShown());
         QVERIFY(mw.LabelPictInfos->text().contains(QString("p%1.png").arg(reached)));
         mw.ListPict->resize(size);
     }

@@ -44,6 +44,7 @@ int Grey(const QString& name) {
 }
 
 int ShownLevel() {
+    if (!testsupport::WaitShown()) return -1;
     const QImage& shown = mw().MyCanvas->Backdrop();
     return qRed(shown.pixel(shown.width() / 2, shown.height() / 2));
 }
@@ -78,6 +79,7 @@ void MakeCurrent(int row) {
     mw().LastRow = row;
     mw().ListPict->SetSelected(row, true);
     mw().ShowPicture(mw().GetCellTag(row, 0));
+    QVERIFY(testsupport::WaitShown());
 }
 
 int PaletteHome() {
@@ -313,6 +315,7 @@ private slots:
         QCOMPARE(qRed(d.pixel(0, 0)), Grey("d.png"));
         QVERIFY(!QFile::exists(QFileInfo(m_dir->path()).dir().filePath("up.png")));
         // The line may shorten a long path; its help tag holds it whole.
+        QVERIFY(testsupport::WaitShown());
         QVERIFY(mw().LabelPictInfos->toolTip().startsWith("[" + path(current) + "]\n"));
     }
 

@@ -11,6 +11,7 @@
 #include "platform/Listbox.h"
 #include "platform/ModalScript.h"
 #include "platform/System.h"
+#include "support/ProgramFixtures.h"
 #include "support/TestMain.h"
 
 #include <QComboBox>
@@ -66,9 +67,11 @@ void MakeCurrent(int row) {
     mw().LastRow = row;
     mw().ListPict->SetSelected(row, true);
     mw().ShowPicture(mw().GetCellTag(row, 0));
+    QVERIFY(testsupport::WaitShown());
 }
 
 int ShownLevel() {
+    if (!testsupport::WaitShown()) return -1;
     const QImage& shown = mw().MyCanvas->Backdrop();
     return qRed(shown.pixel(shown.width() / 2, shown.height() / 2));
 }

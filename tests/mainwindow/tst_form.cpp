@@ -8,6 +8,7 @@
 #include "platform/Listbox.h"
 #include "platform/ModalScript.h"
 #include "platform/System.h"
+#include "support/ProgramFixtures.h"
 #include "support/TestMain.h"
 
 #include <QCheckBox>
@@ -110,6 +111,7 @@ private slots:
         QCOMPARE(mw.ListPict->ColumnWidths(), QString("23,307,0,23"));
         QCOMPARE(mw.ListPict->InitialValue(), QString("S\t\t\tO"));
         QVERIFY(mw.DestinationFolder.isNull());
+        QVERIFY(testsupport::WaitShown());
         QCOMPARE(mw.LabelPictInfos->text(), QString());
     }
 
@@ -145,6 +147,7 @@ private slots:
         QCOMPARE(mw.PPUnits->currentIndex(), 1);
         QCOMPARE(mw.PPMenuSizeChoice->currentIndex(), 1);
         QCOMPARE(mw.EFMaxSize->text(), QString("300"));
+        QVERIFY(testsupport::WaitShown());
         QCOMPARE(mw.APt[0]->X, 10);
         QCOMPARE(selection.count(), 0);
         mw.CurrentUnit = 0;
@@ -188,6 +191,7 @@ private slots:
         mw.Event_ContextualMenuAction("windowcolor");
         QVERIFY(!mw.HasBackColor());
         QVERIFY(!mw.WinHasBackColor);
+        QVERIFY(testsupport::WaitShown());
         QCOMPARE(mw.LabelPictInfos->TextColor(), QColor(0, 0, 0));
     }
 

@@ -133,6 +133,7 @@ private slots:
         const QRect canvas(mw.ClientPos(mw.MyCanvas), mw.MyCanvas->size());
         QCOMPARE(std::max(canvas.width(), canvas.height()), mw.MaxCanvasSize);
         QVERIFY(canvas.height() > 0);
+        QVERIFY(testsupport::WaitShown());
         QCOMPARE(mw.MyCanvas->Backdrop().size(), canvas.size());
         // Centred in the canvas area, to the pixel.
         const QRect area(mw.MinCanvasLeft, mw.MinCanvasTop, mw.MaxCanvasWidth, mw.MaxCanvasHeight);
@@ -147,7 +148,9 @@ private slots:
         QTRY_COMPARE(QSize(mw.Width(), mw.Height()), QSize(431, 368));
         QCOMPARE(mw.ListPict->height(), 17);
         QCOMPARE(mw.MaxCanvasSize, 2);
+        QVERIFY(testsupport::WaitShown());
         QVERIFY(mw.MyCanvas->width() >= 1 && mw.MyCanvas->height() >= 1);
+        QVERIFY(testsupport::WaitShown());
         QVERIFY(mw.findChild<QWidget*>("LabelPictInfos")->width() >= 1);
         QVERIFY(setClientSize(1021, 777));
     }
@@ -163,18 +166,23 @@ private slots:
         script.expectFolder(dir.path());
         mw.DoSelectSourceFolder();
         QVERIFY(script.done());
+        QVERIFY(testsupport::WaitShown());
         const Photographie& record = Dizere::Pictures.at(0).ImageData;
         const int before = record.CurCanvasWidth;
 
         // Wider while the width decides: the budget grows to the height's, the picture with it.
         QVERIFY(setClientSize(1200, 777));
+        QVERIFY(testsupport::WaitShown());
         QCOMPARE(mw.MaxCanvasSize, 702);
+        QVERIFY(testsupport::WaitShown());
         QVERIFY(record.CurCanvasWidth > before);
+        QVERIFY(testsupport::WaitShown());
         QCOMPARE(mw.MyCanvas->width(), record.CurCanvasWidth);
         const QRect shown(mw.ClientPos(mw.MyCanvas), mw.MyCanvas->size());
         // Wider still while the height decides: nothing of the canvas moves.
         QVERIFY(setClientSize(1300, 777));
         QCOMPARE(mw.MaxCanvasSize, 702);
+        QVERIFY(testsupport::WaitShown());
         QCOMPARE(QRect(mw.ClientPos(mw.MyCanvas), mw.MyCanvas->size()), shown);
         QVERIFY(setClientSize(1021, 777));
     }

@@ -107,6 +107,7 @@ private slots:
         // The crop rectangle covers the whole picture on the canvas.
         QCOMPARE(QSize(record.ClipWidth, record.ClipHeight),
                  QSize(record.CurCanvasWidth, record.CurCanvasHeight));
+        QVERIFY(testsupport::WaitShown());
         QVERIFY(record.CurCanvasWidth > 0 && record.CurCanvasHeight > 0);
         QCOMPARE(mw.ListPict->Cell(1, 0), QString(" "));
         QCOMPARE(mw.ListPict->Cell(1, 1), QString("Zoë.jpg"));

@@ -1,4 +1,5 @@
 #include "mainwindow/Pictures.h"
+#include "support/ProgramFixtures.h"
 #include "support/TestMain.h"
 
 #include <array>
@@ -83,6 +84,7 @@ private slots:
         QVERIFY(p.OriginalName.isEmpty() && p.NewName.isEmpty());
         QCOMPARE(p.OriginalRwSh, 0.0);
         QCOMPARE(p.Rotation + p.BrigthNess + p.Contrast + p.BlurrHits + p.SharperHits, 0);
+        QVERIFY(testsupport::WaitShown());
         QCOMPARE(p.ClipWidth + p.ClipHeight + p.CurCanvasWidth + p.CurCanvasHeight, 0);
         QVERIFY(Dizere::PressePapierChanges.SrcImageFolder.isEmpty());
         QVERIFY(!Dizere::PressePapierChanges.ImageData.IfPictureChanged());

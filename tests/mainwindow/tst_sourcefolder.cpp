@@ -202,6 +202,7 @@ private slots:
         mw.ListPict->SetSelected(1, true);
         mw.LastRow = 1;
         mw.ShowPicture(mw.GetCellTag(1, 0));
+        QVERIFY(testsupport::WaitShown());
 
         const QStringList rows = rowNames(mw);
         const QImage canvas = mw.MyCanvas->Backdrop();
@@ -222,6 +223,7 @@ private slots:
         QCOMPARE(rowNames(mw), rows);
         QCOMPARE(mw.LastRow, 1);
         QCOMPARE(mw.ListPict->ListIndex(), 1);
+        QVERIFY(testsupport::WaitShown());
         QCOMPARE(mw.MyCanvas->Backdrop(), canvas);
         QCOMPARE(mw.LBSourceDir->text(), line);
         QVERIFY(Tools::instance().isVisible());
@@ -257,6 +259,7 @@ private slots:
         QCOMPARE(mw.NbrImages, 0);
         QCOMPARE(mw.ListPict->ListCount(), 0);
         QVERIFY(!Tools::instance().isVisible());
+        QVERIFY(testsupport::WaitShown());
         QVERIFY(!mw.MyCanvas->Backdrop().isNull()); // the placeholder
     }
 
@@ -334,8 +337,11 @@ private slots:
         QCOMPARE(rowNames(mw), QStringList{"d-lying.jpg"});
         const Photographie& record = Dizere::Pictures.at(0).ImageData;
         QCOMPARE(QSize(record.Width, record.Height), QSize(2400, 1600));
+        QVERIFY(testsupport::WaitShown());
         QVERIFY(!mw.BackDropPict.isNull());
+        QVERIFY(testsupport::WaitShown());
         QVERIFY(std::max(mw.BackDropPict.width(), mw.BackDropPict.height()) <= mw.MaxCanvasSize);
+        QVERIFY(testsupport::WaitShown());
         QCOMPARE(mw.ShownPicture, 0);
     }
 
@@ -355,6 +361,7 @@ private slots:
         QCOMPARE(rowNames(mw).size(), 6);
         QCOMPARE(platform::PictureDecodes(), before + 1); // the picture shown
         QCOMPARE(mw.ShownPicture, mw.GetCellTag(0, 0));
+        QVERIFY(testsupport::WaitShown());
         QVERIFY(std::max(mw.BackDropPict.width(), mw.BackDropPict.height()) <= mw.MaxCanvasSize);
     }
 
@@ -408,8 +415,11 @@ private slots:
         MW& mw = MW::instance();
         mw.EraseCanvas();
         mw.ShowPicture(mw.GetCellTag(0, 0));
+        QVERIFY(testsupport::WaitShown());
         QVERIFY(*timerRan);
+        QVERIFY(testsupport::WaitShown());
         QCOMPARE(mw.ShownPicture, mw.GetCellTag(0, 0));
+        QVERIFY(testsupport::WaitShown());
         QVERIFY(!mw.BackDropPict.isNull());
     }
 

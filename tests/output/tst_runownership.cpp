@@ -1,5 +1,6 @@
 // A save run is safe from what the user does while it runs: a sort, a refused command, a quit, an
 // edit of the picture being written, a link in the target folder.
+#include "heldinput/QueuedInput.h"
 #include "app/App.h"
 #include "app/EditNum.h"
 #include "app/ZuvadBasic.h"
@@ -35,7 +36,6 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
-#include <qpa/qwindowsysteminterface.h>
 
 #include <cmath>
 #include <mutex>
@@ -568,8 +568,7 @@ private slots:
             if (heldCount() != 1) return;
             stopper.stop();
             if (closeBox)
-                QWindowSystemInterface::handleCloseEvent<
-                    QWindowSystemInterface::SynchronousDelivery>(mw.windowHandle());
+                heldinput::SendCloseBox(&mw);
             else
                 QTest::mouseClick(Tools::instance().PBChanged, Qt::LeftButton);
         });
@@ -619,6 +618,7 @@ private slots:
         Tools& palette = Tools::instance();
         palette.DoBBCatch();
         palette.DoAction();
+        QVERIFY(testsupport::WaitShown());
         QVERIFY(crop.done());
         const QStringList cropped =
             QDir(source.path()).entryList({QString(10, QChar(0x6F22)) + "*#*#*#.jpg"}, QDir::Files);

@@ -353,6 +353,7 @@ private slots:
                  report(1, target.path(), "2 checked picture(s) not saved: b.png, c.png"));
         QVERIFY(!mw.EnregistreImages->IsRunning());
         QVERIFY(!mw.SaveCase);
+        QVERIFY(testsupport::WaitShown());
         QVERIFY(mw.MyCanvas->isVisible());
     }
 

@@ -1,15 +1,17 @@
+#include "platform/BreakingLabel.h"
 #include "platform/FolderItem.h"
 #include "platform/ModalScript.h"
 #include "platform/System.h"
 #include "support/TestMain.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QMessageBox>
 #include <QScreen>
+#include <QShortcut>
 #include <QTimer>
 #include <limits>
 
@@ -31,71 +33,99 @@ private slots:
         QCOMPARE(script.requests().at(0).title, QString("Warning!"));
     }
 
-    // A file name in a message shows as typed, never as markup.
+    // The box on the screen while a test's timer runs, and its text label.
+    static BreakingLabel* ShownBoxText(QDialog** box) {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QDialog*>(w);
+            if (!dialog || !dialog->isVisible()) continue;
+            if (auto* label = dialog->findChild<BreakingLabel*>()) {
+                *box = dialog;
+                return label;
+            }
+        }
+        return nullptr;
+    }
+
+    // A file name in a message shows as typed, never as markup, and the box copies it so.
     void realMessageShowsPlainText() {
         QString format;
         QString shown;
+        QString copied;
         QTimer::singleShot(0, [&] {
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
-                    format = box->textFormat() == Qt::PlainText ? "plain" : "other";
-                    shown = box->text();
-                    box->accept();
-                }
+            QDialog* box = nullptr;
+            if (BreakingLabel* label = ShownBoxText(&box)) {
+                format = label->textFormat() == Qt::PlainText ? "plain" : "other";
+                shown = label->text();
+                QApplication::clipboard()->clear();
+                if (auto* copy = box->findChild<QShortcut*>();
+                    copy && copy->key() == QKeySequence(QKeySequence::Copy))
+                    emit copy->activated();
+                copied = QApplication::clipboard()->text();
+                box->accept();
             }
         });
         QCOMPARE(MsgBox("Write error. (<b>x</b>.jpg)", MsgNote), int(AnswerOk));
         QCOMPARE(format, QString("plain"));
         QCOMPARE(shown, QString("Write error. (<b>x</b>.jpg)"));
+        QCOMPARE(copied, shown);
     }
 
-    // A run of more than 40 characters without a blank may break anywhere, nothing else.
-    void breakableText_data() {
+    // A long word breaks where it must and nowhere else; the lines give the text back whole,
+    // and a letter keeps its accent.
+    void wrappedLines_data() {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("breaks");
+        QTest::addColumn<bool>("broken");
         const QString forty(40, u'n');
-        QTest::newRow("short words") << "Write error. (IMG_0042.jpg)" << 0;
-        QTest::newRow("forty") << "(" + forty.left(38) + ")" << 0;
-        QTest::newRow("forty-one") << forty + "x" << 40;
-        QTest::newRow("two long names") << forty + "x\n" + forty + "y z" << 80;
-        // A character outside the basic plane stays whole.
-        QTest::newRow("surrogate pair") << forty + QString::fromUtf8("\xF0\x9F\x98\x80") << 40;
+        QTest::newRow("short words") << "Write error. (IMG_0042.jpg)" << false;
+        QTest::newRow("a long name") << QString(236, u'k') + ".jpg" << true;
+        QTest::newRow("two long names") << forty + forty + "x\n" + forty + forty + "y z" << true;
+        // e + combining acute, and a character outside the basic plane.
+        QTest::newRow("accents") << QString("e\u0301").repeated(120) << true;
+        QTest::newRow("surrogate pairs") << QString::fromUtf8("\xF0\x9F\x98\x80").repeated(80)
+                                         << true;
     }
-    void breakableText() {
+    void wrappedLines() {
         QFETCH(QString, text);
-        QFETCH(int, breaks);
-        const QString shown = BreakableText(text);
-        QCOMPARE(shown.count(QChar(0x200B)), breaks);
-        QCOMPARE(QString(shown).remove(QChar(0x200B)), text);
-        for (qsizetype i = 0; i + 1 < shown.size(); ++i)
-            QVERIFY(!(shown.at(i) == QChar(0x200B) && shown.at(i + 1).isLowSurrogate()));
+        QFETCH(bool, broken);
+        const QFont font = QApplication::font();
+        const int width = QFontMetrics(font).averageCharWidth() * 40;
+        const QStringList lines = WrappedLines(text, font, width);
+        QCOMPARE(lines.join(QString()), QString(text).remove(QChar('\n')));
+        QCOMPARE(lines.size() > text.count(QChar('\n')) + 1, broken);
+        for (const QString& line : lines) {
+            QVERIFY(!line.isEmpty());
+            QVERIFY(!line.at(0).isLowSurrogate());
+            QVERIFY(line.at(0).category() != QChar::Mark_NonSpacing);
+            if (line.size() > 1)
+                QVERIFY(QFontMetrics(font).horizontalAdvance(line.trimmed()) <= width);
+        }
     }
 
-    // A box naming a file of 240 characters: the name wraps, its text needs no more room than
-    // the box gives it (Qt's box stops at the screen's width and would cut the name there).
+    // A box naming a file of 240 characters: the name wraps within a box that fits the screen,
+    // and the box holds the name as it is.
     void longNameWraps() {
         const QString name = QString(236, u'k') + ".jpg";
         QRect box;
         QRect label;
         int needed = -1;
+        QString held;
         QTimer::singleShot(0, [&] {
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible()) {
-                    box = b->geometry();
-                    if (auto* l = b->findChild<QLabel*>("qt_msgbox_label")) {
-                        label = QRect(l->mapTo(b, QPoint(0, 0)), l->size());
-                        needed = l->minimumSizeHint().width();
-                    }
-                    b->accept();
-                }
+            QDialog* dialog = nullptr;
+            if (BreakingLabel* l = ShownBoxText(&dialog)) {
+                box = dialog->geometry();
+                label = QRect(l->mapTo(dialog, QPoint(0, 0)), l->size());
+                needed = l->heightForWidth(l->width());
+                held = l->text();
+                dialog->accept();
             }
         });
         MsgBox("Write error. (" + name + ")", MsgNote);
         QVERIFY(needed > 0);
-        QVERIFY2(needed <= label.width(),
-                 qPrintable(QString("%1 > %2").arg(needed).arg(label.width())));
+        QVERIFY2(needed <= label.height(),
+                 qPrintable(QString("%1 > %2").arg(needed).arg(label.height())));
         QVERIFY(label.right() < box.width());
         QVERIFY(box.width() <= QApplication::primaryScreen()->availableGeometry().width());
+        QCOMPARE(held, "Write error. (" + name + ")");
     }
 
     void unexpectedRequestIsRecordedAndCancelled() {

@@ -189,6 +189,7 @@ private slots:
         MW& mw = MW::instance();
         mw.MaxCanvasSize = budget;
         mw.ShowPicture(idx); // leaves its own canvas-size values behind
+        QVERIFY(testsupport::WaitShown());
         mw.MaxCanvasSize = budget;
 
         const QImage p = mw.ShowPictureFromOriginal(idx);

@@ -47,6 +47,7 @@ private slots:
         QVERIFY(testsupport::StartProgram());
         mw().TimerYoda->stop();
         mw().TimerColor->stop();
+        QVERIFY(testsupport::WaitShown());
         QCOMPARE(mw().MyCanvas->devicePixelRatioF(), 2.0);
     }
 
@@ -72,13 +73,19 @@ private slots:
         QVERIFY(idx >= 0);
         Dizere::Pictures[idx].ImageData.Rotation = rotation;
         mw().ShowPicture(idx);
+        QVERIFY(testsupport::WaitShown());
 
+        QVERIFY(testsupport::WaitShown());
         QCOMPARE(mw().BackDropPict.devicePixelRatio(), 2.0);
+        QVERIFY(testsupport::WaitShown());
         QCOMPARE(mw().BackDropPict.size(), shown * 2);
+        QVERIFY(testsupport::WaitShown());
         QCOMPARE(mw().MyCanvas->size(), shown);
         QCOMPARE(QSize(mw().w, mw().h), shown);
+        QVERIFY(testsupport::WaitShown());
         QCOMPARE(mw().MyCanvas->pos(), QPoint(AreaLeft + (AreaWidth - shown.width()) / 2,
                                               AreaTop + (AreaHeight - shown.height()) / 2));
+        QVERIFY(testsupport::WaitShown());
         QCOMPARE(QPoint(mw().APt[1]->X, mw().APt[1]->Y),
                  QPoint(shown.width() - 8, shown.height() - 8));
     }
@@ -92,6 +99,7 @@ private slots:
         mw().LastRow = Dizere::Pictures[idx].ImageData.Tag;
         mw().ListPict->SetSelected(mw().LastRow, true);
         mw().ShowPicture(idx);
+        QVERIFY(testsupport::WaitShown());
         Tools::instance().DoBBCatch();
         QVERIFY(mw().ShowCatch);
         mw().APt[0]->Set(20, 10);
@@ -99,6 +107,7 @@ private slots:
         const QStringList before = QDir(m_files.path()).entryList(QDir::Files);
         ModalScript none;
         Tools::instance().DoAction();
+        QVERIFY(testsupport::WaitShown());
         QVERIFY(none.done());
         QStringList after = QDir(m_files.path()).entryList(QDir::Files);
         for (const QString& name : before)

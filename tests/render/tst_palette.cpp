@@ -13,6 +13,7 @@
 #include "platform/System.h"
 #include "platform/UpDownArrows.h"
 #include "render/Tools.h"
+#include "support/ProgramFixtures.h"
 #include "support/TestMain.h"
 
 #include <QDir>
@@ -84,6 +85,7 @@ class TestPalette : public QObject {
         palette().SliderEnabled = false;
         palette().SetSliders(r.Rotation, r.BrigthNess, r.Contrast);
         mw.ShowPicture(Current());
+        QVERIFY(testsupport::WaitShown());
         palette().SliderEnabled = true;
     }
 
@@ -192,6 +194,7 @@ private slots:
         b->click();
         expected[field] = 1;
         QCOMPARE(Transforms(Record(Current())), expected);
+        QVERIFY(testsupport::WaitShown());
         QVERIFY(mw.BackDropPict != before);
         QVERIFY(IconIs(palette().BBModified, "IconeTouch20x20"));
         QCOMPARE(b->isChecked(), !look);
@@ -199,6 +202,7 @@ private slots:
         b->click();
         expected[field] = 0;
         QCOMPARE(Transforms(Record(Current())), expected);
+        QVERIFY(testsupport::WaitShown());
         QCOMPARE(mw.BackDropPict, before);
         QVERIFY(IconIs(palette().BBModified, "IconeUntouch20x20"));
         QCOMPARE(b->isChecked(), look);
@@ -271,6 +275,7 @@ private slots:
         QCOMPARE(t.STBrightness->text(), QString("40"));
         QCOMPARE(t.STContrast->text(), QString("70"));
         QCOMPARE(Transforms(Record(Current())), QList<int>(10, 0));
+        QVERIFY(testsupport::WaitShown());
         QCOMPARE(mw.BackDropPict.cacheKey(), drawn);
     }
 
@@ -281,9 +286,11 @@ private slots:
         t.BBBlur->click();
         QCOMPARE(Record(Current()).BlurrHits, 1);
         QCOMPARE(Record(Current()).SharperHits, -1);
+        QVERIFY(testsupport::WaitShown());
         QVERIFY(mw.BackDropPict != plain);
         t.BBSharp->click();
         QCOMPARE(Transforms(Record(Current())), QList<int>(10, 0));
+        QVERIFY(testsupport::WaitShown());
         QCOMPARE(mw.BackDropPict, plain);
         for (int i = 0; i < 3; ++i)
             t.BBSharp->click();
@@ -317,6 +324,7 @@ private slots:
         QCOMPARE(t.STRotationAngle->text() + t.STBrightness->text() + t.STContrast->text(),
                  QString("0°00"));
         QVERIFY(t.SliderEnabled);
+        QVERIFY(testsupport::WaitShown());
         QVERIFY(MW::instance().BackDropPict != changed);
         QVERIFY(IconIs(t.BBModified, "IconeUntouch20x20"));
     }
@@ -337,6 +345,7 @@ private slots:
         palette().PBChanged->click();
         for (int i = 0; i < PictureCount; ++i)
             QCOMPARE(Transforms(Record(i)), QList<int>(10, 0));
+        QVERIFY(testsupport::WaitShown());
         QVERIFY(mw.BackDropPict.cacheKey() != drawn);
         QCOMPARE(palette().SliderBrightness->value(), 0);
         Record(2).Selected = true;
@@ -371,6 +380,7 @@ private slots:
         const qint64 drawn = mw.BackDropPict.cacheKey();
         t.BBPasteChanges->click();
         QCOMPARE(Transforms(Record(Current())), set);
+        QVERIFY(testsupport::WaitShown());
         QVERIFY(mw.BackDropPict.cacheKey() != drawn);
         // The sliders show the pasted values: a step starts from them.
         QCOMPARE(t.SliderRotation->value(), -90);
@@ -419,12 +429,16 @@ private slots:
         Dizere::PressePapierChanges.ImageData.Sepia = true;
         mw.StyleChangesExists = true;
         ShowRow(1);
+        QVERIFY(testsupport::WaitShown());
         QCOMPARE(mw.ShownPicture, -1);
         mw.EraseCanvas();
         const QImage placeholder = mw.BackDropPict;
         ShowRow(1);
+        QVERIFY(testsupport::WaitShown());
         QCOMPARE(mw.BackDropPict, placeholder);
+        QVERIFY(testsupport::WaitShown());
         QVERIFY(mw.LabelPictInfos->text().contains(ZuvadResize::StrPictureUnreadable));
+        QVERIFY(testsupport::WaitShown());
         QVERIFY(mw.LabelPictInfos->toolTip().contains(path));
         // The sliders show its values all the same.
         QCOMPARE(t.SliderRotation->value(), 30);
@@ -446,6 +460,7 @@ private slots:
 
         QVERIFY(QFile::rename(away, path));
         ShowRow(1);
+        QVERIFY(testsupport::WaitShown());
         QCOMPARE(mw.ShownPicture, Current());
         t.BBSepia->click();
         QVERIFY(Record(Current()).Sepia);

@@ -84,6 +84,7 @@ class TestRender : public QObject {
         Photographie& r = Record(index);
         ClearTransforms(r);
         MW::instance().ShowPicture(index);
+        if (!testsupport::WaitShown()) return {};
         return MW::instance().BackDropPict;
     }
 
@@ -150,18 +151,27 @@ private slots:
         ModalScript script;
         MW& mw = MW::instance();
         mw.ShowPicture(idx);
+        QVERIFY(testsupport::WaitShown());
         QVERIFY(script.done());
 
         QCOMPARE(mw.ListPict->Cell(Record(idx).Tag, 3), mark);
+        QVERIFY(testsupport::WaitShown());
         QCOMPARE(mw.BackDropPict.size(), shown);
+        QVERIFY(testsupport::WaitShown());
         QCOMPARE(mw.MyCanvas->size(), shown);
+        QVERIFY(testsupport::WaitShown());
         QCOMPARE(mw.MyCanvas->Backdrop().cacheKey(), mw.BackDropPict.cacheKey());
+        QVERIFY(testsupport::WaitShown());
         QCOMPARE(QSize(Record(idx).CurCanvasWidth, Record(idx).CurCanvasHeight), shown);
         QCOMPARE(QSize(mw.w, mw.h), shown);
+        QVERIFY(testsupport::WaitShown());
         QCOMPARE(mw.MyCanvas->pos(), QPoint(AreaLeft + (AreaWidth - shown.width()) / 2,
                                             AreaTop + (AreaHeight - shown.height()) / 2));
+        QVERIFY(testsupport::WaitShown());
         QCOMPARE(QPoint(mw.APt[0]->X, mw.APt[0]->Y), QPoint(8, 8));
+        QVERIFY(testsupport::WaitShown());
         QCOMPARE(QPoint(mw.APt[1]->X, mw.APt[1]->Y), QPoint(shown.width() - 8, shown.height() - 8));
+        QVERIFY(testsupport::WaitShown());
         QVERIFY(mw.ARect->TopLeft == mw.APt[0] && mw.ARect->BottomRight == mw.APt[1]);
         // The reduced decode fills the canvas picture: the file's colour, up to the JPEG's loss,
         // and no white under it.
@@ -182,7 +192,9 @@ private slots:
         r.ClipHeight = 20;
         MW& mw = MW::instance();
         mw.ShowPicture(idx);
+        QVERIFY(testsupport::WaitShown());
         QCOMPARE(QPoint(mw.APt[0]->X, mw.APt[0]->Y), QPoint(100, 50));
+        QVERIFY(testsupport::WaitShown());
         QCOMPARE(QPoint(mw.APt[1]->X, mw.APt[1]->Y), QPoint(480, 70));
     }
 
@@ -212,6 +224,7 @@ private slots:
         Record(idx).BlurrHits = blurs;
         Record(idx).SharperHits = sharpens;
         MW::instance().ShowPicture(idx);
+        QVERIFY(testsupport::WaitShown());
         const QImage shown = MW::instance().BackDropPict;
         QCOMPARE(shown, expected);
         const bool framed = blurs > 0 || sharpens > 0;
@@ -243,6 +256,7 @@ private slots:
         r.Invert = negative;
         r.Sepia = sepia;
         MW::instance().ShowPicture(idx);
+        QVERIFY(testsupport::WaitShown());
         QCOMPARE(MW::instance().BackDropPict, expected);
     }
 
@@ -253,6 +267,7 @@ private slots:
         const int shown = AddPicture("shown.png", Detailed(200, 150));
         ClearTransforms(Record(shown));
         mw.ShowPicture(shown);
+        QVERIFY(testsupport::WaitShown());
         QCOMPARE(mw.ShownPicture, shown);
         QCOMPARE(Indicator(), QString("IconeUntouch20x20"));
 
@@ -263,15 +278,22 @@ private slots:
 
         ModalScript script; // no message
         mw.ShowPicture(gone);
+        QVERIFY(testsupport::WaitShown());
         QVERIFY(script.done());
+        QVERIFY(testsupport::WaitShown());
         QVERIFY(mw.OriginalPict.isNull());
+        QVERIFY(testsupport::WaitShown());
         QCOMPARE(mw.ShownPicture, -1);
         const QImage placeholder = mw.MyCanvas->Backdrop();
         mw.EraseCanvas();
+        QVERIFY(testsupport::WaitShown());
         QCOMPARE(mw.MyCanvas->Backdrop(), placeholder);
+        QVERIFY(testsupport::WaitShown());
         QVERIFY(mw.LabelPictInfos->text().endsWith("]   " + ZuvadResize::StrPictureUnreadable));
+        QVERIFY(testsupport::WaitShown());
         QCOMPARE(mw.LabelPictInfos->toolTip(),
                  "[" + path + "]\n" + ZuvadResize::StrPictureUnreadable);
+        QVERIFY(testsupport::WaitShown());
         QVERIFY(!mw.LabelPictInfos->text().contains("shown.png"));
         // The indicator tells of the record asked for.
         QCOMPARE(Indicator(), QString("IconeTouch20x20"));
@@ -304,6 +326,7 @@ private slots:
         mw.MaxCanvasSize = budget;
         mw.ResetWithMaxCanvasSize(r.Tag);
         QCOMPARE(mw.ListPict->Cell(r.Tag, 3), mark);
+        QVERIFY(testsupport::WaitShown());
         QCOMPARE(QSize(r.CurCanvasWidth, r.CurCanvasHeight), canvas);
         // The crop rectangle becomes the whole canvas picture, its corner kept.
         QCOMPARE(QSize(r.ClipWidth, r.ClipHeight), canvas);
@@ -315,10 +338,14 @@ private slots:
         const int listed = int(Dizere::Pictures.size());
         mw.EraseCanvas();
         // The placeholder is landscape (4:3): its width is the budget, its height follows.
+        QVERIFY(testsupport::WaitShown());
         QCOMPARE(mw.MyCanvas->size(), QSize(Budget, Budget * 3 / 4));
+        QVERIFY(testsupport::WaitShown());
         QCOMPARE(mw.MyCanvas->pos(),
                  QPoint(AreaLeft + (AreaWidth - Budget) / 2, AreaTop + (AreaHeight - 450) / 2));
+        QVERIFY(testsupport::WaitShown());
         QCOMPARE(mw.BackDropPict.size(), mw.MyCanvas->size());
+        QVERIFY(testsupport::WaitShown());
         QCOMPARE(mw.MyCanvas->Backdrop().cacheKey(), mw.BackDropPict.cacheKey());
         QCOMPARE(int(Dizere::Pictures.size()), listed);
     }
@@ -367,6 +394,7 @@ private slots:
         Record(idx).Rotation = 90; // the size stays the file's
         MW& mw = MW::instance();
         mw.ShowPicture(idx);
+        QVERIFY(testsupport::WaitShown());
         const QString source = Dizere::Pictures[idx].SrcImageFolder;
         const FolderItem file(source);
         const QString line = mw.LabelPictInfos->text();
@@ -395,6 +423,7 @@ private slots:
             QVERIFY(source.startsWith(shown.left(cut)));
             QVERIFY(source.endsWith(shown.mid(cut + 1)));
         }
+        QVERIFY(testsupport::WaitShown());
         QVERIFY(QFontMetrics(mw.LabelPictInfos->font()).horizontalAdvance(line) <=
                 mw.LabelPictInfos->contentsRect().width());
     }
@@ -408,16 +437,20 @@ private slots:
         const int idx = testsupport::AddPictureFile(deep, "long path.png", Detailed(40, 30));
         QVERIFY(idx >= 0);
         mw.ShowPicture(idx);
+        QVERIFY(testsupport::WaitShown());
         const QString source = Dizere::Pictures[idx].SrcImageFolder;
+        QVERIFY(testsupport::WaitShown());
         QVERIFY(mw.LabelPictInfos->toolTip().startsWith("[" + source + "]\n"));
         const QString narrow = mw.LabelPictInfos->text();
         QVERIFY2(narrow.contains(QChar(0x2026)), qPrintable(narrow));
         QVERIFY(narrow.startsWith("[" + source.left(4)));
         QVERIFY(narrow.contains("long path.png]   "));
         const QFontMetrics fm(mw.LabelPictInfos->font());
+        QVERIFY(testsupport::WaitShown());
         QVERIFY(fm.horizontalAdvance(narrow) <= mw.LabelPictInfos->contentsRect().width());
         mw.LabelPictInfos->resize(fm.horizontalAdvance(mw.LabelPictInfos->toolTip()) + 40000,
                                   mw.LabelPictInfos->height());
+        QVERIFY(testsupport::WaitShown());
         QCOMPARE(mw.LabelPictInfos->text(), mw.LabelPictInfos->toolTip().replace('\n', "   "));
         mw.Dizere();
     }

@@ -152,11 +152,13 @@ private slots:
         mw.ListPict->SetListIndex(0);
         mw.LastRow = 0;
         mw.ShowPicture(index);
+        QVERIFY(testsupport::WaitShown());
         mw.NumberOfSelected();
         setLanguage(1);
         QVERIFY2(mw.STNbrPict->text().contains(ZuvadResize::StrNbrImages),
                  qPrintable(mw.STNbrPict->text()));
         QVERIFY(mw.STNbrPict->text().contains(" images(s)"));
+        QVERIFY(testsupport::WaitShown());
         QVERIFY2(mw.LabelPictInfos->text().contains(ZuvadResize::StrSize.trimmed()),
                  qPrintable(mw.LabelPictInfos->text()));
         QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString("Annuler"));

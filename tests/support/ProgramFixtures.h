@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QImage>
 #include <QStringList>
+#include <QTest>
 #include <QTimer>
 
 namespace testsupport {
@@ -22,6 +23,12 @@ inline bool StartProgram() {
     Startup::Start();
     MW::instance().TimerLaunch->stop();
     return script.done();
+}
+
+// Waits until the canvas shows the picture last asked for (its render runs on a worker); false
+// when it never comes.
+inline bool WaitShown() {
+    return QTest::qWaitFor([] { return !MW::instance().ScreenRenderPending(); }, 20000);
 }
 
 // The names of the list's rows, top to bottom.
