@@ -14,6 +14,7 @@
 #include <QWindow>
 #include <qpa/qwindowsysteminterface_p.h>
 
+#include <algorithm>
 #include <deque>
 #include <memory>
 
@@ -111,6 +112,11 @@ public:
     void EndYield() {
         m_yields.removeLast();
         if (!m_held.empty()) PostCheck();
+    }
+
+    bool CloseHeld() const {
+        return std::any_of(m_held.begin(), m_held.end(),
+                           [](const Held& held) { return held.event->type == System::Close; });
     }
 
     bool sendEvent(SystemEvent* e) override {
@@ -306,6 +312,10 @@ void QuestionAsked() {
     InputHold& hold = InputHold::instance();
     hold.Install();
     hold.Question();
+}
+
+bool CloseHeld() {
+    return InputHold::instance().CloseHeld();
 }
 
 HoldingInput::HoldingInput() {

@@ -23,6 +23,10 @@ void ViewChanged();
 // acted before brought it.
 void QuestionAsked();
 
+// True while a close box is among the input held: a long wait that yields can end early, so the
+// window closes when the user asks it to.
+bool CloseHeld();
+
 // Held for the lifetime of one yield: the user's input waits, unless a window that came up
 // during the yield (a question) is the one it goes to.
 class HoldingInput {
