@@ -15,6 +15,7 @@
 #include "mainwindow/MW.h"
 #include "mainwindow/Pictures.h"
 #include "output/Traitement.h"
+#include "platform/FileOps.h"
 #include "platform/Listbox.h"
 #include "platform/ModalScript.h"
 #include "platform/System.h"
@@ -24,12 +25,18 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <atomic>
+#include <memory>
 
 using namespace platform;
 using namespace heldinput;
@@ -304,6 +311,46 @@ private slots:
         QVERIFY(!QFile::exists(QDir(m_source.path()).filePath(first)));
         QVERIFY(QFile::exists(QDir(m_source.path()).filePath(second)));
         QCOMPARE(mw.NbrImages, 59);
+    }
+
+    // A folder read waits for each file however long it takes; the close box ends it there,
+    // and the window closes as asked, the file still not read (a network folder that never
+    // answers). Last: the program quits.
+    void closeBoxEndsAFolderReadThatWaits() {
+        QTemporaryDir folder;
+        QImage picture(20, 10, QImage::Format_RGB32);
+        picture.fill(Qt::gray);
+        for (const char* name : {"a.png", "b.png", "c.png"})
+            QVERIFY(picture.save(QDir(folder.path()).filePath(name)));
+        const QString stuck = QFileInfo(QDir(folder.path()).filePath("b.png")).absoluteFilePath();
+        const auto release = std::make_shared<QSemaphore>();
+        const auto inside = std::make_shared<std::atomic<bool>>(false);
+        platform::setReadHook([release, inside, stuck](const QString& path) {
+            if (QFileInfo(path).absoluteFilePath() != stuck) return;
+            *inside = true;
+            release->tryAcquire(1, 15000);
+            *inside = false;
+        });
+        const auto cleanup = qScopeGuard([release] {
+            platform::setReadHook(nullptr);
+            release->release();
+        });
+        MW& mw = MW::instance();
+        mw.SerieChanged = false; // the changes of the tests before are not asked about
+        QTimer closer;
+        closer.setInterval(5);
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (!*inside) return;
+            QueueCloseBox(&mw);
+            closer.stop();
+        });
+        closer.start();
+        ModalScript script;
+        script.expectFolder(folder.path());
+        mw.DoSelectSourceFolder();
+        QVERIFY(*inside); // left while the file is still being read
+        QVERIFY(script.done());
+        QTRY_COMPARE(m_quits, 1);
     }
 };
 
