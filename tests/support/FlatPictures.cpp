@@ -1,5 +1,7 @@
 #include "support/FlatPictures.h"
 
+#include "platform/PictureFile.h"
+
 #include <QBuffer>
 #include <QImage>
 #include <QImageWriter>
@@ -95,6 +97,7 @@ QByteArray GreyJpeg(QSize size, bool arithmetic, int quality) {
 } // namespace
 
 QList<FlatPicture> FlatPictures() {
+    platform::InitPictureReading(); // starts GraphicsMagick
     QList<FlatPicture> pictures;
     {
         // A poster of four colours.
