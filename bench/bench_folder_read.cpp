@@ -123,6 +123,7 @@ int main(int argc, char** argv) {
     qint64 bytes = 0;
     for (const QString& path : paths)
         bytes += QFileInfo(path).size();
+    ::sync();
     std::printf("%d JPEG files of %dx%d, quality 90, %.1f MB each on average, made in %.1f s\n",
                 count, kWidth, kHeight, bytes / 1e6 / count, timer.elapsed() / 1000.0);
 
@@ -158,6 +159,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "could not write the progressive copies\n");
         return 1;
     }
+    // The copies on the disk before they are timed: a write-back still going on slows every read.
+    ::sync();
     const Timing probeP = TimeEach(progressive, count, [](const platform::FolderItem& item) {
         return platform::ProbePicture(item).ok;
     });

@@ -2,6 +2,7 @@
 
 #include "app/BundlePictures.h"
 #include "app/EditNum.h"
+#include "app/PreferencesWriter.h"
 #include "app/ZuvadBasic.h"
 #include "app/ZuvadResize.h"
 #include "mainwindow/MW.h"
@@ -32,6 +33,18 @@ App& App::instance() {
 }
 bool App::exists() {
     return theApp != nullptr;
+}
+
+App::~App() = default;
+
+void App::SetPreferencesLocation() {
+    PreferencesFileName = "MacPrefsLumivane.txt";
+    // The folder is made by the reading, once there are texts to say why it cannot be. With no
+    // home folder known there is no place for the preferences: never the file system's root.
+    const QString folder = platform::PreferencesFolderPath();
+    PrefsFolder = folder.isEmpty() ? platform::FolderItem() : platform::FolderItem(folder + "Corvelle");
+    PrefFile = PrefsFolder.isNull() ? QString()
+                                    : PreferencesFilePath(PrefsFolder, PreferencesFileName);
 }
 
 void App::Constructor() {}
@@ -68,10 +81,7 @@ void App::Event_Open() {
     mw.setGeometry(20, area.top() + WindowBarHeight, area.width() - 40, area.height() - 30);
 
     // 4. Preferences location.
-    PreferencesFileName = "MacPrefsLumivane.txt";
-    PrefsFolder = platform::FolderItem(platform::PreferencesFolderPath() + "Corvelle");
-    if (!PrefsFolder.Exists()) PrefsFolder.CreateAsFolder();
-    PrefFile = PreferencesFilePath(PrefsFolder, PreferencesFileName);
+    SetPreferencesLocation();
 
     // 5. Defaults of the persisted settings.
     PrefVersion = 4;
@@ -182,6 +192,8 @@ bool App::DoClose() {
             Tools::instance().hide();
             Tools::instance().close();
         }
+        // The last preferences asked for reach the disk before the program ends.
+        WaitForPreferences();
         m_quitting = true;
         platform::Quit();
         m_quitting = false;

@@ -2,12 +2,14 @@
 // file's location, the printer facts, the machine's address, and the start-up and quit steps.
 #pragma once
 
+#include "platform/FileOps.h"
 #include "platform/FolderItem.h"
 
 #include <QObject>
 #include <QString>
 #include <memory>
 
+class PreferencesWriter;
 class QPageSetupDialog;
 class QPrinter;
 
@@ -18,6 +20,7 @@ public:
     static bool exists();
     // Creates the application object; the start routine calls it once.
     static App& NewAppInstance();
+    ~App() override;
 
     QString PreferencesFileName;
     int PrefVersion = 0;
@@ -50,10 +53,23 @@ public:
     void Event_Open();
     bool Event_CancelClose();
 
+    // The preferences folder and file: none when no home folder is known.
+    void SetPreferencesLocation();
     void ReadPreferences();
+    // Hands the preferences file's new content to its writer and returns at once; a failure is
+    // told later, on the window's thread. False when there is no place to write it.
     bool WritePreferences();
-    // Writes the preferences file whole; false (with f's error) when it could not.
-    bool WritePreferencesFile(platform::FolderItem& f);
+    // Waits until the last preferences asked for are written, and tells a failure: at the end of
+    // the program nothing is lost.
+    void WaitForPreferences();
+    // The 24 lines of the preferences file from the settings in force.
+    QByteArray PreferencesContent() const;
+    // The report of a write of the preferences file, or of the making of its folder (path is
+    // then the folder's).
+    void PreferencesWritten(const QString& path, const platform::FileResult& result);
+    // The system's error last told about the preferences file, 0 once a write succeeded: one
+    // cause gives one box, not one at every write.
+    int PrefsErrorTold = 0;
     bool CheckFileError(const platform::FolderItem& f);
     // The report of a failed write of the named file, by the file's last error code and the
     // system's error (errno) behind it: a full disk is said so; a code of no message of its own
@@ -100,6 +116,8 @@ public:
 
 private:
     App() = default;
+    PreferencesWriter& preferencesWriter();
+    std::unique_ptr<PreferencesWriter> m_prefsWriter;
     // True while the quit itself runs, from the answer to the end of the event loop.
     bool m_quitting = false;
     // Quit was chosen during a save run: the run stops, and its end brings the quit again.

@@ -2,6 +2,7 @@
 // when it cannot be opened there, from the maker's web site.
 #include "app/App.h"
 
+#include "app/Boxes.h"
 #include "app/ZuvadBasic.h"
 #include "platform/Modal.h"
 #include "platform/System.h"
@@ -15,7 +16,7 @@ void App::DoHelp() {
                          ZuvadBasic::HelpFileName;
     const bool opened = QFileInfo(path).isFile() && platform::OpenUrl(QUrl::fromLocalFile(path));
     if (opened) return;
-    platform::MsgBox(ZuvadBasic::UnableToOpenFile + ZuvadBasic::HelpFileName + "." + "\n" +
-                     ZuvadBasic::LookFileOnTheWeb);
+    ZuvadBasic::WarningBox(ZuvadBasic::UnableToOpenFile + ZuvadBasic::HelpFileName + "." + "\n" +
+                           ZuvadBasic::LookFileOnTheWeb);
     platform::OpenUrl(QUrl(ZuvadBasic::URLHelpFileName));
 }

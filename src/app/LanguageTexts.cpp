@@ -52,6 +52,7 @@ const LanguageText generalTextsTable[] = {
      "     Date de modification: 26 janvier 2011\n"
      "     Date de création       : 1er avril 2008"},
     {&Warning, "Warning", "Attention"},
+    {&Information, "Information", "Information"},
     {&LastWarningBeforeLiving, "Do you want to save your changes ?",
      "Voulez-vous enregistrer vos modifications ?"},
     {&StrOk, "Ok", "Ok"},
@@ -70,6 +71,14 @@ const LanguageText generalTextsTable[] = {
     {&StrDiskFull, "Disk full", "Disque plein"},
     {&StrPrefsNotStored, "The preferences cannot be stored: this is not a folder: ",
      "Les préférences ne peuvent pas être enregistrées : ceci n'est pas un dossier : "},
+    {&StrPrefsFolderNotMade, "The preferences folder cannot be made: ",
+     "Le dossier des préférences ne peut pas être créé : "},
+    {&StrPrefsNoHome, "The preferences cannot be stored: no home folder is known for this user.",
+     "Les préférences ne peuvent pas être enregistrées : aucun dossier personnel n'est connu "
+     "pour cet utilisateur."},
+    {&StrFileAccessDenied, "Access denied: adjust the access rights of this file.",
+     "Accès non autorisé : ajustez les droits d'accès de ce fichier."},
+    {&StrIsAFolder, "A folder has this name.", "Un dossier porte ce nom."},
     {&UnKnownError, "Unknown error I/O ", "Erreur inconnue E/S "},
     {&ReadFileError, "Read error.", "Erreur de lecture."},
     {&WriteFileError, "Write error.", "Erreur d'écriture."},

@@ -2,6 +2,7 @@
 // written whole at a few fixed moments.
 #include "app/App.h"
 
+#include "app/PreferencesWriter.h"
 #include "app/TextLines.h"
 #include "app/ZuvadBasic.h"
 #include "mainwindow/MW.h"
@@ -9,27 +10,40 @@
 #include "platform/Format.h"
 #include "platform/Modal.h"
 #include "platform/System.h"
+#include "prefs/PrefsDlg.h"
 #include "prefs/SparkleModule.h"
 
 #include <QDir>
 
 #include <cerrno>
+#include <cmath>
+#include <optional>
 
 namespace {
 
 // The file has 24 short lines; anything past this is not ours to read.
 constexpr qint64 MaxPreferencesBytes = 64 * 1024;
 
-int wholeNumber(const QString& line) {
-    return platform::ToInt32(platform::CDbl(line.trimmed()));
+// A whole number, or none for a line that is no number or has a fraction: a value edited by hand
+// that the program never writes is taken as the default, not guessed at.
+std::optional<int> wholeNumber(const QString& line) {
+    const double value = platform::CDbl(line.trimmed());
+    if (!std::isfinite(value) || value != std::trunc(value)) return std::nullopt;
+    return platform::ToInt32(value);
 }
 
-QColor colourFrom(TextInputLines& in) {
-    // Components outside 0 to 255 are brought into range rather than wrapped.
-    const int r = std::clamp(wholeNumber(in.ReadLine()), 0, 255);
-    const int g = std::clamp(wholeNumber(in.ReadLine()), 0, 255);
-    const int b = std::clamp(wholeNumber(in.ReadLine()), 0, 255);
-    return QColor(r, g, b);
+// line's number when it lies in [low, high], else fallback.
+int numberIn(const QString& line, int low, int high, int fallback) {
+    const std::optional<int> n = wholeNumber(line);
+    return n && *n >= low && *n <= high ? *n : fallback;
+}
+
+// Three components, each 0 to 255; a colour with one outside is not the user's: the default.
+QColor colourFrom(TextInputLines& in, const QColor& fallback) {
+    const int r = numberIn(in.ReadLine(), 0, 255, -1);
+    const int g = numberIn(in.ReadLine(), 0, 255, -1);
+    const int b = numberIn(in.ReadLine(), 0, 255, -1);
+    return r < 0 || g < 0 || b < 0 ? fallback : QColor(r, g, b);
 }
 
 void writeColour(TextOutputLines& out, const QColor& c) {
@@ -54,10 +68,57 @@ void warn(const QString& text) {
     platform::MsgBox(text, platform::MsgCautionOk, ZuvadBasic::Warning + " !");
 }
 
+// Why a file could not be read, in the program's words.
+QString readCause(int error) {
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        return ZuvadBasic::StrFileAccessDenied;
+    case EISDIR:
+        return ZuvadBasic::StrIsAFolder;
+    default:
+        return ZuvadBasic::UnKnownError + " (" + QString::number(error) + ").";
+    }
+}
+
+// The defaults of the settings the file holds, as the start-up sets them.
+constexpr double DefaultLength = 109.0;
+const QColor DefaultTextColor(0xFF, 0xFF, 0xFF);
+const QColor DefaultWindowColor(0x32, 0x19, 0x00);
+
 } // namespace
+
+PreferencesWriter& App::preferencesWriter() {
+    if (!m_prefsWriter)
+        m_prefsWriter = std::make_unique<PreferencesWriter>(
+            [this](const QString& path, const platform::FileResult& result, bool succeededBefore) {
+                if (succeededBefore) PrefsErrorTold = 0;
+                PreferencesWritten(path, result);
+            });
+    return *m_prefsWriter;
+}
+
+void App::WaitForPreferences() {
+    if (m_prefsWriter) m_prefsWriter->WaitForAll();
+}
 
 void App::ReadPreferences() {
     MW& mw = MW::instance();
+    // A write still on its way is the file's real content.
+    WaitForPreferences();
+    if (PrefsFolder.isNull()) {
+        warn(ZuvadBasic::StrPrefsNoHome);
+        return;
+    }
+    // The folder is made here, once the texts are there to say why it cannot be. Without it
+    // nothing can be read or written: the settings in force stay, and the user is told once.
+    if (!PrefsFolder.isNull() && !PrefsFolder.Directory()) {
+        const platform::FileResult made = platform::MakeFolder(PrefsFolder.NativePath());
+        if (!made) {
+            PreferencesWritten(PrefsFolder.NativePath(), made);
+            return;
+        }
+    }
     platform::FolderItem f(PrefFile);
     if (f.LastErrorCode() != 0 || !f.Exists()) {
         WritePreferences();
@@ -67,26 +128,32 @@ void App::ReadPreferences() {
     const platform::FileResult read =
         platform::ReadFileWhole(f.NativePath(), content, MaxPreferencesBytes);
     if (!read) {
-        // One box, naming the file. It is then written anew; where that is refused too, the
-        // user has been told about this file already.
-        warn(f.NativePath() + ". " + ZuvadBasic::ReadFileError);
-        WritePreferencesFile(f);
+        // One box, naming the file and why. It is then written anew; where that is refused for
+        // the same reason, the user has been told about this file already.
+        warn(f.NativePath() + ". " + ZuvadBasic::ReadFileError + " " + readCause(read.error));
+        PrefsErrorTold = read.error;
+        WritePreferences();
         return;
     }
     TextInputLines in;
     in.lines = QString::fromUtf8(content).split('\n');
 
+    // Each value is taken only within what the program itself writes; one edited by hand beyond
+    // that is the default, and the next write puts the default in the file.
     in.ReadLine();
-    const int v = wholeNumber(in.ReadLine());
+    const int v = wholeNumber(in.ReadLine()).value_or(0);
     if (v > 0) {
         in.ReadLine();
-        Longueur = platform::CDbl(in.ReadLine().trimmed());
+        const double length = platform::CDbl(in.ReadLine().trimmed());
+        Longueur = std::isfinite(length) && length > 0 && length <= PrefsDlg::MaxLength
+                       ? length
+                       : DefaultLength;
         in.ReadLine();
-        Unit = wholeNumber(in.ReadLine());
+        Unit = numberIn(in.ReadLine(), 0, 1, 0);
         in.ReadLine();
-        ZuvadBasic::Langage = wholeNumber(in.ReadLine());
+        ZuvadBasic::Langage = numberIn(in.ReadLine(), 0, 1, 0);
         in.ReadLine();
-        Orientation = wholeNumber(in.ReadLine());
+        Orientation = numberIn(in.ReadLine(), 1, 2, 1);
     }
     if (v > 1) {
         in.ReadLine();
@@ -99,9 +166,9 @@ void App::ReadPreferences() {
     if (v > 2) SparkleModule::ReadCheckStartPrefs(in);
     if (v > 3) {
         in.ReadLine();
-        mw.TextColor = colourFrom(in);
+        mw.TextColor = colourFrom(in, DefaultTextColor);
         mw.WinHasBackColor = in.ReadLine() == "true";
-        mw.WindowColor = colourFrom(in);
+        mw.WindowColor = colourFrom(in, DefaultWindowColor);
     }
     mw.SetBackColor(mw.WindowColor);
     mw.SetHasBackColor(mw.WinHasBackColor);
@@ -109,13 +176,13 @@ void App::ReadPreferences() {
 }
 
 bool App::WritePreferences() {
-    platform::FolderItem f(PrefFile);
-    if (WritePreferencesFile(f)) return true;
-    CheckFileError(f);
-    return false;
+    if (PrefFile.isEmpty()) return false; // no place for them, and the user was told
+    // The folder may be gone since the start: made again by the writer, before the file.
+    preferencesWriter().Write(PrefFile, PreferencesContent(), PrefsFolder.NativePath());
+    return true;
 }
 
-bool App::WritePreferencesFile(platform::FolderItem& f) {
+QByteArray App::PreferencesContent() const {
     const MW& mw = MW::instance();
     TextOutputLines out;
     out.WriteLine("PrefsVersion");
@@ -137,10 +204,43 @@ bool App::WritePreferencesFile(platform::FolderItem& f) {
     writeColour(out, mw.TextColor);
     out.WriteLine(mw.WinHasBackColor ? "true" : "false");
     writeColour(out, mw.WindowColor);
+    return out.lines.join('\n').append('\n').toUtf8();
+}
 
-    // Written whole or not at all (on the disk before it replaces the old file); a failed write
-    // is never taken for success.
-    return f.WriteWhole(out.lines.join('\n').append('\n').toUtf8());
+void App::PreferencesWritten(const QString& path, const platform::FileResult& result) {
+    if (result) {
+        PrefsErrorTold = 0;
+        return;
+    }
+    // Told once, until a write succeeds again: a refused file must not bring a box at every
+    // folder chosen.
+    if (result.error == PrefsErrorTold) return;
+    PrefsErrorTold = result.error;
+    const QString folder = PrefsFolder.NativePath();
+    if (path == folder) {
+        // The folder could not be made: it is named, with the reason.
+        if (result.error == ENOTDIR || result.error == EEXIST) {
+            warn(ZuvadBasic::StrPrefsNotStored + folder);
+            return;
+        }
+        QString cause;
+        if (result.error == EACCES || result.error == EPERM || result.error == EROFS)
+            cause = ZuvadBasic::StrAccessDenied +
+                    platform::FolderItem(folder).Parent().AbsolutePath();
+        else if (result.error == ENOSPC || result.error == EDQUOT)
+            cause = ZuvadBasic::StrDiskFull;
+        else
+            cause = ZuvadBasic::UnKnownError + " (" + QString::number(result.error) + ").";
+        warn(ZuvadBasic::StrPrefsFolderNotMade + folder + "\n" + cause);
+        return;
+    }
+    if (PrefsFolder.Exists() && !PrefsFolder.Directory()) {
+        // A file where the preferences folder should be: nothing can be stored until it is moved.
+        warn(ZuvadBasic::StrPrefsNotStored + folder);
+        return;
+    }
+    warn(FileErrorMessage(platform::FolderItem(path).Name(),
+                          platform::FolderItem::ErrorCodeFor(result.error, true), result.error));
 }
 
 QString App::PreferencesFilePath(const platform::FolderItem& folder, const QString& name) {
@@ -150,11 +250,7 @@ QString App::PreferencesFilePath(const platform::FolderItem& folder, const QStri
 bool App::CheckFileError(const platform::FolderItem& f) {
     const int code = f.LastErrorCode();
     if (code == 0) return true;
-    // A file where the preferences folder should be: nothing can be stored until it is moved.
-    if (PrefsFolder.Exists() && !PrefsFolder.Directory())
-        warn(ZuvadBasic::StrPrefsNotStored + PrefsFolder.NativePath());
-    else
-        warn(FileErrorMessage(f.Name(), code, f.LastSystemError()));
+    warn(FileErrorMessage(f.Name(), code, f.LastSystemError()));
     return false;
 }
 

@@ -26,6 +26,8 @@ int RunProgram() {
     const int code = QApplication::exec();
     // No worker outlives the window: a run cut short by the end is stopped and waited for.
     MW::instance().EnregistreImages->Shutdown();
+    // Nor a preferences write: the last one asked for is on the disk before the program ends.
+    App::instance().WaitForPreferences();
     return code;
 }
 

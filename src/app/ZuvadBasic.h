@@ -52,6 +52,8 @@ inline QString UnableToOpenFile;
 inline QString LookFileOnTheWeb;
 
 inline QString Warning;
+// Title word of the boxes that only inform.
+inline QString Information;
 inline QString LastWarningBeforeLiving;
 inline QString StrOk;
 inline QString StrCancel;
@@ -70,6 +72,10 @@ inline QString UnKnownError;
 inline QString StrDiskFull;
 // The preferences folder is a file: followed by its path.
 inline QString StrPrefsNotStored;
+inline QString StrPrefsFolderNotMade;
+inline QString StrPrefsNoHome;
+inline QString StrFileAccessDenied;
+inline QString StrIsAFolder;
 inline QString ReadFileError;
 inline QString WriteFileError;
 

@@ -81,6 +81,9 @@ inline QString StrPictureUnreadable;
 // Why a picture of a save run was not saved, after its name in the end report.
 inline QString StrReasonUnreadable;
 inline QString StrReasonListedFile;
+inline QString StrReasonStillWriting;
+inline QString StrWrittenAfterAll;
+inline QString StrStopping;
 inline QString StrNotDeleted;
 inline QString StrChangeCreationDate;
 inline QString StrChangeModifDate;

@@ -1,5 +1,6 @@
 #include "controls/CEditNum.h"
 
+#include "app/Boxes.h"
 #include "app/ZuvadBasic.h"
 #include "controls/ControlFonts.h"
 #include "platform/Format.h"
@@ -262,7 +263,7 @@ void CEditNum::Warn(bool belowMinimum, double v, double limit, bool real) {
     auto write = [real](double x) {
         return real ? platform::Format(x, "-#.000000e") : QString::number(platform::ToInt32(x));
     };
-    platform::MsgBox(before + write(v) + after + write(limit) + ")");
+    ZuvadBasic::WarningBox(before + write(v) + after + write(limit) + ")");
     ControlFonts::SetTextColor(m_ef, QColor(255, 0, 0));
     m_warningFired = true;
 }

@@ -3,6 +3,7 @@
 // shows the birth time without a way to change it, and only the modification date is written.
 #include "mainwindow/MW.h"
 
+#include "app/Boxes.h"
 #include "app/ZuvadResize.h"
 #include "dates/DateFields.h"
 #include "dates/WChangeDate.h"
@@ -18,7 +19,7 @@ void MW::ChangesDates() {
     if (index < 0 || index >= Dizere::Pictures.size()) return;
     platform::FolderItem file(Dizere::Pictures[index].SrcImageFolder);
     if (!file.Exists()) {
-        platform::MsgBox(ZuvadResize::StrPictureIsGone);
+        ZuvadBasic::WarningBox(ZuvadResize::StrPictureIsGone);
         return;
     }
 
@@ -37,7 +38,7 @@ void MW::ChangesDates() {
     if (platform::FolderItem::CanSetCreationDate() && window.IciDateCreation.isValid() &&
         DateFields::TotalSeconds(window.IciDateModification) <
             DateFields::TotalSeconds(window.IciDateCreation)) {
-        platform::MsgBox(ZuvadResize::StrBadDate);
+        ZuvadBasic::WarningBox(ZuvadResize::StrBadDate);
         BuildPictList();
         return;
     }
@@ -46,12 +47,12 @@ void MW::ChangesDates() {
     if (!file.SetModificationDate(wanted)) {
         QString reason = file.AbsolutePath();
         if (!file.LastErrorReason().isEmpty()) reason += "\n" + file.LastErrorReason();
-        platform::MsgBox(ZuvadResize::StrModifDateNotWritten + "\n" + reason);
+        ZuvadBasic::WarningBox(ZuvadResize::StrModifDateNotWritten + "\n" + reason);
     } else if (const QDateTime kept = file.ModificationDate();
                kept.toMSecsSinceEpoch() != wanted.toMSecsSinceEpoch()) {
         // A file system may round the date or hold no date past its range, without an error.
-        platform::MsgBox(ZuvadResize::StrModifDateNotKept + "\n" +
-                         WChangeDate::DateAndTimeText(kept) + "\n" + file.AbsolutePath());
+        ZuvadBasic::WarningBox(ZuvadResize::StrModifDateNotKept + "\n" +
+                               WChangeDate::DateAndTimeText(kept) + "\n" + file.AbsolutePath());
     }
 
     platform::TickWait(1);

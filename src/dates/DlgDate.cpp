@@ -219,45 +219,69 @@ void DlgDate::UpdatePaste() {
                                                         : "IconPasteDisabled28x28");
 }
 
+// The steppers never go into the years the year prompt refuses: from outside those years (a file
+// dated 1901) a step toward them lands on the nearest accepted month, a step away does nothing.
+namespace {
+
+// The year stepper keeps the month; the month stepper lands on the first or last accepted month.
+QDateTime HeldToAcceptedYears(const QDateTime& from, const QDateTime& to, bool keepMonth) {
+    const int year = to.date().year();
+    if (year >= DateFields::FirstYear && year <= DateFields::LastYear) return to;
+    if (year < DateFields::FirstYear && to > from) {
+        const QDateTime first = DateFields::WithYear(from, DateFields::FirstYear);
+        return keepMonth ? first : DateFields::WithMonth(first, 1);
+    }
+    if (year > DateFields::LastYear && to < from) {
+        const QDateTime last = DateFields::WithYear(from, DateFields::LastYear);
+        return keepMonth ? last : DateFields::WithMonth(last, 12);
+    }
+    return from;
+}
+
+} // namespace
+
 void DlgDate::BBPlusMonth_Action() {
     QDateTime& d = TCalendar1->MyDate;
+    const QDateTime from = d;
     const int m = d.date().month();
-    if (m + 1 > 12 && d.date().year() + 1 > DateFields::LastYear) return;
+    QDateTime to = d;
     if (m + 1 > 12) {
-        d = DateFields::WithMonth(d, 1);
-        d = DateFields::WithYear(d, d.date().year() + 1);
+        to = DateFields::WithMonth(to, 1);
+        to = DateFields::WithYear(to, to.date().year() + 1);
     } else {
-        d = DateFields::WithMonth(d, m + 1);
+        to = DateFields::WithMonth(to, m + 1);
     }
-    DoUpdateDate();
+    d = HeldToAcceptedYears(from, to, false);
+    if (d != from) DoUpdateDate();
 }
 
 void DlgDate::BBMoinsMonth_Action() {
     QDateTime& d = TCalendar1->MyDate;
+    const QDateTime from = d;
     const int m = d.date().month();
-    if (m - 1 < 1 && d.date().year() - 1 < DateFields::FirstYear) return;
+    QDateTime to = d;
     if (m - 1 < 1) {
-        d = DateFields::WithMonth(d, 12);
-        d = DateFields::WithYear(d, d.date().year() - 1);
+        to = DateFields::WithMonth(to, 12);
+        to = DateFields::WithYear(to, to.date().year() - 1);
     } else {
-        d = DateFields::WithMonth(d, m - 1);
+        to = DateFields::WithMonth(to, m - 1);
     }
-    DoUpdateDate();
+    d = HeldToAcceptedYears(from, to, false);
+    if (d != from) DoUpdateDate();
 }
 
-// The steppers stop at the years the year prompt accepts.
 void DlgDate::BBPlusYear_Action() {
     QDateTime& d = TCalendar1->MyDate;
-    if (d.date().year() + 1 > DateFields::LastYear) return;
-    d = DateFields::WithYear(d, d.date().year() + 1);
-    DoUpdateDate();
+    const QDateTime from = d;
+    d = HeldToAcceptedYears(from, DateFields::WithYear(d, d.date().year() + 1), true);
+    if (d != from) DoUpdateDate();
 }
 
 void DlgDate::BBMoinsYear_Action() {
     QDateTime& d = TCalendar1->MyDate;
-    if (d.date().year() - 1 < DateFields::FirstYear) return;
-    d = DateFields::WithYear(d, d.date().year() - 1);
-    DoUpdateDate();
+    const QDateTime from = d;
+    d = HeldToAcceptedYears(from, DateFields::WithYear(d, d.date().year() - 1), true);
+    if (d != from) DoUpdateDate();
 }
 
 void DlgDate::STMonth_MouseEnter() {

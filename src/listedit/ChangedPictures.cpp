@@ -1,6 +1,7 @@
 // Making the batch exactly the pictures with pending transforms, and going to the first of them.
 #include "mainwindow/MW.h"
 
+#include "app/Boxes.h"
 #include "app/ZuvadResize.h"
 #include "mainwindow/Pictures.h"
 #include "platform/Canvas.h"
@@ -37,7 +38,7 @@ void MW::GetListModified(bool report) {
     int count = 0;
     const int firstRow = SelectModified(count);
     if (firstRow < 0) {
-        if (report) platform::MsgBox(ZuvadResize::StrNoPictChanged);
+        if (report) ZuvadBasic::NoteBox(ZuvadResize::StrNoPictChanged);
         return;
     }
     ListPict->SetSelected(LastRow, false);
@@ -51,5 +52,5 @@ void MW::GetListModified(bool report) {
     MyCanvas->SetBackdrop(background);
     ShowPicture(index);
 
-    if (report) platform::MsgBox(QString::number(count) + " pictures are changed");
+    if (report) ZuvadBasic::NoteBox(QString::number(count) + " pictures are changed");
 }

@@ -3,6 +3,7 @@
 // at the end, with the last row visited current.
 #include "mainwindow/MW.h"
 
+#include "app/Boxes.h"
 #include "app/SharedFunctions.h"
 #include "app/ZuvadResize.h"
 #include "listedit/FileRenaming.h"
@@ -68,9 +69,9 @@ RowEnd AskRow(MW& mw, int i, int offset) {
             mw.ListPict->SetCell(mw.LastRow, 1, image.ImageData.NewName);
             return RowEnd::Done;
         }
-        platform::MsgBox(outcome.errorCode == platform::FolderItem::InvalidName
-                             ? ZuvadResize::StrWrongName
-                             : ZuvadResize::StrNoWritePermissions);
+        ZuvadBasic::WarningBox(outcome.errorCode == platform::FolderItem::InvalidName
+                                   ? ZuvadResize::StrWrongName
+                                   : ZuvadResize::StrNoWritePermissions);
     }
 }
 
@@ -101,7 +102,7 @@ void MW::RenameAllRows() {
         if (ListPict->CellCheck(i, 0)) {
             const RowEnd end = AskRow(*this, i, offset);
             if (end == RowEnd::Broken) {
-                platform::MsgBox(QString::fromUtf8("Une erreur s'est produite..."));
+                ZuvadBasic::WarningBox(QString::fromUtf8("Une erreur s'est produite..."));
                 return;
             }
             if (end == RowEnd::Cancelled) break;

@@ -3,6 +3,7 @@
 // picture stays current at the height its row had, and every check mark is kept.
 #include "mainwindow/MW.h"
 
+#include "app/Boxes.h"
 #include "app/SharedFunctions.h"
 #include "app/ZuvadResize.h"
 #include "listedit/FileRenaming.h"
@@ -29,7 +30,7 @@ void MW::RenameThisRow() {
     platform::FolderItem file(Dizere::Pictures[idx].SrcImageFolder);
     if (file.isNull()) return;
     if (!file.Exists()) {
-        platform::MsgBox(ZuvadResize::StrPictureIsGone);
+        ZuvadBasic::WarningBox(ZuvadResize::StrPictureIsGone);
         return;
     }
 
@@ -73,9 +74,9 @@ void MW::RenameThisRow() {
         }
         if (!outcome.renamed && !fullName.isEmpty()) {
             if (outcome.errorCode == platform::FolderItem::InvalidName)
-                platform::MsgBox(ZuvadResize::StrWrongName + " (" + fullName + ").");
+                ZuvadBasic::WarningBox(ZuvadResize::StrWrongName + " (" + fullName + ").");
             else
-                platform::MsgBox(ZuvadResize::StrNoWritePermissions);
+                ZuvadBasic::WarningBox(ZuvadResize::StrNoWritePermissions);
         }
     }
     ShowPictData(idx, file);

@@ -3,6 +3,7 @@
 #include "mainwindow/MW.h"
 
 #include "app/App.h"
+#include "app/Boxes.h"
 #include "app/ZuvadResize.h"
 #include "output/Traitement.h"
 #include "platform/ItemIdentity.h"
@@ -33,11 +34,11 @@ void MW::PBSelectTargetFolder_Action() {
     // would offer to replace the originals with its copies.
     if (!InitialFolder.isNull() &&
         platform::SameItem(folder.NativePath(), InitialFolder.NativePath())) {
-        platform::MsgBox(ZuvadResize::StrSourceAndTargetShouldBeDifferent);
+        ZuvadBasic::WarningBox(ZuvadResize::StrSourceAndTargetShouldBeDifferent);
         return;
     }
     DestinationFolder = folder;
-    App::instance().WritePreferences();
+    // The run's start writes the preferences, with this folder: once, not twice.
     LBTargetDir->setText(ZuvadResize::StrTargetDir + folder.Name());
     SaveRunOrder order;
     order.folder = folder;

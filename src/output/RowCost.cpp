@@ -11,10 +11,30 @@ namespace output {
 
 namespace {
 
+// A decoded or drawn pixel, as the road holds it (32-bit RGB).
 constexpr qint64 BytesPerPixel = 4;
+// A JPEG's bytes a pixel: the file read (a camera's photo takes under one byte a pixel) or the
+// one written at quality 100 with full colour (up to two for a grainy camera photo).
+constexpr double EncodedBytesPerPixel = 2.0;
+
+// What the decoder and the encoder hold for themselves, with the rounding of large pages.
+constexpr qint64 WorkBytes = 8 << 20;
 
 qint64 Area(QSize size) {
     return size.isEmpty() ? 0 : qint64(size.width()) * size.height();
+}
+
+qint64 Encoded(qint64 pixels) {
+    return qint64(double(pixels) * EncodedBytesPerPixel);
+}
+
+// The pictures a changed picture's steps make, each a copy of the one before: the drawing at
+// another size, the turn, the mirrors, each effect and each pass of blur or sharpen.
+int Steps(const Photographie& rec, bool redrawn) {
+    return int(redrawn) + int(rec.Rotation % 360 != 0) + int(rec.FlipHor) + int(rec.FlipVer) +
+           int(rec.BrigthNess != 0) + int(rec.Contrast != 0) + std::max(0, rec.BlurrHits) +
+           std::max(0, rec.SharperHits) + int(rec.BlackAndWhite) + int(rec.Invert) +
+           int(rec.Sepia);
 }
 
 } // namespace
@@ -27,15 +47,23 @@ qint64 RowCost(const SaveRowInput& in) {
     const qint64 drawn = std::max(Area(base), Area(turned));
     const bool reducedRoad = !in.fullSize && rec.BlurrHits <= 0 && rec.SharperHits <= 0;
     if (!reducedRoad) {
-        // The decoded picture, the drawn one and its turned copy, and the encoder's output.
-        return BytesPerPixel * (Area(whole) + 2 * drawn) + 3 * drawn;
+        // The file's bytes beside its decode; then the decoded picture kept while each step makes
+        // a copy of the one before (two at a time); last the picture beside its encoded copy.
+        const qint64 decoded = BytesPerPixel * Area(whole);
+        const int steps = Steps(rec, base != whole);
+        const qint64 read = decoded + Encoded(Area(whole));
+        const qint64 drawing = decoded + BytesPerPixel * drawn * std::min(2, steps);
+        const qint64 encoding = BytesPerPixel * drawn + Encoded(drawn);
+        return WorkBytes + std::max({read, drawing, encoding});
     }
-    // Decoded at a reduced scale no smaller than twice the contact size, an eighth at the least.
+    // Decoded at a reduced scale no smaller than twice the contact size, an eighth at the least,
+    // the file read beside it; then the contact size's steps and its encoded copy.
     const QSize contact = ContactSize(turned, in.printSize);
     const double share = drawn > 0 ? std::clamp(4.0 * double(Area(contact)) / double(drawn),
                                                 1.0 / 64.0, 1.0)
                                    : 1.0;
-    return BytesPerPixel * (qint64(double(Area(whole)) * share) + 3 * Area(contact));
+    return WorkBytes + BytesPerPixel * (qint64(double(Area(whole)) * share) + 3 * Area(contact)) +
+           Encoded(Area(whole));
 }
 
 } // namespace output

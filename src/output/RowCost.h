@@ -10,7 +10,8 @@
 
 namespace output {
 
-// The bytes the row's decoded, drawn, turned and encoded pictures may hold at the same time.
+// The bytes the row's road holds at its peak: the decoded picture and the encoded one for an
+// unchanged picture at full size, beside them the drawn and turned copies of a changed one.
 qint64 RowCost(const SaveRowInput& in);
 
 } // namespace output

@@ -62,12 +62,17 @@ QImage RenderContactReduced(const SaveRowInput& in, bool& failed, QString& readE
                         Part(whole.height(), double(working.height()) / base.height()));
 
     platform::ReducedPicture opened =
-        platform::OpenAsPictureAtLeast(platform::FolderItem(in.path), minimum);
+        platform::OpenAsPictureAtLeast(platform::FolderItem(in.path), minimum, in.cancel);
     if (opened.picture.isNull()) {
         failed = true;
         readError = opened.error;
         return {};
     }
+    const auto cancelled = [&] {
+        if (in.cancel && in.cancel->load()) failed = true;
+        return failed;
+    };
+    if (cancelled()) return {};
     // A file changed since the folder was read: the record's part of it is the full road's
     // business.
     if (opened.whole != whole) return {};
@@ -77,8 +82,10 @@ QImage RenderContactReduced(const SaveRowInput& in, bool& failed, QString& readE
 
     if (rec.Rotation % 360 != 0) {
         if (picture.size() != working) picture = imaging::ScaleSmooth(picture, working);
+        if (cancelled()) return {};
         picture = imaging::Rotate(picture, double(rec.Rotation), qRgb(255, 255, 255));
     }
+    if (cancelled()) return {};
     // Areas averaged down to the contact size (smooth scaling averages when it reduces); mirrors
     // and the per-pixel effects give the same look on the contact size itself.
     picture = imaging::ScaleSmooth(picture, contact);
@@ -86,7 +93,9 @@ QImage RenderContactReduced(const SaveRowInput& in, bool& failed, QString& readE
         failed = true;
         return {};
     }
-    const QImage done = render::ApplyTransforms(picture, WithoutRotation(rec), {});
+    render::TransformOptions options;
+    options.cancel = in.cancel;
+    const QImage done = render::ApplyTransforms(picture, WithoutRotation(rec), options);
     if (done.isNull()) failed = true;
     return done;
 }
@@ -143,7 +152,8 @@ struct Rendered {
 };
 
 Rendered FullResolution(const SaveRowInput& in) {
-    render::FullSizeRender full = render::RenderFullSize(in.record, in.path, in.maxCanvasSize);
+    render::FullSizeRender full =
+        render::RenderFullSize(in.record, in.path, in.maxCanvasSize, in.cancel);
     if (in.fullSize || full.picture.isNull()) return {std::move(full.picture), full.error};
     return {ScaleToContactSize(full.picture, in.printSize), {}};
 }
@@ -192,6 +202,7 @@ SaveRowResult RenderAndEncode(const SaveRowInput& in) {
             result.readError = rendered.readError;
             return result;
         }
+        if (in.cancel && in.cancel->load()) return result;
         imaging::JpegEncodeResult encoded = imaging::EncodeJpeg(picture, kSaveQuality);
         result.size = picture.size();
         result.jpeg = std::move(encoded.bytes);

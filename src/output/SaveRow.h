@@ -11,6 +11,9 @@
 #include <QString>
 #include <QStringList>
 
+// Standard
+#include <atomic>
+
 namespace output {
 
 // The saved file's name: the shown name's base with ".jpg"; a changed picture saved anywhere but
@@ -30,6 +33,8 @@ struct SaveRowInput {
     int maxCanvasSize = 0; // of the full-size render
     bool fullSize = true;  // false: the contact size
     double printSize = 0;  // the contact size's longer side
+    // When set, the render is given up between its steps; not part of the work (SameWork).
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 // True when both inputs make the same picture: a row rendered ahead is used only if its record

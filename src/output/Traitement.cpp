@@ -10,11 +10,13 @@
 #include "mainwindow/Pictures.h"
 #include "output/SaveRow.h"
 #include "platform/Canvas.h"
+#include "platform/FileOps.h"
 #include "platform/ItemIdentity.h"
 #include "platform/Label.h"
 #include "platform/Listbox.h"
 #include "platform/Memory.h"
 #include "platform/Modal.h"
+#include "platform/System.h"
 #include "platform/WorkerThreads.h"
 #include "imaging/PixelRows.h"
 #include "output/RowCost.h"
@@ -80,6 +82,14 @@ void ShowStopButton() {
     palette.update();
 }
 
+void ShowStoppingButton() {
+    if (!Tools::exists()) return;
+    QPushButton* button = Tools::instance().PBChanged;
+    button->setText(ZuvadResize::StrStopping);
+    button->setEnabled(false);
+    button->repaint();
+}
+
 void RestorePaletteButton(const MW& mw) {
     Tools& palette = Tools::instance();
     palette.PBChanged->setText(mw.ToolsPBChangedCaption);
@@ -97,6 +107,7 @@ void NoFileItem(int row, const QString& name) {
 namespace {
 
 std::atomic<int> rendersStarted{0};
+std::function<void()> renderProbe;
 // What the renders under way may hold, and the most they held at once.
 std::atomic<qint64> costInFlight{0};
 std::atomic<qint64> peakCostInFlight{0};
@@ -114,7 +125,11 @@ output::SaveRowResult RenderJob(const output::SaveRowInput& in,
     }
     platform::LowerThisThreadPriority();
     const imaging::BandsOnThisThread bands;
-    output::SaveRowResult result = output::RenderAndEncode(in);
+    if (renderProbe) renderProbe();
+    // A stop gives the render up between its steps.
+    output::SaveRowInput job = in;
+    job.cancel = dropAll.get();
+    output::SaveRowResult result = output::RenderAndEncode(job);
     costInFlight -= cost;
     return result;
 }
@@ -126,17 +141,14 @@ int ListedAt(const QString& path) {
     return -1;
 }
 
-// The record describes the picture now in its file: the transforms written are done, and what
-// the user changed after the picture was taken stays pending. Without done, every transform is.
-void DescribeWritten(int index, QSize written, const Photographie* done) {
+// The record describes the picture now in its file, which holds all its transforms: no edit of
+// it was taken while it was written (see WritingBack).
+void DescribeWritten(int index, QSize written) {
     Photographie& rec = Dizere::Pictures[index].ImageData;
     rec.OriginalRwSh = double(written.width()) / double(written.height());
     rec.Width = written.width();
     rec.Height = written.height();
-    if (done)
-        render::KeepChangesMadeSince(rec, *done);
-    else
-        MW::instance().InitChanges(index);
+    MW::instance().InitChanges(index);
     rec.Clipping = false;
     rec.ClipTop = 0;
     rec.ClipLeft = 0;
@@ -156,7 +168,7 @@ template <typename Step> void Traitement::Guarded(Step step) {
 Traitement::Traitement(QObject* parent) : QObject(parent) {
     m_writer.setMaxThreadCount(1);
     m_renderers.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
-    m_discard = std::make_shared<std::atomic<bool>>(false);
+    m_gate = std::make_shared<platform::WriteGate>();
     m_dropAll = std::make_shared<std::atomic<bool>>(false);
     connect(&m_render, &QFutureWatcher<output::SaveRowResult>::finished, this,
             [this] { Guarded([this] { Rendered(); }); });
@@ -177,6 +189,10 @@ int Traitement::RendersStarted() {
     return rendersStarted;
 }
 
+void Traitement::SetRenderProbe(std::function<void()> probe) {
+    renderProbe = std::move(probe);
+}
+
 qint64 Traitement::TakePeakCostInFlight() {
     return peakCostInFlight.exchange(0);
 }
@@ -187,6 +203,12 @@ void Traitement::SetMemoryBudget(qint64 bytes) {
 
 bool Traitement::Idle() const {
     return m_renderers.activeThreadCount() == 0 && m_writer.activeThreadCount() == 0;
+}
+
+bool Traitement::WritingBack(int index) const {
+    if (m_writing && m_writingBack.contains(index)) return true;
+    return std::any_of(m_late.cbegin(), m_late.cend(),
+                       [&](const LateWrite& late) { return late.indexes.contains(index); });
 }
 
 bool Traitement::Run(const SaveRunOrder& order) {
@@ -216,7 +238,7 @@ bool Traitement::Run(const SaveRunOrder& order) {
     m_writing = false;
     m_notSaved.clear();
     m_newFiles.clear();
-    m_discard = std::make_shared<std::atomic<bool>>(false);
+    m_writingBack.clear();
     m_dropAll = std::make_shared<std::atomic<bool>>(false);
     m_trim.stop();
     try {
@@ -226,7 +248,7 @@ bool Traitement::Run(const SaveRunOrder& order) {
         throw;
     }
     m_position = -1;
-    ScheduleNextRow();
+    FirstRowAfterLateWrites();
     return true;
 }
 
@@ -241,13 +263,39 @@ bool Traitement::RunToEnd(const SaveRunOrder& order) {
 
 void Traitement::RequestStop() {
     if (!m_running) return;
-    m_stop = true;
+    if (!std::exchange(m_stop, true)) ShowStopping();
+    // The render in progress and those ahead stop at their next step.
+    m_dropAll->store(true);
+    if (std::exchange(m_waitingForLateWrites, false)) ScheduleNextRow();
     if (m_writing && !m_stopDeadline.isActive()) m_stopDeadline.start();
+}
+
+void Traitement::ShowStopping() {
+    ShowStoppingButton();
+}
+
+void Traitement::FirstRowAfterLateWrites() {
+    // Our temporary files that a process ended mid-write left in the folder go first, on the
+    // writer's thread, as the folder may be slow. A write an earlier run gave up comes back
+    // before, on that same thread, so the first row sees the record it updated.
+    const QString folder = m_order.folder.isNull() ? QString() : m_order.folder.NativePath();
+    auto* cleared = new QFutureWatcher<void>(this);
+    // Only this run's own wait: an earlier run's came back before that run's writes.
+    const int run = ++m_runs;
+    connect(cleared, &QFutureWatcher<void>::finished, this, [this, cleared, run] {
+        cleared->deleteLater();
+        if (run == m_runs && std::exchange(m_waitingForLateWrites, false))
+            Guarded([this] { ScheduleNextRow(); });
+    });
+    m_waitingForLateWrites = true;
+    cleared->setFuture(QtConcurrent::run(&m_writer, [folder] {
+        if (!folder.isEmpty()) platform::RemoveAbandonedTemporaries(folder);
+    }));
 }
 
 void Traitement::Shutdown() {
     m_stop = true;
-    m_discard->store(true);
+    m_gate->CallOff();
     m_dropAll->store(true);
     for (Ahead& ahead : m_ahead)
         ahead.result.cancel();
@@ -317,18 +365,12 @@ bool NothingToWrite(const Image& entry, bool intoSourceFolder) {
 } // namespace
 
 void Traitement::NextRow() {
-    MW& mw = MW::instance();
     if (m_position >= m_plan.size()) {
         EndSteps(m_position);
         return;
     }
-    // The stop request is honoured only here, once per picture: the one in progress is finished.
     if (m_stop) {
-        DropAhead();
-        mw.ProgressBar1->hide();
-        mw.MyCanvas->hide();
-        m_failed = true;
-        EndSteps(m_position);
+        StopHere(m_position);
         return;
     }
     m_index = m_plan[m_position].index;
@@ -397,12 +439,27 @@ void Traitement::DropAhead() {
     m_ahead.clear();
 }
 
+void Traitement::StopHere(int firstUnreached) {
+    DropAhead();
+    MW& mw = MW::instance();
+    mw.ProgressBar1->hide();
+    mw.MyCanvas->hide();
+    m_result = output::SaveRowResult();
+    m_failed = true;
+    EndSteps(firstUnreached);
+}
+
 void Traitement::Rendered() {
     // Taken out of the future, which the watcher keeps until the next picture: no picture
     // outlives its turn.
     QFuture<output::SaveRowResult> future = m_render.future();
     m_result = future.isCanceled() || future.resultCount() == 0 ? output::SaveRowResult()
                                                                 : future.takeResult();
+    // Stopped while it was made: it may have been given up half way.
+    if (m_stop) {
+        StopHere(m_position);
+        return;
+    }
     const Image* entry = PlannedEntry(m_position);
     if (!entry || NothingToWrite(*entry, m_order.intoSourceFolder)) {
         m_result = output::SaveRowResult();
@@ -457,7 +514,7 @@ void Traitement::AskAndWrite() {
         dlg.Yes = false;
         platform::ShowModal(&dlg);
         const bool yes = dlg.Yes;
-        if (yes) ShowStopButton();
+        if (yes && !m_stop) ShowStopButton();
         m_ask = !dlg.CBStopAsking->isChecked();
         if (!yes) {
             m_result = output::SaveRowResult();
@@ -488,14 +545,23 @@ void Traitement::AskAndWrite() {
     platform::WriteOptions options;
     // A link in a target folder is replaced, never written through into the file it names.
     options.replaceLinks = !m_order.intoSourceFolder;
-    const std::shared_ptr<std::atomic<bool>> discard = m_discard;
+    m_gate = std::make_shared<platform::WriteGate>();
+    const std::shared_ptr<platform::WriteGate> gate = m_gate;
     const QByteArray jpeg = m_result.jpeg;
     const QString path = m_target.NativePath();
+    // Back in the source folder the records of the picture, and of a listed picture whose file
+    // is replaced, will describe the file as written: their transforms stay as they are now.
+    m_writingBack.clear();
+    if (m_order.intoSourceFolder) {
+        m_writingBack.append(m_index);
+        if (!platform::SameItem(path, m_plan[m_position].path))
+            if (const int listed = ListedAt(path); listed >= 0) m_writingBack.append(listed);
+    }
     m_writing = true;
     if (m_stop && !m_stopDeadline.isActive()) m_stopDeadline.start();
-    m_write.setFuture(QtConcurrent::run(&m_writer, [jpeg, path, options, discard] {
+    m_write.setFuture(QtConcurrent::run(&m_writer, [jpeg, path, options, gate] {
         platform::WriteOptions writing = options;
-        writing.cancel = discard.get();
+        writing.gate = gate.get();
         return imaging::WriteWhole(jpeg, path, writing);
     }));
 }
@@ -505,6 +571,7 @@ void Traitement::Written() {
     // A write given up at the stop's deadline is no longer the run's.
     if (!m_writing) return;
     m_writing = false;
+    m_writingBack.clear();
     m_stopDeadline.stop();
     const imaging::JpegWriteResult result = m_write.result();
     const QSize written = m_result.size;
@@ -512,7 +579,13 @@ void Traitement::Written() {
         WriteFailed(result.error);
         return;
     }
-    if (m_order.intoSourceFolder) TakeWrittenPicture(written);
+    if (m_order.intoSourceFolder) {
+        const QString target = m_target.NativePath();
+        if (TakeWrittenPicture(m_index, m_plan[m_position].path, target, written) &&
+            std::none_of(m_newFiles.cbegin(), m_newFiles.cend(),
+                         [&](const NewFile& file) { return file.path == target; }))
+            m_newFiles.append({target, written});
+    }
     m_result = output::SaveRowResult();
     ++m_count;
     Counters();
@@ -521,21 +594,61 @@ void Traitement::Written() {
 
 void Traitement::StopDeadline() {
     if (!m_writing) return;
-    // Whatever the write still does, its file is discarded rather than named.
-    m_discard->store(true);
     if (m_write.future().isFinished()) {
         Written();
         return;
     }
     m_writing = false;
-    m_result = output::SaveRowResult();
-    NotWritten();
+    if (m_gate->CallOff()) {
+        // Called off before its rename: the file stays as it was.
+        NotWritten();
+    } else {
+        // Its rename is under way and cannot be undone: the run ends without it, and whatever it
+        // brings is taken when it comes back.
+        LateWrite late;
+        late.id = ++m_lateIds;
+        late.indexes = m_writingBack;
+        late.index = m_index;
+        late.source = m_plan[m_position].path;
+        late.target = m_target.NativePath();
+        late.shownName = m_target.Name();
+        late.size = m_result.size;
+        late.intoSourceFolder = m_order.intoSourceFolder;
+        m_late.append(late);
+        auto* watcher = new QFutureWatcher<imaging::JpegWriteResult>(this);
+        connect(watcher, &QFutureWatcher<imaging::JpegWriteResult>::finished, this,
+                [this, watcher, late] {
+                    watcher->deleteLater();
+                    const imaging::JpegWriteResult result = watcher->result();
+                    try {
+                        LateWritten(late, result);
+                    } catch (...) {
+                    }
+                });
+        watcher->setFuture(m_write.future());
+        NotWritten(ZuvadResize::StrReasonStillWriting);
+    }
+    m_writingBack.clear();
     Counters();
-    DropAhead();
-    MW& mw = MW::instance();
-    mw.ProgressBar1->hide();
-    mw.MyCanvas->hide();
-    EndSteps(m_position + 1);
+    StopHere(m_position + 1);
+}
+
+void Traitement::LateWritten(const LateWrite& late, const imaging::JpegWriteResult& result) {
+    m_late.erase(std::remove_if(m_late.begin(), m_late.end(),
+                                [&](const LateWrite& w) { return w.id == late.id; }),
+                 m_late.end());
+    // A rename that failed replaced nothing: the record keeps its transforms, as the report said.
+    if (!result) return;
+    if (late.intoSourceFolder && late.index >= 0 && late.index < Dizere::Pictures.size() &&
+        Dizere::Pictures[late.index].SrcImageFolder == late.source) {
+        if (TakeWrittenPicture(late.index, late.source, late.target, late.size)) {
+            m_newFiles.append({late.target, late.size});
+            if (!m_running) AddNewFiles();
+        }
+        if (!m_running) ShowCurrentAgain();
+        MW::instance().IfSerieChanged();
+    }
+    platform::MsgBox(late.shownName + ZuvadResize::StrWrittenAfterAll);
 }
 
 void Traitement::WriteFailed(const QString& why) {
@@ -549,24 +662,21 @@ void Traitement::WriteFailed(const QString& why) {
     EndSteps(m_position + 1);
 }
 
-void Traitement::TakeWrittenPicture(QSize written) {
-    const QString source = m_plan[m_position].path;
-    const QString target = m_target.NativePath();
+bool Traitement::TakeWrittenPicture(int index, const QString& source, const QString& target,
+                                    QSize written) {
     if (platform::SameItem(target, source)) {
-        DescribeWritten(m_index, written, &m_input.record);
-        return;
+        DescribeWritten(index, written);
+        return false;
     }
-    // Beach.png stays as it was on the disk, so its record keeps describing it; the changes
-    // written are done, in Beach.jpg, which joins the list as a picture of its own.
-    render::KeepChangesMadeSince(Dizere::Pictures[m_index].ImageData, m_input.record);
+    // Beach.png stays as it was on the disk, so its record keeps describing it; its changes are
+    // done, in Beach.jpg, which joins the list as a picture of its own.
+    MW::instance().InitChanges(index);
     const int listed = ListedAt(target);
     if (listed >= 0) {
-        DescribeWritten(listed, written, nullptr);
-        return;
+        DescribeWritten(listed, written);
+        return false;
     }
-    for (const NewFile& file : m_newFiles)
-        if (file.path == target) return;
-    m_newFiles.append({target, written});
+    return true;
 }
 
 namespace {
@@ -666,6 +776,8 @@ void Traitement::Finished() {
     m_index = -1;
     m_result = output::SaveRowResult();
     m_writing = false;
+    m_writingBack.clear();
+    m_waitingForLateWrites = false;
     m_stopDeadline.stop();
     // Work rendered ahead and never written is dropped, and what was not begun never runs.
     DropAhead();

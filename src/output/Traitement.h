@@ -14,6 +14,7 @@
 
 #include "imaging/JpegWriter.h"
 #include "output/SaveRow.h"
+#include "platform/FileOps.h"
 #include "platform/FolderItem.h"
 #include "platform/ItemIdentity.h"
 
@@ -29,6 +30,7 @@
 
 // Standard
 #include <atomic>
+#include <functional>
 #include <memory>
 
 // What a starter asks of a run.
@@ -52,8 +54,11 @@ public:
     // The same, to the end before returning. The user's input is held back meanwhile, except the
     // Stop button and the window's close box, which stop the run.
     bool RunToEnd(const SaveRunOrder& order);
-    // The picture in progress is finished (or, when its write has not come back within a second,
-    // given up with nothing of it left on the disk), then the run ends with its report.
+    // The Stop button shows at once that the run stops; the render in progress is given up
+    // between its steps. A write in progress gets a second: then, unless its rename was already
+    // issued, it is called off with nothing of it left on the disk. A rename under way is never
+    // undone: the run ends without waiting for it, and when it lands after all the record
+    // follows the file and the user is told.
     void RequestStop();
     bool StopRequested() const { return m_stop; }
     // The last run reached its end with every picture it took written.
@@ -66,12 +71,19 @@ public:
 
     // For tests: renders that began their work, since the program started.
     static int RendersStarted();
+    // For tests: runs at the start of every render, on its worker, as the render's own work
+    // would; empty for none. Set only while no run goes on.
+    static void SetRenderProbe(std::function<void()> probe);
     // For tests: the most the renders under way were weighed to hold at once since the last call.
     static qint64 TakePeakCostInFlight();
     // The bytes the pictures in flight may hold; 0, the system's share (the default).
     void SetMemoryBudget(qint64 bytes);
     // For tests: true when no render and no write is in progress.
     bool Idle() const;
+    // A picture whose record a write in progress, or one given up that may still land, will
+    // describe: its transforms must not change meanwhile, or the file would not hold what the
+    // canvas shows.
+    bool WritingBack(int index) const;
 
 signals:
     // The number of files written so far.
@@ -106,10 +118,23 @@ private:
     void AskAndWrite();
     void Written();
     void WriteFailed(const QString& why);
-    // The deadline after Stop: a write still going on is given up.
+    // The deadline after Stop: a write still going on is called off, or, its rename issued,
+    // left to land on its own.
     void StopDeadline();
-    // Back in the source folder, the records follow what was written.
-    void TakeWrittenPicture(QSize written);
+    // A write given up at the deadline that came back.
+    struct LateWrite;
+    void LateWritten(const LateWrite& late, const imaging::JpegWriteResult& result);
+    // Back in the source folder, the records follow what was written: the record of index
+    // (whose file was source) and the listed picture at target, if any.
+    // True when target is a new file that joins the list.
+    static bool TakeWrittenPicture(int index, const QString& source, const QString& target,
+                                   QSize written);
+    // The stop request is honoured: the pictures from firstUnreached on are not saved.
+    void StopHere(int firstUnreached);
+    // The Stop button says at once that the run is stopping.
+    void ShowStopping();
+    // The first row, once the writes an earlier run gave up have come back.
+    void FirstRowAfterLateWrites();
     // The picture in progress is not written; reason, when given, follows its name in the report.
     void NotWritten(const QString& reason = {});
     void Counters();
@@ -153,8 +178,26 @@ private:
         QSize size;
     };
     QList<NewFile> m_newFiles;
-    // Set when the run gives up a write: the writer then discards the file instead of naming it.
-    std::shared_ptr<std::atomic<bool>> m_discard;
+    // The write in progress's point of no return: called off there, the file is not replaced.
+    std::shared_ptr<platform::WriteGate> m_gate;
+    // Pictures whose records the write in progress will describe (see WritingBack).
+    QList<int> m_writingBack;
+    // Writes given up at a stop's deadline with their rename already issued.
+    struct LateWrite {
+        int id = 0;
+        QList<int> indexes; // as m_writingBack
+        int index = -1;     // the picture written
+        QString source;     // its file then
+        QString target;
+        QString shownName;
+        QSize size;
+        bool intoSourceFolder = false;
+    };
+    QList<LateWrite> m_late;
+    int m_lateIds = 0;
+    // The run waits, before its first row, for the writes an earlier run gave up.
+    bool m_waitingForLateWrites = false;
+    int m_runs = 0;
     // Set when the run stops or ends: renders not begun are skipped.
     std::shared_ptr<std::atomic<bool>> m_dropAll;
     QFutureWatcher<output::SaveRowResult> m_render;

@@ -18,9 +18,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <dirent.h>
 #include <fcntl.h>
 #include <map>
 #include <mutex>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -48,6 +50,8 @@ struct PendingFailures {
     quint64 releases = 0; // counts releaseHeld() calls, so each held operation knows its own
     std::function<void(const QString&)> readHook;
     std::function<void(const QString&, qint64)> bytesReadHook;
+    bool recording = false;
+    QStringList calls;
 };
 
 QString absolute(const QString& path) {
@@ -91,6 +95,13 @@ int takeFailure(FileOp op, const QString& path) {
     return 0;
 }
 
+// Notes a system call of a whole write while a test records them.
+void noteCall(const char* name) {
+    PendingFailures& p = pending();
+    const std::lock_guard<std::mutex> guard(p.lock);
+    if (p.recording) p.calls.append(QString::fromLatin1(name));
+}
+
 FileResult failure(int error) {
     return {error, SystemErrorText(error)};
 }
@@ -100,6 +111,7 @@ QByteArray systemName(const QString& path) {
 }
 
 int writeAll(int fd, const QByteArray& content) {
+    noteCall("write");
     const char* data = content.constData();
     qint64 left = content.size();
     while (left > 0) {
@@ -127,7 +139,24 @@ QByteArray temporaryName() {
            QByteArray::number(QRandomGenerator::global()->generate(), 16).rightJustified(8, '0');
 }
 
+// Whether name is one temporaryName() gives.
+bool IsTemporaryName(const char* name) {
+    if (std::strncmp(name, ".lv-", 4) != 0 || std::strlen(name) != 12) return false;
+    for (const char* c = name + 4; *c; ++c)
+        if (!((*c >= '0' && *c <= '9') || (*c >= 'a' && *c <= 'f'))) return false;
+    return true;
+}
+
+// Whether name in dir is still the file open at fd.
+bool NamesFile(int dir, const char* name, int fd) {
+    struct stat named {}, open {};
+    return ::fstatat(dir, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &open) == 0 &&
+           named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+}
+
 // The new file of a whole write, in the folder at dir: unnamed until link() gives it a name.
+// From its creation to its rename it holds its lock, which tells a later run that a file of
+// that name is still being written and not left behind.
 class NewFile {
 public:
     NewFile(int dir, const QString& path) : m_dir(dir), m_path(path) {}
@@ -137,6 +166,7 @@ public:
     ~NewFile() {
         if (m_fd >= 0) ::close(m_fd);
         if (!m_name.isEmpty()) ::unlinkat(m_dir, m_name.constData(), 0);
+        if (m_lock >= 0) ::close(m_lock);
     }
 
     int create() {
@@ -144,6 +174,11 @@ public:
         int error = attempt(FileOp::Create, m_path, [&] {
             return m_fd = ::openat(m_dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
         });
+        if (error == 0) {
+            ::flock(m_fd, LOCK_EX);
+            noteCall("create");
+            return 0;
+        }
         // File systems without unnamed files (some network and FUSE ones, older kernels).
         if (error != EOPNOTSUPP && error != EISDIR && error != EINVAL) return error;
         for (int attempts = 0; attempts < 100; ++attempts) {
@@ -152,21 +187,33 @@ public:
                 return m_fd = ::openat(m_dir, name.constData(),
                                        O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             });
-            if (error == 0) m_name = name;
-            if (error != EEXIST) return error;
+            if (error == EEXIST) continue;
+            if (error != 0) return error;
+            // Locked, then checked: a later run's clean-up may have taken the name between the
+            // creation and the lock.
+            ::flock(m_fd, LOCK_EX);
+            if (NamesFile(m_dir, name.constData(), m_fd)) {
+                m_name = name;
+                noteCall("create");
+                return 0;
+            }
+            ::close(m_fd);
+            m_fd = -1;
         }
         return EEXIST;
     }
     int fd() const { return m_fd; }
 
     // Gives the file its temporary name, once whole, and closes it: the close is where some
-    // network file systems report a failed write.
+    // network file systems report a failed write. The lock stays held, on a copy of the
+    // descriptor, until the file is renamed or removed.
     int link() {
         if (m_name.isEmpty()) {
             const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
             int error = EEXIST;
             for (int attempts = 0; attempts < 100 && error == EEXIST; ++attempts) {
                 const QByteArray name = temporaryName();
+                noteCall("link");
                 error = ::linkat(AT_FDCWD, self.constData(), m_dir, name.constData(),
                                  AT_SYMLINK_FOLLOW) == 0
                             ? 0
@@ -175,6 +222,8 @@ public:
             }
             if (error != 0) return error;
         }
+        m_lock = ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
+        noteCall("close");
         const int error = ::close(m_fd) == 0 ? 0 : errno;
         m_fd = -1;
         return error;
@@ -183,6 +232,7 @@ public:
     // Renames the file over the target's name: the one step that replaces the old file.
     int commit(const QByteArray& name) {
         const int error = attempt(FileOp::Commit, m_path, [&] {
+            noteCall("rename");
             return ::renameat(m_dir, m_name.constData(), m_dir, name.constData());
         });
         if (error == 0) m_name.clear();
@@ -193,6 +243,7 @@ private:
     int m_dir;
     QString m_path; // as the caller gave it, for the test seam
     int m_fd = -1;
+    int m_lock = -1;   // the same open file once m_fd is closed, holding its lock
     QByteArray m_name; // the name it has in the folder, empty while it has none
 };
 
@@ -421,14 +472,80 @@ FileResult WriteFileWhole(const QString& path, const QByteArray& content,
         if (error == 0) error = writeAll(file.fd(), content);
         // The content must be on the disk before it replaces the old one: a full disk often
         // shows only here.
-        if (error == 0) error = attempt(FileOp::Write, path, [&] { return ::fsync(file.fd()); });
-        if (error == 0 && options.cancel && options.cancel->load()) error = ECANCELED;
+        if (error == 0)
+            error = attempt(FileOp::Write, path, [&] {
+                noteCall("fsync");
+                return ::fsync(file.fd());
+            });
         if (error == 0) error = file.link();
+        // The last moment the write can be called off: after it, the rename is issued.
+        if (error == 0 && options.cancel && options.cancel->load()) error = ECANCELED;
+        if (error == 0 && options.gate && !options.gate->Pass()) error = ECANCELED;
         if (error == 0) error = file.commit(name);
     }
     ::close(dir);
     if (error != 0) return failure(error);
     return {};
+}
+
+FileResult MakeFolder(const QString& path) {
+    if (const int error = takeFailure(FileOp::Folder, path)) return failure(error);
+    const QString clean = absolute(path);
+    // From the top down, each missing folder in turn; one made meanwhile by another is fine.
+    qsizetype from = 1;
+    while (from <= clean.size()) {
+        qsizetype end = clean.indexOf(u'/', from);
+        if (end < 0) end = clean.size();
+        const QByteArray name = systemName(clean.left(end));
+        from = end + 1;
+        struct stat info {};
+        if (::stat(name.constData(), &info) == 0) {
+            if (!S_ISDIR(info.st_mode)) return failure(ENOTDIR);
+            continue;
+        }
+        if (::mkdir(name.constData(), 0777) != 0 && errno != EEXIST) return failure(errno);
+    }
+    return {};
+}
+
+void recordCalls() {
+    PendingFailures& p = pending();
+    const std::lock_guard<std::mutex> guard(p.lock);
+    p.recording = true;
+    p.calls.clear();
+}
+
+QStringList takeRecordedCalls() {
+    PendingFailures& p = pending();
+    const std::lock_guard<std::mutex> guard(p.lock);
+    p.recording = false;
+    return std::exchange(p.calls, {});
+}
+
+int RemoveAbandonedTemporaries(const QString& folder) {
+    const int dir = ::open(systemName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return 0;
+    DIR* listing = ::fdopendir(::fcntl(dir, F_DUPFD_CLOEXEC, 0));
+    if (!listing) {
+        ::close(dir);
+        return 0;
+    }
+    int removed = 0;
+    while (const dirent* entry = ::readdir(listing)) {
+        if (!IsTemporaryName(entry->d_name)) continue;
+        const int fd = ::openat(dir, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat info {};
+        // Only a plain file of ours whose lock nobody holds, still under that name.
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && NamesFile(dir, entry->d_name, fd) &&
+            ::unlinkat(dir, entry->d_name, 0) == 0)
+            ++removed;
+        ::close(fd);
+    }
+    ::closedir(listing);
+    ::close(dir);
+    return removed;
 }
 
 FileResult RemoveFile(const QString& path) {

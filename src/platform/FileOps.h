@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <functional>
@@ -23,13 +24,38 @@ enum class FileOp {
     Read,    // reading a whole file: at the open
     Write,   // writing a whole file's content: at the flush to the disk (fsync), once every byte
              // went to the new file
-    Commit,  // putting a whole written file in place of the old one: at the rename over it
+    Commit,  // putting a whole written file in place of the old one: at the rename over it, once
+             // issued (past the write's cancel and gate, so a held commit lands when let go)
     Remove,  // removing a file: before the unlink
     Rename,  // renaming a file: before the rename
     SetTime, // changing a file's modification date: before the change
     Access,  // a whole write's check that the user may write the file it replaces (access)
     Create,  // making a whole write's new file: first as an unnamed file, then, where the file
              // system refuses that (EOPNOTSUPP, EISDIR, EINVAL), as a named one
+    Folder,  // making a folder (MakeFolder): before the first folder is made
+};
+
+// The point of no return of a whole write, shared by the writer and whoever may call the write
+// off: either the write is called off before its rename is issued, and the file is never
+// replaced, or the rename is issued, and calling off no longer changes anything.
+class WriteGate {
+public:
+    // True when the write will never replace the file: called off in time, or now.
+    bool CallOff() {
+        int open = Open;
+        return m_state.compare_exchange_strong(open, CalledOff) || open == CalledOff;
+    }
+    // The writer, before the rename: true when it may go on.
+    bool Pass() {
+        int open = Open;
+        return m_state.compare_exchange_strong(open, Renaming) || open == Renaming;
+    }
+    // The rename was issued: the file is replaced or the write fails, whatever is called off.
+    bool RenameIssued() const { return m_state.load() == Renaming; }
+
+private:
+    enum { Open, CalledOff, Renaming };
+    std::atomic<int> m_state{Open};
 };
 
 struct FileResult {
@@ -66,6 +92,12 @@ int heldCount();
 // Waits up to ms milliseconds for an operation to be held; true when one is.
 bool waitUntilHeld(int ms);
 
+// From now on the system calls of every whole write are noted by name, in order ("create",
+// "write", "fsync", "link", "close", "rename"), so a test sees that the content reaches the disk
+// before the file replaces the old one. takeRecordedCalls() gives them and stops the noting.
+void recordCalls();
+QStringList takeRecordedCalls();
+
 // The system's text for an errno value.
 QString SystemErrorText(int error);
 
@@ -101,9 +133,12 @@ struct WriteOptions {
     // A symbolic link at the path is replaced by the new file, and the file it names is left as
     // it was; otherwise the link is followed and the file it names gets the content.
     bool replaceLinks = false;
-    // Read once the content is written, before the new file gets a name: when true, the new file
-    // is dropped and the write fails with ECANCELED.
+    // Read once the content is on the disk, just before the rename: when true, the new file is
+    // dropped and the write fails with ECANCELED.
     const std::atomic<bool>* cancel = nullptr;
+    // Passed just before the rename, after cancel: a write called off there fails with ECANCELED
+    // and leaves nothing behind.
+    WriteGate* gate = nullptr;
 };
 
 // Replaces the file's content whole, or leaves it as it was: the content goes to a new file
@@ -117,12 +152,22 @@ struct WriteOptions {
 FileResult WriteFileWhole(const QString& path, const QByteArray& content,
                           const WriteOptions& options = {});
 
+// Makes the folder and any missing folder above it; done when it exists as a folder already. A
+// file in the way gives ENOTDIR.
+FileResult MakeFolder(const QString& path);
+
 // Removes a file (never a folder).
 FileResult RemoveFile(const QString& path);
 
 // Renames from to to, never over another item: a taken name gives EEXIST, except when to is the
 // same file by another spelling (a file system blind to letter case).
 FileResult RenameFile(const QString& from, const QString& to);
+
+// Removes the temporary files of our whole writes left in folder by a process that ended before
+// it could rename them (killed, crashed, the machine off): a file of ours whose lock nobody
+// holds. A write under way holds its file's lock from its creation to its rename, so its file
+// is never taken. Returns how many were removed.
+int RemoveAbandonedTemporaries(const QString& folder);
 
 // Sets the modification date to the millisecond, leaving the access date as it is.
 FileResult SetModificationTime(const QString& path, const QDateTime& when);

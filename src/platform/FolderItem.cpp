@@ -145,10 +145,8 @@ bool FolderItem::SetModificationDate(const QDateTime& when) {
 bool FolderItem::CreateAsFolder() {
     if (isNull()) return failed(InvalidName, EINVAL);
     if (Exists()) return Directory() ? succeeded() : failed(FileInUse, EEXIST);
-    errno = 0;
-    if (QDir().mkpath(m_path)) return succeeded();
-    const int error = errno != 0 ? errno : EACCES;
-    return failed(ErrorCodeFor(error), error);
+    const FileResult result = MakeFolder(m_path);
+    return result ? succeeded() : failed(ErrorCodeFor(result.error, true), result.error);
 }
 
 bool FolderItem::WriteWhole(const QByteArray& content) {

@@ -3,6 +3,7 @@
 #include "platform/FileOps.h"
 #include "platform/Memory.h"
 #include "platform/PictureHeader.h"
+#include "platform/RowDecoders.h"
 
 // Qt
 #include <QBuffer>
@@ -75,6 +76,16 @@ QSize FitLongestSide(QSize size, int longestSide) {
 
 bool LongerThan(QSize size, int longestSide) {
     return std::max(size.width(), size.height()) > longestSide;
+}
+
+bool IsCancelled(const std::atomic<bool>* cancel) {
+    return cancel && cancel->load(std::memory_order_relaxed);
+}
+
+// A whole picture decoded at full size is weighed by its pixels, as it will be held, against the
+// bytes pictures in flight may hold, before its decode starts.
+bool WholeDecodeAffordable(QSize size) {
+    return qint64(size.width()) * size.height() * 4 <= PictureMemoryBudget();
 }
 
 // ---- The file's bytes: read whole into memory, never mapped, so a file cut short while it is
@@ -246,7 +257,8 @@ bool DecodeJpeg(const QByteArray& bytes, const JpegHeader& header, QSize minimum
     return true;
 }
 
-// ---- PNG, BMP, GIF, TIFF (and the JPEGs TurboJPEG leaves) through Qt's readers, from memory.
+// ---- BMP, GIF (and the JPEGs TurboJPEG leaves, the TIFFs libtiff's RGBA reader leaves) through
+// Qt's readers, from memory; PNG and TIFF headers through them too.
 
 // The header's claim against the pixel rule; Picture when the size is unknown until decoded
 // (Qt's allocation limit then bounds the decode, and the rule is asked after it).
@@ -314,8 +326,42 @@ struct Opened {
 // The least size a reduced decode must give, from the picture's whole size the way up.
 using MinimumFor = std::function<QSize(QSize whole)>;
 
-// Opens the bytes of a file as a picture, or with probeOnly proves it and tells its size.
-Opened OpenBytes(const QByteArray& bytes, const MinimumFor& minimumFor, bool probeOnly) {
+// A PNG or TIFF decoded a band of rows at a time and averaged down to the least size asked, in
+// result. False leaves the file to Qt's reader: a TIFF libtiff's RGBA reader does not take.
+bool OpenByRows(const QByteArray& bytes, QImageIOHandler::Transformations transformation,
+                const MinimumFor& minimumFor, const std::atomic<bool>* cancel, Opened& result) {
+    const bool turned = IsTurned(transformation);
+    const auto reduction = [&](QSize stored) {
+        if (!PictureSizeAllowed(stored.width(), stored.height())) return 0;
+        const QSize minimum = minimumFor(turned ? stored.transposed() : stored);
+        const int factor = ReductionFor(stored, turned ? minimum.transposed() : minimum);
+        return factor > 1 || WholeDecodeAffordable(stored) ? factor : 0;
+    };
+    CountDecode();
+    const bool png = LooksLikePng(bytes);
+    RowDecoded decoded = png ? DecodePngRows(bytes, reduction, cancel)
+                             : DecodeTiffRows(bytes, reduction, cancel);
+    switch (decoded.status) {
+    case RowDecode::Picture:
+        result.ok = true;
+        result.whole = turned ? decoded.stored.transposed() : decoded.stored;
+        result.reduced = {Oriented(std::move(decoded.picture), transformation), result.whole, {}};
+        return true;
+    case RowDecode::Refused:
+        result.refused = true;
+        return true;
+    case RowDecode::Cancelled:
+        return true;
+    case RowDecode::Failed:
+        break;
+    }
+    return png;
+}
+
+// Opens the bytes of a file as a picture, or with probeOnly proves it and tells its size. A
+// raised cancel gives no picture and no reason.
+Opened OpenBytes(const QByteArray& bytes, const MinimumFor& minimumFor, bool probeOnly,
+                 const std::atomic<bool>* cancel) {
     Opened result;
     if (LooksLikeJpeg(bytes)) {
         JpegHeader header;
@@ -323,14 +369,24 @@ Opened OpenBytes(const QByteArray& bytes, const MinimumFor& minimumFor, bool pro
         case Verdict::Refused:
             result.refused = true;
             return result;
-        case Verdict::Picture:
+        case Verdict::Picture: {
             result.whole =
                 IsTurned(header.transformation) ? header.stored.transposed() : header.stored;
-            if (probeOnly)
+            if (probeOnly) {
                 result.ok = true;
-            else
-                result.ok = DecodeJpeg(bytes, header, minimumFor(result.whole), result.reduced);
+                return result;
+            }
+            const QSize minimum = minimumFor(result.whole);
+            if (EighthsFor(header.stored, IsTurned(header.transformation) ? minimum.transposed()
+                                                                          : minimum) == 8 &&
+                !WholeDecodeAffordable(header.stored)) {
+                result.refused = true;
+                return result;
+            }
+            if (IsCancelled(cancel)) return result;
+            result.ok = DecodeJpeg(bytes, header, minimum, result.reduced);
             return result;
+        }
         case Verdict::NotForTurboJpeg:
             // Qt's reader has no bound on scans of its own: held to libjpeg-turbo's.
             if (JpegScans(bytes) > MaxJpegScans) {
@@ -346,6 +402,7 @@ Opened OpenBytes(const QByteArray& bytes, const MinimumFor& minimumFor, bool pro
     QImageReader reader(&buffer);
     PrepareReader(reader);
     if (reader.canRead()) {
+        const bool byRows = reader.format() == "png" || reader.format() == "tiff";
         if (WeighQtHeader(reader) == Verdict::Refused) {
             result.refused = true;
             return result;
@@ -358,9 +415,18 @@ Opened OpenBytes(const QByteArray& bytes, const MinimumFor& minimumFor, bool pro
             result.whole = IsTurned(reader.transformation()) ? stored.transposed() : stored;
             return result;
         }
+        if (!probeOnly && byRows &&
+            OpenByRows(bytes, reader.transformation(), minimumFor, cancel, result))
+            return result;
+        if (!probeOnly && known && !WholeDecodeAffordable(stored)) {
+            result.refused = true;
+            return result;
+        }
+        if (IsCancelled(cancel)) return result;
         QImage picture;
         CountDecode();
         if (reader.read(&picture)) {
+            if (IsCancelled(cancel)) return {};
             // A size the header did not tell is weighed now that it is known.
             if (!PictureSizeAllowed(picture.width(), picture.height())) {
                 result.refused = true;
@@ -388,16 +454,18 @@ Opened OpenBytes(const QByteArray& bytes, const MinimumFor& minimumFor, bool pro
 
 // The file read into memory, then opened; the system's reason when it could not be read.
 Opened OpenFile(const FolderItem& item, const MinimumFor& minimumFor, bool probeOnly,
-                QString& error) {
+                QString& error, const std::atomic<bool>* cancel = nullptr) {
     InitPictureReading();
     QByteArray bytes;
-    if (!ReadBytes(item, bytes, error)) return {};
-    return OpenBytes(bytes, minimumFor, probeOnly);
+    if (IsCancelled(cancel) || !ReadBytes(item, bytes, error)) return {};
+    if (IsCancelled(cancel)) return {};
+    return OpenBytes(bytes, minimumFor, probeOnly, cancel);
 }
 
-ReducedPicture OpenReduced(const FolderItem& item, const MinimumFor& minimumFor) {
+ReducedPicture OpenReduced(const FolderItem& item, const MinimumFor& minimumFor,
+                           const std::atomic<bool>* cancel) {
     ReducedPicture out;
-    Opened opened = OpenFile(item, minimumFor, false, out.error);
+    Opened opened = OpenFile(item, minimumFor, false, out.error, cancel);
     if (opened.ok) {
         out.picture = std::move(opened.reduced.picture);
         out.whole = opened.whole;
@@ -431,12 +499,13 @@ void InitPictureReading() {
     });
 }
 
-QImage OpenAsPicture(const FolderItem& item) {
-    return OpenReduced(item, [](QSize) { return QSize(); }).picture;
+QImage OpenAsPicture(const FolderItem& item, const std::atomic<bool>* cancel) {
+    return OpenReduced(item, [](QSize) { return QSize(); }, cancel).picture;
 }
 
-ReducedPicture OpenAsPictureAtLeast(const FolderItem& item, QSize minimum) {
-    return OpenReduced(item, [minimum](QSize) { return minimum; });
+ReducedPicture OpenAsPictureAtLeast(const FolderItem& item, QSize minimum,
+                                    const std::atomic<bool>* cancel) {
+    return OpenReduced(item, [minimum](QSize) { return minimum; }, cancel);
 }
 
 PictureInfo ProbePicture(const FolderItem& item) {
@@ -456,7 +525,8 @@ PictureInfo ProbePicture(const FolderItem& item) {
     return info;
 }
 
-QImage OpenAsPictureScaled(const FolderItem& item, int longestSide) {
+QImage OpenAsPictureScaled(const FolderItem& item, int longestSide,
+                           const std::atomic<bool>* cancel) {
     // A JPEG is decoded at the eighth its own size, the way up, calls for.
     const auto minimumFor = [longestSide](QSize whole) {
         return longestSide > 0 && LongerThan(whole, longestSide)
@@ -464,8 +534,8 @@ QImage OpenAsPictureScaled(const FolderItem& item, int longestSide) {
                    : QSize();
     };
     QString error;
-    Opened opened = OpenFile(item, minimumFor, false, error);
-    if (!opened.ok) return {};
+    Opened opened = OpenFile(item, minimumFor, false, error, cancel);
+    if (!opened.ok || IsCancelled(cancel)) return {};
     QImage picture = std::move(opened.reduced.picture);
     if (longestSide <= 0 || !LongerThan(opened.whole, longestSide)) return picture;
     // Fitted from the whole size: a reduced decode's sides are each rounded up on their own.

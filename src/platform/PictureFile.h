@@ -1,14 +1,17 @@
 // Opening a file as a picture: the whole picture, its size without decoding all of it, or a copy
 // reduced for the screen or the contact size. The format is taken from the content, never from
-// the name; JPEG goes through libjpeg-turbo (decoded at a reduced size where one is asked), PNG,
-// BMP, GIF and TIFF through Qt's readers, Mac PICT through GraphicsMagick. Every picture comes
-// out the way up its EXIF orientation says. Safe on any thread.
+// the name; JPEG goes through libjpeg-turbo (decoded at a reduced size where one is asked), PNG
+// and TIFF through libpng and libtiff a band of rows at a time (averaged down as they come), BMP
+// and GIF through Qt's readers, Mac PICT through GraphicsMagick. Every picture comes out the way
+// up its EXIF or TIFF orientation says. Safe on any thread.
 #pragma once
 
 #include "platform/FolderItem.h"
 
 #include <QImage>
 #include <QSize>
+
+#include <atomic>
 
 namespace platform {
 
@@ -42,10 +45,17 @@ quint64 PictureDecodes();
 // themselves.
 void InitPictureReading();
 
+// Every decode below may be given a flag that stops it once raised: it is looked at between the
+// stages of a decode and after every band of rows a PNG or TIFF decode makes; a stopped decode
+// gives a null picture and no reason. A PNG or TIFF is decoded a band of rows at a time and
+// averaged down as it comes to the least size asked, so its memory follows that size; a whole
+// picture is weighed by its pixels against PictureMemoryBudget before its decode starts, and
+// refused beyond it.
+
 // The whole picture; a null QImage when no decoder can read the file or the rule refuses it.
 // Every reader reads the file into memory first: a file cut short while it is read is not
 // readable, and no decoder ever touches the file itself.
-QImage OpenAsPicture(const FolderItem& item);
+QImage OpenAsPicture(const FolderItem& item, const std::atomic<bool>* cancel = nullptr);
 
 // The oriented size read from the header alone, for listing: only the file's head is read (a
 // JPEG's markers up to its first scan, a PNG's IHDR, a TIFF's first directory ...), never its
@@ -58,7 +68,8 @@ PictureInfo ProbePicture(const FolderItem& item);
 // and never rounded below it; a JPEG is decoded at the nearest eighth above that size directly.
 // A picture no larger than asked (or a longestSide of 0 or less) comes whole. Null when no
 // decoder can read the file.
-QImage OpenAsPictureScaled(const FolderItem& item, int longestSide);
+QImage OpenAsPictureScaled(const FolderItem& item, int longestSide,
+                           const std::atomic<bool>* cancel = nullptr);
 
 struct ReducedPicture {
     QImage picture; // null when the file does not open
@@ -67,8 +78,10 @@ struct ReducedPicture {
 };
 
 // The picture at the smallest size a decoder gives directly that is still at least minimum on
-// both sides (the way up): a JPEG at an eighth, a quarter ... of its size, any other format
-// whole. A minimum as large as the picture, or empty, gives it whole.
-ReducedPicture OpenAsPictureAtLeast(const FolderItem& item, QSize minimum);
+// both sides (the way up): a JPEG at an eighth, a quarter ... of its size, a PNG or TIFF divided
+// by the largest whole factor that keeps it so, any other format whole. A minimum as large as
+// the picture, or empty, gives it whole.
+ReducedPicture OpenAsPictureAtLeast(const FolderItem& item, QSize minimum,
+                                    const std::atomic<bool>* cancel = nullptr);
 
 } // namespace platform

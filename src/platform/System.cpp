@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPrinterInfo>
@@ -17,6 +18,9 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <cmath>
+#include <pwd.h>
+#include <unistd.h>
+#include <vector>
 #include <limits>
 
 namespace platform {
@@ -90,6 +94,15 @@ Hooks realHooks() {
     h.networkAddresses = SystemNetworkAddresses;
     h.networkConnected = SystemNetworkConnected;
     h.keptModificationDate = [](const QDateTime& when) { return when; };
+    h.accountHome = [] {
+        std::vector<char> buffer(16384);
+        passwd entry {};
+        passwd* found = nullptr;
+        if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found ||
+            !found->pw_dir)
+            return QString();
+        return QFile::decodeName(found->pw_dir);
+    };
     return h;
 }
 
@@ -122,6 +135,14 @@ void PrepareProcess() {
     qputenv("QT_NO_GLIB", "1");
     qAddPreRoutine(giveBackUsersNoGlib);
     UseOneAllocatorArena();
+    SettleHome();
+}
+
+void SettleHome() {
+    if (!qEnvironmentVariableIsEmpty("HOME") || !hooks().accountHome) return;
+    const QString home = hooks().accountHome();
+    if (QDir::isAbsolutePath(home) && QDir::cleanPath(home) != QDir::rootPath())
+        qputenv("HOME", QFile::encodeName(home));
 }
 
 void TickWait(qint64 n) {
@@ -158,6 +179,8 @@ QRect AvailableScreenArea() {
 }
 
 QString PreferencesFolderPath() {
+    // With no home folder Qt gives one at the file system's root: no place for them at all.
+    if (qEnvironmentVariableIsEmpty("HOME")) return {};
     return withSeparator(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
 }
 

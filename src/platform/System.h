@@ -34,6 +34,8 @@ struct Hooks {
     // The modification date a file's file system keeps of the one written: the same date, but a
     // test can stand for one that cannot hold it (2-second steps, no date past 2038).
     std::function<QDateTime(const QDateTime&)> keptModificationDate;
+    // The user's home folder as the account database has it; empty when it has none.
+    std::function<QString()> accountHome;
 };
 
 // The hooks in force; tests replace members and put the real ones back with resetHooks(), which
@@ -54,6 +56,10 @@ void Yield();
 // handler returns (Qt's glib loop keeps it until the window system next wakes the program, which
 // for a key press may be never), and the allocator's one arena (platform/Memory.h).
 void PrepareProcess();
+// Where HOME is unset or empty, sets it to the account's home folder, so that every folder Qt
+// gives lies there and not at the file system's root; leaves it so when the account has none (or
+// the root). PrepareProcess() calls it.
+void SettleHome();
 // Waits at least n ticks while the event loop goes on.
 void TickWait(qint64 n);
 void Beep();
@@ -68,7 +74,8 @@ VersionInfo Version();
 void Quit();
 QRect AvailableScreenArea();
 
-// Absolute folder paths, each ending with the native separator.
+// Absolute folder paths, each ending with the native separator. The preferences folder is empty
+// when no home folder is known.
 QString PreferencesFolderPath();
 QString PicturesFolderPath();
 QString DesktopFolderPath();

@@ -25,7 +25,7 @@ namespace {
 QPointer<PrefsDlg> theDialog;
 
 constexpr double kMMPerInch = 25.4;
-constexpr double kMaxLength = 1000.0;
+constexpr double kMaxLength = PrefsDlg::MaxLength;
 constexpr double kMinArrowLength = 1.0;
 constexpr double kStepMM = 0.5;
 

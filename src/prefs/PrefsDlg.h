@@ -23,6 +23,9 @@ public:
     static PrefsDlg& instance();
     static bool exists();
 
+    // The longest calibration stroke the length field takes, in millimetres.
+    static constexpr double MaxLength = 1000.0;
+
     bool Ok = false;
     double Longueur = 0.0; // millimetres, whatever the unit shown
     int Unit = 0;          // 0 millimetres, 1 inches

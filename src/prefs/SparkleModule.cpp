@@ -1,6 +1,7 @@
 #include "prefs/SparkleModule.h"
 
 #include "app/App.h"
+#include "app/Boxes.h"
 #include "app/LanguageTable.h"
 #include "app/MainMenuBar.h"
 #include "app/TextLines.h"
@@ -39,9 +40,9 @@ const LanguageText updateTexts[] = {
     {&boxCaption, "Check for updates at start", "Vérifier les mises à jour au démarrage"},
 };
 
-// Every box of the update module is plain: the text alone.
+// The update module only informs: the information title and icon.
 void say(const QString& text) {
-    platform::MsgBox(text);
+    ZuvadBasic::NoteBox(text);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // list as the current, checked picture. The source file and its transforms stay as they were.
 #include "render/CropCommit.h"
 
+#include "app/Boxes.h"
 #include "app/SharedFunctions.h"
 #include "app/ZuvadBasic.h"
 #include "crop/Selection.h"
@@ -125,7 +126,7 @@ void MW::CommitCrop(int pictureIndex, const platform::FolderItem& file) {
         // The system's reason, as a failed delete or save says it.
         QString text = ZuvadBasic::WriteFileError + " (" + name + ")";
         if (!written.error.isEmpty()) text += "\n" + written.error;
-        platform::MsgBox(text, platform::MsgNote);
+        ZuvadBasic::WarningBox(text);
         return;
     }
     // The source's creation date would go to the new file here; Linux keeps no birth time that

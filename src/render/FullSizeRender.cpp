@@ -58,12 +58,15 @@ QSize FullSize(QSize opened, double ratio, int maxCanvasSize) {
     return size;
 }
 
-FullSizeRender OpenAtFullSize(const Photographie& rec, const QString& path, int maxCanvasSize) {
+FullSizeRender OpenAtFullSize(const Photographie& rec, const QString& path, int maxCanvasSize,
+                              const std::atomic<bool>* cancel) {
     FullSizeRender base;
-    platform::ReducedPicture whole = platform::OpenAsPictureAtLeast(platform::FolderItem(path), {});
+    platform::ReducedPicture whole =
+        platform::OpenAsPictureAtLeast(platform::FolderItem(path), {}, cancel);
     base.opened = std::move(whole.picture);
     base.error = whole.error;
     if (base.opened.isNull()) return base;
+    if (cancel && cancel->load()) return {};
     base.size = FullSize(base.opened.size(), rec.OriginalRwSh, maxCanvasSize);
     base.sized = true;
     // A side of 0 or less makes no picture.
@@ -72,10 +75,14 @@ FullSizeRender OpenAtFullSize(const Photographie& rec, const QString& path, int 
     return base;
 }
 
-FullSizeRender RenderFullSize(const Photographie& rec, const QString& path, int maxCanvasSize) {
+FullSizeRender RenderFullSize(const Photographie& rec, const QString& path, int maxCanvasSize,
+                              const std::atomic<bool>* cancel) {
     try {
-        FullSizeRender render = OpenAtFullSize(rec, path, maxCanvasSize);
-        if (!render.picture.isNull()) render.picture = ApplyTransforms(render.picture, rec, {});
+        FullSizeRender render = OpenAtFullSize(rec, path, maxCanvasSize, cancel);
+        TransformOptions options;
+        options.cancel = cancel;
+        if (!render.picture.isNull())
+            render.picture = ApplyTransforms(render.picture, rec, options);
         return render;
     } catch (...) {
         return {};

@@ -28,11 +28,14 @@ struct FullSizeRender {
 };
 
 // The first steps alone: the file opened and the record's part of it (its stored width and
-// height) drawn at the saving size on white, before any transform.
-FullSizeRender OpenAtFullSize(const Photographie& rec, const QString& path, int maxCanvasSize);
+// height) drawn at the saving size on white, before any transform. Given cancel, a render
+// called off between the steps gives no picture.
+FullSizeRender OpenAtFullSize(const Photographie& rec, const QString& path, int maxCanvasSize,
+                              const std::atomic<bool>* cancel = nullptr);
 
 // The whole render, with rec's transforms as the default TransformOptions apply them; no
-// exception leaves it.
-FullSizeRender RenderFullSize(const Photographie& rec, const QString& path, int maxCanvasSize);
+// exception leaves it. Called off through cancel between any two of its steps.
+FullSizeRender RenderFullSize(const Photographie& rec, const QString& path, int maxCanvasSize,
+                              const std::atomic<bool>* cancel = nullptr);
 
 } // namespace render

@@ -21,11 +21,19 @@ int CurrentIndex() {
     return idx >= 0 && idx < Dizere::Pictures.size() ? idx : -1;
 }
 
+// Whether a save is writing the picture back into its file: its record then describes that file
+// as soon as the write lands, so an edit now would be in neither.
+bool BeingWrittenBack(int idx) {
+    const MW& mw = MW::instance();
+    return mw.EnregistreImages && mw.EnregistreImages->WritingBack(idx);
+}
+
 // The current picture when the canvas shows it. A record whose file could not be read is not
-// shown (the placeholder is): a command then changes nothing and beeps.
+// shown (the placeholder is), and one being written back cannot change: a command then changes
+// nothing and beeps.
 int EditableIndex() {
     const int idx = CurrentIndex();
-    if (idx >= 0 && idx != MW::instance().ShownPicture) {
+    if (idx >= 0 && (idx != MW::instance().ShownPicture || BeingWrittenBack(idx))) {
         platform::Beep();
         return -1;
     }
@@ -203,11 +211,17 @@ void Tools::PBChanged_Action() {
         mw.PrintStopRequested = true;
         return;
     }
-    // The count is read again after every yield: a picture may have left the list meanwhile.
+    // The count is read again after every yield: a picture may have left the list meanwhile. A
+    // picture being written back keeps its changes, which its file is about to hold.
+    bool kept = false;
     for (int idx = 0; idx < mw.NbrImages && idx < Dizere::Pictures.size(); ++idx) {
-        mw.InitChanges(idx);
+        if (BeingWrittenBack(idx))
+            kept = true;
+        else
+            mw.InitChanges(idx);
         platform::Yield();
     }
+    if (kept) platform::Beep();
     const int idx = CurrentIndex();
     if (idx >= 0) mw.ShowPicture(idx);
 }

@@ -39,24 +39,6 @@ Photographie* RecordAt(int idx) {
 
 } // namespace
 
-namespace render {
-
-void KeepChangesMadeSince(Photographie& rec, const Photographie& done) {
-    rec.FlipHor = rec.FlipHor != done.FlipHor;
-    rec.FlipVer = rec.FlipVer != done.FlipVer;
-    rec.Invert = rec.Invert != done.Invert;
-    rec.BlackAndWhite = rec.BlackAndWhite && !done.BlackAndWhite;
-    rec.Sepia = rec.Sepia && !done.Sepia;
-    rec.Rotation = (rec.Rotation - done.Rotation) % 360;
-    rec.BrigthNess -= done.BrigthNess;
-    rec.Contrast -= done.Contrast;
-    rec.BlurrHits = std::max(0, rec.BlurrHits - done.BlurrHits);
-    rec.SharperHits = std::max(0, rec.SharperHits - done.SharperHits);
-    rec.Modified = rec.IfPictureChanged();
-}
-
-} // namespace render
-
 // The crop rectangle stays, so the handles come back where the user left them.
 void MW::InitChanges(int idx) {
     Photographie* rec = RecordAt(idx);

@@ -27,22 +27,34 @@ QImage ApplyTransforms(QImage picture, const Photographie& record,
                        const TransformOptions& options) {
     const Photographie* rec = &record;
     const bool always = options.neutralStepsToo;
+    const auto cancelled = [&] { return options.cancel && options.cancel->load(); };
+    // Each step, unless the render was called off or an earlier step gave no picture.
+    const auto step = [&](bool wanted, auto&& apply) {
+        if (!wanted || picture.isNull()) return;
+        if (cancelled()) {
+            picture = QImage();
+            return;
+        }
+        picture = apply(picture);
+    };
 
-    if (always || rec->Rotation % 360 != 0)
-        picture = imaging::Rotate(picture, double(rec->Rotation), qRgb(255, 255, 255));
-    if (rec->FlipHor) picture = imaging::MirrorHorizontal(picture);
-    if (rec->FlipVer) picture = imaging::MirrorVertical(picture);
-    if (always || rec->BrigthNess != 0)
-        picture = imaging::ChangeBrightness(picture, double(rec->BrigthNess));
-    if (always || rec->Contrast != 0) {
+    step(always || rec->Rotation % 360 != 0, [&](const QImage& p) {
+        return imaging::Rotate(p, double(rec->Rotation), qRgb(255, 255, 255));
+    });
+    step(rec->FlipHor, imaging::MirrorHorizontal);
+    step(rec->FlipVer, imaging::MirrorVertical);
+    step(always || rec->BrigthNess != 0,
+         [&](const QImage& p) { return imaging::ChangeBrightness(p, double(rec->BrigthNess)); });
+    step(always || rec->Contrast != 0, [&](const QImage& p) {
         const double c = rec->Contrast / 100.0;
-        picture = imaging::ChangeContrast(picture, c, c, c);
-    }
-    if (picture.isNull()) return {};
+        return imaging::ChangeContrast(p, c, c, c);
+    });
+    if (picture.isNull() || cancelled()) return {};
 
     // The count is read again before every pass: afterPass may hand over a changed record.
     const auto passes = [&](int Photographie::*hits, QImage (*effect)(const QImage&)) {
         for (int pass = 0; pass < rec->*hits; ++pass) {
+            if (cancelled()) return false;
             picture = effect(picture);
             if (picture.isNull()) return false;
             if (options.whiteFrameAfterPass) DrawWhiteFrame(picture);
@@ -53,9 +65,9 @@ QImage ApplyTransforms(QImage picture, const Photographie& record,
     if (!passes(&Photographie::BlurrHits, imaging::Blur)) return {};
     if (!passes(&Photographie::SharperHits, imaging::Sharpen)) return {};
 
-    if (rec->BlackAndWhite) picture = imaging::Gray(picture);
-    if (rec->Invert) picture = imaging::Negative(picture);
-    if (rec->Sepia) picture = imaging::Sepia(picture);
+    step(rec->BlackAndWhite, imaging::Gray);
+    step(rec->Invert, imaging::Negative);
+    step(rec->Sepia, imaging::Sepia);
     return picture;
 }
 

@@ -6,6 +6,7 @@
 #include <QImage>
 
 // Standard
+#include <atomic>
 #include <functional>
 
 class Photographie;
@@ -25,17 +26,15 @@ struct TransformOptions {
     bool whiteFrameAfterPass = false;
     // None: nothing runs between passes, and rec is read throughout.
     AfterPass afterPass;
+    // Read between the steps and the passes: when set, the render is given up (a null picture),
+    // so a Stop does not wait for the rest of a large picture.
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 // Rotation on white, horizontal then vertical mirror, brightness, contrast, blur passes, sharpen
 // passes, gray, negative, sepia. rec is read only until the first afterPass call. A null picture
-// when a step gives none or afterPass gives up. Safe on any thread when afterPass is.
+// when a step gives none, afterPass gives up or cancel is set. Safe on any thread when afterPass is.
 QImage ApplyTransforms(QImage picture, const Photographie& rec, const TransformOptions& options);
-
-// After a save wrote rec's file with the transforms of done, rec keeps only what the user changed
-// since: a mirror or the negative set again undoes itself, a turn, a tone step or a pass adds to
-// what was done, and gray or sepia once done stay done.
-void KeepChangesMadeSince(Photographie& rec, const Photographie& done);
 
 // A new picture of the given size showing the whole picture scaled smoothly into it, on white
 // where the picture is transparent; null when the size is empty.

@@ -11,7 +11,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <atomic>
+#include <thread>
 
 #include <cerrno>
 
@@ -24,7 +29,13 @@ class TestPreferences : public QObject {
     QTemporaryDir m_dir;
 
     QString path() const { return m_dir.filePath("MacPrefsLumivane.txt"); }
+    // The file once every write asked for is done.
     QStringList fileLines() const {
+        App::instance().WaitForPreferences();
+        return diskLines();
+    }
+    // The file as it is now, whatever write is on its way.
+    QStringList diskLines() const {
         QFile f(path());
         f.open(QIODevice::ReadOnly);
         return QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
@@ -59,16 +70,26 @@ private slots:
         App::instance().PrefsFolder = FolderItem(m_dir.path());
     }
     void init() {
+        App::instance().WaitForPreferences();
         QFile::remove(path());
         setDefaults();
+        App::instance().PrefsErrorTold = 0;
     }
-    void cleanup() { clearFileFailures(); }
+    void cleanup() {
+        App::instance().WaitForPreferences();
+        clearFileFailures();
+        releaseHeld();
+    }
 
     void firstRunWritesTheDefaultFile() {
         ModalScript script;
         App::instance().ReadPreferences();
+        QCOMPARE(fileLines(), defaultLines());
         QVERIFY(script.done());
-        const QStringList expected{"PrefsVersion",
+    }
+
+    static QStringList defaultLines() {
+        return {"PrefsVersion",
                                    "4",
                                    "Ref Length",
                                    "109.00000",
@@ -92,7 +113,6 @@ private slots:
                                    "50",
                                    "25",
                                    "0"};
-        QCOMPARE(fileLines(), expected);
     }
 
     void valuesSurviveARoundTrip() {
@@ -165,7 +185,9 @@ private slots:
         App::instance().ReadPreferences();
         QVERIFY(!SparkleModule::CheckAtStart);
         QVERIFY(!MW::instance().WinHasBackColor);
-        QCOMPARE(MW::instance().WindowColor, QColor(255, 0, 0));
+        // A component beyond 255 is no colour the program wrote: the default one.
+        QCOMPARE(MW::instance().WindowColor, QColor(0x32, 0x19, 0x00));
+        QCOMPARE(MW::instance().TextColor, QColor(9, 9, 9));
     }
 
     void failedWriteIsReported_data() {
@@ -183,7 +205,8 @@ private slots:
         App::instance().PrefFile = m_dir.filePath(file);
         ModalScript script;
         script.expectMessage(AnswerOk);
-        QVERIFY(!App::instance().WritePreferences());
+        App::instance().WritePreferences();
+        App::instance().WaitForPreferences();
         App::instance().PrefFile = path();
         QVERIFY(script.done());
         QCOMPARE(script.requests().first().text, message);
@@ -216,7 +239,9 @@ private slots:
         App::instance().ReadPreferences();
         QVERIFY(script.done());
         QCOMPARE(script.requests().size(), 1);
-        QCOMPARE(script.requests().at(0).text, path() + ". Read error.");
+        QCOMPARE(script.requests().at(0).text, path() + ". Read error. A folder has this name.");
+        App::instance().WaitForPreferences();
+        QCOMPARE(script.requests().size(), 1);
         QDir(path()).removeRecursively();
     }
 
@@ -235,6 +260,8 @@ private slots:
         ModalScript script;
         script.expectMessage(AnswerOk);
         app.ReadPreferences();
+        app.WritePreferences();
+        app.WaitForPreferences();
         app.PrefsFolder = FolderItem(m_dir.path());
         app.PrefFile = path();
         QVERIFY(script.done());
@@ -289,7 +316,8 @@ private slots:
         failNext(op, error);
         ModalScript script;
         script.expectMessage(AnswerOk);
-        QVERIFY(!app.WritePreferences());
+        QVERIFY(app.WritePreferences()); // handed over; the failure comes after
+        QCOMPARE(fileLines(), before);
         ZuvadBasic::Langage = 0;
         ZuvadBasic::SetLangage();
         QVERIFY(script.done());
@@ -309,19 +337,260 @@ private slots:
         QTest::newRow("read refused") << false;
         QTest::newRow("read and write refused") << true;
     }
+    // Later writes refused for the same reason (a folder chosen, Ok in the preferences) add no
+    // box of their own, nor one that blames the folder.
     void refusedReadSaysAccessDenied() {
         QFETCH(bool, writeRefused);
         writeFile({"PrefsVersion", "4", "Ref Length", "12.00000"});
         failNext(FileOp::Read, EACCES);
-        if (writeRefused) failNext(FileOp::Write, EACCES);
+        if (writeRefused) failNext(FileOp::Access, EACCES, path());
         ModalScript script;
         script.expectMessage(AnswerOk);
         App::instance().ReadPreferences();
+        QCOMPARE(fileLines().size(), writeRefused ? 4 : 24);
+        if (writeRefused) {
+            for (int i = 0; i < 2; ++i) {
+                failNext(FileOp::Access, EACCES, path());
+                App::instance().WritePreferences();
+                App::instance().WaitForPreferences();
+            }
+        }
         QVERIFY(script.done());
         QCOMPARE(script.requests().size(), 1);
-        QCOMPARE(script.requests().first().text, path() + ". Read error.");
+        QCOMPARE(script.requests().first().text,
+                 path() + ". Read error. Access denied: adjust the access rights of this file.");
+        QCOMPARE(script.requests().first().title, QString("Warning !"));
+        QCOMPARE(script.requests().first().code, int(MsgCautionOk));
         QCOMPARE(App::instance().Longueur, 109.0); // nothing was read
         QCOMPARE(fileLines().size(), writeRefused ? 4 : 24);
+    }
+
+    // Once a write goes through again, a new refusal is told again.
+    void aRefusalIsToldAgainAfterASuccess() {
+        App& app = App::instance();
+        ModalScript script;
+        script.expectMessage(AnswerOk);
+        script.expectMessage(AnswerOk);
+        auto write = [&](bool fails) {
+            if (fails) failNext(FileOp::Write, EIO);
+            app.WritePreferences();
+            app.WaitForPreferences();
+        };
+        write(true);  // told
+        write(true);  // the same cause: not told again
+        write(false); // mended
+        write(true);  // told again
+        QVERIFY(script.done());
+        QCOMPARE(script.requests().size(), 2);
+    }
+
+    // Every value the file holds, edited by hand beyond what the program writes, is taken as
+    // the default, and the next write puts the default back.
+    void valuesOutOfRangeAreTheDefaults_data() {
+        QTest::addColumn<int>("line");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("length nan") << 3 << "nan";
+        QTest::newRow("length infinite") << 3 << "inf";
+        QTest::newRow("length negative") << 3 << "-5.00000";
+        QTest::newRow("length zero") << 3 << ".00000";
+        QTest::newRow("length too long") << 3 << "1000000.00000";
+        QTest::newRow("units 9") << 5 << "9";
+        QTest::newRow("units -1") << 5 << "-1";
+        QTest::newRow("units with a fraction") << 5 << "0.5";
+        QTest::newRow("language 7") << 7 << "7";
+        QTest::newRow("language -1") << 7 << "-1";
+        QTest::newRow("language huge") << 7 << "1e300";
+        QTest::newRow("orientation 0") << 9 << "0";
+        QTest::newRow("orientation 3") << 9 << "3";
+        QTest::newRow("text red 256") << 17 << "256";
+        QTest::newRow("text green -1") << 18 << "-1";
+        QTest::newRow("window blue 300") << 23 << "300";
+        QTest::newRow("window red with a fraction") << 21 << "1.5";
+    }
+    void valuesOutOfRangeAreTheDefaults() {
+        QFETCH(int, line);
+        QFETCH(QString, value);
+        QStringList lines = defaultLines();
+        lines[line] = value;
+        writeFile(lines);
+        App& app = App::instance();
+        // Other values than the defaults in memory, so that the defaults must come from the reading.
+        app.Longueur = 55;
+        app.Unit = 1;
+        app.Orientation = 2;
+        ZuvadBasic::Langage = 1;
+        MW::instance().TextColor = QColor(1, 2, 3);
+        MW::instance().WindowColor = QColor(4, 5, 6);
+        ModalScript script;
+        app.ReadPreferences();
+        QVERIFY(script.done());
+        app.WritePreferences();
+        QCOMPARE(fileLines(), defaultLines());
+        ZuvadBasic::Langage = 0;
+    }
+
+    // A preferences folder that cannot be made: one box naming it and why; nothing is read or
+    // written, the settings in force stay, and later writes add no box.
+    void folderThatCannotBeMade_data() {
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("refused") << EACCES << "Access denied. Adjust your access right in folder ";
+        QTest::newRow("read-only") << EROFS << "Access denied. Adjust your access right in folder ";
+        QTest::newRow("disk full") << ENOSPC << "Disk full";
+    }
+    void folderThatCannotBeMade() {
+        QFETCH(int, error);
+        QFETCH(QString, cause);
+        QTemporaryDir config;
+        const QString corvelle = config.filePath("Corvelle");
+        App& app = App::instance();
+        app.PrefsFolder = FolderItem(corvelle);
+        app.PrefFile = App::PreferencesFilePath(app.PrefsFolder, "MacPrefsLumivane.txt");
+        failNext(FileOp::Folder, error, corvelle);
+        failNext(FileOp::Folder, error, corvelle);
+        ModalScript script;
+        script.expectMessage(AnswerOk);
+        app.Longueur = 77;
+        app.ReadPreferences();
+        app.WritePreferences();
+        app.WaitForPreferences();
+        app.PrefsFolder = FolderItem(m_dir.path());
+        app.PrefFile = path();
+        QVERIFY(script.done());
+        QCOMPARE(script.requests().size(), 1);
+        QString expected = "The preferences folder cannot be made: " + corvelle + "\n" + cause;
+        if (cause.startsWith("Access")) expected += FolderItem(config.path()).AbsolutePath();
+        QCOMPARE(script.requests().first().text, expected);
+        QCOMPARE(script.requests().first().title, QString("Warning !"));
+        QCOMPARE(script.requests().first().code, int(MsgCautionOk));
+        QCOMPARE(app.Longueur, 77.0);
+        QVERIFY(!QFileInfo::exists(corvelle));
+    }
+
+    // The folder missing at start is made, and the file written in it.
+    void missingFolderIsMade() {
+        QTemporaryDir config;
+        const QString corvelle = config.filePath("one/Corvelle");
+        App& app = App::instance();
+        app.PrefsFolder = FolderItem(corvelle);
+        app.PrefFile = App::PreferencesFilePath(app.PrefsFolder, "MacPrefsLumivane.txt");
+        ModalScript script;
+        app.ReadPreferences();
+        app.WaitForPreferences();
+        app.PrefsFolder = FolderItem(m_dir.path());
+        app.PrefFile = path();
+        QVERIFY(script.done());
+        QVERIFY(QFileInfo::exists(corvelle + "/MacPrefsLumivane.txt"));
+    }
+
+    // With HOME unset or empty the preferences lie in the account's home folder, never at the
+    // root of the file system; with no home known at all, one box and nothing written.
+    void noHomeFolder_data() {
+        QTest::addColumn<bool>("unset");
+        QTest::addColumn<bool>("accountHasHome");
+        QTest::newRow("HOME unset") << true << true;
+        QTest::newRow("HOME empty") << false << true;
+        QTest::newRow("no home at all") << true << false;
+    }
+    void noHomeFolder() {
+        QFETCH(bool, unset);
+        QFETCH(bool, accountHasHome);
+        const QByteArray home = qgetenv("HOME");
+        QTemporaryDir account;
+        if (unset)
+            qunsetenv("HOME");
+        else
+            qputenv("HOME", "");
+        hooks().accountHome = [&] { return accountHasHome ? account.path() : QString("/"); };
+        SettleHome();
+        App& app = App::instance();
+        app.SetPreferencesLocation();
+        const QString folder = app.PrefsFolder.NativePath();
+        const QString file = app.PrefFile;
+        ModalScript script;
+        if (!accountHasHome) script.expectMessage(AnswerOk);
+        app.ReadPreferences();
+        app.WritePreferences();
+        app.WaitForPreferences();
+        qputenv("HOME", home);
+        hooks().accountHome = nullptr;
+        app.PrefsFolder = FolderItem(m_dir.path());
+        app.PrefFile = path();
+        QVERIFY(script.done());
+        if (accountHasHome) {
+            QVERIFY2(folder.startsWith(account.path() + "/"), qPrintable(folder));
+            QVERIFY(QFileInfo::exists(file));
+        } else {
+            QVERIFY(folder.isEmpty());
+            QVERIFY(file.isEmpty());
+            QCOMPARE(script.requests().first().text,
+                     QString("The preferences cannot be stored: no home folder is known for this "
+                             "user."));
+            QCOMPARE(script.requests().first().code, int(MsgCautionOk));
+        }
+    }
+
+    // The window never waits for the disk: with the file's flush held, the write returns at
+    // once; later writes wait their turn and the file ends with the last content.
+    void writeDoesNotWaitForTheDisk() {
+        App& app = App::instance();
+        QVERIFY(app.WritePreferences());
+        const QStringList before = fileLines();
+        // Should the write wait on this thread, it is let go after a while and the test fails.
+        std::atomic<bool> waited{false};
+        std::atomic<bool> finished{false};
+        std::thread watchdog([&] {
+            for (int i = 0; i < 300 && !finished; ++i)
+                QThread::msleep(100);
+            if (!finished) {
+                waited = true;
+                releaseHeld();
+            }
+        });
+        holdNext(FileOp::Write, path());
+        app.Longueur = 1;
+        app.WritePreferences();
+        const bool held = waitUntilHeld(20000);
+        app.Longueur = 2;
+        app.WritePreferences();
+        app.Longueur = 3;
+        app.WritePreferences();
+        const QStringList whileHeld = diskLines();
+        finished = true;
+        watchdog.join();
+        QVERIFY(!waited);
+        QVERIFY(held);
+        QCOMPARE(whileHeld, before);
+        releaseHeld();
+        QCOMPARE(fileLines().at(3), QString("3.00000"));
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{"MacPrefsLumivane.txt"});
+    }
+
+    // The end of the program waits for the write on its way, however long the disk takes.
+    void theLastWriteIsWaitedFor() {
+        App& app = App::instance();
+        holdNext(FileOp::Write, path());
+        app.Longueur = 5;
+        app.WritePreferences();
+        QVERIFY(waitUntilHeld(20000));
+        app.Longueur = 6;
+        app.WritePreferences();
+        std::thread disk([] { releaseHeld(); });
+        app.WaitForPreferences();
+        disk.join();
+        QCOMPARE(diskLines().at(3), QString("6.00000"));
+    }
+
+    // A failed background write is told on the window's thread, through its event loop.
+    void aFailureIsToldByTheEventLoop() {
+        ModalScript script;
+        script.expectMessage(AnswerOk);
+        failNext(FileOp::Write, ENOSPC);
+        App::instance().WritePreferences();
+        QTRY_COMPARE(script.requests().size(), 1);
+        QVERIFY(script.done());
+        QCOMPARE(script.requests().first().text, QString("MacPrefsLumivane.txt: Disk full"));
     }
 
     // A line break in a folder's path cannot shift the later lines.
@@ -332,6 +601,7 @@ private slots:
         mw.DestinationFolder = FolderItem("/target/two\n1");
         mw.TextColor = QColor(1, 2, 3);
         QVERIFY(app.WritePreferences());
+        app.WaitForPreferences();
         QFile f(path());
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QStringList lines = QString::fromUtf8(f.readAll()).split('\n');

@@ -146,8 +146,9 @@ private slots:
         entry.EF()->setText(input);
         QVERIFY(script.done());
         QCOMPARE(script.requests().at(0).text, message);
-        QCOMPARE(script.requests().at(0).code, 0);
-        QCOMPARE(script.requests().at(0).title, QString());
+        // A warning: the caution icon and the program's warning title.
+        QCOMPARE(script.requests().at(0).code, int(MsgCautionOk));
+        QCOMPARE(script.requests().at(0).title, ZuvadBasic::Warning + " !");
         QCOMPARE(entry.EF()->text(), input);
         QCOMPARE(TextColour(entry), QColor(255, 0, 0));
         QCOMPARE(entry.GetValue(), 15.0);

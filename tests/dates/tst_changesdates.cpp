@@ -2,6 +2,7 @@
 // what the user is shown where Linux can neither set nor always tell a creation date, and how a
 // failed write is told.
 #include "app/Startup.h"
+#include "app/ZuvadBasic.h"
 #include "app/ZuvadResize.h"
 #include "controls/CEditNum.h"
 #include "controls/CombiEditNumStd.h"
@@ -296,6 +297,9 @@ private slots:
         QCOMPARE(script.requests().last().text, ZuvadResize::StrModifDateNotKept + "\n" +
                                                     WChangeDate::DateAndTimeText(kept) + "\n" +
                                                     CurrentFile().NativePath());
+        // A warning like every other box of the program: its title and icon.
+        QCOMPARE(script.requests().last().title, QString("Warning !"));
+        QCOMPARE(script.requests().last().code, int(MsgCautionOk));
     }
 
     // A file gone while the window was open: the real failure, named with the system's reason.
@@ -312,6 +316,8 @@ private slots:
         QVERIFY(script.done());
         QCOMPARE(script.requests().last().text, ZuvadResize::StrModifDateNotWritten + "\n" + path +
                                                     "\n" + SystemErrorText(ENOENT));
+        QCOMPARE(script.requests().last().title, QString("Warning !"));
+        QCOMPARE(script.requests().last().code, int(MsgCautionOk));
     }
 };
 

@@ -291,6 +291,18 @@ private slots:
         QTest::newRow("month + stops in December 5000")
             << At(5000, 12, 5) << "BBPlusMonth" << At(5000, 12, 5);
         QTest::newRow("year + into 5000") << At(4999, 6, 5) << "BBPlusYear" << At(5000, 6, 5);
+        // A file dated before 1904: a step toward the accepted years lands in them, a step away
+        // does nothing.
+        QTest::newRow("year + from 1901") << At(1901, 6, 5) << "BBPlusYear" << At(1904, 6, 5);
+        QTest::newRow("year - from 1901") << At(1901, 6, 5) << "BBMoinsYear" << At(1901, 6, 5);
+        QTest::newRow("month + from 1901")
+            << At(1901, 6, 5, 9) << "BBPlusMonth" << At(1904, 1, 5, 9);
+        QTest::newRow("month + from December 1903")
+            << At(1903, 12, 31) << "BBPlusMonth" << At(1904, 1, 31);
+        QTest::newRow("month - from 1901")
+            << At(1901, 6, 5) << "BBMoinsMonth" << At(1901, 6, 5);
+        QTest::newRow("year + from 29 February 1896")
+            << At(1896, 2, 29) << "BBPlusYear" << At(1904, 2, 29);
     }
     void steppers() {
         QFETCH(QDateTime, from);

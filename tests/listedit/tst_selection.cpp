@@ -1,6 +1,7 @@
 // The batch's check marks: the count line, checking all or none, the snapshot, moving between
 // checked rows, and checking the changed pictures or the pictures named by words.
 #include "app/Startup.h"
+#include "app/ZuvadBasic.h"
 #include "app/ZuvadResize.h"
 #include "listedit/DlgSearch.h"
 #include "mainwindow/MW.h"
@@ -241,7 +242,8 @@ private slots:
         if (!message.isEmpty()) {
             const QString prefix = flipped.isEmpty() ? "" : QString::number(flipped.size());
             QCOMPARE(script.requests().first().text, prefix + message);
-            QCOMPARE(script.requests().first().code, int(MsgPlain));
+            QCOMPARE(script.requests().first().code, int(MsgNote));
+            QCOMPARE(script.requests().first().title, ZuvadBasic::Information);
         }
         QStringList expected;
         for (int row = 0; row < Names.size(); ++row)

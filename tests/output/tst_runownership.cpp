@@ -8,11 +8,15 @@
 #include "output/RowCost.h"
 #include "output/Traitement.h"
 #include "imaging/PixelRows.h"
+#include "platform/Canvas.h"
 #include "platform/FileOps.h"
+#include "platform/Memory.h"
 #include "platform/ModalScript.h"
 #include "platform/System.h"
 #include "render/Tools.h"
+#include "render/FullSizeRender.h"
 #include "render/Transforms.h"
+#include "app/ZuvadResize.h"
 #include "support/ProgramFixtures.h"
 #include "support/SaveRunFixtures.h"
 #include "support/TestMain.h"
@@ -23,12 +27,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QThreadPool>
+#include <QToolButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
 #include <qpa/qwindowsysteminterface.h>
 
+#include <cmath>
 #include <mutex>
 #include <set>
 #include <unistd.h>
@@ -72,6 +80,50 @@ bool listPictures(const QTemporaryDir& folder, const QStringList& baseNames,
                           extension == ".jpg" ? "JPEG" : "PNG"))
             return false;
     return loadFolder(folder.path());
+}
+
+// Detail everywhere and no symmetry: every transform and every order of two differ.
+QImage detailed(QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, qRgb(x * 255 / size.width(), y * 255 / size.height(),
+                                      (x < size.width() / 3 && y < size.height() / 2) ? 230 : 20));
+    return image;
+}
+
+// The mean difference of two pictures' channels, 255 when their sizes differ.
+double meanDifference(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return 255;
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
+                   std::abs(qBlue(p) - qBlue(q));
+        }
+    return sum / (3.0 * a.width() * a.height());
+}
+
+int indexOf(const QString& name) {
+    for (int i = 0; i < Dizere::Pictures.size(); ++i)
+        if (Dizere::Pictures[i].ImageData.NewName == name) return i;
+    return -1;
+}
+
+// A palette command, clicked as the user clicks it.
+void click(const QString& command) {
+    Tools& palette = Tools::instance();
+    QAbstractButton* button = command == "mirror"     ? palette.BBFlipHor
+                              : command == "turn"     ? palette.BBRotateRight
+                              : command == "sepia"    ? palette.BBSepia
+                              : command == "negative" ? palette.BBInvert
+                              : command == "lighter"  ? palette.BBLighter
+                              : command == "gray"     ? palette.BBGray
+                              : command == "reset"    ? palette.BBOriginal
+                                                      : nullptr;
+    QVERIFY2(button, qPrintable(command));
+    QTest::mouseClick(button, Qt::LeftButton);
 }
 
 QStringList names(int count) {
@@ -265,54 +317,6 @@ private slots:
         QVERIFY(!record("Beach.png").IfPictureChanged());
     }
 
-    // What stays pending after a save wrote some transforms.
-    void changesMadeSince_data() {
-        QTest::addColumn<Photographie>("now");
-        QTest::addColumn<Photographie>("done");
-        QTest::addColumn<Photographie>("left");
-        Photographie none;
-        Photographie gray = none;
-        gray.BlackAndWhite = true;
-        Photographie graySepia = gray;
-        graySepia.Sepia = true;
-        Photographie sepia = none;
-        sepia.Sepia = true;
-        QTest::newRow("nothing since") << gray << gray << none;
-        QTest::newRow("sepia since") << graySepia << gray << sepia;
-        QTest::newRow("gray taken off: done all the same") << none << gray << none;
-        Photographie turn90 = none, turn180 = none;
-        turn90.Rotation = 90;
-        turn180.Rotation = 180;
-        QTest::newRow("a further quarter turn") << turn180 << turn90 << turn90;
-        Photographie flip = none;
-        flip.FlipHor = true;
-        QTest::newRow("a mirror set again undoes itself") << none << flip << flip;
-        Photographie bright20 = none, bright50 = none, bright30 = none;
-        bright20.BrigthNess = 20;
-        bright50.BrigthNess = 50;
-        bright30.BrigthNess = 30;
-        QTest::newRow("brightness counts on") << bright50 << bright20 << bright30;
-        Photographie blur3 = none, blur1 = none, blur2 = none;
-        blur3.BlurrHits = 3;
-        blur1.BlurrHits = 1;
-        blur2.BlurrHits = 2;
-        QTest::newRow("blur passes count on") << blur3 << blur1 << blur2;
-        QTest::newRow("fewer passes than done") << blur1 << blur3 << none;
-    }
-    void changesMadeSince() {
-        QFETCH(Photographie, now);
-        QFETCH(Photographie, done);
-        QFETCH(Photographie, left);
-        render::KeepChangesMadeSince(now, done);
-        QCOMPARE(now.BlackAndWhite, left.BlackAndWhite);
-        QCOMPARE(now.Sepia, left.Sepia);
-        QCOMPARE(now.Rotation, left.Rotation);
-        QCOMPARE(now.FlipHor, left.FlipHor);
-        QCOMPARE(now.BrigthNess, left.BrigthNess);
-        QCOMPARE(now.BlurrHits, left.BlurrHits);
-        QCOMPARE(now.IfPictureChanged(), left.IfPictureChanged());
-    }
-
     // A link in the target folder is replaced by the new file; the file it named keeps its
     // bytes. A hard link of a listed picture's own file is never replaced.
     void linkInTheTargetFolder_data() {
@@ -418,29 +422,119 @@ private slots:
             QVERIFY(!record(name).IfPictureChanged());
     }
 
-    // Sepia put on while the gray picture is being written back: the file is gray, and the sepia
-    // stays pending, so the palette and the quit still know of it.
-    void aChangeMadeDuringTheWriteStaysPending() {
-        QTemporaryDir source;
-        QVERIFY(writePicture(source.filePath("Beach.jpg"), "JPEG"));
+    // An edit of a picture while it is written back is refused with a beep and leaves the
+    // canvas as it was: the file then holds the picture as the canvas shows it, rendered from
+    // the original, and nothing stays pending. Pairs whose order matters, and taking off.
+    void anEditDuringTheWriteIsRefused_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("during");
+        QTest::newRow("mirror then turn") << "mirror" << "turn";
+        QTest::newRow("sepia then negative") << "sepia" << "negative";
+        QTest::newRow("negative then lighter") << "negative" << "lighter";
+        QTest::newRow("gray taken off") << "gray" << "gray";
+        QTest::newRow("reset") << "turn" << "reset";
+    }
+    void anEditDuringTheWriteIsRefused() {
+        QFETCH(QString, before);
+        QFETCH(QString, during);
+        QTemporaryDir source, kept;
+        QVERIFY(detailed(QSize(60, 40)).save(source.filePath("a.jpg"), "JPEG", 100));
+        QVERIFY(QFile::copy(source.filePath("a.jpg"), kept.filePath("a.jpg")));
         QVERIFY(loadFolder(source.path()));
-        record("Beach.jpg").BlackAndWhite = true;
+        MW& mw = MW::instance();
+        Tools::instance().show();
+        const int index = indexOf("a.jpg");
+        mw.ShowPicture(index);
+        QCOMPARE(mw.ShownPicture, index);
+        click(before);
+        QVERIFY(record("a.jpg").IfPictureChanged());
+        const Photographie shown = record("a.jpg");
 
         ModalScript script;
-        holdNext(FileOp::Write, source.filePath("Beach.jpg"));
+        holdNext(FileOp::Commit, source.filePath("a.jpg"));
         App::instance()._MenuSave_Action();
         QTRY_COMPARE(heldCount(), 1);
-        record("Beach.jpg").Sepia = true;
+        QVERIFY(mw.EnregistreImages->WritingBack(index));
+        const QImage canvas = mw.MyCanvas->Backdrop();
+        const int beeps = m_beeps;
+        click(during);
+        QCOMPARE(m_beeps, beeps + 1);
+        QCOMPARE(mw.MyCanvas->Backdrop(), canvas);
+        QVERIFY(render::RenderFullSize(record("a.jpg"), kept.filePath("a.jpg"), mw.MaxCanvasSize)
+                    .picture == render::RenderFullSize(shown, kept.filePath("a.jpg"),
+                                                       mw.MaxCanvasSize).picture);
         releaseHeld();
         QVERIFY(waitForRunEnd());
         QVERIFY(script.done());
 
-        const QImage written(source.filePath("Beach.jpg"));
-        const QColor centre = written.pixelColor(written.rect().center());
-        QVERIFY2(qAbs(centre.red() - centre.blue()) < 8, qPrintable(centre.name())); // gray
-        QVERIFY(record("Beach.jpg").Sepia);
-        QVERIFY(!record("Beach.jpg").BlackAndWhite);
-        QVERIFY(MW::instance().IfSerieChanged());
+        // The file holds the original with what the canvas showed, and nothing stays pending.
+        const QImage expected =
+            render::RenderFullSize(shown, kept.filePath("a.jpg"), mw.MaxCanvasSize).picture;
+        const QImage written(source.filePath("a.jpg"));
+        QCOMPARE(written.size(), expected.size());
+        QVERIFY2(meanDifference(written, expected) < 3.0,
+                 qPrintable(QString::number(meanDifference(written, expected))));
+        QVERIFY(!record("a.jpg").IfPictureChanged());
+        QVERIFY(!mw.IfSerieChanged());
+        QVERIFY(!mw.EnregistreImages->WritingBack(index));
+    }
+
+    // Stop while the picture's rename is under way: the button says at once that the run stops,
+    // the run ends within its second and names the picture as still being written; the rename
+    // lands later, the record follows the file and the user is told. A quit then, asked or not,
+    // leaves the picture turned once.
+    void stopDuringAHeldRename_data() {
+        QTest::addColumn<bool>("landsDuringTheQuit");
+        QTest::newRow("lands before the quit") << false;
+        QTest::newRow("lands during the quit's save") << true;
+    }
+    void stopDuringAHeldRename() {
+        QFETCH(bool, landsDuringTheQuit);
+        QTemporaryDir source;
+        QVERIFY(detailed(QSize(60, 40)).save(source.filePath("a.jpg"), "JPEG", 100));
+        QVERIFY(loadFolder(source.path()));
+        MW& mw = MW::instance();
+        Tools::instance().show();
+        const int index = indexOf("a.jpg");
+        record("a.jpg").Rotation = 90;
+
+        const int quits = m_quits;
+        ModalScript script;
+        script.expectMessage(AnswerOk); // the stopped save's report
+        if (landsDuringTheQuit) script.expectMessage(AnswerYes); // save the changes?
+        script.expectMessage(AnswerOk); // written after all
+        holdNext(FileOp::Commit, source.filePath("a.jpg"));
+        App::instance()._MenuSave_Action();
+        QTRY_COMPARE(heldCount(), 1);
+        QPushButton* stop = Tools::instance().PBChanged;
+        QTest::mouseClick(stop, Qt::LeftButton);
+        QVERIFY(!stop->isEnabled());
+        QCOMPARE(stop->text(), ZuvadResize::StrStopping);
+        QVERIFY(waitForRunEnd());
+        QCOMPARE(script.requests().at(0).text,
+                 QString("1 checked picture(s) not saved: a.jpg (still being written)"));
+        QVERIFY(stop->text() != ZuvadResize::StrStopping);
+        // Its rename may still land: the record stays, and cannot change meanwhile.
+        QCOMPARE(record("a.jpg").Rotation, 90);
+        QVERIFY(mw.EnregistreImages->WritingBack(index));
+
+        if (landsDuringTheQuit) {
+            QVERIFY(mw.IfSerieChanged());
+            QTimer::singleShot(200, [] { releaseHeld(); });
+        } else {
+            releaseHeld();
+            QTRY_VERIFY(!record("a.jpg").IfPictureChanged());
+            QVERIFY(!mw.IfSerieChanged());
+        }
+        QVERIFY(!App::instance().DoClose()); // not cancelled: the program quits
+        QTRY_COMPARE_WITH_TIMEOUT(m_quits, quits + 1, 20000);
+        QVERIFY(script.done());
+        QCOMPARE(script.requests().last().text, QString("a.jpg: written after all."));
+        // Turned once: upright; turned twice it would lie on its side again.
+        const QSize written = QImage(source.filePath("a.jpg")).size();
+        QVERIFY2(written.height() > written.width(), qPrintable(QString("%1x%2").arg(written.width()).arg(written.height())));
+        QVERIFY(!record("a.jpg").IfPictureChanged());
+        QVERIFY(!mw.EnregistreImages->WritingBack(index));
     }
 
     // The save at quit waits on a write that hangs: Stop, or the window's close box, answers
@@ -530,7 +624,8 @@ private slots:
     }
 
     // Pictures that weigh more than the budget allows together are made one or two at a time,
-    // however many workers wait; one picture always goes, whatever it weighs.
+    // however many workers wait; one picture always goes, whatever it weighs. What the run
+    // charges is what it holds: the memory it really takes stays within the budget.
     void lookAheadKeepsToTheMemoryBudget_data() {
         QTest::addColumn<double>("pictures");
         QTest::newRow("two and a half pictures") << 2.5;
@@ -540,30 +635,38 @@ private slots:
         QFETCH(double, pictures);
         QTemporaryDir source, target;
         for (const QString& name : names(12))
-            QVERIFY(writePicture(source.filePath(name + ".png"), "PNG", QSize(600, 400)));
+            QVERIFY(writePicture(source.filePath(name + ".jpg"), "JPEG", QSize(2400, 1600)));
         QVERIFY(loadFolder(source.path()));
         MW& mw = MW::instance();
         mw.ContactSizeChoice = 1;
         output::SaveRowInput one;
-        one.record = record("p00.png");
-        one.path = source.filePath("p00.png");
+        one.record = record("p00.jpg");
+        one.path = source.filePath("p00.jpg");
         one.maxCanvasSize = mw.MaxCanvasSize;
         one.fullSize = true;
         const qint64 cost = output::RowCost(one);
         mw.EnregistreImages->SetMemoryBudget(qint64(pictures * double(cost)));
         Traitement::TakePeakCostInFlight();
+        platform::ReleaseFreeMemory();
+        const qint64 before = testsupport::residentMegabytes();
+        testsupport::resetPeakResident();
 
         ModalScript script;
         script.expectFolder(target.path()).expectMessage(AnswerOk);
         mw.PBSelectTargetFolder_Action();
         QVERIFY(waitForRunEnd());
+        const qint64 held = testsupport::peakResidentMegabytes() - before;
         QTRY_VERIFY(mw.EnregistreImages->Idle());
         mw.EnregistreImages->SetMemoryBudget(0);
         QVERIFY(script.done());
         QCOMPARE(QDir(target.path()).entryList(QDir::Files).size(), 12);
         const qint64 peak = Traitement::TakePeakCostInFlight();
-        QVERIFY2(peak <= std::max(cost, qint64(pictures * double(cost))),
+        const qint64 budget = std::max(cost, qint64(pictures * double(cost)));
+        QVERIFY2(peak <= budget,
                  qPrintable(QString("%1 in flight, %2 a picture").arg(peak).arg(cost)));
+        // A few megabytes beside the pictures: the window's own and the files being written.
+        QVERIFY2(held <= (budget >> 20) + 8,
+                 qPrintable(QString("%1 MB held, %2 MB budget").arg(held).arg(budget >> 20)));
     }
 
     // Stop, then a new run at once: what the stopped run had not begun never runs, so the new
@@ -616,20 +719,40 @@ private slots:
     }
 
     // A render worker's row bands stay on its own thread: the pool that runs the workers already
-    // keeps every core busy, and Qt's global pool belongs to the window.
+    // keeps every core busy, and Qt's global pool belongs to the window. Seen from inside the
+    // worker of a real run, with a global pool of several threads.
     void workerRowBandsStayOnTheirThread() {
+        QTemporaryDir source, target;
+        QVERIFY(listPictures(source, {"a"}));
+        smallContactSize();
+        QThreadPool* global = QThreadPool::globalInstance();
+        const int threads = global->maxThreadCount();
+        global->setMaxThreadCount(std::max(4, threads));
         std::mutex lock;
-        std::set<Qt::HANDLE> threads;
-        const auto record = [&](int, int) {
+        std::set<Qt::HANDLE> bandThreads;
+        std::set<Qt::HANDLE> workers;
+        Traitement::SetRenderProbe([&] {
+            imaging::ForEachRowBand(0, 4000, 4000, [&](int, int) {
+                QThread::usleep(2000); // time for other threads to take bands, were they asked
+                const std::lock_guard<std::mutex> guard(lock);
+                bandThreads.insert(QThread::currentThreadId());
+            });
             const std::lock_guard<std::mutex> guard(lock);
-            threads.insert(QThread::currentThreadId());
-        };
-        {
-            const imaging::BandsOnThisThread bands;
-            imaging::ForEachRowBand(0, 4000, 4000, record);
-        }
-        QCOMPARE(threads.size(), size_t(1));
-        QVERIFY(*threads.begin() == QThread::currentThreadId());
+            workers.insert(QThread::currentThreadId());
+        });
+        const auto restore = qScopeGuard([&] {
+            Traitement::SetRenderProbe({});
+            global->setMaxThreadCount(threads);
+        });
+        ModalScript script;
+        script.expectFolder(target.path());
+        script.expectMessage(AnswerOk);
+        MW::instance().PBSelectTargetFolder_Action();
+        QVERIFY(waitForRunEnd());
+        QVERIFY(script.done());
+        QCOMPARE(workers.size(), size_t(1));
+        QVERIFY(*workers.begin() != QThread::currentThreadId());
+        QVERIFY(bandThreads == workers);
     }
 };
 

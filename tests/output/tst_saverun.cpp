@@ -608,9 +608,12 @@ private slots:
         };
         const qint64 before = testsupport::residentMegabytes();
         QVERIFY(run(target.path()));
-        const qint64 after = testsupport::residentMegabytes();
+        // The memory goes back once the last worker has let go of it, which may be a moment
+        // after the run's end.
+        qint64 after = 0;
+        QTRY_VERIFY2((after = testsupport::residentMegabytes()) - before < 16,
+                     qPrintable(QString("%1 MB more").arg(after - before)));
         qInfo("resident before %lld MB, after %lld MB", before, after);
-        QVERIFY2(after - before < 16, qPrintable(QString("%1 MB more").arg(after - before)));
     }
 
     void targetButtonRefusesTheSourceFolder() {

@@ -277,6 +277,87 @@ private slots:
         QCOMPARE(names(), cancel ? QStringList() : QStringList{"IMG_0001.jpg"});
     }
 
+    // The content is on the disk (fsync) before its file gets a name and replaces the old one,
+    // on either road.
+    void wholeWriteCallsComeInOrder_data() {
+        QTest::addColumn<bool>("named");
+        QTest::addColumn<QStringList>("calls");
+        QTest::newRow("unnamed") << false
+                                 << QStringList{"create", "write", "fsync", "link", "close", "rename"};
+        QTest::newRow("named") << true << QStringList{"create", "write", "fsync", "close", "rename"};
+    }
+    void wholeWriteCallsComeInOrder() {
+        QFETCH(bool, named);
+        QFETCH(QStringList, calls);
+        const QString file = path("photo.jpg");
+        put(file, "old content");
+        if (named) failNext(FileOp::Create, EOPNOTSUPP);
+        recordCalls();
+        QVERIFY(WriteFileWhole(file, "new content"));
+        QCOMPARE(takeRecordedCalls(), calls);
+        QCOMPARE(contentOf(file), QByteArray("new content"));
+    }
+
+    // Held at its rename, a write is past calling off: it lands when let go. Held before, at the
+    // flush, it is called off and leaves nothing.
+    void aWriteIsCalledOffOnlyBeforeItsRename_data() {
+        QTest::addColumn<bool>("named");
+        QTest::addColumn<FileOp>("heldAt");
+        QTest::addColumn<bool>("calledOff");
+        for (const bool named : {false, true}) {
+            const QByteArray road = named ? "named, " : "unnamed, ";
+            QTest::newRow(road + "held at the rename") << named << FileOp::Commit << false;
+            QTest::newRow(road + "held at the flush") << named << FileOp::Write << true;
+        }
+    }
+    void aWriteIsCalledOffOnlyBeforeItsRename() {
+        QFETCH(bool, named);
+        QFETCH(FileOp, heldAt);
+        QFETCH(bool, calledOff);
+        const QString file = path("photo.jpg");
+        put(file, "old content");
+        if (named) failNext(FileOp::Create, EOPNOTSUPP);
+        holdNext(heldAt, file);
+        WriteGate gate;
+        WriteOptions options;
+        options.gate = &gate;
+        auto writing =
+            std::async(std::launch::async, [&] { return WriteFileWhole(file, "new", options); });
+        const auto letGo = qScopeGuard([] { releaseHeld(); });
+        QVERIFY(waitUntilHeld(10000));
+        QCOMPARE(gate.CallOff(), calledOff);
+        QCOMPARE(gate.RenameIssued(), !calledOff);
+        releaseHeld();
+        QCOMPARE(writing.get().error, calledOff ? ECANCELED : 0);
+        QCOMPARE(contentOf(file), calledOff ? QByteArray("old content") : "new");
+        QCOMPARE(names(), QStringList{"photo.jpg"});
+    }
+
+    // Our temporary files left by a process that ended mid-write are removed; one a write under
+    // way holds, and any other file, stay.
+    void abandonedTemporariesAreRemoved() {
+        put(path(".lv-0badc0de"), "left by a crash");
+        put(path(".lv-notours1"), "another program's");
+        put(path(".lv-0badc0d"), "a name of another length");
+        put(path("photo.jpg"), "old content");
+        failNext(FileOp::Create, EOPNOTSUPP); // the named road: its file shows while written
+        holdNext(FileOp::Write, path("photo.jpg"));
+        auto writing = std::async(std::launch::async,
+                                  [&] { return WriteFileWhole(path("photo.jpg"), "new content"); });
+        const auto letGo = qScopeGuard([] { releaseHeld(); });
+        QVERIFY(waitUntilHeld(10000));
+        QCOMPARE(names().size(), 5);
+
+        QCOMPARE(RemoveAbandonedTemporaries(m_dir.path()), 1);
+        QCOMPARE(names().size(), 4);
+        QVERIFY(!names().contains(".lv-0badc0de"));
+        releaseHeld();
+        QVERIFY(writing.get());
+        QCOMPARE(names(), (QStringList{".lv-0badc0d", ".lv-notours1", "photo.jpg"}));
+        QCOMPARE(contentOf(path("photo.jpg")), QByteArray("new content"));
+        QCOMPARE(RemoveAbandonedTemporaries(m_dir.path()), 0);
+    }
+
     // Forgetting the seams lets a held write go on, so a test never hangs on one.
     void resetLetsAHeldWriteGoOn() {
         holdNext(FileOp::Write);

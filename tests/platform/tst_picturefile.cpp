@@ -435,7 +435,8 @@ private slots:
         QCOMPARE(OpenAsPictureScaled(item, 800).size(), QSize(800, 534));
     }
 
-    // The smallest eighth that still covers the size asked; other formats come whole.
+    // The smallest eighth that still covers the size asked, a PNG divided by the largest whole
+    // factor that does; other formats come whole.
     void reducedDecodeTakesTheSmallestEighthAtLeastAsked_data() {
         QTest::addColumn<QByteArray>("format");
         QTest::addColumn<QSize>("minimum");
@@ -448,7 +449,10 @@ private slots:
         QTest::newRow("JPEG half") << QByteArray("jpeg") << QSize(250, 250) << QSize(400, 300);
         QTest::newRow("JPEG whole") << QByteArray("jpeg") << QSize(800, 600) << QSize(800, 600);
         QTest::newRow("JPEG no minimum") << QByteArray("jpeg") << QSize() << QSize(800, 600);
-        QTest::newRow("PNG whole") << QByteArray("png") << QSize(100, 60) << QSize(800, 600);
+        QTest::newRow("PNG by eight") << QByteArray("png") << QSize(100, 60) << QSize(100, 75);
+        QTest::newRow("PNG by three") << QByteArray("png") << QSize(250, 200) << QSize(267, 200);
+        QTest::newRow("PNG whole") << QByteArray("png") << QSize(401, 60) << QSize(800, 600);
+        QTest::newRow("BMP whole") << QByteArray("bmp") << QSize(100, 60) << QSize(800, 600);
     }
     void reducedDecodeTakesTheSmallestEighthAtLeastAsked() {
         QFETCH(QByteArray, format);

@@ -37,8 +37,9 @@ void keepLog(QtMsgType type, const QMessageLogContext&, const QString& message) 
 QStringList BoxTexts(const ModalScript& script) {
     QStringList texts;
     for (const ModalRequest& r : script.requests()) {
-        // Every box of the module is plain: no code, no title.
-        if (r.code != 0 || !r.title.isEmpty()) texts << "not plain: " + r.text;
+        // Every box of the module informs: the information icon and title.
+        if (r.code != MsgNote || r.title != ZuvadBasic::Information)
+            texts << "not a note: " + r.text;
         texts << r.text;
     }
     return texts;

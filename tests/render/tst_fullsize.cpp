@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
+#include <atomic>
 #include <functional>
 
 using namespace platform;
@@ -257,6 +258,39 @@ private slots:
         r.BlurrHits = 5;
         QTimer::singleShot(0, [idx] { Record(idx).BlurrHits = 2; });
         QCOMPARE(MW::instance().ShowPictureFromOriginal(idx), imaging::Blur(imaging::Blur(plain)));
+    }
+
+    // A render called off stops at its next step: between two passes, or before any step at all.
+    void aCancelledRenderStopsAtItsNextStep_data() {
+        QTest::addColumn<int>("cancelAfterPass"); // 0: called off before the render starts
+        QTest::newRow("before the first step") << 0;
+        QTest::newRow("after the second blur pass") << 2;
+    }
+    void aCancelledRenderStopsAtItsNextStep() {
+        QFETCH(int, cancelAfterPass);
+        Photographie r;
+        r.Rotation = 90;
+        r.BlurrHits = 10;
+        r.BlackAndWhite = true;
+        std::atomic<bool> cancel{cancelAfterPass == 0};
+        int passes = 0;
+        render::TransformOptions options;
+        options.cancel = &cancel;
+        options.afterPass = [&]() -> const Photographie* {
+            if (++passes == cancelAfterPass) cancel = true;
+            return &r;
+        };
+        QVERIFY(render::ApplyTransforms(Detailed(300, 220), r, options).isNull());
+        QCOMPARE(passes, cancelAfterPass);
+
+        const QString file = m_files.filePath("cancelled.png");
+        QVERIFY(Detailed(300, 220).save(file));
+        r.Width = 300;
+        r.Height = 220;
+        r.OriginalRwSh = 300.0 / 220.0;
+        const std::atomic<bool> stopped{true};
+        QVERIFY(render::RenderFullSize(r, file, Budget, &stopped).picture.isNull());
+        QVERIFY(!render::RenderFullSize(r, file, Budget, nullptr).picture.isNull());
     }
 
     void noPictureWithoutAWord_data() {

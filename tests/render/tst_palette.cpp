@@ -165,7 +165,8 @@ private slots:
 
     // Each activation puts the reset button 10 below the copy row and the bottom 20 below it.
     void activationLayout() {
-        QCoreApplication::sendEvent(&palette(), new QEvent(QEvent::WindowActivate));
+        QEvent activate(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(&palette(), &activate);
         QCOMPARE(palette().PBChanged->y(), 345);
         QCOMPARE(palette().height(), 385);
     }

@@ -144,7 +144,7 @@ private slots:
             QVERIFY(QFile::exists(m_opened.first().toLocalFile()));
         } else {
             QCOMPARE(script.requests().first().text, message);
-            QCOMPARE(script.requests().first().code, int(MsgPlain));
+            QCOMPARE(script.requests().first().code, int(MsgCautionOk));
             QCOMPARE(m_opened.first(), QUrl(ZuvadBasic::URLHelpFileName));
             QVERIFY(m_opened.first().toString().endsWith("/Contents/Lumivane/" + name));
         }

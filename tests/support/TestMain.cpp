@@ -30,4 +30,18 @@ qint64 residentMegabytes() {
     return fields.size() > 1 ? fields[1].toLongLong() * 4096 / (1024 * 1024) : -1;
 }
 
+void resetPeakResident() {
+    QFile clear("/proc/self/clear_refs");
+    if (clear.open(QIODevice::WriteOnly)) clear.write("5");
+}
+
+qint64 peakResidentMegabytes() {
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() / 1024;
+    return -1;
+}
+
 } // namespace testsupport

@@ -17,6 +17,12 @@ QTemporaryDir& isolateUserFolders();
 // The process's resident memory in megabytes, -1 when it cannot be read.
 qint64 residentMegabytes();
 
+// The most memory the process has held resident since the last resetPeakResident, in megabytes
+// (Linux keeps the figure; -1 elsewhere). Reset after ReleaseFreeMemory, so that a measure
+// starts from the memory the process really holds.
+void resetPeakResident();
+qint64 peakResidentMegabytes();
+
 } // namespace testsupport
 
 #define LUMIVANE_TEST_MAIN(TestClass)                                                              \

@@ -1,0 +1,160 @@
+// How soon Stop answers, and what a slow disk leaves: the real program, headless (or under Xvfb
+// with QT_QPA_PLATFORM=xcb), on camera-sized photos.
+//  1. Stop during the full-size render of a 6000 x 4000 photo (turned, blurred): the time from the
+//     click to the run's end.
+//  2. File > Save of a turned photo whose rename takes --hold seconds: Stop, then Quit and Yes
+//     while the rename is still held; the photo must come out turned once.
+//  3. File > Save of a mirrored photo, Rotate right clicked while its rename is held: refused,
+//     and the file holds the mirror alone.
+// Usage: bench_stop [--hold SECONDS]
+
+#include "app/App.h"
+#include "app/Startup.h"
+#include "mainwindow/MW.h"
+#include "mainwindow/Pictures.h"
+#include "output/Traitement.h"
+#include "platform/FileOps.h"
+#include "platform/ModalScript.h"
+#include "platform/System.h"
+#include "render/Tools.h"
+
+#include "BenchPhotos.h"
+
+// Qt
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+
+// Standard
+#include <cstdio>
+
+namespace {
+
+bool ReadFolder(const QString& folder) {
+    platform::ModalScript script;
+    script.expectFolder(folder);
+    MW::instance().DoSelectSourceFolder();
+    return script.done();
+}
+
+// Turns the event loop until done says so, or ms have passed.
+bool Until(const std::function<bool()>& done, int ms) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > ms) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+void Say(const char* what, bool ok) {
+    std::printf("%-70s %s\n", what, ok ? "ok" : "NOT AS EXPECTED");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QTemporaryDir home;
+    bench::UsePrivateHome(home);
+    platform::PrepareProcess();
+    QApplication app(argc, argv);
+    int holdSeconds = 8;
+    const QStringList args = app.arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == "--hold" && i + 1 < args.size())
+            holdSeconds = args[++i].toInt();
+        else {
+            std::fprintf(stderr, "usage: bench_stop [--hold SECONDS]\n");
+            return 2;
+        }
+    }
+    platform::hooks().quit = [] {};
+    QTemporaryDir source, target;
+    const QString photo = source.filePath("big.jpg");
+    if (!bench::WritePhoto(photo, 1)) return 1;
+
+    Startup::Start();
+    MW& mw = MW::instance();
+    mw.TimerLaunch->stop();
+    mw.TimerYoda->stop();
+    if (!ReadFolder(source.path())) return 1;
+    Tools& palette = Tools::instance();
+    palette.show();
+    Photographie& rec = Dizere::Pictures[0].ImageData;
+
+    // 1. Stop during the render.
+    {
+        rec.Rotation = 90;
+        rec.BlurrHits = 4;
+        mw.ContactSizeChoice = 1;
+        platform::ModalScript script;
+        script.expectFolder(target.path()).expectMessage(platform::AnswerOk);
+        const int before = Traitement::RendersStarted();
+        mw.PBSelectTargetFolder_Action();
+        Until([&] { return Traitement::RendersStarted() > before; }, 20000);
+        Until([] { return false; }, 700); // into the render's steps
+        QElapsedTimer stop;
+        stop.start();
+        palette.PBChanged->click();
+        const bool stopping = !palette.PBChanged->isEnabled();
+        Until([&] { return !mw.EnregistreImages->IsRunning(); }, 30000);
+        std::printf("Stop during a 24 MP full-size render: the run ended %lld ms after the click\n",
+                    stop.elapsed());
+        Say("the button showed at once that the run stops", stopping);
+        Say("the run ended within a second", stop.elapsed() < 1000);
+        rec.Rotation = 0;
+        rec.BlurrHits = 0;
+    }
+
+    // 2. Stop during a held rename, then Quit and Yes.
+    {
+        rec.Rotation = 90;
+        const QSize was = QImage(photo).size();
+        platform::ModalScript script;
+        script.expectMessage(platform::AnswerOk);  // the stopped save's report
+        script.expectMessage(platform::AnswerYes); // save the changes?
+        script.expectMessage(platform::AnswerOk);  // written after all
+        platform::holdNext(platform::FileOp::Commit, photo);
+        App::instance()._MenuSave_Action();
+        Until([] { return platform::heldCount() == 1; }, 60000);
+        QElapsedTimer stop;
+        stop.start();
+        palette.PBChanged->click();
+        Until([&] { return !mw.EnregistreImages->IsRunning(); }, 30000);
+        std::printf("Stop during a held rename: the run ended %lld ms after the click; the report: "
+                    "%s\n",
+                    stop.elapsed(), qPrintable(script.requests().value(0).text));
+        QTimer::singleShot(holdSeconds * 1000, [] { platform::releaseHeld(); });
+        mw.IfSerieChanged();
+        App::instance().DoClose();
+        const QSize now = QImage(photo).size();
+        std::printf("after Quit and Yes: %dx%d (was %dx%d); the last box: %s\n", now.width(),
+                    now.height(), was.width(), was.height(),
+                    qPrintable(script.requests().value(2).text));
+        Say("the picture is turned once", now == was.transposed());
+        Say("nothing pending", !rec.IfPictureChanged());
+    }
+
+    // 3. Mirror, File > Save, Rotate right during the held rename.
+    {
+        mw.ShowPicture(0);
+        palette.BBFlipHor->click();
+        platform::ModalScript script;
+        platform::holdNext(platform::FileOp::Commit, photo);
+        App::instance()._MenuSave_Action();
+        Until([] { return platform::heldCount() == 1; }, 60000);
+        palette.BBRotateRight->click();
+        const bool refused = rec.Rotation == 0;
+        QTimer::singleShot(holdSeconds * 1000, [] { platform::releaseHeld(); });
+        Until([&] { return !mw.EnregistreImages->IsRunning(); }, 60000);
+        Say("Rotate right during the write is refused; the canvas keeps the mirror", refused);
+        Say("nothing pending after the write", !rec.IfPictureChanged());
+    }
+    mw.EnregistreImages->Shutdown();
+    return 0;
+}

@@ -1,0 +1,449 @@
+// Large flat pictures (a poster of four colours, a 16-bit gradient, a fax page with one line, a
+// chart) are decoded a band of rows at a time and averaged down: shown and saved at both sizes
+// they look as Qt's own decode of the whole picture makes them, and a padded 250-megapixel PNG
+// is shown and saved at the contact size in well under a gigabyte. A raised flag stops a decode;
+// what a save row is charged against the run's budget is what its road really holds.
+#include "imaging/Geometry.h"
+#include "mainwindow/Pictures.h"
+#include "output/ContactSize.h"
+#include "output/RowCost.h"
+#include "output/SaveRow.h"
+#include "platform/FolderItem.h"
+#include "platform/Memory.h"
+#include "platform/PictureFile.h"
+#include "platform/RowDecoders.h"
+#include "support/RowWriters.h"
+#include "support/TestMain.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+
+using testsupport::PngLayout;
+using testsupport::RowFill;
+using testsupport::TiffLayout;
+
+namespace {
+
+enum class Kind { Png, Tiff };
+
+struct Fixture {
+    Kind kind = Kind::Png;
+    PngLayout png;
+    TiffLayout tiff;
+    RowFill fill;
+};
+
+void Put16(unsigned char* at, int value) {
+    at[0] = uchar(value >> 8);
+    at[1] = uchar(value & 0xFF);
+}
+
+// The four colours of a poster, in blocks, two bits a pixel.
+Fixture PalettePoster() {
+    Fixture f;
+    f.png.size = {7000, 5000};
+    f.png.colourType = 3;
+    f.png.depth = 2;
+    f.png.palette = {qRgb(255, 255, 255), qRgb(200, 30, 30), qRgb(20, 40, 160), qRgb(0, 0, 0)};
+    f.fill = [](int y, unsigned char* row) {
+        for (int byte = 0; byte < 7000 / 4; ++byte) {
+            unsigned char packed = 0;
+            for (int i = 0; i < 4; ++i) {
+                const int x = byte * 4 + i;
+                packed = uchar(packed << 2 | ((x / 430 + y / 610) % 4));
+            }
+            row[byte] = packed;
+        }
+    };
+    return f;
+}
+
+Fixture Gradient16() {
+    Fixture f;
+    f.png.size = {6000, 4000};
+    f.png.depth = 16;
+    f.fill = [](int y, unsigned char* row) {
+        for (int x = 0; x < 6000; ++x) {
+            Put16(row + x * 6, x * 65535 / 5999);
+            Put16(row + x * 6 + 2, y * 65535 / 3999);
+            Put16(row + x * 6 + 4, 65535 - x * 65535 / 5999);
+        }
+    };
+    return f;
+}
+
+// A 600 dpi page, white but for one ruled line.
+Fixture FaxPage() {
+    Fixture f;
+    f.kind = Kind::Tiff;
+    f.tiff.size = {5100, 6600};
+    f.tiff.kind = TiffLayout::FaxPage;
+    f.fill = [](int y, unsigned char* row) {
+        std::memset(row, 0, 5100 / 8 + 1);
+        if (y >= 3300 && y < 3306) std::memset(row + 60, 0xFF, 500);
+    };
+    return f;
+}
+
+// Axes and a curve four pixels wide on white.
+Fixture LineChart() {
+    Fixture f;
+    f.png.size = {6000, 4000};
+    f.fill = [](int y, unsigned char* row) {
+        std::memset(row, 255, 6000 * 3);
+        for (int x = 0; x < 6000; ++x) {
+            const double curve = 2000 + 1500 * std::sin(x / 600.0);
+            const bool axis = (x >= 300 && x < 304) || (y >= 3700 && y < 3704);
+            if (axis || std::abs(y - curve) < 2.0) {
+                row[x * 3] = axis ? 0 : 20;
+                row[x * 3 + 1] = axis ? 0 : 60;
+                row[x * 3 + 2] = axis ? 0 : 200;
+            }
+        }
+    };
+    return f;
+}
+
+// Adam7, with a colour of the palette transparent and another half so.
+Fixture InterlacedPalette() {
+    Fixture f;
+    f.png.size = {1203, 805};
+    f.png.colourType = 3;
+    f.png.depth = 4;
+    f.png.interlaced = true;
+    f.png.palette = {qRgba(0, 0, 0, 0), qRgba(200, 30, 30, 128), qRgb(20, 40, 160), qRgb(0, 90, 0)};
+    f.fill = [](int y, unsigned char* row) {
+        for (int x = 0; x < 1203; x += 2) {
+            const int a = (x / 50 + y / 40) % 4, b = ((x + 1) / 50 + y / 40) % 4;
+            row[x / 2] = uchar(a << 4 | b);
+        }
+    };
+    return f;
+}
+
+Fixture GreyAlpha16() {
+    Fixture f;
+    f.png.size = {999, 701};
+    f.png.colourType = 4;
+    f.png.depth = 16;
+    f.png.interlaced = true;
+    f.fill = [](int y, unsigned char* row) {
+        for (int x = 0; x < 999; ++x) {
+            Put16(row + x * 4, (x * 37 + y * 11) % 65536);
+            Put16(row + x * 4 + 2, x * 65535 / 998);
+        }
+    };
+    return f;
+}
+
+// RGB strips stored turned: orientation 6 shows them a quarter turn clockwise.
+Fixture TurnedTiff() {
+    Fixture f;
+    f.kind = Kind::Tiff;
+    f.tiff.size = {900, 600};
+    f.tiff.orientation = 6;
+    f.fill = [](int y, unsigned char* row) {
+        for (int x = 0; x < 900; ++x) {
+            row[x * 3] = uchar(x * 255 / 899);
+            row[x * 3 + 1] = uchar(y < 100 ? 0 : 180);
+            row[x * 3 + 2] = uchar((x / 30 + y / 30) % 2 ? 255 : 0);
+        }
+    };
+    return f;
+}
+
+Fixture TiledAlphaTiff() {
+    Fixture f;
+    f.kind = Kind::Tiff;
+    f.tiff.size = {700, 500};
+    f.tiff.kind = TiffLayout::RgbaTiled;
+    f.fill = [](int y, unsigned char* row) {
+        for (int x = 0; x < 700; ++x) {
+            row[x * 4] = uchar(x * 255 / 699);
+            row[x * 4 + 1] = uchar(y * 255 / 499);
+            row[x * 4 + 2] = 90;
+            row[x * 4 + 3] = uchar((x / 70) % 2 ? 255 : x % 256);
+        }
+    };
+    return f;
+}
+
+bool Write(const QString& path, const Fixture& f) {
+    return f.kind == Kind::Png ? testsupport::WritePng(path, f.png, f.fill)
+                               : testsupport::WriteTiff(path, f.tiff, f.fill);
+}
+
+// Qt's own decode of the whole file, the way up, drawn on white.
+QImage QtDecodeOnWhite(const QString& path) {
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    const QImage decoded = reader.read();
+    if (decoded.isNull()) return {};
+    QImage picture(decoded.size(), QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QPainter(&picture).drawImage(0, 0, decoded);
+    return picture;
+}
+
+struct Difference {
+    double mean = 0;
+    int most = 0;
+};
+
+// The mean difference of the channels, and the largest difference of the means of 4 x 4 blocks:
+// a line resampled otherwise differs in a pixel or two, a line missing or moved in its block.
+Difference Compare(const QImage& a, const QImage& b) {
+    Difference d;
+    const QSize blocks((a.width() + 3) / 4, (a.height() + 3) / 4);
+    const QImage p4 = a.scaled(blocks, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage q4 = b.scaled(blocks, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    for (int y = 0; y < blocks.height(); ++y)
+        for (int x = 0; x < blocks.width(); ++x) {
+            const QRgb p = p4.pixel(x, y), q = q4.pixel(x, y);
+            d.most = std::max({d.most, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                               std::abs(qBlue(p) - qBlue(q))});
+        }
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* p = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* q = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            sum += std::abs(qRed(p[x]) - qRed(q[x])) + std::abs(qGreen(p[x]) - qGreen(q[x])) +
+                   std::abs(qBlue(p[x]) - qBlue(q[x]));
+        }
+    }
+    d.mean = sum / (3.0 * a.width() * a.height());
+    return d;
+}
+
+QString Describe(const Difference& d) {
+    return QString("mean %1, most %2").arg(d.mean, 0, 'f', 2).arg(d.most);
+}
+
+output::SaveRowInput Input(const QString& path, QSize size, bool fullSize) {
+    output::SaveRowInput in;
+    in.record.Width = size.width();
+    in.record.Height = size.height();
+    in.record.OriginalRwSh = double(size.width()) / size.height();
+    in.path = path;
+    in.maxCanvasSize = 600;
+    in.fullSize = fullSize;
+    in.printSize = 800;
+    return in;
+}
+
+// Smooth light, hard edges and fine grain, as in a camera's photo.
+QImage Photo(QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    quint32 state = 12345;
+    for (int y = 0; y < size.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            state = state * 1664525u + 1013904223u;
+            const int grain = int(state >> 28) - 8;
+            const int edge = ((x / 37 + y / 23) % 3) * 40;
+            const int base = 128 + int(60 * std::sin(x * 0.01) + 50 * std::cos(y * 0.013));
+            line[x] = qRgb(qBound(0, base + edge + grain, 255), qBound(0, base - edge / 2 + grain, 255),
+                           qBound(0, 255 - base + grain, 255));
+        }
+    }
+    return image;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Fixture)
+
+class TestFlatPictures : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+private slots:
+    void initTestCase() {
+        // Qt's own decode of the whole picture, for reference.
+        platform::InitPictureReading();
+    }
+
+    void shownAndSavedAsQtDecodesThem_data() {
+        QTest::addColumn<Fixture>("fixture");
+        QTest::newRow("4-colour palette PNG 7000x5000") << PalettePoster();
+        QTest::newRow("16-bit gradient PNG 6000x4000") << Gradient16();
+        QTest::newRow("G4 TIFF page 5100x6600 with one line") << FaxPage();
+        QTest::newRow("line chart PNG 6000x4000") << LineChart();
+        QTest::newRow("interlaced palette PNG, transparent colours") << InterlacedPalette();
+        QTest::newRow("interlaced 16-bit grey and alpha PNG") << GreyAlpha16();
+        QTest::newRow("RGB TIFF stored turned") << TurnedTiff();
+        QTest::newRow("tiled RGBA TIFF") << TiledAlphaTiff();
+    }
+    void shownAndSavedAsQtDecodesThem() {
+        QFETCH(Fixture, fixture);
+        const QString path = m_dir.filePath(QString(QTest::currentDataTag()).left(12));
+        QVERIFY(Write(path, fixture));
+        const QImage reference = QtDecodeOnWhite(path);
+        QVERIFY(!reference.isNull());
+        const platform::FolderItem item(path);
+
+        // On the screen.
+        const QImage shown = platform::OpenAsPictureScaled(item, 1600);
+        QVERIFY(!shown.isNull());
+        const QSize fitted = std::max(reference.width(), reference.height()) > 1600
+                                 ? reference.size().scaled(1600, 1600, Qt::KeepAspectRatio)
+                                 : reference.size();
+        QVERIFY2(std::abs(shown.width() - fitted.width()) <= 1 &&
+                     std::abs(shown.height() - fitted.height()) <= 1,
+                 qPrintable(QString("%1x%2").arg(shown.width()).arg(shown.height())));
+        const Difference screen = Compare(
+            shown, reference.scaled(shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        QVERIFY2(screen.mean < 1.5 && screen.most <= 40, qPrintable(Describe(screen)));
+
+        // Saved at the contact size and at full size.
+        const QImage contact = output::RenderForSave(Input(path, reference.size(), false));
+        QCOMPARE(contact.size(), output::ContactSize(reference.size(), 800));
+        const Difference small =
+            Compare(contact, imaging::ScaleSmooth(reference, contact.size()));
+        QVERIFY2(small.mean < 1.5 && small.most <= 40, qPrintable(Describe(small)));
+
+        const QImage full = output::RenderForSave(Input(path, reference.size(), true));
+        QCOMPARE(full.size(), reference.size());
+        const Difference whole = Compare(full, reference);
+        QVERIFY2(whole.mean < 0.5 && whole.most <= 2, qPrintable(Describe(whole)));
+    }
+
+    // A PNG of zeros padded with text to pass for a file that holds its claim: its memory
+    // follows the size shown and saved, not the 250 megapixels it claims.
+    void paddedGiantPngUnderAGigabyte() {
+        const QString path = m_dir.filePath("giant.png");
+        PngLayout layout;
+        layout.size = {15800, 15800};
+        layout.colourType = 0; // grey: a third of the data to write
+        layout.textBytes = 600'000;
+        QVERIFY(testsupport::WritePng(path, layout, [](int, unsigned char* row) {
+            std::memset(row, 0, 15800);
+        }));
+        platform::ReleaseFreeMemory();
+        testsupport::resetPeakResident();
+
+        const QImage shown = platform::OpenAsPictureScaled(platform::FolderItem(path), 1920);
+        QCOMPARE(shown.size(), QSize(1920, 1920));
+        QCOMPARE(shown.pixel(960, 960), qRgb(0, 0, 0));
+        const output::SaveRowResult saved =
+            output::RenderAndEncode(Input(path, layout.size, false));
+        QVERIFY(!saved.jpeg.isEmpty());
+        QCOMPARE(saved.size, QSize(800, 800));
+
+        const qint64 peak = testsupport::peakResidentMegabytes();
+        QVERIFY(peak > 0);
+        QVERIFY2(peak < 1024, qPrintable(QString("%1 MB at the peak").arg(peak)));
+    }
+
+    void aRaisedFlagStopsTheDecode_data() {
+        QTest::addColumn<Fixture>("fixture");
+        QTest::newRow("PNG") << LineChart();
+        QTest::newRow("interlaced PNG") << GreyAlpha16();
+        QTest::newRow("TIFF") << FaxPage();
+    }
+    void aRaisedFlagStopsTheDecode() {
+        QFETCH(Fixture, fixture);
+        const QString path = m_dir.filePath("stopped");
+        QVERIFY(Write(path, fixture));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        const bool png = fixture.kind == Kind::Png;
+        const auto decode = [&](const platform::ReductionForStored& reduction,
+                                const std::atomic<bool>* cancel) {
+            return png ? platform::DecodePngRows(bytes, reduction, cancel)
+                       : platform::DecodeTiffRows(bytes, reduction, cancel);
+        };
+        // Raised once the header is read: not a row more is made.
+        std::atomic<bool> cancel{false};
+        const platform::RowDecoded stopped = decode(
+            [&](QSize) {
+                cancel = true;
+                return 4;
+            },
+            &cancel);
+        QCOMPARE(stopped.status, platform::RowDecode::Cancelled);
+        QVERIFY(stopped.picture.isNull());
+        cancel = false;
+        const platform::RowDecoded done = decode([](QSize) { return 4; }, &cancel);
+        QCOMPARE(done.status, platform::RowDecode::Picture);
+
+        // Through the program's calls: no picture, and no reason to tell.
+        cancel = true;
+        const platform::FolderItem item(path);
+        QVERIFY(platform::OpenAsPictureScaled(item, 800, &cancel).isNull());
+        QVERIFY(platform::OpenAsPicture(item, &cancel).isNull());
+        const platform::ReducedPicture none = platform::OpenAsPictureAtLeast(item, {}, &cancel);
+        QVERIFY(none.picture.isNull());
+        QVERIFY(none.error.isEmpty());
+        cancel = false;
+        QVERIFY(!platform::OpenAsPictureScaled(item, 800, &cancel).isNull());
+    }
+
+    // What a row is charged is what its road holds at its peak, measured: at least that, so the
+    // run keeps to its budget, and not much more, so a full-size run keeps every core busy.
+    void rowCostIsWhatTheRoadHolds_data() {
+        QTest::addColumn<bool>("fullSize");
+        QTest::addColumn<int>("rotation");
+        QTest::addColumn<int>("brightness");
+        QTest::addColumn<double>("most"); // of the charge over the measure
+        QTest::newRow("unchanged, full size") << true << 0 << 0 << 1.4;
+        QTest::newRow("turned, full size") << true << 90 << 0 << 1.6;
+        QTest::newRow("brighter, full size") << true << 0 << 20 << 1.6;
+        QTest::newRow("unchanged, contact size") << false << 0 << 0 << 3.0;
+        QTest::newRow("turned, contact size") << false << 90 << 0 << 3.0;
+    }
+    void rowCostIsWhatTheRoadHolds() {
+        QFETCH(bool, fullSize);
+        QFETCH(int, rotation);
+        QFETCH(int, brightness);
+        QFETCH(double, most);
+        const QSize size(4800, 3200);
+        const QString path = m_dir.filePath("photo.jpg");
+        if (!QFile::exists(path)) {
+            QImageWriter writer(path, "jpeg");
+            writer.setQuality(92);
+            QVERIFY(writer.write(Photo(size)));
+        }
+        output::SaveRowInput in = Input(path, size, fullSize);
+        in.record.Rotation = rotation;
+        in.record.BrigthNess = brightness;
+        in.printSize = 1024;
+        // Once first, so that what the first decode and encode set up is not counted.
+        QVERIFY(!output::RenderAndEncode(in).jpeg.isEmpty());
+
+        platform::ReleaseFreeMemory();
+        const qint64 before = testsupport::residentMegabytes();
+        testsupport::resetPeakResident();
+        const output::SaveRowResult held = output::RenderAndEncode(in);
+        QVERIFY(!held.jpeg.isEmpty());
+        const qint64 measured = testsupport::peakResidentMegabytes() - before;
+        const double charged = double(output::RowCost(in)) / (1024 * 1024);
+        QVERIFY2(measured > 0 && charged >= double(measured) &&
+                     charged <= most * double(measured) + 4,
+                 qPrintable(QString("charged %1 MB, held %2 MB, written %3 MB")
+                                .arg(charged)
+                                .arg(measured)
+                                .arg(held.jpeg.size() >> 20)));
+    }
+
+    // Eight camera photos saved unchanged at full size are made at once on eight cores within
+    // the most the run's budget ever is (2 GB), as what each is charged is what it holds.
+    void eightCameraPhotosAtFullSizeFitTheBudget() {
+        output::SaveRowInput photo = Input("photo.jpg", {6000, 4000}, true);
+        QVERIFY(8 * output::RowCost(photo) <= qint64(2) << 30);
+    }
+};
+
+LUMIVANE_TEST_MAIN(TestFlatPictures)
+#include "tst_flatpictures.moc"
