@@ -22,6 +22,7 @@
 #include <turbojpeg.h>
 
 // Standard
+#include <unistd.h>
 #include <cmath>
 #include <cstdio>
 #include <numeric>
@@ -75,6 +76,14 @@ bool WriteProgressiveCopy(const QString& from, const QString& to) {
     return ok;
 }
 
+// Empties the system's page cache (as root only), so the next read comes from the disk; false
+// when it cannot.
+bool DropCaches() {
+    ::sync();
+    QFile control("/proc/sys/vm/drop_caches");
+    return control.open(QIODevice::WriteOnly) && control.write("3\n") == 2;
+}
+
 void PrintTime(const QString& what, double ms) {
     std::printf("%-52s %8.1f ms per picture\n", qPrintable(what), ms);
 }
@@ -114,6 +123,7 @@ int main(int argc, char** argv) {
     qint64 bytes = 0;
     for (const QString& path : paths)
         bytes += QFileInfo(path).size();
+    ::sync();
     std::printf("%d JPEG files of %dx%d, quality 90, %.1f MB each on average, made in %.1f s\n",
                 count, kWidth, kHeight, bytes / 1e6 / count, timer.elapsed() / 1000.0);
 
@@ -149,6 +159,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "could not write the progressive copies\n");
         return 1;
     }
+    // The copies on the disk before they are timed: a write-back still going on slows every read.
+    ::sync();
     const Timing probeP = TimeEach(progressive, count, [](const platform::FolderItem& item) {
         return platform::ProbePicture(item).ok;
     });
@@ -171,6 +183,27 @@ int main(int argc, char** argv) {
               again.msPerPicture);
     std::printf("progressive probe / baseline probe: %.2f (against the first pass: %.2f)\n",
                 probeP.msPerPicture / again.msPerPicture, probeP.msPerPicture / probe.msPerPicture);
+    // From a cold disk: the page cache emptied before each folder is listed.
+    if (DropCaches()) {
+        const Timing cold = TimeEach(paths, count, [](const platform::FolderItem& item) {
+            return platform::ProbePicture(item).ok;
+        });
+        DropCaches();
+        const Timing coldP = TimeEach(progressive, count, [](const platform::FolderItem& item) {
+            return platform::ProbePicture(item).ok;
+        });
+        PrintTime(QString::asprintf("cold probe: ProbePicture, %d of %d read", cold.read, count),
+                  cold.msPerPicture);
+        std::printf("  (%.2f s for the whole folder)\n", cold.msPerPicture * count / 1000.0);
+        PrintTime(QString::asprintf("cold progressive probe: ProbePicture, %d of %d read",
+                                    coldP.read, count),
+                  coldP.msPerPicture);
+        std::printf("  (%.2f s for the whole folder)\n", coldP.msPerPicture * count / 1000.0);
+        std::printf("cold progressive probe / cold baseline probe: %.2f\n",
+                    coldP.msPerPicture / cold.msPerPicture);
+    } else {
+        std::printf("(no cold figures: the page cache can be emptied by root only)\n");
+    }
     return probe.read == count && full.read == few && screen.read == few && probeP.read == count &&
                    screenP.read == few
                ? 0

@@ -4,11 +4,13 @@
 
 #include "app/App.h"
 #include "app/SharedFunctions.h"
+#include "app/ZuvadBasic.h"
 #include "app/ZuvadResize.h"
 #include "mainwindow/Pictures.h"
 #include "output/Traitement.h"
 #include "platform/Canvas.h"
 #include "platform/FolderNames.h"
+#include "platform/HeldInput.h"
 #include "platform/Label.h"
 #include "platform/Listbox.h"
 #include "platform/Modal.h"
@@ -23,11 +25,13 @@
 #include <QScopedValueRollback>
 #include <QThreadPool>
 #include <QTimer>
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
+#include <optional>
 #include <mutex>
 #include <vector>
 
@@ -68,7 +72,8 @@ private:
 // The headers of a folder's picture files, read on every core ahead of the read's loop, which
 // takes them in the folder's order: the loop's window work overlaps the reading. A pool of its own,
 // as Qt's global pool scales the window's pictures and the window must not wait behind it; it
-// lives as long as the program, so a read stuck on a file never holds the end of the folder read.
+// lives as long as the program, so a read still inside the system when the user leaves the folder
+// read never holds its end.
 class HeaderReader {
 public:
     explicit HeaderReader(const QList<platform::FolderItem>& pictures)
@@ -79,23 +84,16 @@ public:
                 state->End(n, platform::ProbePicture(item));
             });
     }
-    ~HeaderReader() { m_state->cancelled = true; }
+    ~HeaderReader() { Leave(); }
 
-    // The header of the n-th picture file given. While it is being read the window goes on
-    // (painting and timers; input waits); a file still not read kPatience after its read began
-    // (a stalled network folder, a card pulled out) counts as unreadable.
-    platform::PictureInfo Take(qsizetype n) {
+    // The header of the n-th picture file given, however long its read takes: a slow disk or
+    // network only makes the read slower. While it is being read the window goes on (painting
+    // and timers; input waits, and acts once the read is over).
+    std::optional<platform::PictureInfo> Take(qsizetype n) {
         std::unique_lock lock(m_state->lock);
         for (;;) {
-            Slot& slot = m_state->entries[size_t(n)];
+            const Slot& slot = m_state->entries[size_t(n)];
             if (slot.done) return slot.info;
-            if (slot.started.isValid() && slot.started.hasExpired(kPatience.count())) {
-                // The stalled read keeps its thread until the system answers: another takes its
-                // place, so later reads are not left waiting behind it.
-                slot.abandoned = true;
-                ResizePool(+1);
-                return {};
-            }
             m_state->changed.wait_for(lock, std::chrono::milliseconds(20));
             lock.unlock();
             platform::Yield();
@@ -104,12 +102,11 @@ public:
     }
 
 private:
-    static constexpr std::chrono::milliseconds kPatience{2000};
-
     struct Slot {
-        QElapsedTimer started; // invalid until its read begins
+        bool started = false;
         bool done = false;
-        bool abandoned = false; // given up on; its thread was replaced
+        bool left = false; // its read was still going when the folder read ended; its thread
+                           // was replaced
         platform::PictureInfo info;
     };
     struct State {
@@ -117,26 +114,42 @@ private:
         std::mutex lock;
         std::condition_variable changed;
         std::vector<Slot> entries;
-        std::atomic<bool> cancelled{false};
+        bool cancelled = false;
 
         bool Begin(qsizetype n) {
-            if (cancelled) return false;
             const std::lock_guard guard(lock);
-            entries[size_t(n)].started.start();
+            if (cancelled) return false;
+            entries[size_t(n)].started = true;
             return true;
         }
         void End(qsizetype n, const platform::PictureInfo& info) {
-            bool abandoned = false;
+            bool left = false;
             {
                 const std::lock_guard guard(lock);
                 entries[size_t(n)].info = info;
                 entries[size_t(n)].done = true;
-                abandoned = entries[size_t(n)].abandoned;
+                left = entries[size_t(n)].left;
             }
             changed.notify_all();
-            if (abandoned) ResizePool(-1);
+            if (left) ResizePool(-1);
         }
     };
+
+    // The reads not begun are dropped; each still going keeps its thread until the system answers,
+    // and another takes its place, so the next folder's reads are not left waiting behind it.
+    void Leave() {
+        int going = 0;
+        {
+            const std::lock_guard guard(m_state->lock);
+            m_state->cancelled = true;
+            for (Slot& slot : m_state->entries)
+                if (slot.started && !slot.done) {
+                    slot.left = true;
+                    ++going;
+                }
+        }
+        if (going > 0) ResizePool(going);
+    }
 
     static QThreadPool& Pool() {
         static QThreadPool* pool = [] {
@@ -155,12 +168,42 @@ private:
     std::shared_ptr<State> m_state;
 };
 
+// A picture file the read left out, and why.
+struct LeftOut {
+    QString name;
+    QString reason;
+};
+
+// Why a file whose header gave no picture was left out, in the user's language.
+QString ReasonLeftOut(const platform::PictureInfo& info) {
+    if (!info.error.isEmpty()) return ZuvadResize::StrCannotBeRead + info.error;
+    if (info.refused) return ZuvadResize::StrOverPixelLimit;
+    return ZuvadResize::StrNotAPicture;
+}
+
+// One box for every picture file left out, whatever the cause: how many, then the first ten by
+// name with the reason of each.
+void TellLeftOut(QList<LeftOut> files) {
+    if (files.isEmpty()) return;
+    std::sort(files.begin(), files.end(),
+              [](const LeftOut& a, const LeftOut& b) { return a.name < b.name; });
+    constexpr int kNamed = 10;
+    QString text = QString::number(files.size()) + ZuvadResize::StrPicturesNotRead;
+    for (int i = 0; i < std::min<int>(kNamed, int(files.size())); ++i)
+        text += "\n" + files.at(i).name + ": " + files.at(i).reason;
+    if (files.size() > kNamed)
+        text += "\n" + ZuvadResize::StrAnd.trimmed() + " " +
+                QString::number(files.size() - kNamed) + ZuvadResize::StrMore;
+    platform::MsgBox(text, platform::MsgCautionOk,
+                     ZuvadBasic::Warning + " !");
+}
+
 // Picture files whose names are not valid UTF-8: no listing holds them and nothing opens them.
-int UnreadablyNamedPictures(const platform::FolderItem& folder) {
-    int count = 0;
+QList<LeftOut> UnreadablyNamedPictures(const platform::FolderItem& folder) {
+    QList<LeftOut> files;
     for (const QString& name : platform::UndecodableNames(folder))
-        if (HasPictureExtension(name)) ++count;
-    return count;
+        if (HasPictureExtension(name)) files.append({name, ZuvadResize::StrNameNotReadable});
+    return files;
 }
 
 // True while a folder is being read: its loop yields, and a second read started meanwhile
@@ -229,7 +272,8 @@ void MW::LoadPictures() {
     STNbrSaved->show();
     ListPict->DeleteAllRows();
     int loaded = 0;
-    int refused = 0;
+    QList<LeftOut> leftOut;
+    bool closing = false;
     const auto showProgress = [this, &loaded](int item) {
         ProgressBar1->setValue(item);
         ProgressBar1->repaint();
@@ -246,16 +290,21 @@ void MW::LoadPictures() {
         if (HasPictureExtension(item)) pictureFiles << item;
     HeaderReader headers(pictureFiles);
     WindowPace pace;
-    for (int i = 0; i < items.size(); ++i) {
+    for (int i = 0; i < items.size() && !closing; ++i) {
         const platform::FolderItem& item = items.at(i);
         if (HasPictureExtension(item)) {
             // The header gives the size; the picture is decoded again whenever it is shown.
-            const platform::PictureInfo info = headers.Take(loaded);
-            if (info.ok) {
-                int index = 0;
-                AddPictureToList(item, QSize(info.width, info.height), index);
+            const std::optional<platform::PictureInfo> info = headers.Take(loaded);
+            if (!info) {
+                closing = true; // the user closes the window: the read ends with what it listed
+                break;
             }
-            if (info.refused) ++refused;
+            if (info->ok) {
+                int index = 0;
+                AddPictureToList(item, QSize(info->width, info->height), index);
+            } else if (!item.Directory()) { // a folder named like a picture is no picture file
+                leftOut.append({item.Name(), ReasonLeftOut(*info)});
+            }
             ++loaded;
         }
         if (pace.Due()) {
@@ -273,9 +322,8 @@ void MW::LoadPictures() {
     ProgressBar1->setMaximum(100);
     STNbrSaved->setText(QString());
     STNbrSaved->hide();
-    if (const int unreadable = UnreadablyNamedPictures(InitialFolder))
-        platform::MsgBox(QString::number(unreadable) + ZuvadResize::StrNamesNotReadable);
-    if (refused > 0) platform::MsgBox(QString::number(refused) + ZuvadResize::StrPicturesRefused);
+    if (closing) return;
+    TellLeftOut(leftOut + UnreadablyNamedPictures(InitialFolder));
 }
 
 void MW::FinishRead() {

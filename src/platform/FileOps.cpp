@@ -49,6 +49,7 @@ struct PendingFailures {
     int held = 0;
     quint64 releases = 0; // counts releaseHeld() calls, so each held operation knows its own
     std::function<void(const QString&)> readHook;
+    std::function<void(const QString&, qint64)> bytesReadHook;
     bool recording = false;
     QStringList calls;
 };
@@ -268,6 +269,7 @@ void clearFileFailures() {
     p.errors.clear();
     p.holds.clear();
     p.readHook = nullptr;
+    p.bytesReadHook = nullptr;
     ++p.releases;
     p.changed.notify_all();
 }
@@ -304,6 +306,36 @@ void setReadHook(std::function<void(const QString& path)> hook) {
     p.readHook = std::move(hook);
 }
 
+void setBytesReadHook(std::function<void(const QString& path, qint64 bytes)> hook) {
+    PendingFailures& p = pending();
+    const std::lock_guard<std::mutex> guard(p.lock);
+    p.bytesReadHook = std::move(hook);
+}
+
+namespace {
+
+void callReadHook(const QString& path) {
+    std::function<void(const QString&)> hook;
+    {
+        PendingFailures& p = pending();
+        const std::lock_guard<std::mutex> guard(p.lock);
+        hook = p.readHook;
+    }
+    if (hook) hook(path);
+}
+
+void countBytesRead(const QString& path, qint64 bytes) {
+    std::function<void(const QString&, qint64)> hook;
+    {
+        PendingFailures& p = pending();
+        const std::lock_guard<std::mutex> guard(p.lock);
+        hook = p.bytesReadHook;
+    }
+    if (hook && bytes > 0) hook(path, bytes);
+}
+
+} // namespace
+
 QString SystemErrorText(int error) {
     char buffer[256];
     // The GNU form: returns the text, in buffer or in static storage.
@@ -324,13 +356,7 @@ FileResult ReadFileWhole(const QString& path, QByteArray& content, qint64 maxByt
     }
     const bool regular = S_ISREG(before.st_mode);
     if (regular) content.reserve(std::min<qint64>(maxBytes, before.st_size));
-    std::function<void(const QString&)> hook;
-    {
-        PendingFailures& p = pending();
-        const std::lock_guard<std::mutex> guard(p.lock);
-        hook = p.readHook;
-    }
-    if (hook) hook(path);
+    callReadHook(path);
     constexpr qint64 Chunk = 64 * 1024;
     int error = 0;
     while (content.size() < maxBytes) {
@@ -355,6 +381,56 @@ FileResult ReadFileWhole(const QString& path, QByteArray& content, qint64 maxByt
          after.st_mtim.tv_nsec != before.st_mtim.tv_nsec))
         error = ENODATA;
     ::close(fd);
+    countBytesRead(path, content.size());
+    if (error != 0) {
+        content.clear();
+        return failure(error);
+    }
+    return {};
+}
+
+FileHead::FileHead(QString path) : m_path(std::move(path)) {}
+
+FileHead::~FileHead() {
+    if (m_fd >= 0) ::close(m_fd);
+}
+
+FileResult FileHead::Open() {
+    if (const int error = takeFailure(FileOp::Read, m_path)) return failure(error);
+    m_fd = ::open(systemName(m_path).constData(), O_RDONLY | O_CLOEXEC);
+    if (m_fd < 0) return failure(errno);
+    struct stat before {};
+    if (::fstat(m_fd, &before) != 0) return failure(errno);
+    if (!S_ISREG(before.st_mode)) return failure(EISDIR);
+    m_size = before.st_size;
+    m_mtimeSec = before.st_mtim.tv_sec;
+    m_mtimeNsec = before.st_mtim.tv_nsec;
+    callReadHook(m_path);
+    return {};
+}
+
+FileResult FileHead::Read(qint64 offset, qint64 bytes, QByteArray& content) {
+    content.clear();
+    if (m_fd < 0) return failure(EBADF);
+    if (offset < 0 || bytes <= 0 || offset >= m_size) return {};
+    content.resize(std::min(bytes, m_size - offset));
+    qint64 got = 0;
+    int error = 0;
+    while (got < content.size()) {
+        const ssize_t n =
+            ::pread(m_fd, content.data() + got, size_t(content.size() - got), offset + got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) error = errno;
+        if (n <= 0) break;
+        got += n;
+    }
+    content.resize(got);
+    countBytesRead(m_path, got);
+    // A file cut short or rewritten since the open is not the file whose size was taken.
+    struct stat after {};
+    if (error == 0 && (::fstat(m_fd, &after) != 0 || after.st_size != m_size ||
+                       after.st_mtim.tv_sec != m_mtimeSec || after.st_mtim.tv_nsec != m_mtimeNsec))
+        error = ENODATA;
     if (error != 0) {
         content.clear();
         return failure(error);

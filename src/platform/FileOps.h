@@ -76,6 +76,10 @@ void clearFileFailures();
 // Called by every whole-file read once the file is open and its size taken, before its bytes are
 // read: a test truncates or rewrites the file there, or holds the read. Empty for none.
 void setReadHook(std::function<void(const QString& path)> hook);
+// Called with the number of bytes each read of a file took from it (whole reads and the reads of
+// a FileHead alike): a test adds them up to see how much of a file was read. Empty for none;
+// dropped by clearFileFailures() too.
+void setBytesReadHook(std::function<void(const QString& path, qint64 bytes)> hook);
 
 // The next operation of kind op (given a path, the next one on that file) waits, on its own
 // thread, at the point where failNext() would fail it, until releaseHeld(); a failure chosen for
@@ -100,6 +104,30 @@ QString SystemErrorText(int error);
 // Reads at most maxBytes from the start of the file into content. A file that shrinks or changes
 // while it is read fails with ENODATA: half a file must never pass for the whole one.
 FileResult ReadFileWhole(const QString& path, QByteArray& content, qint64 maxBytes);
+
+// A file opened to read parts of it at any offset, a picture's header, without reading the rest.
+// Opening it takes a failure or a hold chosen for FileOp::Read and calls the read hook, as a
+// whole read does; a read after the file changed size or date since the open fails with ENODATA.
+class FileHead {
+public:
+    explicit FileHead(QString path);
+    ~FileHead();
+    FileHead(const FileHead&) = delete;
+    FileHead& operator=(const FileHead&) = delete;
+
+    FileResult Open();
+    // The file's size at the open.
+    qint64 Size() const { return m_size; }
+    // Up to bytes bytes from offset into content: fewer at the end of the file.
+    FileResult Read(qint64 offset, qint64 bytes, QByteArray& content);
+
+private:
+    QString m_path;
+    int m_fd = -1;
+    qint64 m_size = 0;
+    qint64 m_mtimeSec = 0;
+    qint64 m_mtimeNsec = 0;
+};
 
 struct WriteOptions {
     // A symbolic link at the path is replaced by the new file, and the file it names is left as

@@ -2,6 +2,7 @@
 
 #include "platform/FileOps.h"
 #include "platform/Memory.h"
+#include "platform/PictureHeader.h"
 #include "platform/RowDecoders.h"
 
 // Qt
@@ -39,12 +40,6 @@ static_assert(MaxPicturePixels * 8 <= kAllocationLimitBytes);
 // Up to this many pixels a probe of a PNG, BMP, GIF or TIFF decodes the whole picture: still
 // cheap, and it proves the data. Above it the header must do.
 constexpr qint64 kSmallPicturePixels = 4'000'000;
-// Up to this size a probe reads the whole file, which proves it and counts a JPEG's scans; a
-// camera's photo of up to about 60 megapixels stays under it.
-constexpr qint64 kProbeWholeBytes = 32 * 1024 * 1024;
-// What a probe reads first: a JPEG's markers up to its first scan (EXIF with its thumbnail, ICC
-// profile, tables) fit in it.
-constexpr qint64 kProbeHeadBytes = 256 * 1024;
 
 std::once_flag g_initOnce;
 
@@ -172,28 +167,9 @@ int JpegScans(const QByteArray& bytes) {
     return scans;
 }
 
-// True when the markers before the first scan hold a sequential frame (baseline or extended,
-// one pass per component at most) and that scan's header, all within bytes: the head of such a
-// file tells its size and its cost without the scans being read.
-bool SequentialHeaderWithin(const QByteArray& bytes) {
-    const auto* p = reinterpret_cast<const uchar*>(bytes.constData());
-    const size_t n = size_t(bytes.size());
-    bool sequential = false;
-    size_t i = 2;
-    while (i + 3 < n) {
-        if (p[i] != 0xFF) return false;
-        const uchar marker = p[i + 1];
-        if (marker == 0xFF) {
-            ++i;
-            continue;
-        }
-        const size_t length = size_t(p[i + 2]) << 8 | p[i + 3];
-        if (length < 2) return false;
-        if (marker == 0xC0 || marker == 0xC1) sequential = true;
-        if (marker == 0xDA) return sequential && i + 2 + length <= n;
-        i += 2 + length;
-    }
-    return false;
+// libjpeg-turbo's own words when TJFLAG_LIMITSCANS stops a decode.
+QString TooManyScans() {
+    return QStringLiteral("Progressive JPEG image has more than %1 scans").arg(MaxJpegScans);
 }
 
 struct DecompressorCloser {
@@ -221,7 +197,6 @@ enum class Verdict { Picture, Refused, NotForTurboJpeg };
 
 struct JpegHeader {
     Decompressor decompressor;
-    int scans = 1;
     QSize stored;
     QImageIOHandler::Transformations transformation = QImageIOHandler::TransformationNone;
 };
@@ -236,16 +211,10 @@ QImageIOHandler::Transformations JpegTransformation(const QByteArray& bytes) {
     return reader.transformation();
 }
 
-// The header and the markers of a JPEG, weighed by both rules before any scan is decoded.
-// NotForTurboJpeg leaves the file to Qt's reader, the scans counted and the claim weighed all the
-// same: CMYK and YCCK (print files, Adobe's inverted ink) are Qt's to convert.
-// bytes may be the file's head only when its scans need no counting (a sequential JPEG, whose
-// scans are one a component at most); fileBytes is the whole file's size.
-Verdict ReadJpegHeader(const QByteArray& bytes, JpegHeader& header, qint64 fileBytes,
-                       bool countScans = true) {
-    const int scans = countScans ? JpegScans(bytes) : 1;
-    header.scans = std::max(1, scans);
-    if (scans > MaxJpegScans) return Verdict::Refused;
+// The header of a JPEG, weighed by the pixel rule before any scan is decoded. NotForTurboJpeg
+// leaves the file to Qt's reader: CMYK and YCCK (print files, Adobe's inverted ink) are Qt's to
+// convert. The scans are bounded by the decoder itself.
+Verdict ReadJpegHeader(const QByteArray& bytes, JpegHeader& header) {
     header.decompressor.reset(tjInitDecompress());
     if (!header.decompressor) return Verdict::NotForTurboJpeg;
     const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
@@ -254,9 +223,7 @@ Verdict ReadJpegHeader(const QByteArray& bytes, JpegHeader& header, qint64 fileB
                             static_cast<unsigned long>(bytes.size()), &width, &height, &subsampling,
                             &colorspace) != 0)
         return Verdict::NotForTurboJpeg;
-    if (!PictureSizeAllowed(width, height) ||
-        !PictureCostAllowed(PictureData::Jpeg, width, height, 0, scans, fileBytes))
-        return Verdict::Refused;
+    if (!PictureSizeAllowed(width, height)) return Verdict::Refused;
     if (colorspace == TJCS_CMYK || colorspace == TJCS_YCCK) return Verdict::NotForTurboJpeg;
     header.stored = QSize(width, height);
     header.transformation = JpegTransformation(bytes);
@@ -264,8 +231,8 @@ Verdict ReadJpegHeader(const QByteArray& bytes, JpegHeader& header, qint64 fileB
 }
 
 // Decodes a JPEG at the smallest eighth that is at least minimum (in the oriented frame). A
-// truncated file gives what decodes, as libjpeg fills the rest; TJFLAG_LIMITSCANS keeps the
-// bound on scans inside the decoder too.
+// truncated file gives what decodes, as libjpeg fills the rest; TJFLAG_LIMITSCANS bounds the
+// decode's time by its scans (MaxJpegScans), and a file of more gives no picture but the reason.
 bool DecodeJpeg(const QByteArray& bytes, const JpegHeader& header, QSize minimum,
                 ReducedPicture& out) {
     const QSize stored = header.stored;
@@ -281,7 +248,10 @@ bool DecodeJpeg(const QByteArray& bytes, const JpegHeader& header, QSize minimum
         header.decompressor.get(), reinterpret_cast<const uchar*>(bytes.constData()),
         static_cast<unsigned long>(bytes.size()), picture.bits(), picture.width(),
         int(picture.bytesPerLine()), picture.height(), Rgb32PixelFormat, TJFLAG_LIMITSCANS);
-    if (status != 0 && tjGetErrorCode(header.decompressor.get()) != TJERR_WARNING) return false;
+    if (status != 0 && tjGetErrorCode(header.decompressor.get()) != TJERR_WARNING) {
+        out.error = QString::fromLocal8Bit(tjGetErrorStr2(header.decompressor.get()));
+        return false;
+    }
     out.picture = Oriented(std::move(picture), header.transformation);
     out.whole = turned ? stored.transposed() : stored;
     return true;
@@ -290,25 +260,13 @@ bool DecodeJpeg(const QByteArray& bytes, const JpegHeader& header, QSize minimum
 // ---- BMP, GIF (and the JPEGs TurboJPEG leaves, the TIFFs libtiff's RGBA reader leaves) through
 // Qt's readers, from memory; PNG and TIFF headers through them too.
 
-// Bits a pixel of the file's data takes, as its reader reports it from the header; 8 where it
-// does not say (GIF, which is never deeper).
-int BitsPerPixel(QImage::Format format) {
-    if (format == QImage::Format_Invalid) return 8;
-    return std::max(1, int(QImage::toPixelFormat(format).bitsPerPixel()));
-}
-
-// The header's claim against both rules; Picture when the size is unknown until decoded (Qt's
-// allocation limit then bounds the decode, and the rules are asked after it).
-Verdict WeighQtHeader(QImageReader& reader, qint64 fileBytes, int jpegScans) {
+// The header's claim against the pixel rule; Picture when the size is unknown until decoded
+// (Qt's allocation limit then bounds the decode, and the rule is asked after it).
+Verdict WeighQtHeader(QImageReader& reader) {
     const QSize stored = reader.size();
     if (!stored.isValid() || stored.isEmpty()) return Verdict::Picture;
-    if (!PictureSizeAllowed(stored.width(), stored.height())) return Verdict::Refused;
-    const bool jpeg = reader.format() == "jpeg";
-    const bool held = jpeg ? PictureCostAllowed(PictureData::Jpeg, stored.width(), stored.height(),
-                                                0, jpegScans, fileBytes)
-                           : PictureCostAllowed(PictureData::Other, stored.width(), stored.height(),
-                                                BitsPerPixel(reader.imageFormat()), 0, fileBytes);
-    return held ? Verdict::Picture : Verdict::Refused;
+    return PictureSizeAllowed(stored.width(), stored.height()) ? Verdict::Picture
+                                                               : Verdict::Refused;
 }
 
 // ---- Mac PICT through GraphicsMagick.
@@ -328,10 +286,7 @@ std::optional<Magick::Image> ReadPict(const QByteArray& bytes, bool pingOnly, bo
             image.ping(blob);
         else
             image.read(blob);
-        // PICT packs its rows at most about 128 to 1, as 8-bit data at the least.
-        if (!PictureSizeAllowed(image.columns(), image.rows()) ||
-            !PictureCostAllowed(PictureData::Other, image.columns(), image.rows(), 8, 0,
-                                bytes.size())) {
+        if (!PictureSizeAllowed(image.columns(), image.rows())) {
             refused = true;
             return std::nullopt;
         }
@@ -408,10 +363,9 @@ bool OpenByRows(const QByteArray& bytes, QImageIOHandler::Transformations transf
 Opened OpenBytes(const QByteArray& bytes, const MinimumFor& minimumFor, bool probeOnly,
                  const std::atomic<bool>* cancel) {
     Opened result;
-    int scans = 1; // of a JPEG left to Qt's reader, counted all the same
     if (LooksLikeJpeg(bytes)) {
         JpegHeader header;
-        switch (ReadJpegHeader(bytes, header, bytes.size())) {
+        switch (ReadJpegHeader(bytes, header)) {
         case Verdict::Refused:
             result.refused = true;
             return result;
@@ -434,7 +388,11 @@ Opened OpenBytes(const QByteArray& bytes, const MinimumFor& minimumFor, bool pro
             return result;
         }
         case Verdict::NotForTurboJpeg:
-            scans = header.scans;
+            // Qt's reader has no bound on scans of its own: held to libjpeg-turbo's.
+            if (JpegScans(bytes) > MaxJpegScans) {
+                result.reduced.error = TooManyScans();
+                return result;
+            }
             break;
         }
     }
@@ -444,11 +402,8 @@ Opened OpenBytes(const QByteArray& bytes, const MinimumFor& minimumFor, bool pro
     QImageReader reader(&buffer);
     PrepareReader(reader);
     if (reader.canRead()) {
-        // A PNG or TIFF decode holds what the size asked of it holds, whatever the file's
-        // bytes: only the pixel rule is its own.
         const bool byRows = reader.format() == "png" || reader.format() == "tiff";
-        if (!(!probeOnly && byRows) &&
-            WeighQtHeader(reader, bytes.size(), scans) == Verdict::Refused) {
+        if (WeighQtHeader(reader) == Verdict::Refused) {
             result.refused = true;
             return result;
         }
@@ -473,10 +428,7 @@ Opened OpenBytes(const QByteArray& bytes, const MinimumFor& minimumFor, bool pro
         if (reader.read(&picture)) {
             if (IsCancelled(cancel)) return {};
             // A size the header did not tell is weighed now that it is known.
-            if (!PictureSizeAllowed(picture.width(), picture.height()) ||
-                (!known &&
-                 !PictureCostAllowed(PictureData::Other, picture.width(), picture.height(),
-                                     BitsPerPixel(picture.format()), 0, bytes.size()))) {
+            if (!PictureSizeAllowed(picture.width(), picture.height())) {
                 result.refused = true;
                 return result;
             }
@@ -517,6 +469,8 @@ ReducedPicture OpenReduced(const FolderItem& item, const MinimumFor& minimumFor,
     if (opened.ok) {
         out.picture = std::move(opened.reduced.picture);
         out.whole = opened.whole;
+    } else if (out.error.isEmpty()) {
+        out.error = opened.reduced.error; // the decoder's own refusal, as a many-scan JPEG's
     }
     return out;
 }
@@ -526,37 +480,6 @@ ReducedPicture OpenReduced(const FolderItem& item, const MinimumFor& minimumFor,
 bool PictureSizeAllowed(qint64 width, qint64 height) {
     return width > 0 && height > 0 && width <= MaxPicturePixels &&
            width * height <= MaxPicturePixels;
-}
-
-// The cost rule's figures.
-// JPEG: Huffman coding spends at least one bit on the DC term of every 8x8 block, so a JPEG of a
-// single colour holds at most 512 pixels a byte; real photos hold 2 to 20, scanned pages under
-// 200. 1000 admits every such file (and one cut short to half of that), and refuses a 20 KB
-// header claiming 16000 x 15000 (12000 a byte). A progressive file's decode costs a pass over
-// its blocks for each scan: beyond the 12 scans an encoder's script uses, each scan asks its
-// share of bytes too (a 104 KB file of 450 scans claiming 4000 x 4000 is refused).
-constexpr qint64 kJpegPixelsPerByte = 1000;
-constexpr int kJpegUsualScans = 12;
-// Other formats, in bytes of data at the depth the reader decodes to (8-bit RGB counts 32 bits,
-// as Qt holds it) per byte of file: screenshots of real content compress under 200 to 1, photos
-// and scanned pages under 20 to 1; deflate's own limit is about 1030 to 1, LZW's and RLE's far less
-// per pixel. 500 admits every real picture and refuses a 35-byte GIF or a 1 KB RLE BMP claiming
-// 15800 x 15800, or a PNG of zeros at deflate's best (728 KB for 15800 x 15800 in RGB).
-constexpr qint64 kOtherDataPerByte = 500;
-
-bool PictureCostAllowed(PictureData kind, qint64 width, qint64 height, int bitsPerPixel, int scans,
-                        qint64 fileBytes) {
-    if (width <= 0 || height <= 0 || fileBytes <= 0) return false;
-    const double pixels = double(width) * double(height);
-    const double free = double(FreePicturePixels);
-    if (kind == PictureData::Jpeg) {
-        if (scans > MaxJpegScans) return false;
-        const double weight = double(std::max(scans, kJpegUsualScans)) / kJpegUsualScans;
-        return pixels * weight <= std::max(free, double(fileBytes) * kJpegPixelsPerByte);
-    }
-    if (pixels <= free) return true;
-    const double dataBytes = pixels * std::max(1, bitsPerPixel) / 8.0;
-    return dataBytes <= double(fileBytes) * kOtherDataPerByte;
 }
 
 quint64 PictureDecodes() {
@@ -588,46 +511,18 @@ ReducedPicture OpenAsPictureAtLeast(const FolderItem& item, QSize minimum,
 PictureInfo ProbePicture(const FolderItem& item) {
     InitPictureReading();
     if (item.isNull()) return {};
-    // A large file is listed from its header alone, read from the file in small pieces (never
-    // mapped): a folder of big scans must not cost a whole file per core in memory. A JPEG's
-    // scans are then counted when it is decoded.
-    const QFileInfo file(item.NativePath());
-    if (file.isFile() && file.size() > kProbeWholeBytes) {
-        QImageReader reader(item.NativePath());
-        PrepareReader(reader);
-        const QSize stored = reader.canRead() ? reader.size() : QSize();
-        if (stored.isValid() && !stored.isEmpty()) {
-            // Its scans are counted when it is decoded.
-            if (WeighQtHeader(reader, file.size(), 1) == Verdict::Refused)
-                return {false, true, 0, 0};
-            const QSize oriented = IsTurned(reader.transformation()) ? stored.transposed() : stored;
-            return {true, false, oriented.width(), oriented.height()};
-        }
+    const PictureHeader header = ReadPictureHeader(item.NativePath());
+    PictureInfo info;
+    info.error = header.error;
+    if (!header.sound) return info;
+    if (!PictureSizeAllowed(header.size.width(), header.size.height())) {
+        info.refused = true;
+        return info;
     }
-    // A sequential JPEG is listed from its head: only a progressive one's scans need the whole
-    // file to be counted, and a folder of camera photos must not be read whole to be listed.
-    if (file.isFile() && file.size() > kProbeHeadBytes) {
-        QByteArray head;
-        if (ReadFileWhole(item.NativePath(), head, kProbeHeadBytes) && LooksLikeJpeg(head) &&
-            SequentialHeaderWithin(head)) {
-            JpegHeader header;
-            switch (ReadJpegHeader(head, header, file.size(), false)) {
-            case Verdict::Refused:
-                return {false, true, 0, 0};
-            case Verdict::Picture: {
-                const QSize whole =
-                    IsTurned(header.transformation) ? header.stored.transposed() : header.stored;
-                return {true, false, whole.width(), whole.height()};
-            }
-            case Verdict::NotForTurboJpeg:
-                break; // Qt's to read, from the whole file below
-            }
-        }
-    }
-    QString error;
-    const Opened opened = OpenFile(item, [](QSize) { return QSize(); }, true, error);
-    if (!opened.ok) return {false, opened.refused, 0, 0};
-    return {true, false, opened.whole.width(), opened.whole.height()};
+    info.ok = true;
+    info.width = header.size.width();
+    info.height = header.size.height();
+    return info;
 }
 
 QImage OpenAsPictureScaled(const FolderItem& item, int longestSide,

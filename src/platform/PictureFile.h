@@ -23,29 +23,17 @@ inline constexpr qint64 MaxPicturePixels = 250'000'000;
 // The one rule every reader asks: a size with area, of at most MaxPicturePixels.
 bool PictureSizeAllowed(qint64 width, qint64 height);
 
-// What a file's data can hold: a header may claim any size, but a picture's pixels must come from
-// its bytes. Each kind of data is weighed at a ratio that every real photo, screenshot and
-// scanned page stays under (see PictureFile.cpp for the figures); pictures up to
-// FreePicturePixels (64 MB decoded) pass whatever their bytes, as they cost little however they
-// lie, and a picture of one colour that size is a real file too.
-enum class PictureData {
-    Jpeg,  // pixels per byte of file
-    Other, // bytes of decoded data, at the depth its reader decodes to, per byte of file
-};
-inline constexpr qint64 FreePicturePixels = 16'000'000;
-// The most scans libjpeg-turbo decodes of a progressive JPEG (its own bound on a decode's time);
-// every reader refuses a file of more, the header probe included.
+// The most scans a progressive JPEG may have: libjpeg-turbo stops a decode past this many (its own
+// bound on a decode's time, as advised for files from anywhere), and the other JPEG reader is held
+// to the same. A file of more is refused when decoded, with the reason.
 inline constexpr int MaxJpegScans = 500;
-// True when fileBytes can hold a width x height picture of bitsPerPixel (Other) or, for a JPEG,
-// of scans scans.
-bool PictureCostAllowed(PictureData kind, qint64 width, qint64 height, int bitsPerPixel, int scans,
-                        qint64 fileBytes);
 
 struct PictureInfo {
-    bool ok = false;      // some decoder reads the file
-    bool refused = false; // it claims more than the pixel or the cost rule admits
+    bool ok = false;      // its header is one a decoder here reads, within the pixel limit
+    bool refused = false; // its header claims more pixels than MaxPicturePixels
     int width = 0;        // of the picture the way up, as OpenAsPicture gives it
     int height = 0;
+    QString error; // the system's reason when the file could not be read, else empty
 };
 
 // How many times picture data was decoded since the program started (a header read is not one):
@@ -69,9 +57,11 @@ void InitPictureReading();
 // readable, and no decoder ever touches the file itself.
 QImage OpenAsPicture(const FolderItem& item, const std::atomic<bool>* cancel = nullptr);
 
-// The oriented size read from the header, and whether the file really decodes, at a small
-// fraction of the cost of OpenAsPicture: a JPEG's markers are walked and its header read, none
-// of its scans decoded; other formats small enough are decoded to prove their data.
+// The oriented size read from the header alone, for listing: only the file's head is read (a
+// JPEG's markers up to its first scan, a PNG's IHDR, a TIFF's first directory ...), never its
+// picture data, so its cost does not depend on the file's size, format or number of scans. A
+// picture is admitted when its header is sound and within the pixel limit; what its data costs
+// is bounded when it is decoded.
 PictureInfo ProbePicture(const FolderItem& item);
 
 // The picture with its longer side brought down to longestSide, the other side keeping the ratio

@@ -15,11 +15,14 @@
 #include "render/Tools.h"
 #include "support/ProgramFixtures.h"
 #include "support/TestMain.h"
+#include "support/FlatPictures.h"
 #include "support/UntrustedFiles.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -27,6 +30,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <cerrno>
 #include <memory>
 
 using namespace platform;
@@ -134,6 +138,7 @@ private slots:
         CounterWatch counter(mw);
         ModalScript script;
         script.expectFolder(dir.path());
+        if (!picture && loaded) script.expectMessage(AnswerOk); // the file left out, named
         if (!picture) script.expectMessage(AnswerOk);
         mw.DoSelectSourceFolder();
         QVERIFY(script.done());
@@ -303,11 +308,10 @@ private slots:
         mw.SerieChanged = false;
     }
 
-    // Files that claim more than they hold: those over the pixel rule, and those under it whose
-    // bytes cannot hold their claim or whose decode has no bound, are left out though counted as
-    // tried, and a box after the read says how many; one the rules admit is listed and, shown
-    // first, is decoded at the canvas's size.
-    void untrustedFilesAreCountedAndLeftOut() {
+    // Claims over the pixel limit are left out though counted as tried; claims under it are
+    // listed from their headers (their decode is bounded when they are shown), and the one shown
+    // first is decoded at the canvas's size.
+    void claimsOverThePixelLimitAreLeftOutAndNamed() {
         QTemporaryDir dir;
         const QList<std::pair<QString, QByteArray>> files = {
             {"a-claims-20000.jpg", testsupport::JpegClaiming({20000, 20000})},
@@ -330,19 +334,123 @@ private slots:
         script.expectFolder(dir.path()).expectMessage(AnswerOk);
         mw.DoSelectSourceFolder();
         QVERIFY(script.done());
+        const QString over = "more than 250 megapixels, more than the program opens";
         QCOMPARE(script.requests().last().text,
-                 QString("8 picture file(s) not read: they claim more pixels than their data "
-                         "holds or the program opens."));
+                 QString("3 picture file(s) not read:\na-claims-20000.jpg: " + over +
+                               "\nb-claims-60000.jpg: " + over + "\nc-zeros.png: " + over));
         QCOMPARE(counter.last, QString("9 pictures(s) loaded"));
-        QCOMPARE(rowNames(mw), QStringList{"d-lying.jpg"});
-        const Photographie& record = Dizere::Pictures.at(0).ImageData;
+        QCOMPARE(rowNames(mw), (QStringList{"d-lying.jpg", "e-tiny.gif", "f-rle.bmp",
+                                            "g-zeros.png", "h-liar.jpg", "i-scans.jpg"}));
+        const Photographie& record = Dizere::Pictures.at(mw.GetCellTag(0, 0)).ImageData;
         QCOMPARE(QSize(record.Width, record.Height), QSize(2400, 1600));
         QVERIFY(testsupport::WaitShown());
         QVERIFY(!mw.BackDropPict.isNull());
         QVERIFY(testsupport::WaitShown());
         QVERIFY(std::max(mw.BackDropPict.width(), mw.BackDropPict.height()) <= mw.MaxCanvasSize);
         QVERIFY(testsupport::WaitShown());
-        QCOMPARE(mw.ShownPicture, 0);
+        QCOMPARE(mw.ShownPicture, mw.GetCellTag(0, 0));
+    }
+
+    // Every picture file left out, whatever the cause, is counted in one box after the read,
+    // with the program's warning title and icon, naming the first ten with the reason of each.
+    void everyFileLeftOutIsNamedInOneBox_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("English")
+            << 0
+            << QStringList{"14 picture file(s) not read:",
+                           "a-unreadable.png: cannot be read: " + SystemErrorText(EIO),
+                           "b-claims.png: more than 250 megapixels, more than the program opens",
+                           "c-no-scan.jpg: damaged, or not a picture the program reads",
+                           "d-text.jpg: damaged, or not a picture the program reads",
+                           "e-cut.png: damaged, or not a picture the program reads",
+                           "f-00.gif: damaged, or not a picture the program reads",
+                           "f-01.gif: damaged, or not a picture the program reads",
+                           "f-02.gif: damaged, or not a picture the program reads",
+                           "f-03.gif: damaged, or not a picture the program reads",
+                           "f-04.gif: damaged, or not a picture the program reads",
+                           "and 4 more"};
+        QTest::newRow("French")
+            << 1
+            << QStringList{"14 fichier(s) image non lu(s) :",
+                           "a-unreadable.png: illisible : " + SystemErrorText(EIO),
+                           "b-claims.png: plus de 250 mégapixels, plus que le programme n'en ouvre",
+                           "c-no-scan.jpg: endommagé, ou pas une image que le programme lit",
+                           "d-text.jpg: endommagé, ou pas une image que le programme lit",
+                           "e-cut.png: endommagé, ou pas une image que le programme lit",
+                           "f-00.gif: endommagé, ou pas une image que le programme lit",
+                           "f-01.gif: endommagé, ou pas une image que le programme lit",
+                           "f-02.gif: endommagé, ou pas une image que le programme lit",
+                           "f-03.gif: endommagé, ou pas une image que le programme lit",
+                           "f-04.gif: endommagé, ou pas une image que le programme lit",
+                           "et 4 autre(s)"};
+    }
+    void everyFileLeftOutIsNamedInOneBox() {
+        QFETCH(int, language);
+        QFETCH(QStringList, lines);
+        QTemporaryDir dir;
+        const auto write = [&dir](const QString& name, const QByteArray& bytes) {
+            QFile file(dir.filePath(name));
+            return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+        };
+        QImage small(40, 30, QImage::Format_RGB32);
+        small.fill(Qt::gray);
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(small.save(&buffer, "JPEG"));
+        QByteArray png;
+        QBuffer pngBuffer(&png);
+        pngBuffer.open(QIODevice::WriteOnly);
+        QVERIFY(small.save(&pngBuffer, "PNG"));
+        QVERIFY(writePicture(dir.filePath("a-unreadable.png"), "PNG"));
+        // A header of 45 bytes claiming 100000 x 100000; a JPEG whose markers end before its
+        // scan; a text; a PNG cut inside its header; GIFs with no image.
+        QVERIFY(write("b-claims.png", testsupport::PngOfZerosClaiming({100000, 100000})));
+        QVERIFY(write("c-no-scan.jpg", jpeg.left(jpeg.indexOf("\xFF\xDA"))));
+        QVERIFY(write("d-text.jpg", "not a picture\n"));
+        QVERIFY(write("e-cut.png", png.left(20)));
+        for (int i = 0; i < 9; ++i)
+            QVERIFY(write(QString("f-%1.gif").arg(i, 2, 10, QChar('0')), "GIF89a\x01\x00\x01\x00"));
+        QVERIFY(writePicture(dir.filePath("g-good.png"), "PNG"));
+        failNext(FileOp::Read, EIO, dir.filePath("a-unreadable.png"));
+        ZuvadBasic::Langage = language;
+        ZuvadBasic::SetLangage();
+        auto english = qScopeGuard([] {
+            ZuvadBasic::Langage = 0;
+            ZuvadBasic::SetLangage();
+        });
+        MW& mw = MW::instance();
+        ModalScript script;
+        script.expectFolder(dir.path()).expectMessage(AnswerOk);
+        mw.DoSelectSourceFolder();
+        QVERIFY(script.done());
+        const ModalRequest& box = script.requests().last();
+        QCOMPARE(box.text, QString(lines.join('\n')));
+        QCOMPARE(box.code, int(MsgCautionOk));
+        QCOMPARE(box.title, ZuvadBasic::Warning + " !");
+        QCOMPARE(rowNames(mw), QStringList{"g-good.png"});
+    }
+
+    // The flat pictures of real use hold far more pixels than bytes: every one is listed, and no
+    // box comes up.
+    void flatPicturesAreListed() {
+        QTemporaryDir dir;
+        QMap<QString, QSize> sizes;
+        for (const testsupport::FlatPicture& picture : testsupport::FlatPictures()) {
+            QVERIFY2(!picture.bytes.isEmpty(), qPrintable(picture.name));
+            QFile file(dir.filePath(picture.name));
+            QVERIFY(file.open(QIODevice::WriteOnly) &&
+                    file.write(picture.bytes) == picture.bytes.size());
+            sizes.insert(picture.name, picture.size);
+        }
+        QVERIFY(readFolder(dir.path())); // no box
+        MW& mw = MW::instance();
+        QCOMPARE(rowNames(mw), QStringList(sizes.keys()));
+        for (int r = 0; r < mw.ListPict->ListCount(); ++r) {
+            const Photographie& record = Dizere::Pictures.at(mw.GetCellTag(r, 0)).ImageData;
+            QCOMPARE(QSize(record.Width, record.Height), sizes.value(mw.ListPict->Cell(r, 1)));
+        }
     }
 
     // A folder of progressive JPEGs is listed from their headers: no scan is decoded until the
@@ -365,31 +473,32 @@ private slots:
         QVERIFY(std::max(mw.BackDropPict.width(), mw.BackDropPict.height()) <= mw.MaxCanvasSize);
     }
 
-    // A file whose header does not come within a moment (a stalled network folder) is not
-    // readable: the read goes on without it instead of waiting.
-    void headerThatDoesNotComeIsNotReadable() {
+    // A read that takes its time (a slow disk, a busy network folder) is waited for, however
+    // long: the file is listed, not given up on.
+    void slowReadIsWaitedFor() {
         QTemporaryDir dir;
         for (const char* name : {"a.png", "b.png", "c.png"})
             QVERIFY(writePicture(dir.filePath(name), "PNG"));
-        const QString stalled = QFileInfo(dir.filePath("b.png")).absoluteFilePath();
-        // Held until the test ends; the worker may still be inside the hook then.
+        const QString slow = QFileInfo(dir.filePath("b.png")).absoluteFilePath();
         const auto release = std::make_shared<QSemaphore>();
-        platform::setReadHook([release, stalled](const QString& path) {
-            if (QFileInfo(path).absoluteFilePath() == stalled) release->tryAcquire(1, 20000);
+        const auto held = std::make_shared<std::atomic<bool>>(false);
+        platform::setReadHook([release, held, slow](const QString& path) {
+            if (QFileInfo(path).absoluteFilePath() != slow) return;
+            *held = true;
+            release->tryAcquire(1, 20000);
         });
         const auto cleanup = qScopeGuard([release] {
             platform::setReadHook(nullptr);
             release->release();
         });
+        // Longer than a read was ever given before; the window's timers run meanwhile.
+        QTimer::singleShot(3000, [release, held] {
+            if (*held) release->release();
+        });
         MW& mw = MW::instance();
         QVERIFY(readFolder(dir.path()));
-        QCOMPARE(rowNames(mw), (QStringList{"a.png", "c.png"}));
-        // The stalled read still holds its thread; the next folder is read all the same.
-        QTemporaryDir next;
-        for (const char* name : {"d.png", "e.png"})
-            QVERIFY(writePicture(next.filePath(name), "PNG"));
-        QVERIFY(readFolder(next.path()));
-        QCOMPARE(rowNames(mw), (QStringList{"d.png", "e.png"}));
+        QVERIFY(*held);
+        QCOMPARE(rowNames(mw), (QStringList{"a.png", "b.png", "c.png"}));
     }
 
     // The screen decodes a picture on a worker: the window's timers run while the file is read.
@@ -448,7 +557,11 @@ private slots:
         }
         MW& mw = MW::instance();
         CounterWatch counter(mw);
-        QVERIFY(readFolder(dir.path()));
+        ModalScript script;
+        script.expectFolder(dir.path()).expectMessage(AnswerOk); // the texts, named
+        mw.DoSelectSourceFolder();
+        QVERIFY(script.done());
+        QVERIFY(script.requests().last().text.startsWith("30 picture file(s) not read:\nf01.jpg"));
         QCOMPARE(counter.last, QString("%1 pictures(s) loaded").arg(pictureFiles));
         QCOMPARE(rowNames(mw), pictures);
         for (const Image& entry : Dizere::Pictures) {

@@ -63,10 +63,14 @@ private slots:
             QVERIFY(script.done());
             // The text file is no picture and is not counted.
             QCOMPARE(script.requests().last().text,
-                     language == 0
-                         ? QString("2 picture file(s) not read: their names are not valid UTF-8.")
-                         : QString::fromUtf8("2 fichier(s) image non lu(s) : leur nom n'est pas "
-                                             "en UTF-8 valide."));
+                     QString(
+                         language == 0
+                             ? QString::fromUtf8("2 picture file(s) not read:\ncaf\uFFFD.png: its name "
+                                                 "is not valid UTF-8\nna\uFFFDve\uFFFD.JPG: its "
+                                                 "name is not valid UTF-8")
+                             : QString::fromUtf8("2 fichier(s) image non lu(s) :\ncaf\uFFFD.png: son "
+                                                 "nom n'est pas en UTF-8 valide\nna\uFFFDve\uFFFD.JPG: "
+                                                 "son nom n'est pas en UTF-8 valide")));
             QCOMPARE(testsupport::RowNames(), QStringList{"plain.png"});
         }
         ZuvadBasic::Langage = 0;

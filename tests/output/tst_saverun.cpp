@@ -540,9 +540,9 @@ private slots:
         QCOMPARE(script.requests().last().text, report(1, target.path()));
     }
 
-    // A folder of files that lie about their size: those the rules refuse are counted when the
-    // folder is read and never reach the run; the ones admitted are saved at either size, from
-    // what their data holds.
+    // A folder of files that lie about their size or hold more scans than the decoder takes: all
+    // are listed from their headers; the ones that decode are saved at either size from what
+    // their data holds, and the report names the one the decoder refused with its reason.
     void untrustedFolderIsSavedAtEitherSize_data() {
         QTest::addColumn<int>("sizeChoice");
         QTest::addColumn<QSize>("gif");
@@ -553,11 +553,9 @@ private slots:
         QFETCH(int, sizeChoice);
         QFETCH(QSize, gif);
         QTemporaryDir source, target;
+        // Claims under the pixel limit are listed from their headers; the decoder bounds each:
+        // the JPEG of more scans than libjpeg-turbo decodes is refused with its reason.
         const QList<std::pair<QString, QByteArray>> files = {
-            {"a-tiny.gif", testsupport::GifClaiming({15800, 15800})},
-            {"b-rle.bmp", testsupport::RleBmpClaiming({15800, 15800}, 1024)},
-            {"c-zeros.png", testsupport::PngOfZerosClaiming({15800, 15800})},
-            {"d-liar.jpg", testsupport::JpegClaiming({16000, 15000})},
             {"e-scans.jpg", testsupport::ProgressiveJpeg({32, 32}, 3, 3)},
             {"f-small-liar.gif", testsupport::GifClaiming({4000, 4000})},
             {"g-scans.jpg", testsupport::ProgressiveJpeg({640, 480}, 3, 2)},
@@ -566,15 +564,10 @@ private slots:
             QFile file(source.filePath(name));
             QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
         }
-        {
-            ModalScript script;
-            script.expectFolder(source.path()).expectMessage(AnswerOk);
-            MW::instance().DoSelectSourceFolder();
-            QVERIFY(script.done());
-            QVERIFY(script.requests().last().text.startsWith("5 picture file(s) not read"));
-        }
+        QVERIFY(loadFolder(source.path()));
         MW& mw = MW::instance();
-        QCOMPARE(testsupport::RowNames(), (QStringList{"f-small-liar.gif", "g-scans.jpg"}));
+        QCOMPARE(testsupport::RowNames(),
+                 (QStringList{"e-scans.jpg", "f-small-liar.gif", "g-scans.jpg"}));
         mw.ContactSizeChoice = sizeChoice;
         mw.EFMaxSize->Value = 100;
 
@@ -583,7 +576,10 @@ private slots:
         mw.PBSelectTargetFolder_Action();
         QVERIFY(waitForRunEnd());
         QVERIFY(script.done());
-        QCOMPARE(script.requests().last().text, report(2, target.path()));
+        QCOMPARE(script.requests().last().text,
+                 report(2, target.path(),
+                        "1 checked picture(s) not saved: e-scans.jpg (Progressive JPEG image has "
+                        "more than 500 scans)"));
         QCOMPARE(pictureSize(target.filePath("f-small-liar.jpg")), gif);
         const QSize scans = pictureSize(target.filePath("g-scans.jpg"));
         if (sizeChoice == 0)
@@ -804,7 +800,13 @@ private slots:
         else
             QVERIFY(writeText(source.filePath("b.jpg"), "someone else's"));
         QVERIFY(writePicture(source.filePath("c.jpg"), "JPEG", QSize(8, 6)));
-        QVERIFY(loadFolder(source.path()));
+        {
+            ModalScript script;
+            script.expectFolder(source.path());
+            if (!listed) script.expectMessage(AnswerOk); // the text named b.jpg, left out
+            MW::instance().DoSelectSourceFolder();
+            QVERIFY(script.done());
+        }
         const QByteArray other = contents(source.filePath("b.jpg"));
         MW& mw = MW::instance();
         checkOnly({"c.jpg"});

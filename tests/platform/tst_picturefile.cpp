@@ -5,7 +5,9 @@
 #include "support/UntrustedFiles.h"
 
 // Standard
+#include <atomic>
 #include <cerrno>
+#include <memory>
 
 // Qt
 #include <QBuffer>
@@ -239,83 +241,97 @@ private slots:
         QVERIFY(reduced.error.isEmpty());
     }
 
-    // What a file's bytes can hold, against what its header claims.
-    void costRule_data() {
-        QTest::addColumn<bool>("jpeg");
-        QTest::addColumn<QSize>("size");
-        QTest::addColumn<int>("bitsOrScans");
-        QTest::addColumn<qint64>("bytes");
-        QTest::addColumn<bool>("allowed");
-        QTest::newRow("24 MP photo") << true << QSize(6000, 4000) << 1 << qint64(6'000'000) << true;
-        QTest::newRow("24 MP photo cut to 100 KB")
-            << true << QSize(6000, 4000) << 1 << qint64(100'000) << true;
-        QTest::newRow("progressive photo, 10 scans")
-            << true << QSize(6000, 4000) << 10 << qint64(5'000'000) << true;
-        QTest::newRow("20 KB JPEG claiming 16000 x 15000")
-            << true << QSize(16000, 15000) << 1 << qint64(20'000) << false;
-        QTest::newRow("104 KB JPEG of 450 scans, 4000 x 4000")
-            << true << QSize(4000, 4000) << 450 << qint64(104'000) << false;
-        QTest::newRow("small JPEG of 501 scans") << true << QSize(64, 64) << 501 << qint64(90'000)
-                                                 << false;
-        QTest::newRow("16 MP claim in 35 bytes") << false << QSize(4000, 4000) << 32 << qint64(35)
-                                                 << true;
-        QTest::newRow("one-colour 4000 x 4000 PNG of 20 KB")
-            << false << QSize(4000, 4000) << 24 << qint64(20'000) << true;
-        QTest::newRow("one-colour 6000 x 4000 PNG of 25 KB, a picture of nothing")
-            << false << QSize(6000, 4000) << 24 << qint64(25'000) << false;
-        QTest::newRow("16 MP JPEG claim in 1 KB") << true << QSize(4000, 4000) << 1 << qint64(1024)
-                                                  << true;
-        QTest::newRow("35-byte GIF claiming 15800 x 15800")
-            << false << QSize(15800, 15800) << 8 << qint64(35) << false;
-        QTest::newRow("1 KB RLE BMP claiming 15800 x 15800")
-            << false << QSize(15800, 15800) << 8 << qint64(1024) << false;
-        QTest::newRow("728 KB RGB PNG of zeros, 15800 x 15800")
-            << false << QSize(15800, 15800) << 24 << qint64(728 * 1024) << false;
-        QTest::newRow("5K screenshot of 200 KB")
-            << false << QSize(5120, 2880) << 32 << qint64(200'000) << true;
-        QTest::newRow("A4 bilevel scan at 600 dpi, 30 KB")
-            << false << QSize(4960, 7016) << 1 << qint64(30'000) << true;
-        QTest::newRow("empty file") << false << QSize(10, 10) << 8 << qint64(0) << false;
-    }
-    void costRule() {
-        QFETCH(bool, jpeg);
-        QFETCH(QSize, size);
-        QFETCH(int, bitsOrScans);
-        QFETCH(qint64, bytes);
-        QFETCH(bool, allowed);
-        const PictureData kind = jpeg ? PictureData::Jpeg : PictureData::Other;
-        QCOMPARE(PictureCostAllowed(kind, size.width(), size.height(), jpeg ? 0 : bitsOrScans,
-                                    jpeg ? bitsOrScans : 0, bytes),
-                 allowed);
-    }
-
-    // Files under the pixel limit whose bytes cannot hold what they claim, or whose decode
-    // would take unbounded time, are refused on their header, nothing decoded.
-    void hostileFilesUnderThePixelLimitAreRefused_data() {
+    // Claims under the pixel limit are listed from their headers whatever their data: what a
+    // picture costs is bounded when it is decoded, not guessed from the file's size.
+    void claimsUnderThePixelLimitAreListedFromTheirHeaders_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QSize>("size");
         QTest::newRow("35-byte GIF claiming 15800 x 15800")
-            << "tiny.gif" << testsupport::GifClaiming({15800, 15800});
+            << "tiny.gif" << testsupport::GifClaiming({15800, 15800}) << QSize(15800, 15800);
         QTest::newRow("1 KB RLE BMP claiming 15800 x 15800")
-            << "rle.bmp" << testsupport::RleBmpClaiming({15800, 15800}, 1024);
+            << "rle.bmp" << testsupport::RleBmpClaiming({15800, 15800}, 1024)
+            << QSize(15800, 15800);
+        QTest::newRow("PNG of zeros claiming 15800 x 15800")
+            << "zeros.png" << testsupport::PngOfZerosClaiming({15800, 15800})
+            << QSize(15800, 15800);
         QTest::newRow("JPEG claiming 16000 x 15000")
-            << "liar.jpg" << testsupport::JpegClaiming({16000, 15000});
-        QTest::newRow("progressive JPEG of 576 scans")
-            << "scans.jpg" << testsupport::ProgressiveJpeg({32, 32}, 3, 3);
+            << "liar.jpg" << testsupport::JpegClaiming({16000, 15000}) << QSize(16000, 15000);
     }
-    void hostileFilesUnderThePixelLimitAreRefused() {
+    void claimsUnderThePixelLimitAreListedFromTheirHeaders() {
         QFETCH(QString, name);
         QFETCH(QByteArray, bytes);
-        QVERIFY(!bytes.isEmpty());
+        QFETCH(QSize, size);
         const FolderItem item = Write(name, bytes);
         const quint64 decodes = PictureDecodes();
         const PictureInfo info = ProbePicture(item);
-        QVERIFY(!info.ok);
-        QVERIFY(info.refused);
-        QVERIFY(OpenAsPicture(item).isNull());
-        QVERIFY(OpenAsPictureScaled(item, 800).isNull());
-        QVERIFY(OpenAsPictureAtLeast(item, {100, 100}).picture.isNull());
+        QVERIFY(info.ok);
+        QVERIFY(!info.refused);
+        QCOMPARE(QSize(info.width, info.height), size);
         QCOMPARE(PictureDecodes(), decodes);
+    }
+
+    // A progressive JPEG's scans are bounded by the decoder: one of more than it decodes is
+    // listed from its header, then refused when decoded, with the decoder's reason; one of fewer,
+    // however many, decodes.
+    void manyScanJpegIsRefusedByTheDecoder_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("decodes");
+        QTest::newRow("576 scans") << testsupport::ProgressiveJpeg({64, 48}, 3, 3) << false;
+        QTest::newRow("768 scans") << testsupport::ProgressiveJpeg({64, 48}, 3, 4) << false;
+        QTest::newRow("448 scans") << testsupport::ProgressiveJpeg({64, 48}, 1, 7) << true;
+    }
+    void manyScanJpegIsRefusedByTheDecoder() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, decodes);
+        QVERIFY(!bytes.isEmpty());
+        const FolderItem item = Write("scans.jpg", bytes);
+        const PictureInfo info = ProbePicture(item);
+        QVERIFY(info.ok);
+        QCOMPARE(QSize(info.width, info.height), QSize(64, 48));
+        const ReducedPicture reduced = OpenAsPictureAtLeast(item, {64, 48});
+        QCOMPARE(!reduced.picture.isNull(), decodes);
+        if (decodes) {
+            QVERIFY(reduced.error.isEmpty());
+        } else {
+            QVERIFY2(reduced.error.contains(QStringLiteral("500 scans")), qPrintable(reduced.error));
+            QVERIFY(OpenAsPicture(item).isNull());
+        }
+    }
+
+    // Listing reads a file's head, never its picture data: whatever the format, the size or the
+    // number of scans, no more than the header takes is read from any file.
+    void listingReadsOnlyTheHead_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QSize>("size");
+        const QImage noise = Noise({1500, 1000});
+        QTest::newRow("progressive JPEG, 192 scans")
+            << "p.jpg" << testsupport::ProgressiveJpeg({2000, 1500}, 1, 3) << QSize(2000, 1500);
+        QTest::newRow("baseline JPEG turned by EXIF")
+            << "b.jpg" << WithExifOrientation(Encode(noise, "jpeg"), 6) << QSize(1000, 1500);
+        QTest::newRow("PNG") << "n.png" << Encode(noise, "png") << QSize(1500, 1000);
+        QTest::newRow("BMP") << "n.bmp" << Encode(noise, "bmp") << QSize(1500, 1000);
+        QTest::newRow("TIFF") << "n.tiff" << Encode(noise, "tiff") << QSize(1500, 1000);
+        QTest::newRow("GIF") << "n.gif" << Encode(noise, "gif") << QSize(1500, 1000);
+        QTest::newRow("PICT") << "n.pct" << Encode(noise, "pict") << QSize(1500, 1000);
+    }
+    void listingReadsOnlyTheHead() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QSize, size);
+        QVERIFY(bytes.size() > 1024 * 1024);
+        const FolderItem item = Write(name, bytes);
+        const auto taken = std::make_shared<std::atomic<qint64>>(0);
+        setBytesReadHook([taken, path = item.NativePath()](const QString& read, qint64 bytes) {
+            if (read == path) *taken += bytes;
+        });
+        const PictureInfo info = ProbePicture(item);
+        setBytesReadHook(nullptr);
+        QVERIFY(info.ok);
+        QCOMPARE(QSize(info.width, info.height), size);
+        // A block or two of the head, against more than a megabyte of file.
+        QVERIFY2(*taken > 0 && *taken <= 64 * 1024, qPrintable(QString::number(taken->load())));
     }
 
     // The same data, honest about its size, is a picture: only the claim was refused.

@@ -1,0 +1,416 @@
+#include "platform/PictureHeader.h"
+
+#include "platform/FileOps.h"
+
+#include <QBuffer>
+#include <QImageReader>
+
+#include <array>
+#include <functional>
+
+namespace platform {
+namespace {
+
+// The file's head, read in blocks as the header walk asks for it, up to MaxHeaderBytes in all.
+class Head {
+public:
+    explicit Head(FileHead& file) : m_file(file) {}
+
+    // n bytes at offset into out; false when the file ends first, could not be read (error is
+    // then set) or the walk has read its whole allowance.
+    bool Get(qint64 offset, qint64 n, QByteArray& out) {
+        if (offset < 0 || n < 0) return false;
+        if (m_at < 0 || offset < m_at || offset + n > m_at + m_block.size()) {
+            const qint64 want = std::max<qint64>(n, kBlock);
+            if (m_taken + want > MaxHeaderBytes) return false;
+            const FileResult read = m_file.Read(offset, want, m_block);
+            m_taken += m_block.size();
+            m_at = offset;
+            if (!read) {
+                error = read.reason;
+                return false;
+            }
+        }
+        const qint64 from = offset - m_at;
+        if (from + n > m_block.size()) return false;
+        out = m_block.mid(from, n);
+        return true;
+    }
+
+    qint64 Size() const { return m_file.Size(); }
+
+    QString error;
+
+private:
+    static constexpr qint64 kBlock = 16 * 1024;
+    FileHead& m_file;
+    QByteArray m_block;
+    qint64 m_at = -1;
+    qint64 m_taken = 0;
+};
+
+quint32 Big16(const QByteArray& b, int at) {
+    return quint32(uchar(b[at])) << 8 | uchar(b[at + 1]);
+}
+quint32 Big32(const QByteArray& b, int at) {
+    return Big16(b, at) << 16 | Big16(b, at + 2);
+}
+quint32 Little16(const QByteArray& b, int at) {
+    return quint32(uchar(b[at + 1])) << 8 | uchar(b[at]);
+}
+quint32 Little32(const QByteArray& b, int at) {
+    return Little16(b, at + 2) << 16 | Little16(b, at);
+}
+
+// The picture the way up: orientations 5 to 8 turn it a quarter.
+QSize Oriented(QSize stored, quint32 orientation) {
+    return orientation >= 5 && orientation <= 8 ? stored.transposed() : stored;
+}
+
+// ---- TIFF structure, in a TIFF file or a JPEG's EXIF block: the first directory's width, height
+// and orientation.
+
+using Reader = std::function<bool(qint64 offset, qint64 n, QByteArray& out)>;
+
+struct TiffFields {
+    quint64 width = 0;
+    quint64 height = 0;
+    quint32 orientation = 1;
+};
+
+bool ReadTiffDirectory(const Reader& read, TiffFields& fields) {
+    QByteArray b;
+    if (!read(0, 16, b) && !read(0, 8, b)) return false;
+    const bool little = b.startsWith("II");
+    if (!little && !b.startsWith("MM")) return false;
+    const auto u16 = [little](const QByteArray& d, int at) {
+        return little ? Little16(d, at) : Big16(d, at);
+    };
+    const auto u32 = [little](const QByteArray& d, int at) {
+        return little ? Little32(d, at) : Big32(d, at);
+    };
+    const auto u64 = [&](const QByteArray& d, int at) {
+        const quint64 low = u32(d, little ? at : at + 4);
+        const quint64 high = u32(d, little ? at + 4 : at);
+        return high << 32 | low;
+    };
+    const quint32 magic = u16(b, 2);
+    const bool big = magic == 43;
+    if (magic != 42 && !big) return false;
+    if (big && b.size() < 16) return false;
+    const quint64 directory = big ? u64(b, 8) : u32(b, 4);
+    const int countBytes = big ? 8 : 2;
+    const int entryBytes = big ? 20 : 12;
+    if (!read(qint64(directory), countBytes, b)) return false;
+    const quint64 count = big ? u64(b, 0) : u16(b, 0);
+    if (count == 0 || count > 4096) return false;
+    QByteArray entries;
+    if (!read(qint64(directory) + countBytes, qint64(count) * entryBytes, entries)) return false;
+    for (int e = 0; e < int(count); ++e) {
+        const int at = e * entryBytes;
+        const quint32 tag = u16(entries, at);
+        const quint32 type = u16(entries, at + 2);
+        const quint64 values = big ? u64(entries, at + 4) : u32(entries, at + 4);
+        const int value = at + (big ? 12 : 8);
+        if (values != 1) continue;
+        quint64 number = 0;
+        if (type == 3) // SHORT
+            number = u16(entries, value);
+        else if (type == 4) // LONG
+            number = u32(entries, value);
+        else if (type == 16 && big) // LONG8
+            number = u64(entries, value);
+        else
+            continue;
+        if (tag == 256) fields.width = number;
+        if (tag == 257) fields.height = number;
+        if (tag == 274) fields.orientation = quint32(number);
+    }
+    return true;
+}
+
+// ---- JPEG: the markers up to the first scan's header, skipping the segments not needed.
+
+bool DecodedSof(uchar marker) {
+    // Baseline, extended, progressive, each with Huffman or arithmetic coding: what libjpeg
+    // decodes. Lossless and hierarchical frames it does not.
+    return marker == 0xC0 || marker == 0xC1 || marker == 0xC2 || marker == 0xC9 || marker == 0xCA;
+}
+
+bool AnySof(uchar marker) {
+    return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+}
+
+bool JpegHeader(Head& head, QSize& size) {
+    QByteArray b;
+    QSize stored;
+    quint32 orientation = 1;
+    bool exifSeen = false;
+    qint64 at = 2;
+    for (;;) {
+        if (!head.Get(at, 2, b)) return false;
+        if (uchar(b[0]) != 0xFF) {
+            // Stray bytes between segments: libjpeg looks for the next marker, as does this.
+            ++at;
+            continue;
+        }
+        const uchar marker = uchar(b[1]);
+        if (marker == 0xFF) { // fill
+            ++at;
+            continue;
+        }
+        at += 2;
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;
+        if (marker == 0xD8 || marker == 0xD9 || marker == 0x00) return false; // no scan
+        if (!head.Get(at, 2, b)) return false;
+        const qint64 length = Big16(b, 0);
+        if (length < 2) return false;
+        if (AnySof(marker)) {
+            if (!stored.isEmpty() || !DecodedSof(marker) || length < 8) return false;
+            if (!head.Get(at + 2, 6, b)) return false;
+            const int height = int(Big16(b, 1));
+            const int width = int(Big16(b, 3));
+            const int components = uchar(b[5]);
+            if (width == 0 || height == 0 || components == 0 || components > 4) return false;
+            stored = QSize(width, height);
+        } else if (marker == 0xDA) {
+            if (stored.isEmpty()) return false;
+            size = Oriented(stored, orientation);
+            return true;
+        } else if (marker == 0xE1 && !exifSeen && length > 8) {
+            QByteArray segment;
+            if (!head.Get(at + 2, length - 2, segment)) return false;
+            if (segment.startsWith(QByteArrayLiteral("Exif\0\0"))) {
+                exifSeen = true;
+                const QByteArray tiff = segment.mid(6);
+                TiffFields fields;
+                const Reader inSegment = [&tiff](qint64 offset, qint64 n, QByteArray& out) {
+                    if (offset < 0 || n < 0 || offset + n > tiff.size()) return false;
+                    out = tiff.mid(offset, n);
+                    return true;
+                };
+                if (ReadTiffDirectory(inSegment, fields)) orientation = fields.orientation;
+            }
+        }
+        at += length;
+    }
+}
+
+// ---- PNG: the signature and the IHDR chunk, its check sum included.
+
+quint32 Crc32(const QByteArray& bytes) {
+    static const std::array<quint32, 256> table = [] {
+        std::array<quint32, 256> t{};
+        for (quint32 n = 0; n < 256; ++n) {
+            quint32 c = n;
+            for (int k = 0; k < 8; ++k)
+                c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[n] = c;
+        }
+        return t;
+    }();
+    quint32 c = 0xFFFFFFFFu;
+    for (const char byte : bytes)
+        c = table[(c ^ uchar(byte)) & 0xFF] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
+bool PngHeader(Head& head, QSize& size) {
+    QByteArray b;
+    if (!head.Get(0, 33, b)) return false;
+    if (Big32(b, 8) != 13 || b.mid(12, 4) != "IHDR") return false;
+    if (Crc32(b.mid(12, 17)) != Big32(b, 29)) return false;
+    const quint32 width = Big32(b, 16);
+    const quint32 height = Big32(b, 20);
+    const int depth = uchar(b[24]);
+    const int colour = uchar(b[25]);
+    if (width == 0 || height == 0 || width > 0x7FFFFFFF || height > 0x7FFFFFFF) return false;
+    bool depthFits = false;
+    switch (colour) {
+    case 0: depthFits = depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16; break;
+    case 3: depthFits = depth == 1 || depth == 2 || depth == 4 || depth == 8; break;
+    case 2:
+    case 4:
+    case 6: depthFits = depth == 8 || depth == 16; break;
+    default: break;
+    }
+    if (!depthFits || b[26] != 0 || b[27] != 0 || uchar(b[28]) > 1) return false;
+    // Past the pixel limit the size is only a claim to refuse: it need not fit an int.
+    size = QSize(int(std::min<quint32>(width, 0x7FFFFFFF)), int(std::min<quint32>(height, 0x7FFFFFFF)));
+    return true;
+}
+
+// ---- GIF: the logical screen, then the first image's descriptor past any extension.
+
+bool GifHeader(Head& head, QSize& size) {
+    QByteArray b;
+    if (!head.Get(0, 13, b)) return false;
+    int screenWidth = int(Little16(b, 6));
+    int screenHeight = int(Little16(b, 8));
+    const uchar flags = uchar(b[10]);
+    qint64 at = 13;
+    if (flags & 0x80) at += 3 * (qint64(1) << ((flags & 7) + 1));
+    for (;;) {
+        if (!head.Get(at, 1, b)) return false;
+        const uchar block = uchar(b[0]);
+        if (block == 0x21) { // extension: its label, then sub-blocks up to an empty one
+            at += 2;
+            for (;;) {
+                if (!head.Get(at, 1, b)) return false;
+                const int length = uchar(b[0]);
+                at += 1 + length;
+                if (length == 0) break;
+            }
+            continue;
+        }
+        if (block != 0x2C) return false; // the trailer, or no GIF
+        if (!head.Get(at + 1, 8, b)) return false;
+        const int left = int(Little16(b, 0));
+        const int top = int(Little16(b, 2));
+        const int width = int(Little16(b, 4));
+        const int height = int(Little16(b, 6));
+        if (width == 0 || height == 0) return false;
+        // A screen of no size takes the first image's.
+        if (screenWidth == 0) screenWidth = left + width;
+        if (screenHeight == 0) screenHeight = top + height;
+        size = QSize(screenWidth, screenHeight);
+        return true;
+    }
+}
+
+// ---- BMP: the file header and the information header.
+
+bool BmpHeader(Head& head, QSize& size) {
+    QByteArray b;
+    if (!head.Get(0, 18, b)) return false;
+    const quint32 infoSize = Little32(b, 14);
+    if (infoSize == 12) { // OS/2's core header
+        if (!head.Get(0, 26, b)) return false;
+        const int width = int(Little16(b, 18));
+        const int height = int(Little16(b, 20));
+        const int bits = int(Little16(b, 24));
+        if (width == 0 || height == 0 || Little16(b, 22) != 1) return false;
+        if (bits != 1 && bits != 4 && bits != 8 && bits != 24) return false;
+        size = QSize(width, height);
+        return true;
+    }
+    if (infoSize < 40 || infoSize > 4096) return false;
+    if (!head.Get(0, 34, b)) return false;
+    const qint64 width = qint32(Little32(b, 18));
+    const qint64 height = qint32(Little32(b, 22));
+    const int planes = int(Little16(b, 26));
+    const int bits = int(Little16(b, 28));
+    const quint32 compression = Little32(b, 30);
+    if (width <= 0 || height == 0 || planes != 1) return false;
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return false;
+    // Plain, RLE8, RLE4, bit fields; run lengths only at the depth they are made for.
+    if (compression > 3 || (compression == 1 && bits != 8) || (compression == 2 && bits != 4) ||
+        (compression == 3 && bits != 16 && bits != 32))
+        return false;
+    const qint64 rows = height < 0 ? -height : height;
+    size = QSize(int(std::min<qint64>(width, 0x7FFFFFFF)), int(std::min<qint64>(rows, 0x7FFFFFFF)));
+    return true;
+}
+
+// ---- TIFF: the first directory, wherever in the file it lies.
+
+bool TiffHeader(Head& head, QSize& size) {
+    TiffFields fields;
+    const Reader inFile = [&head](qint64 offset, qint64 n, QByteArray& out) {
+        return head.Get(offset, n, out);
+    };
+    if (!ReadTiffDirectory(inFile, fields)) return false;
+    if (fields.width == 0 || fields.height == 0) return false;
+    const QSize stored(int(std::min<quint64>(fields.width, 0x7FFFFFFF)),
+                       int(std::min<quint64>(fields.height, 0x7FFFFFFF)));
+    size = Oriented(stored, fields.orientation);
+    return true;
+}
+
+// ---- Mac PICT: 512 bytes of application header, the picture's size word and frame, then the
+// version opcode.
+
+bool PictHeader(Head& head, QSize& size) {
+    QByteArray b;
+    if (!head.Get(512, 10, b)) return false;
+    const int top = qint16(Big16(b, 2));
+    const int left = qint16(Big16(b, 4));
+    const int bottom = qint16(Big16(b, 6));
+    const int right = qint16(Big16(b, 8));
+    if (right <= left || bottom <= top) return false;
+    // Version 1: 0x11 0x01; version 2: 0x00 0x11 0x02 0xFF (zero bytes before the opcode).
+    qint64 at = 522;
+    for (int zeros = 0;; ++zeros, ++at) {
+        if (zeros > 16 || !head.Get(at, 1, b)) return false;
+        if (b[0] != 0) break;
+    }
+    if (!head.Get(at, 2, b) || b[0] != 0x11) return false;
+    if (b[1] == 2) {
+        if (!head.Get(at + 2, 1, b) || uchar(b[0]) != 0xFF) return false;
+    } else if (b[1] != 1) {
+        return false;
+    }
+    size = QSize(right - left, bottom - top);
+    return true;
+}
+
+// ---- Any other format Qt reads from its content, from its first block.
+
+bool OtherHeader(Head& head, QSize& size) {
+    QByteArray b;
+    if (!head.Get(0, std::min<qint64>(head.Size(), 64 * 1024), b)) return false;
+    QBuffer buffer(&b);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    reader.setAutoTransform(true);
+    if (!reader.canRead()) return false;
+    const QSize stored = reader.size();
+    if (!stored.isValid() || stored.isEmpty()) return false;
+    size = reader.transformation() & QImageIOHandler::TransformationRotate90 ? stored.transposed()
+                                                                              : stored;
+    return true;
+}
+
+} // namespace
+
+PictureHeader ReadPictureHeader(const QString& path) {
+    PictureHeader header;
+    FileHead file(path);
+    if (const FileResult opened = file.Open(); !opened) {
+        header.error = opened.reason;
+        return header;
+    }
+    Head head(file);
+    QByteArray start;
+    if (!head.Get(0, std::min<qint64>(file.Size(), 16), start) || start.size() < 4) {
+        header.error = head.error;
+        return header;
+    }
+    const auto begins = [&start](const char* signature, int length) {
+        return start.startsWith(QByteArray::fromRawData(signature, length));
+    };
+    QSize size;
+    bool sound = false;
+    if (begins("\xFF\xD8\xFF", 3))
+        sound = JpegHeader(head, size);
+    else if (begins("\x89PNG\r\n\x1A\n", 8))
+        sound = PngHeader(head, size);
+    else if (begins("GIF87a", 6) || begins("GIF89a", 6))
+        sound = GifHeader(head, size);
+    else if (begins("BM", 2))
+        sound = BmpHeader(head, size);
+    else if (begins("II*\0", 4) || begins("MM\0*", 4) || begins("II+\0", 4) || begins("MM\0+", 4))
+        sound = TiffHeader(head, size);
+    else
+        sound = PictHeader(head, size) || (head.error.isEmpty() && OtherHeader(head, size));
+    if (!head.error.isEmpty()) {
+        header.error = head.error;
+        return header;
+    }
+    header.sound = sound && !size.isEmpty();
+    if (header.sound) header.size = size;
+    return header;
+}
+
+} // namespace platform
