@@ -4,6 +4,7 @@
 #include "app/ZuvadResize.h"
 #include "crop/Selection.h"
 #include "mainwindow/MW.h"
+#include "output/Traitement.h"
 #include "mainwindow/Pictures.h"
 #include "platform/Canvas.h"
 #include "platform/Listbox.h"
@@ -71,8 +72,11 @@ void Tools::DoAction() {
     // With no picture loaded there is nothing to cut: crop mode is only left. The placeholder of
     // a picture whose file cannot be read is not that picture: no request is left on its record.
     const bool shown = currentIsShown(mw);
-    if (mw.NbrImages > 0 && !shown) platform::Beep();
-    if (shown) {
+    // Refused at the click during a save run, as rename and delete are: the cut itself is made
+    // when the picture's render lands, which may be after the run has ended.
+    const bool running = mw.EnregistreImages && mw.EnregistreImages->IsRunning();
+    if (mw.NbrImages > 0 && (!shown || running)) platform::Beep();
+    if (shown && !running) {
         Photographie& rec = Dizere::Pictures[idx].ImageData;
         // A request left by a render that never reached the cut is turned off here.
         rec.Clipping = !rec.Clipping;

@@ -364,6 +364,7 @@ private slots:
             QVERIFY(writePicture(source.filePath(QString(name) + ".png"), "PNG", QSize(80, 60)));
         QVERIFY(writeText(target.filePath("a.jpg")));
         QVERIFY(loadFolder(source.path()));
+        QVERIFY(testsupport::WaitShown()); // the crop is cut out of the picture on the canvas
         MW& mw = MW::instance();
         mw.ContactSizeChoice = 0;
         mw.EFMaxSize->Value = 10;
