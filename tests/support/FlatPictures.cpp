@@ -1,4 +1,5 @@
 #include "support/FlatPictures.h"
+#include "support/UntrustedFiles.h"
 
 #include "platform/PictureFile.h"
 
@@ -9,11 +10,7 @@
 
 #include <Magick++.h>
 
-#include <csetjmp>
-#include <cstdlib>
 #include <vector>
-
-#include <jpeglib.h>
 
 namespace testsupport {
 namespace {
@@ -33,15 +30,6 @@ QByteArray Magick(Magick::Image& image, const char* format) {
     return QByteArray(static_cast<const char*>(blob.data()), qsizetype(blob.length()));
 }
 
-struct JumpingErrors {
-    jpeg_error_mgr manager;
-    std::jmp_buf back;
-};
-
-[[noreturn]] void JumpBack(j_common_ptr info) {
-    std::longjmp(reinterpret_cast<JumpingErrors*>(info->err)->back, 1);
-}
-
 // A grey JPEG of a smooth vertical gradient: progressive with a scan per coefficient (64), or
 // sequential with arithmetic coding.
 QByteArray GreyJpeg(QSize size, bool arithmetic, int quality) {
@@ -53,45 +41,17 @@ QByteArray GreyJpeg(QSize size, bool arithmetic, int quality) {
         scan.Se = band;
         scans.push_back(scan);
     }
-    std::vector<JSAMPLE> row(size_t(size.width()));
-    jpeg_compress_struct info{};
-    JumpingErrors errors{};
-    info.err = jpeg_std_error(&errors.manager);
-    errors.manager.error_exit = JumpBack;
-    unsigned char* bytes = nullptr;
-    unsigned long length = 0;
-    if (setjmp(errors.back)) {
-        jpeg_destroy_compress(&info);
-        std::free(bytes);
-        return {};
-    }
-    jpeg_create_compress(&info);
-    jpeg_mem_dest(&info, &bytes, &length);
-    info.image_width = JDIMENSION(size.width());
-    info.image_height = JDIMENSION(size.height());
-    info.input_components = 1;
-    info.in_color_space = JCS_GRAYSCALE;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, quality, TRUE);
-    if (arithmetic) {
-        info.arith_code = TRUE;
-    } else {
-        info.scan_info = scans.data();
-        info.num_scans = int(scans.size());
-    }
-    jpeg_start_compress(&info, TRUE);
-    while (info.next_scanline < info.image_height) {
-        const int y = int(info.next_scanline);
-        std::fill(row.begin(), row.end(),
-                  JSAMPLE(arithmetic ? 235 : 120 + 100 * y / size.height()));
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&info, rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    QByteArray jpeg(reinterpret_cast<const char*>(bytes), qsizetype(length));
-    std::free(bytes);
-    return jpeg;
+    return EncodeJpeg(
+        size, 1, quality,
+        [&](jpeg_compress_struct& info) {
+            if (arithmetic) {
+                info.arith_code = TRUE;
+            } else {
+                info.scan_info = scans.data();
+                info.num_scans = int(scans.size());
+            }
+        },
+        [&](int, int y, int) { return JSAMPLE(arithmetic ? 235 : 120 + 100 * y / size.height()); });
 }
 
 } // namespace

@@ -47,8 +47,9 @@ std::vector<jpeg_scan_info> ManyScans(int components, int levels) {
 
 } // namespace
 
-QByteArray ProgressiveJpeg(QSize size, int components, int levels) {
-    const std::vector<jpeg_scan_info> scans = ManyScans(components, levels);
+QByteArray EncodeJpeg(QSize size, int components, int quality,
+                      const std::function<void(jpeg_compress_struct&)>& settings,
+                      const std::function<JSAMPLE(int x, int y, int c)>& sample) {
     std::vector<JSAMPLE> row(size_t(size.width()) * size_t(components));
     jpeg_compress_struct info{};
     JumpingErrors errors{};
@@ -68,15 +69,14 @@ QByteArray ProgressiveJpeg(QSize size, int components, int levels) {
     info.input_components = components;
     info.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 90, TRUE);
-    info.scan_info = scans.data();
-    info.num_scans = int(scans.size());
+    jpeg_set_quality(&info, quality, TRUE);
+    settings(info);
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
         const int y = int(info.next_scanline);
         for (int x = 0; x < size.width(); ++x)
             for (int c = 0; c < components; ++c)
-                row[size_t(x * components + c)] = JSAMPLE((x * (c + 1) + y * 3 + x * y / 7) % 256);
+                row[size_t(x * components + c)] = sample(x, y, c);
         JSAMPROW rows[1] = {row.data()};
         jpeg_write_scanlines(&info, rows, 1);
     }
@@ -85,6 +85,17 @@ QByteArray ProgressiveJpeg(QSize size, int components, int levels) {
     QByteArray jpeg(reinterpret_cast<const char*>(bytes), qsizetype(length));
     std::free(bytes);
     return jpeg;
+}
+
+QByteArray ProgressiveJpeg(QSize size, int components, int levels) {
+    const std::vector<jpeg_scan_info> scans = ManyScans(components, levels);
+    return EncodeJpeg(
+        size, components, 90,
+        [&scans](jpeg_compress_struct& info) {
+            info.scan_info = scans.data();
+            info.num_scans = int(scans.size());
+        },
+        [](int x, int y, int c) { return JSAMPLE((x * (c + 1) + y * 3 + x * y / 7) % 256); });
 }
 
 } // namespace testsupport

@@ -8,6 +8,11 @@
 #include <QImage>
 #include <QSize>
 
+#include <cstdio>
+#include <functional>
+
+#include <jpeglib.h>
+
 namespace testsupport {
 
 // A small JPEG whose frame header claims size: its scan ends long before such a picture would.
@@ -58,8 +63,8 @@ inline QByteArray PngOfZerosClaiming(QSize size) {
     out << quint8(8) << quint8(0) << quint8(0) << quint8(0) << quint8(0); // 8-bit grey
     const QByteArray rows(qsizetype(size.width() + 1) * 4, '\0');
     const QByteArray zlib = qCompress(rows).mid(4); // without Qt's length prefix
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", header) +
-           PngChunk("IDAT", zlib) + PngChunk("IEND", {});
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", header) + PngChunk("IDAT", zlib) +
+           PngChunk("IEND", {});
 }
 
 // A GIF of 35 bytes claiming size: a two-colour table and one pixel of data.
@@ -68,10 +73,10 @@ inline QByteArray GifClaiming(QSize size) {
     QDataStream out(&gif, QIODevice::Append);
     out.setByteOrder(QDataStream::LittleEndian);
     out << quint16(size.width()) << quint16(size.height()) << quint8(0x80) << quint8(0)
-        << quint8(0);                                            // two-colour table follows
+        << quint8(0); // two-colour table follows
     out << quint8(0) << quint8(0) << quint8(0) << quint8(255) << quint8(255) << quint8(255);
     out << quint8(0x2C) << quint16(0) << quint16(0) << quint16(size.width())
-        << quint16(size.height()) << quint8(0);                  // image descriptor
+        << quint16(size.height()) << quint8(0);                                 // image descriptor
     out << quint8(2) << quint8(2) << quint8(0x44) << quint8(0x01) << quint8(0); // clear, 0, end
     out << quint8(0x3B);
     return gif;
@@ -90,7 +95,7 @@ inline QByteArray RleBmpClaiming(QSize size, int dataBytes) {
     out.writeRawData("BM", 2);
     const quint32 offset = 14 + 40 + 8;
     out << quint32(offset + runs.size()) << quint32(0) << offset;
-    out << quint32(40) << qint32(size.width()) << qint32(size.height()); // info header
+    out << quint32(40) << qint32(size.width()) << qint32(size.height());   // info header
     out << quint16(1) << quint16(8) << quint32(1) << quint32(runs.size()); // 8-bit, RLE8
     out << qint32(2835) << qint32(2835) << quint32(2) << quint32(0);
     out << quint32(0) << quint32(0x00FFFFFF); // black, white
@@ -103,13 +108,20 @@ inline QByteArray RleBmpClaiming(QSize size, int dataBytes) {
 // approximation, so components x levels x 64 scans in all. Empty when libjpeg refuses.
 QByteArray ProgressiveJpeg(QSize size, int components, int levels);
 
+// A JPEG written by libjpeg, grey (1 component) or RGB (3), at quality, with settings applied
+// after libjpeg's defaults (a scan script, arithmetic coding) and each sample from sample.
+// Empty when libjpeg refuses.
+QByteArray EncodeJpeg(QSize size, int components, int quality,
+                      const std::function<void(jpeg_compress_struct&)>& settings,
+                      const std::function<JSAMPLE(int x, int y, int c)>& sample);
+
 // A 24-bit BMP header claiming size, with no pixel data at all.
 inline QByteArray BmpClaiming(QSize size) {
     QByteArray bmp;
     QDataStream out(&bmp, QIODevice::WriteOnly);
     out.setByteOrder(QDataStream::LittleEndian);
     out.writeRawData("BM", 2);
-    out << quint32(54) << quint32(0) << quint32(54);                   // file size, offset
+    out << quint32(54) << quint32(0) << quint32(54);                     // file size, offset
     out << quint32(40) << qint32(size.width()) << qint32(size.height()); // info header
     out << quint16(1) << quint16(24) << quint32(0) << quint32(0);
     out << qint32(2835) << qint32(2835) << quint32(0) << quint32(0);
