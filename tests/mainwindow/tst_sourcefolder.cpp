@@ -180,6 +180,7 @@ private slots:
         QCOMPARE(Dizere::Pictures.at(current).ImageData.NewName, QString("a.png"));
         QCOMPARE(Dizere::Pictures.at(current).ImageData.Tag, 0);
         // The canvas shows that picture, and the palette that edits it is out.
+        QVERIFY(testsupport::WaitShown());
         const QImage shown = mw.MyCanvas->Backdrop();
         QVERIFY(!shown.isNull());
         QCOMPARE(shown.pixelColor(shown.rect().center()), QColor(Qt::red));
