@@ -431,12 +431,18 @@ private slots:
         QVERIFY(!held.jpeg.isEmpty());
         const qint64 measured = testsupport::peakResidentMegabytes() - before;
         const double charged = double(output::RowCost(in)) / (1024 * 1024);
-        QVERIFY2(measured > 0 && charged >= double(measured) &&
-                     charged <= most * double(measured) + 4,
-                 qPrintable(QString("charged %1 MB, held %2 MB, written %3 MB")
-                                .arg(charged)
-                                .arg(measured)
-                                .arg(held.jpeg.size() >> 20)));
+#if defined(__SANITIZE_ADDRESS__)
+        // AddressSanitizer holds a byte of shadow for every eight of the program's, and its own
+        // allocator decides what stays resident: only a charge short of the program's share fails.
+        const bool withinCharge = measured > 0 && charged >= double(measured) * 8 / 9;
+#else
+        const bool withinCharge = measured > 0 && charged >= double(measured) &&
+                                  charged <= most * double(measured) + 4;
+#endif
+        QVERIFY2(withinCharge, qPrintable(QString("charged %1 MB, held %2 MB, written %3 MB")
+                                              .arg(charged)
+                                              .arg(measured)
+                                              .arg(held.jpeg.size() >> 20)));
     }
 
     // A whole picture is weighed by its pixels against the memory pictures may hold before it is
