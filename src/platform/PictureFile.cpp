@@ -37,9 +37,6 @@ namespace {
 constexpr int kAllocationLimitMB = 2048;
 constexpr qint64 kAllocationLimitBytes = qint64(kAllocationLimitMB) * 1024 * 1024;
 static_assert(MaxPicturePixels * 8 <= kAllocationLimitBytes);
-// Up to this many pixels a probe of a PNG, BMP, GIF or TIFF decodes the whole picture: still
-// cheap, and it proves the data. Above it the header must do.
-constexpr qint64 kSmallPicturePixels = 4'000'000;
 
 std::once_flag g_initOnce;
 
@@ -274,18 +271,14 @@ Verdict WeighQtHeader(QImageReader& reader) {
 // A Mac PICT file through GraphicsMagick's PICT coder alone: the "PICT:" prefix stops it from
 // guessing another format from the content, and it reads the bytes from memory, so nothing in
 // the file's name is ever taken for one of its own name prefixes or frame selectors. Its ping
-// decodes the data too, so a ping proves the file as well as a read.
-std::optional<Magick::Image> ReadPict(const QByteArray& bytes, bool pingOnly, bool& refused) {
+std::optional<Magick::Image> ReadPict(const QByteArray& bytes, bool& refused) {
     try {
         const Magick::Blob blob(bytes.constData(), size_t(bytes.size()));
         Magick::Image image;
         image.quiet(true); // a warning still leaves a picture
         image.fileName("PICT:");
         CountDecode();
-        if (pingOnly)
-            image.ping(blob);
-        else
-            image.read(blob);
+        image.read(blob);
         if (!PictureSizeAllowed(image.columns(), image.rows())) {
             refused = true;
             return std::nullopt;
@@ -339,8 +332,8 @@ bool OpenByRows(const QByteArray& bytes, QImageIOHandler::Transformations transf
     };
     CountDecode();
     const bool png = LooksLikePng(bytes);
-    RowDecoded decoded = png ? DecodePngRows(bytes, reduction, cancel)
-                             : DecodeTiffRows(bytes, reduction, cancel);
+    RowDecoded decoded =
+        png ? DecodePngRows(bytes, reduction, cancel) : DecodeTiffRows(bytes, reduction, cancel);
     switch (decoded.status) {
     case RowDecode::Picture:
         result.ok = true;
@@ -358,9 +351,8 @@ bool OpenByRows(const QByteArray& bytes, QImageIOHandler::Transformations transf
     return png;
 }
 
-// Opens the bytes of a file as a picture, or with probeOnly proves it and tells its size. A
-// raised cancel gives no picture and no reason.
-Opened OpenBytes(const QByteArray& bytes, const MinimumFor& minimumFor, bool probeOnly,
+// Opens the bytes of a file as a picture. A raised cancel gives no picture and no reason.
+Opened OpenBytes(const QByteArray& bytes, const MinimumFor& minimumFor,
                  const std::atomic<bool>* cancel) {
     Opened result;
     if (LooksLikeJpeg(bytes)) {
@@ -372,13 +364,9 @@ Opened OpenBytes(const QByteArray& bytes, const MinimumFor& minimumFor, bool pro
         case Verdict::Picture: {
             result.whole =
                 IsTurned(header.transformation) ? header.stored.transposed() : header.stored;
-            if (probeOnly) {
-                result.ok = true;
-                return result;
-            }
             const QSize minimum = minimumFor(result.whole);
-            if (EighthsFor(header.stored, IsTurned(header.transformation) ? minimum.transposed()
-                                                                          : minimum) == 8 &&
+            if (EighthsFor(header.stored,
+                           IsTurned(header.transformation) ? minimum.transposed() : minimum) == 8 &&
                 !WholeDecodeAffordable(header.stored)) {
                 result.refused = true;
                 return result;
@@ -409,16 +397,9 @@ Opened OpenBytes(const QByteArray& bytes, const MinimumFor& minimumFor, bool pro
         }
         const QSize stored = reader.size();
         const bool known = stored.isValid() && !stored.isEmpty();
-        if (probeOnly && known && qint64(stored.width()) * stored.height() > kSmallPicturePixels) {
-            // Above a few megapixels the header must do: proving the data would cost a decode.
-            result.ok = true;
-            result.whole = IsTurned(reader.transformation()) ? stored.transposed() : stored;
+        if (byRows && OpenByRows(bytes, reader.transformation(), minimumFor, cancel, result))
             return result;
-        }
-        if (!probeOnly && byRows &&
-            OpenByRows(bytes, reader.transformation(), minimumFor, cancel, result))
-            return result;
-        if (!probeOnly && known && !WholeDecodeAffordable(stored)) {
+        if (known && !WholeDecodeAffordable(stored)) {
             result.refused = true;
             return result;
         }
@@ -434,38 +415,35 @@ Opened OpenBytes(const QByteArray& bytes, const MinimumFor& minimumFor, bool pro
             }
             result.ok = true;
             result.whole = picture.size(); // already the way up
-            if (!probeOnly) result.reduced = {std::move(picture), result.whole, {}};
+            result.reduced = {std::move(picture), result.whole, {}};
             return result;
         }
     }
     bool refused = false;
-    if (auto pict = ReadPict(bytes, probeOnly, refused)) {
-        result.ok = true;
+    if (auto pict = ReadPict(bytes, refused)) {
         result.whole = QSize(int(pict->columns()), int(pict->rows()));
-        if (!probeOnly) {
-            result.reduced.picture = ToQImage(*pict);
-            result.reduced.whole = result.whole;
-            result.ok = !result.reduced.picture.isNull();
-        }
+        result.reduced.picture = ToQImage(*pict);
+        result.reduced.whole = result.whole;
+        result.ok = !result.reduced.picture.isNull();
     }
     result.refused = refused;
     return result;
 }
 
 // The file read into memory, then opened; the system's reason when it could not be read.
-Opened OpenFile(const FolderItem& item, const MinimumFor& minimumFor, bool probeOnly,
-                QString& error, const std::atomic<bool>* cancel = nullptr) {
+Opened OpenFile(const FolderItem& item, const MinimumFor& minimumFor, QString& error,
+                const std::atomic<bool>* cancel = nullptr) {
     InitPictureReading();
     QByteArray bytes;
     if (IsCancelled(cancel) || !ReadBytes(item, bytes, error)) return {};
     if (IsCancelled(cancel)) return {};
-    return OpenBytes(bytes, minimumFor, probeOnly, cancel);
+    return OpenBytes(bytes, minimumFor, cancel);
 }
 
 ReducedPicture OpenReduced(const FolderItem& item, const MinimumFor& minimumFor,
                            const std::atomic<bool>* cancel) {
     ReducedPicture out;
-    Opened opened = OpenFile(item, minimumFor, false, out.error, cancel);
+    Opened opened = OpenFile(item, minimumFor, out.error, cancel);
     if (opened.ok) {
         out.picture = std::move(opened.reduced.picture);
         out.whole = opened.whole;
@@ -500,12 +478,15 @@ void InitPictureReading() {
 }
 
 QImage OpenAsPicture(const FolderItem& item, const std::atomic<bool>* cancel) {
-    return OpenReduced(item, [](QSize) { return QSize(); }, cancel).picture;
+    return OpenReduced(
+               item, [](QSize) { return QSize(); }, cancel)
+        .picture;
 }
 
 ReducedPicture OpenAsPictureAtLeast(const FolderItem& item, QSize minimum,
                                     const std::atomic<bool>* cancel) {
-    return OpenReduced(item, [minimum](QSize) { return minimum; }, cancel);
+    return OpenReduced(
+        item, [minimum](QSize) { return minimum; }, cancel);
 }
 
 PictureInfo ProbePicture(const FolderItem& item) {
@@ -534,7 +515,7 @@ QImage OpenAsPictureScaled(const FolderItem& item, int longestSide,
                    : QSize();
     };
     QString error;
-    Opened opened = OpenFile(item, minimumFor, false, error, cancel);
+    Opened opened = OpenFile(item, minimumFor, error, cancel);
     if (!opened.ok || IsCancelled(cancel)) return {};
     QImage picture = std::move(opened.reduced.picture);
     if (longestSide <= 0 || !LongerThan(opened.whole, longestSide)) return picture;

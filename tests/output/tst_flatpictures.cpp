@@ -14,6 +14,7 @@
 #include "platform/RowDecoders.h"
 #include "platform/System.h"
 #include "support/RowWriters.h"
+#include "support/SaveRowFixtures.h"
 #include "support/TestMain.h"
 
 #include <QBuffer>
@@ -231,15 +232,7 @@ QString Describe(const Difference& d) {
 }
 
 output::SaveRowInput Input(const QString& path, QSize size, bool fullSize) {
-    output::SaveRowInput in;
-    in.record.Width = size.width();
-    in.record.Height = size.height();
-    in.record.OriginalRwSh = double(size.width()) / size.height();
-    in.path = path;
-    in.maxCanvasSize = 600;
-    in.fullSize = fullSize;
-    in.printSize = 800;
-    return in;
+    return testsupport::RowInput(path, size, fullSize, 800);
 }
 
 // Smooth light, hard edges and fine grain, as in a camera's photo.
@@ -253,8 +246,9 @@ QImage Photo(QSize size) {
             const int grain = int(state >> 28) - 8;
             const int edge = ((x / 37 + y / 23) % 3) * 40;
             const int base = 128 + int(60 * std::sin(x * 0.01) + 50 * std::cos(y * 0.013));
-            line[x] = qRgb(qBound(0, base + edge + grain, 255), qBound(0, base - edge / 2 + grain, 255),
-                           qBound(0, 255 - base + grain, 255));
+            line[x] =
+                qRgb(qBound(0, base + edge + grain, 255), qBound(0, base - edge / 2 + grain, 255),
+                     qBound(0, 255 - base + grain, 255));
         }
     }
     return image;
@@ -310,8 +304,7 @@ private slots:
         // Saved at the contact size and at full size.
         const QImage contact = output::RenderForSave(Input(path, reference.size(), false));
         QCOMPARE(contact.size(), output::ContactSize(reference.size(), 800));
-        const Difference small =
-            Compare(contact, imaging::ScaleSmooth(reference, contact.size()));
+        const Difference small = Compare(contact, imaging::ScaleSmooth(reference, contact.size()));
         QVERIFY2(small.mean < 1.5 && small.most <= 40, qPrintable(Describe(small)));
 
         const QImage full = output::RenderForSave(Input(path, reference.size(), true));
@@ -328,9 +321,8 @@ private slots:
         layout.size = {15800, 15800};
         layout.colourType = 0; // grey: a third of the data to write
         layout.textBytes = 600'000;
-        QVERIFY(testsupport::WritePng(path, layout, [](int, unsigned char* row) {
-            std::memset(row, 0, 15800);
-        }));
+        QVERIFY(testsupport::WritePng(path, layout,
+                                      [](int, unsigned char* row) { std::memset(row, 0, 15800); }));
         platform::ReleaseFreeMemory();
         testsupport::resetPeakResident();
 
@@ -436,8 +428,8 @@ private slots:
         // allocator decides what stays resident: only a charge short of the program's share fails.
         const bool withinCharge = measured > 0 && charged >= double(measured) * 8 / 9;
 #else
-        const bool withinCharge = measured > 0 && charged >= double(measured) &&
-                                  charged <= most * double(measured) + 4;
+        const bool withinCharge =
+            measured > 0 && charged >= double(measured) && charged <= most * double(measured) + 4;
 #endif
         QVERIFY2(withinCharge, qPrintable(QString("charged %1 MB, held %2 MB, written %3 MB")
                                               .arg(charged)
@@ -472,7 +464,8 @@ private slots:
 
         const platform::FolderItem item(path);
         QCOMPARE(platform::OpenAsPicture(item).isNull(), !whole);
-        QCOMPARE(platform::OpenAsPictureScaled(item, 800).size(), QSize(800, rows == 1500 ? 600 : 601));
+        QCOMPARE(platform::OpenAsPictureScaled(item, 800).size(),
+                 QSize(800, rows == 1500 ? 600 : 601));
         QVERIFY(!platform::OpenAsPictureAtLeast(item, {1000, 700}).picture.isNull());
     }
 

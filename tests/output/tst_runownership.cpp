@@ -1,25 +1,26 @@
 // A save run is safe from what the user does while it runs: a sort, a refused command, a quit, an
 // edit of the picture being written, a link in the target folder.
-#include "heldinput/QueuedInput.h"
 #include "app/App.h"
 #include "app/EditNum.h"
 #include "app/ZuvadBasic.h"
+#include "app/ZuvadResize.h"
+#include "heldinput/QueuedInput.h"
+#include "imaging/PixelRows.h"
 #include "listedit/DlgAskOverWrite.h"
 #include "mainwindow/MW.h"
 #include "mainwindow/Pictures.h"
 #include "output/RowCost.h"
 #include "output/Traitement.h"
-#include "imaging/PixelRows.h"
 #include "platform/Canvas.h"
 #include "platform/FileOps.h"
 #include "platform/Memory.h"
 #include "platform/ModalScript.h"
 #include "platform/System.h"
-#include "render/Tools.h"
 #include "render/FullSizeRender.h"
+#include "render/Tools.h"
 #include "render/Transforms.h"
-#include "app/ZuvadResize.h"
 #include "support/ProgramFixtures.h"
+#include "support/SaveRowFixtures.h"
 #include "support/SaveRunFixtures.h"
 #include "support/TestMain.h"
 
@@ -30,11 +31,11 @@
 #include <QFileInfo>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QThreadPool>
-#include <QToolButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QThreadPool>
+#include <QToolButton>
 #include <QtTest>
 
 #include <cmath>
@@ -77,8 +78,7 @@ void smallContactSize() {
 bool listPictures(const QTemporaryDir& folder, const QStringList& baseNames,
                   const QString& extension = ".png") {
     for (const QString& name : baseNames)
-        if (!writePicture(folder.filePath(name + extension),
-                          extension == ".jpg" ? "JPEG" : "PNG"))
+        if (!writePicture(folder.filePath(name + extension), extension == ".jpg" ? "JPEG" : "PNG"))
             return false;
     return loadFolder(folder.path());
 }
@@ -88,22 +88,10 @@ QImage detailed(QSize size) {
     QImage image(size, QImage::Format_RGB32);
     for (int y = 0; y < size.height(); ++y)
         for (int x = 0; x < size.width(); ++x)
-            image.setPixel(x, y, qRgb(x * 255 / size.width(), y * 255 / size.height(),
-                                      (x < size.width() / 3 && y < size.height() / 2) ? 230 : 20));
+            image.setPixel(x, y,
+                           qRgb(x * 255 / size.width(), y * 255 / size.height(),
+                                (x < size.width() / 3 && y < size.height() / 2) ? 230 : 20));
     return image;
-}
-
-// The mean difference of two pictures' channels, 255 when their sizes differ.
-double meanDifference(const QImage& a, const QImage& b) {
-    if (a.size() != b.size()) return 255;
-    double sum = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
-                   std::abs(qBlue(p) - qBlue(q));
-        }
-    return sum / (3.0 * a.width() * a.height());
 }
 
 int indexOf(const QString& name) {
@@ -183,7 +171,8 @@ private slots:
         for (const QString& name : all)
             written << name + ".jpg";
         QCOMPARE(QDir(target.path()).entryList(QDir::Files, QDir::Name), written);
-        QVERIFY(digest(target.filePath("p00.jpg")) != QCryptographicHash::hash("old", QCryptographicHash::Md5));
+        QVERIFY(digest(target.filePath("p00.jpg")) !=
+                QCryptographicHash::hash("old", QCryptographicHash::Md5));
         QCOMPARE(script.requests().last().text, report(12, target.path()));
     }
 
@@ -253,7 +242,8 @@ private slots:
         bool quitCancelled = false;
         ModalScript script;
         script.expectFolder(target.path());
-        script.expectDialog(answer(true, false, [&] { quitCancelled = App::instance().DoClose(); }));
+        script.expectDialog(
+            answer(true, false, [&] { quitCancelled = App::instance().DoClose(); }));
         script.expectMessage(AnswerOk);
         if (pendingEdit) script.expectMessage(AnswerCancel);
         mw.PBSelectTargetFolder_Action();
@@ -391,8 +381,9 @@ private slots:
         releaseHeld();
         mw.EnregistreImages->Shutdown();
         QVERIFY(mw.EnregistreImages->Idle());
-        QCOMPARE(QDir(target.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                 QStringList());
+        QCOMPARE(
+            QDir(target.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList());
     }
 
     // Quit during File > Save: the save stops, says what it did not write, and the quit's own
@@ -429,11 +420,16 @@ private slots:
     void anEditDuringTheWriteIsRefused_data() {
         QTest::addColumn<QString>("before");
         QTest::addColumn<QString>("during");
-        QTest::newRow("mirror then turn") << "mirror" << "turn";
-        QTest::newRow("sepia then negative") << "sepia" << "negative";
-        QTest::newRow("negative then lighter") << "negative" << "lighter";
-        QTest::newRow("gray taken off") << "gray" << "gray";
-        QTest::newRow("reset") << "turn" << "reset";
+        QTest::newRow("mirror then turn") << "mirror"
+                                          << "turn";
+        QTest::newRow("sepia then negative") << "sepia"
+                                             << "negative";
+        QTest::newRow("negative then lighter") << "negative"
+                                               << "lighter";
+        QTest::newRow("gray taken off") << "gray"
+                                        << "gray";
+        QTest::newRow("reset") << "turn"
+                               << "reset";
     }
     void anEditDuringTheWriteIsRefused() {
         QFETCH(QString, before);
@@ -462,8 +458,8 @@ private slots:
         QCOMPARE(m_beeps, beeps + 1);
         QCOMPARE(mw.MyCanvas->Backdrop(), canvas);
         QVERIFY(render::RenderFullSize(record("a.jpg"), kept.filePath("a.jpg"), mw.MaxCanvasSize)
-                    .picture == render::RenderFullSize(shown, kept.filePath("a.jpg"),
-                                                       mw.MaxCanvasSize).picture);
+                    .picture ==
+                render::RenderFullSize(shown, kept.filePath("a.jpg"), mw.MaxCanvasSize).picture);
         releaseHeld();
         QVERIFY(waitForRunEnd());
         QVERIFY(script.done());
@@ -473,8 +469,8 @@ private slots:
             render::RenderFullSize(shown, kept.filePath("a.jpg"), mw.MaxCanvasSize).picture;
         const QImage written(source.filePath("a.jpg"));
         QCOMPARE(written.size(), expected.size());
-        QVERIFY2(meanDifference(written, expected) < 3.0,
-                 qPrintable(QString::number(meanDifference(written, expected))));
+        QVERIFY2(testsupport::MeanDifference(written, expected) < 3.0,
+                 qPrintable(QString::number(testsupport::MeanDifference(written, expected))));
         QVERIFY(!record("a.jpg").IfPictureChanged());
         QVERIFY(!mw.IfSerieChanged());
         QVERIFY(!mw.EnregistreImages->WritingBack(index));
@@ -501,9 +497,9 @@ private slots:
 
         const int quits = m_quits;
         ModalScript script;
-        script.expectMessage(AnswerOk); // the stopped save's report
+        script.expectMessage(AnswerOk);                          // the stopped save's report
         if (landsDuringTheQuit) script.expectMessage(AnswerYes); // save the changes?
-        script.expectMessage(AnswerOk); // written after all
+        script.expectMessage(AnswerOk);                          // written after all
         holdNext(FileOp::Commit, source.filePath("a.jpg"));
         App::instance()._MenuSave_Action();
         QTRY_COMPARE(heldCount(), 1);
@@ -535,7 +531,8 @@ private slots:
         QCOMPARE(script.requests().last().title, ZuvadBasic::Information);
         // Turned once: upright; turned twice it would lie on its side again.
         const QSize written = QImage(source.filePath("a.jpg")).size();
-        QVERIFY2(written.height() > written.width(), qPrintable(QString("%1x%2").arg(written.width()).arg(written.height())));
+        QVERIFY2(written.height() > written.width(),
+                 qPrintable(QString("%1x%2").arg(written.width()).arg(written.height())));
         QVERIFY(!record("a.jpg").IfPictureChanged());
         QVERIFY(!mw.EnregistreImages->WritingBack(index));
     }
@@ -582,8 +579,9 @@ private slots:
         releaseHeld();
         mw.EnregistreImages->Shutdown();
         QCOMPARE(digest(source.filePath("a.jpg")), before);
-        QCOMPARE(QDir(source.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                 QStringList{"a.jpg"});
+        QCOMPARE(
+            QDir(source.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{"a.jpg"});
     }
 
     // Names as long as the file system takes: saved into a target folder and written back.

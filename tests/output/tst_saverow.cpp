@@ -10,6 +10,7 @@
 #include "platform/PictureFile.h"
 #include "platform/System.h"
 #include "render/FullSizeRender.h"
+#include "support/SaveRowFixtures.h"
 #include "support/TestMain.h"
 
 #include <QFile>
@@ -24,6 +25,8 @@
 #include <functional>
 
 namespace {
+
+using testsupport::MeanDifference;
 
 // Smooth light, hard edges and fine grain: what a camera's photo holds, in little room.
 QImage Photo(QSize size) {
@@ -68,18 +71,6 @@ QImage Detailed(QSize size, Detail kind) {
     return image;
 }
 
-// The mean difference of the channels, in levels.
-double MeanDifference(const QImage& a, const QImage& b) {
-    double sum = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
-                   std::abs(qBlue(p) - qBlue(q));
-        }
-    return sum / (3.0 * a.width() * a.height());
-}
-
 // libjpeg-turbo alone: the file decoded whole and encoded at quality 100, 4:4:4.
 QByteArray FloorFullSize(const QByteArray& jpeg) {
     tjhandle decoder = tjInitDecompress();
@@ -117,15 +108,7 @@ class TestSaveRow : public QObject {
     QString m_png;
 
     output::SaveRowInput Input(const QString& path, QSize size, bool fullSize) {
-        output::SaveRowInput in;
-        in.record.Width = size.width();
-        in.record.Height = size.height();
-        in.record.OriginalRwSh = double(size.width()) / size.height();
-        in.path = path;
-        in.maxCanvasSize = 600;
-        in.fullSize = fullSize;
-        in.printSize = 150;
-        return in;
+        return testsupport::RowInput(path, size, fullSize, 150);
     }
 
 private slots:
