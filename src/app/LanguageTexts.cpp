@@ -76,6 +76,8 @@ const LanguageText generalTextsTable[] = {
     {&StrPrefsNoHome, "The preferences cannot be stored: no home folder is known for this user.",
      "Les préférences ne peuvent pas être enregistrées : aucun dossier personnel n'est connu "
      "pour cet utilisateur."},
+    {&StrPrefsHomeMissing, "The preferences cannot be stored: the home folder does not exist: ",
+     "Les préférences ne peuvent pas être enregistrées : le dossier personnel n'existe pas : "},
     {&StrFileAccessDenied, "Access denied: adjust the access rights of this file.",
      "Accès non autorisé : ajustez les droits d'accès de ce fichier."},
     {&StrIsAFolder, "A folder has this name.", "Un dossier porte ce nom."},

@@ -14,6 +14,7 @@
 #include "prefs/SparkleModule.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cmath>
@@ -64,6 +65,15 @@ platform::FolderItem folderFrom(const QString& line, const QString& fallback) {
     return platform::FolderItem(QDir::isAbsolutePath(line) ? line : fallback);
 }
 
+// The home folder when the preferences folder lies in it and it is missing: the program makes
+// its own folders, never a home the system names and does not have. Empty otherwise.
+QString missingHome(const QString& folder) {
+    const QString home = qEnvironmentVariable("HOME");
+    if (home.isEmpty() || !folder.startsWith(QDir::cleanPath(home) + u'/')) return {};
+    const QFileInfo info(home);
+    return info.exists() || info.isSymLink() ? QString() : home;
+}
+
 void warn(const QString& text) {
     platform::MsgBox(text, platform::MsgCautionOk, ZuvadBasic::Warning + " !");
 }
@@ -112,6 +122,12 @@ void App::ReadPreferences() {
     }
     // The folder is made here, once the texts are there to say why it cannot be. Without it
     // nothing can be read or written: the settings in force stay, and the user is told once.
+    if (const QString home = missingHome(PrefsFolder.NativePath()); !home.isEmpty()) {
+        warn(ZuvadBasic::StrPrefsHomeMissing + home);
+        // Nowhere to write them either: later writes are left out without a word.
+        PrefFile.clear();
+        return;
+    }
     if (!PrefsFolder.isNull() && !PrefsFolder.Directory()) {
         const platform::FileResult made = platform::MakeFolder(PrefsFolder.NativePath());
         if (!made) {
@@ -218,15 +234,16 @@ void App::PreferencesWritten(const QString& path, const platform::FileResult& re
     PrefsErrorTold = result.error;
     const QString folder = PrefsFolder.NativePath();
     if (path == folder) {
-        // The folder could not be made: it is named, with the reason.
+        // The folder could not be made: it is named, with the reason and the place of the cause,
+        // which may lie above it: the item in the way, the folder where making one was refused.
+        const QString at = result.at.isEmpty() ? folder : result.at;
         if (result.error == ENOTDIR || result.error == EEXIST) {
-            warn(ZuvadBasic::StrPrefsNotStored + folder);
+            warn(ZuvadBasic::StrPrefsNotStored + at);
             return;
         }
         QString cause;
         if (result.error == EACCES || result.error == EPERM || result.error == EROFS)
-            cause = ZuvadBasic::StrAccessDenied +
-                    platform::FolderItem(folder).Parent().AbsolutePath();
+            cause = ZuvadBasic::StrAccessDenied + platform::FolderItem(at).Parent().AbsolutePath();
         else if (result.error == ENOSPC || result.error == EDQUOT)
             cause = ZuvadBasic::StrDiskFull;
         else

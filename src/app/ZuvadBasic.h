@@ -74,6 +74,7 @@ inline QString StrDiskFull;
 inline QString StrPrefsNotStored;
 inline QString StrPrefsFolderNotMade;
 inline QString StrPrefsNoHome;
+inline QString StrPrefsHomeMissing;
 inline QString StrFileAccessDenied;
 inline QString StrIsAFolder;
 inline QString ReadFileError;

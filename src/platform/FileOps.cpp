@@ -103,7 +103,7 @@ void noteCall(const char* name) {
 }
 
 FileResult failure(int error) {
-    return {error, SystemErrorText(error)};
+    return {error, SystemErrorText(error), {}};
 }
 
 QByteArray systemName(const QString& path) {
@@ -489,22 +489,31 @@ FileResult WriteFileWhole(const QString& path, const QByteArray& content,
 }
 
 FileResult MakeFolder(const QString& path) {
-    if (const int error = takeFailure(FileOp::Folder, path)) return failure(error);
     const QString clean = absolute(path);
+    const auto failedAt = [](int error, const QString& at) {
+        FileResult result = failure(error);
+        result.at = at;
+        return result;
+    };
     // From the top down, each missing folder in turn; one made meanwhile by another is fine.
     qsizetype from = 1;
     while (from <= clean.size()) {
         qsizetype end = clean.indexOf(u'/', from);
         if (end < 0) end = clean.size();
-        const QByteArray name = systemName(clean.left(end));
+        const QString component = clean.left(end);
+        const QByteArray name = systemName(component);
         from = end + 1;
         struct stat info {};
         if (::stat(name.constData(), &info) == 0) {
-            if (!S_ISDIR(info.st_mode)) return failure(ENOTDIR);
+            if (!S_ISDIR(info.st_mode)) return failedAt(ENOTDIR, component);
             continue;
         }
-        if (::mkdir(name.constData(), 0777) != 0 && errno != EEXIST) return failure(errno);
+        if (const int error = takeFailure(FileOp::Folder, path)) return failedAt(error, component);
+        if (::mkdir(name.constData(), 0777) != 0 && errno != EEXIST)
+            return failedAt(errno, component);
     }
+    // Nothing to make: a failure chosen for this folder still comes, as the call's own.
+    if (const int error = takeFailure(FileOp::Folder, path)) return failedAt(error, clean);
     return {};
 }
 

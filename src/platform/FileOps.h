@@ -61,6 +61,8 @@ private:
 struct FileResult {
     int error = 0;  // the system's error code (errno); 0 when done
     QString reason; // the system's text for it, empty when done
+    // MakeFolder only: the item in the way (not a folder) or the folder whose making failed.
+    QString at;
 
     bool ok() const { return error == 0; }
     explicit operator bool() const { return ok(); }
@@ -153,7 +155,8 @@ FileResult WriteFileWhole(const QString& path, const QByteArray& content,
                           const WriteOptions& options = {});
 
 // Makes the folder and any missing folder above it; done when it exists as a folder already. A
-// file in the way gives ENOTDIR.
+// file in the way gives ENOTDIR. A failure names in at the item in the way or the folder whose
+// making the system refused; one chosen with failNext() is taken at the first folder to make.
 FileResult MakeFolder(const QString& path);
 
 // Removes a file (never a folder).

@@ -24,6 +24,39 @@ using namespace platform;
 
 Q_DECLARE_METATYPE(platform::FileOp)
 
+namespace {
+
+// A write held where the window's thread waits for it would hang the test until ctest gives up.
+// After a while this lets every held write go, and says it had to: the test then fails in
+// seconds. The tests' own waits take milliseconds.
+class HeldWriteWatchdog {
+public:
+    explicit HeldWriteWatchdog(int ms = 10000)
+        : m_thread([this, ms] {
+              for (int waited = 0; waited < ms && !m_finished; waited += 20)
+                  QThread::msleep(20);
+              while (!m_finished) {
+                  if (heldCount() > 0) {
+                      m_fired = true;
+                      releaseHeld();
+                  }
+                  QThread::msleep(20);
+              }
+          }) {}
+    ~HeldWriteWatchdog() {
+        m_finished = true;
+        m_thread.join();
+    }
+    bool fired() const { return m_fired; }
+
+private:
+    std::atomic<bool> m_finished{false};
+    std::atomic<bool> m_fired{false};
+    std::thread m_thread;
+};
+
+} // namespace
+
 class TestPreferences : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
@@ -76,9 +109,10 @@ private slots:
         App::instance().PrefsErrorTold = 0;
     }
     void cleanup() {
-        App::instance().WaitForPreferences();
+        // A write a failed test left held goes first: waiting for it would hang.
         clearFileFailures();
         releaseHeld();
+        App::instance().WaitForPreferences();
     }
 
     void firstRunWritesTheDefaultFile() {
@@ -530,6 +564,92 @@ private slots:
         }
     }
 
+    // The box names what is really in the way: no home folder at all, a home the system names
+    // but that does not exist (never made by us), a file where a folder of the path should be
+    // (the home itself or deeper), the folder where making one was refused. In both languages.
+    void boxNamesTheCause_data() {
+        QTest::addColumn<QString>("home"); // "" unset; else under the test's folder
+        QTest::addColumn<QString>("file"); // made a file, under the test's folder; "+1" the
+                                           // path's first component below home
+        QTest::addColumn<int>("refused"); // errno chosen for the making of the folder, or 0
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("expected"); // {home} {file}: the test's paths
+        QTest::newRow("HOME unset, no account home")
+            << "" << "" << 0 << 0
+            << "The preferences cannot be stored: no home folder is known for this user.";
+        QTest::newRow("account home missing")
+            << "gone" << "" << 0 << 0
+            << "The preferences cannot be stored: the home folder does not exist: {home}";
+        QTest::newRow("account home missing, French")
+            << "gone" << "" << 0 << 1
+            << "Les préférences ne peuvent pas être enregistrées : le dossier personnel n'existe "
+               "pas : {home}";
+        QTest::newRow("HOME a file")
+            << "afile" << "afile" << 0 << 0
+            << "The preferences cannot be stored: this is not a folder: {file}";
+        QTest::newRow("HOME a file, French")
+            << "afile" << "afile" << 0 << 1
+            << "Les préférences ne peuvent pas être enregistrées : ceci n'est pas un dossier : "
+               "{file}";
+        QTest::newRow("a file deeper")
+            << "home" << "+1" << 0 << 0
+            << "The preferences cannot be stored: this is not a folder: {file}";
+        QTest::newRow("making refused")
+            << "home" << "" << EACCES << 0
+            << "The preferences folder cannot be made: {folder}\nAccess denied. Adjust your "
+               "access right in folder {home}/";
+    }
+    void boxNamesTheCause() {
+        QFETCH(QString, home);
+        QFETCH(QString, file);
+        QFETCH(int, refused);
+        QFETCH(int, language);
+        QFETCH(QString, expected);
+        QTemporaryDir top;
+        const QByteArray savedHome = qgetenv("HOME");
+        const QString homePath = home.isEmpty() ? QString() : top.filePath(home);
+        if (home == "home") QVERIFY(QDir().mkpath(homePath));
+        // With HOME unset the account's home is taken, here the row's.
+        qunsetenv("HOME");
+        hooks().accountHome = [&] { return homePath; };
+        SettleHome();
+        App& app = App::instance();
+        app.SetPreferencesLocation();
+        const QString folder = app.PrefsFolder.NativePath();
+        QString filePath;
+        if (file == "+1") {
+            QVERIFY2(folder.startsWith(homePath + "/"), qPrintable(folder));
+            filePath = homePath + "/" + folder.mid(homePath.size() + 1).section('/', 0, 0);
+        } else if (!file.isEmpty()) {
+            filePath = top.filePath(file);
+        }
+        if (!filePath.isEmpty()) {
+            QFile blocker(filePath);
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        }
+        if (refused) failNext(FileOp::Folder, refused, folder);
+        ZuvadBasic::Langage = language;
+        ZuvadBasic::SetLangage();
+        ModalScript script;
+        script.expectMessage(AnswerOk);
+        app.ReadPreferences();
+        app.WritePreferences();
+        app.WaitForPreferences();
+        ZuvadBasic::Langage = 0;
+        ZuvadBasic::SetLangage();
+        qputenv("HOME", savedHome);
+        hooks().accountHome = nullptr;
+        app.PrefsFolder = FolderItem(m_dir.path());
+        app.PrefFile = path();
+        QVERIFY(script.done());
+        QCOMPARE(script.requests().size(), 1);
+        expected.replace("{home}", homePath).replace("{file}", filePath).replace("{folder}", folder);
+        QCOMPARE(script.requests().first().text, expected);
+        QCOMPARE(script.requests().first().code, int(MsgCautionOk));
+        // A home the system names and that does not exist is not made, even where we could.
+        if (home == "gone") QVERIFY(!QFileInfo::exists(homePath));
+    }
+
     // The window never waits for the disk: with the file's flush held, the write returns at
     // once; later writes wait their turn and the file ends with the last content.
     void writeDoesNotWaitForTheDisk() {
@@ -537,28 +657,18 @@ private slots:
         QVERIFY(app.WritePreferences());
         const QStringList before = fileLines();
         // Should the write wait on this thread, it is let go after a while and the test fails.
-        std::atomic<bool> waited{false};
-        std::atomic<bool> finished{false};
-        std::thread watchdog([&] {
-            for (int i = 0; i < 300 && !finished; ++i)
-                QThread::msleep(100);
-            if (!finished) {
-                waited = true;
-                releaseHeld();
-            }
-        });
+        HeldWriteWatchdog watchdog;
         holdNext(FileOp::Write, path());
         app.Longueur = 1;
         app.WritePreferences();
+        QVERIFY(!watchdog.fired());
         const bool held = waitUntilHeld(20000);
         app.Longueur = 2;
         app.WritePreferences();
         app.Longueur = 3;
         app.WritePreferences();
         const QStringList whileHeld = diskLines();
-        finished = true;
-        watchdog.join();
-        QVERIFY(!waited);
+        QVERIFY(!watchdog.fired());
         QVERIFY(held);
         QCOMPARE(whileHeld, before);
         releaseHeld();
@@ -570,15 +680,20 @@ private slots:
     // The end of the program waits for the write on its way, however long the disk takes.
     void theLastWriteIsWaitedFor() {
         App& app = App::instance();
+        // A write that waits on this thread is let go after a while, and the test fails.
+        HeldWriteWatchdog watchdog;
         holdNext(FileOp::Write, path());
         app.Longueur = 5;
         app.WritePreferences();
+        QVERIFY(!watchdog.fired());
         QVERIFY(waitUntilHeld(20000));
         app.Longueur = 6;
         app.WritePreferences();
+        QVERIFY(!watchdog.fired());
         std::thread disk([] { releaseHeld(); });
         app.WaitForPreferences();
         disk.join();
+        QVERIFY(!watchdog.fired());
         QCOMPARE(diskLines().at(3), QString("6.00000"));
     }
 
