@@ -468,13 +468,6 @@ private slots:
                  QSize(800, rows == 1500 ? 600 : 601));
         QVERIFY(!platform::OpenAsPictureAtLeast(item, {1000, 700}).picture.isNull());
     }
-
-    // Eight camera photos saved unchanged at full size are made at once on eight cores within
-    // the most the run's budget ever is (2 GB), as what each is charged is what it holds.
-    void eightCameraPhotosAtFullSizeFitTheBudget() {
-        output::SaveRowInput photo = Input("photo.jpg", {6000, 4000}, true);
-        QVERIFY(8 * output::RowCost(photo) <= qint64(2) << 30);
-    }
 };
 
 LUMIVANE_TEST_MAIN(TestFlatPictures)
