@@ -1,5 +1,6 @@
 // The canvas's pointer, key and focus handlers. In crop mode they pick the handle under the
 // pointer, drag it or move the whole rectangle; outside crop mode a press may pick up the mascot.
+#include "crop/HeldCrop.h"
 #include "crop/Selection.h"
 #include "mainwindow/MW.h"
 #include "mainwindow/Pictures.h"
@@ -23,11 +24,24 @@ Photographie* shownRecord(MW& mw) {
     return &Dizere::Pictures[idx].ImageData;
 }
 
+// The handles on the canvas belong to the current picture. With no picture loaded the mascot's
+// canvas holds them, as ever.
+bool CropTargetOnCanvas(const MW& mw) {
+    return mw.NbrImages <= 0 || (crop::CurrentOnCanvas() && crop::HeldCount() == 0);
+}
+
 } // namespace
 
 bool MW::MyCanvas_MouseDown(int x, int y) {
     if (ShowCatch) {
         if (MyCanvas->IsContextualClick()) return true;
+        // Until the picture asked for lands, the handles on the canvas are the previous
+        // picture's: a press there would move a rectangle about to vanish and write it into
+        // the new picture's record. Refused, and said so.
+        if (!CropTargetOnCanvas(*this)) {
+            platform::Beep();
+            return true;
+        }
         MouseIsDown = true;
         if (!MouseDownStartPos) {
             MouseDownStartPos = std::make_shared<TPt>();
@@ -63,6 +77,14 @@ void MW::MyCanvas_MouseMove(int x, int y) {
     double best = 10000.0;
     int nearest = -1;
     SelectedPoint = -1;
+    // Nothing is picked on handles about to be replaced; the first move after the landing picks.
+    if (!CropTargetOnCanvas(*this)) {
+        for (int i = 0; i < NbrPt; ++i)
+            APt[i]->IsSelected = false;
+        setCursor(Qt::ArrowCursor);
+        MyCanvas->setFocus();
+        return;
+    }
     for (int i = 0; i < NbrPt; ++i) {
         TPt& p = *APt[i];
         p.IsSelected = false;
@@ -88,6 +110,8 @@ void MW::MyCanvas_MouseMove(int x, int y) {
 }
 
 void MW::MyCanvas_MouseDrag(int x, int y) {
+    // A press made on the previous picture ends when another is asked for.
+    if (MouseIsDown && !CropTargetOnCanvas(*this)) MouseIsDown = false;
     if (MouseIsDown) {
         // A handle drag stops at the canvas edge, and the next render puts the handles back at
         // the inset; a whole move is kept in the record and comes back with the picture.

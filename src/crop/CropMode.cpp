@@ -2,6 +2,7 @@
 // file or left. The palette moves left of the canvas for it and back beside the list after.
 #include "app/ZuvadBasic.h"
 #include "app/ZuvadResize.h"
+#include "crop/HeldCrop.h"
 #include "crop/Selection.h"
 #include "mainwindow/MW.h"
 #include "output/Traitement.h"
@@ -20,12 +21,6 @@ void movePaletteLeftTo(Tools& palette, int x) {
     palette.move(x, palette.pos().y());
 }
 
-// The canvas shows the current row's picture, not the placeholder of a file that cannot be read.
-bool currentIsShown(MW& mw) {
-    const int idx = mw.GetCellTag(mw.LastRow, 0);
-    return mw.NbrImages > 0 && idx >= 0 && idx < Dizere::Pictures.size() && idx == mw.ShownPicture;
-}
-
 } // namespace
 
 void Tools::ShowIdleCropButtons() {
@@ -37,8 +32,14 @@ void Tools::ShowIdleCropButtons() {
 
 void Tools::DoBBCatch() {
     MW& mw = MW::instance();
+    // The handles are placed for the picture that lands; the keys that follow go to the canvas
+    // as they would once crop mode is on.
+    if (crop::HoldUntilShown([this] { DoBBCatch(); })) {
+        if (!mw.ShowCatch) mw.MyCanvas->setFocus();
+        return;
+    }
     // Over the placeholder there is no picture to cut.
-    if (!mw.ShowCatch && mw.NbrImages > 0 && !currentIsShown(mw)) {
+    if (!mw.ShowCatch && mw.NbrImages > 0 && !crop::CurrentOnCanvas()) {
         platform::Beep();
         return;
     }
@@ -62,6 +63,9 @@ void Tools::DoBBCatch() {
 
 void Tools::DoAction() {
     MW& mw = MW::instance();
+    // The rectangle to cut is the one drawn on the picture that lands.
+    if ((mw.ShowCatch || crop::HeldCount() > 0) && crop::HoldUntilShown([this] { DoAction(); }))
+        return;
     if (!mw.ShowCatch) {
         ZuvadBasic::Click();
         ShowIdleCropButtons();
@@ -71,7 +75,7 @@ void Tools::DoAction() {
     const int idx = mw.GetCellTag(mw.LastRow, 0);
     // With no picture loaded there is nothing to cut: crop mode is only left. The placeholder of
     // a picture whose file cannot be read is not that picture: no request is left on its record.
-    const bool shown = currentIsShown(mw);
+    const bool shown = mw.NbrImages > 0 && crop::CurrentOnCanvas();
     // Refused at the click during a save run, as rename and delete are: the cut itself is made
     // when the picture's render lands, which may be after the run has ended.
     const bool running = mw.EnregistreImages && mw.EnregistreImages->IsRunning();

@@ -4,6 +4,7 @@
 
 #include "app/App.h"
 #include "app/ZuvadBasic.h"
+#include "crop/HeldCrop.h"
 #include "crop/Selection.h"
 #include "mainwindow/MW.h"
 #include "mainwindow/Pictures.h"
@@ -71,11 +72,11 @@ void MW::DrawSelection() {
     if (p1.Y < p0.Y) std::swap(p0.Y, p1.Y);
 
     // The placeholder, shown with no picture loaded or for a file that cannot be read, has no
-    // record to measure or keep the rectangle in.
+    // record to measure or keep the rectangle in; nor has the previous picture, still on the
+    // canvas while the current one's render is on its way.
     const int idx = NbrImages > 0 ? GetCellTag(LastRow, 0) : -1;
-    Photographie* rec = idx >= 0 && idx < Dizere::Pictures.size() && idx == ShownPicture
-                            ? &Dizere::Pictures[idx].ImageData
-                            : nullptr;
+    Photographie* rec =
+        idx >= 0 && crop::CurrentOnCanvas() ? &Dizere::Pictures[idx].ImageData : nullptr;
     const App& app = App::instance();
     if (rec) {
         crop::ScaleInputs in;

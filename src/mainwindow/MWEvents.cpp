@@ -5,6 +5,7 @@
 #include "app/EditNum.h"
 #include "app/SharedFunctions.h"
 #include "app/ZuvadResize.h"
+#include "crop/HeldCrop.h"
 #include "crop/Selection.h"
 #include "listedit/PressEvent.h"
 #include "mainwindow/Pictures.h"
@@ -172,15 +173,8 @@ void MW::Event_Activate() {
 bool MW::Event_KeyDown(const QString& key) {
     if (key.isEmpty()) return false;
     const ushort code = key.at(0).unicode();
-    if (code == 13) {
-        if (ShowCatch) Tools::instance().DoAction();
-        return true;
-    }
-    if (code == 27) {
-        if (ShowCatch) {
-            ShowCatch = false;
-            Tools::instance().ResumeAction();
-        }
+    if (code == 13 || code == 27) {
+        crop::CropKey(code);
         return true;
     }
     return false;

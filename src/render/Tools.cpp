@@ -3,6 +3,7 @@
 #include "render/Tools.h"
 
 #include "app/BundlePictures.h"
+#include "crop/HeldCrop.h"
 #include "mainwindow/MW.h"
 #include "platform/KeyString.h"
 #include "platform/Label.h"
@@ -257,16 +258,10 @@ void Tools::Event_Activate() {
 
 bool Tools::Event_KeyDown(const QString& key) {
     if (key.isEmpty()) return false;
-    MW& mw = MW::instance();
     switch (key.at(0).unicode()) {
     case platform::KeyReturn:
-        if (mw.ShowCatch) DoAction();
-        return true;
     case platform::KeyEscape:
-        if (mw.ShowCatch) {
-            mw.ShowCatch = false;
-            ResumeAction();
-        }
+        crop::CropKey(key.at(0).unicode());
         return true;
     default:
         return false;

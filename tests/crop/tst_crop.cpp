@@ -9,6 +9,7 @@
 #include "app/ZuvadBasic.h"
 #include "app/ZuvadResize.h"
 #include "crop/CropOverlay.h"
+#include "crop/HeldCrop.h"
 #include "crop/Selection.h"
 #include "mainwindow/MW.h"
 #include "mainwindow/Pictures.h"
@@ -149,6 +150,44 @@ class TestCrop : public QObject {
         mw().ListPict->SetSelected(row, true);
         mw().ShowPicture(Current());
         QVERIFY(testsupport::WaitShown());
+    }
+
+    // A landscape picture k.png right above a portrait one l.png, both with detail everywhere
+    // (crops of k.png sort above it); l.png is shown, crop mode off. The two canvases differ in
+    // size, so l's handles would cut k wrong.
+    void loadPortraitUnderLandscape() {
+        load();
+        if (!testsupport::RowNames().contains("k.png")) {
+            QVERIFY(testsupport::AddPictureFile(m_dir.path(), "k.png", Checkered(600, 400)) >= 0);
+            QVERIFY(testsupport::AddPictureFile(m_dir.path(), "l.png", Checkered(200, 300)) >= 0);
+            mw().SortList();
+        }
+        ShowRowNamed("l.png");
+        QCOMPARE(mw().ListPict->Cell(mw().LastRow - 1, 1), QString("k.png"));
+    }
+
+    // Up to k.png with its decode held: the canvas still shows l.png when this returns.
+    void UpToHeldLandscape() {
+        holdNext(FileOp::Read, m_dir.filePath("k.png"));
+        mw().ListPict_KeyDown(QString(QChar(30)));
+        QVERIFY(waitUntilHeld(20000));
+        QVERIFY(mw().ScreenRenderPending());
+    }
+
+    // The file the last commit wrote, whose row is current, checked against k.png's own
+    // rectangle: the 8-pixel inset of its canvas picture, cut at its place.
+    void CheckCutOfLandscape(const QStringList& before) {
+        const QString name = mw().ListPict->Cell(mw().LastRow, 1);
+        QVERIFY2(QRegularExpression("^k( \\d+)?#").match(name).hasMatch() && !before.contains(name),
+                 qPrintable(name));
+        const QImage written = QImageReader(m_dir.filePath(name)).read();
+        ShowRowNamed("k.png");
+        const QImage shown = mw().BackDropPict;
+        const QSize canvas(Shown().CurCanvasWidth, Shown().CurCanvasHeight);
+        QVERIFY(canvas.width() > canvas.height());
+        QCOMPARE(written.size(), canvas - QSize(16, 16));
+        const double atItsPlace = MeanDifference(written, shown, QPoint(8, 8));
+        QVERIFY2(atItsPlace < 6, qPrintable(QString::number(atItsPlace)));
     }
 
 private slots:
@@ -756,6 +795,82 @@ private slots:
         QVERIFY(!mw().ShowCatch);
     }
 
+    // Up, then Ctrl+K and Return before the new picture has landed: the crop waits for it and
+    // cuts it with its own rectangle, not with the handles of the picture still on the canvas.
+    void cropBeforeTheLandingCutsTheNewPicture_data() {
+        QTest::addColumn<bool>("keys");
+        QTest::newRow("Ctrl+K and Return") << true;
+        QTest::newRow("palette buttons") << false;
+    }
+    void cropBeforeTheLandingCutsTheNewPicture() {
+        QFETCH(bool, keys);
+        loadPortraitUnderLandscape();
+        const QStringList before = QDir(m_dir.path()).entryList(QDir::Files);
+        UpToHeldLandscape();
+        m_beeps = 0;
+        if (keys) {
+            QVERIFY(App::instance()._MenuCrop_Action());
+            QVERIFY(mw().Event_KeyDown(QString(QChar(KeyReturn))));
+        } else {
+            palette().DoBBCatch();
+            palette().DoAction();
+        }
+        // Nothing is cut while the canvas shows the picture before.
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), before);
+        releaseHeld();
+        QVERIFY(testsupport::WaitShown());
+        QCOMPARE(crop::HeldCount(), 0);
+        QCOMPARE(m_beeps, 0);
+        QVERIFY(!mw().ShowCatch);
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files).size(), before.size() + 1);
+        CheckCutOfLandscape(before);
+    }
+
+    // A crop held for a picture the user has left before it landed acts on no other picture:
+    // dropped with one beep.
+    void heldCropForAPictureLeftIsDropped() {
+        loadPortraitUnderLandscape();
+        const QStringList before = QDir(m_dir.path()).entryList(QDir::Files);
+        UpToHeldLandscape();
+        m_beeps = 0;
+        QVERIFY(App::instance()._MenuCrop_Action());
+        QCOMPARE(crop::HeldCount(), 1);
+        mw().ListPict_KeyDown(QString(QChar(31)));
+        QVERIFY(testsupport::WaitShown());
+        QCOMPARE(mw().ListPict->Cell(mw().LastRow, 1), QString("l.png"));
+        QCOMPARE(crop::HeldCount(), 0);
+        QCOMPARE(m_beeps, 1);
+        QVERIFY(!mw().ShowCatch);
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), before);
+        releaseHeld();
+    }
+
+    // A whole-rectangle move on the canvas before the new picture lands is refused with a beep:
+    // the rectangle there is the previous picture's. The new picture keeps its own rectangle.
+    void dragBeforeTheLandingIsRefused() {
+        loadPortraitUnderLandscape();
+        palette().DoBBCatch();
+        QVERIFY(mw().ShowCatch);
+        const QStringList before = QDir(m_dir.path()).entryList(QDir::Files);
+        SetHandles({20, 20}, {120, 120});
+        UpToHeldLandscape();
+        m_beeps = 0;
+        Canvas* canvas = mw().MyCanvas;
+        emit canvas->MouseMove(70, 70);
+        bool followed = false;
+        emit canvas->MouseDown(70, 70, followed);
+        emit canvas->MouseDrag(90, 100);
+        emit canvas->MouseUp(90, 100);
+        mw().DrawSelection(); // as the colour timer would
+        const int beeps = m_beeps;
+        releaseHeld();
+        QVERIFY(testsupport::WaitShown());
+        QVERIFY(mw().ShowCatch);
+        QVERIFY(Key(KeyReturn));
+        CheckCutOfLandscape(before);
+        QCOMPARE(beeps, 1);
+    }
+
     // Over the placeholder of a file that cannot be read there is nothing to crop: a beep, and
     // crop mode stays off.
     void refusedOverThePlaceholder() {
@@ -776,7 +891,10 @@ private slots:
         QVERIFY(IconIs(palette().BBCatch, "IconeCatch48x48"));
     }
 
-    void cleanup() { clearFileFailures(); }
+    void cleanup() {
+        releaseHeld();
+        clearFileFailures();
+    }
     void cleanupTestCase() { resetHooks(); }
 };
 

@@ -1,0 +1,28 @@
+// Crop commands wait for the picture they aim at. The canvas keeps the previous picture, its size
+// and its handles until the new picture's render lands; a crop made in between would cut the new
+// picture with the old rectangle. Such a command is held and acts once the picture is on the
+// canvas, in the order the user made it.
+#pragma once
+
+#include <functional>
+
+namespace crop {
+
+// The current row's picture is on the canvas: its own render has landed, so the canvas size and
+// the handles are its own. False over the placeholder and while a render is on its way.
+bool CurrentOnCanvas();
+
+// True when command was held: a render is on its way or earlier commands wait. It then runs when
+// the current picture lands. Commands made for a picture the current row has left since, by any
+// other way than a held command, are dropped together with one beep.
+bool HoldUntilShown(std::function<void()> command);
+
+// How many commands wait.
+int HeldCount();
+
+// Return (13) or Escape (27) as crop mode takes them: in crop mode, Return commits and Escape
+// leaves; outside it nothing. Held like the other commands while one waits, and Return while the
+// picture it would cut is not yet on the canvas.
+void CropKey(int code);
+
+} // namespace crop
