@@ -63,8 +63,12 @@ void Tools::DoBBCatch() {
 
 void Tools::DoAction() {
     MW& mw = MW::instance();
+    // Refused at the click during a save run, as rename and delete are: the cut itself is made
+    // when the picture's render lands, which may be after the run has ended.
+    const bool running = mw.EnregistreImages && mw.EnregistreImages->IsRunning();
     // The rectangle to cut is the one drawn on the picture that lands.
-    if ((mw.ShowCatch || crop::HeldCount() > 0) && crop::HoldUntilShown([this] { DoAction(); }))
+    if (!running && (mw.ShowCatch || crop::HeldCount() > 0) &&
+        crop::HoldUntilShown([this] { DoAction(); }))
         return;
     if (!mw.ShowCatch) {
         ZuvadBasic::Click();
@@ -76,9 +80,6 @@ void Tools::DoAction() {
     // With no picture loaded there is nothing to cut: crop mode is only left. The placeholder of
     // a picture whose file cannot be read is not that picture: no request is left on its record.
     const bool shown = mw.NbrImages > 0 && crop::CurrentOnCanvas();
-    // Refused at the click during a save run, as rename and delete are: the cut itself is made
-    // when the picture's render lands, which may be after the run has ended.
-    const bool running = mw.EnregistreImages && mw.EnregistreImages->IsRunning();
     if (mw.NbrImages > 0 && (!shown || running)) platform::Beep();
     if (shown && !running) {
         Photographie& rec = Dizere::Pictures[idx].ImageData;

@@ -99,12 +99,11 @@ void CropKey(int code) {
     MW& mw = MW::instance();
     // Outside crop mode, with nothing held that could switch it on, the keys do nothing.
     if (!mw.ShowCatch && HeldCount() == 0) return;
-    // Escape aims at no rectangle: it waits only behind commands made before it.
-    if ((code == platform::KeyReturn || HeldCount() > 0) &&
-        HoldUntilShown([code] { CropKey(code); }))
-        return;
+    // Behind commands still held a key waits its turn: they may switch crop mode.
+    if (HeldCount() > 0 && HoldUntilShown([code] { CropKey(code); })) return;
     if (!mw.ShowCatch) return;
     if (code == platform::KeyReturn) {
+        // The commit waits for the picture itself, and is refused at once during a save run.
         Tools::instance().DoAction();
     } else {
         mw.ShowCatch = false;

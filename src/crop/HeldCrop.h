@@ -21,8 +21,8 @@ bool HoldUntilShown(std::function<void()> command);
 int HeldCount();
 
 // Return (13) or Escape (27) as crop mode takes them: in crop mode, Return commits and Escape
-// leaves; outside it nothing. Held like the other commands while one waits, and Return while the
-// picture it would cut is not yet on the canvas.
+// leaves; outside it nothing. Held behind commands that wait; the commit itself waits for the
+// picture it cuts.
 void CropKey(int code);
 
 } // namespace crop

@@ -826,22 +826,25 @@ private slots:
         CheckCutOfLandscape(before);
     }
 
-    // A crop held for a picture the user has left before it landed acts on no other picture:
-    // dropped with one beep.
+    // Ctrl+K and Return held for a picture the user has left before it landed act on no other
+    // picture and leave no cut waiting: dropped with one beep.
     void heldCropForAPictureLeftIsDropped() {
         loadPortraitUnderLandscape();
         const QStringList before = QDir(m_dir.path()).entryList(QDir::Files);
         UpToHeldLandscape();
         m_beeps = 0;
         QVERIFY(App::instance()._MenuCrop_Action());
-        QCOMPARE(crop::HeldCount(), 1);
+        QVERIFY(mw().Event_KeyDown(QString(QChar(KeyReturn))));
         mw().ListPict_KeyDown(QString(QChar(31)));
         QVERIFY(testsupport::WaitShown());
         QCOMPARE(mw().ListPict->Cell(mw().LastRow, 1), QString("l.png"));
-        QCOMPARE(crop::HeldCount(), 0);
-        QCOMPARE(m_beeps, 1);
-        QVERIFY(!mw().ShowCatch);
         QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), before);
+        QVERIFY(!mw().ShowCatch);
+        // No cut is left waiting on k.png's record for its next showing either.
+        for (const Image& image : Dizere::Pictures)
+            QVERIFY(!image.ImageData.Clipping);
+        QCOMPARE(m_beeps, 1);
+        QCOMPARE(crop::HeldCount(), 0);
         releaseHeld();
     }
 
