@@ -3,6 +3,7 @@
 #include "mainwindow/MW.h"
 
 #include "app/App.h"
+#include "app/Boxes.h"
 #include "app/SharedFunctions.h"
 #include "app/ZuvadBasic.h"
 #include "app/ZuvadResize.h"
@@ -340,7 +341,7 @@ void MW::FinishRead() {
         ShowPicture(GetCellTag(0, 0));
     } else if (!AbortedByUser) {
         EraseCanvas();
-        platform::MsgBox(ZuvadResize::StrFolderHasNoPictures);
+        ZuvadBasic::NoteBox(ZuvadResize::StrFolderHasNoPictures);
     }
 
     if (NbrImages > 0) {

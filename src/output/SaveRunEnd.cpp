@@ -1,6 +1,7 @@
 // The palette's part of a save run's end: its button back as it was and the report.
 #include "render/Tools.h"
 
+#include "app/Boxes.h"
 #include "app/ZuvadResize.h"
 #include "mainwindow/MW.h"
 #include "mainwindow/Pictures.h"
@@ -8,7 +9,6 @@
 #include "output/Traitement.h"
 #include "platform/Canvas.h"
 #include "platform/Label.h"
-#include "platform/Modal.h"
 
 // Qt
 #include <QProgressBar>
@@ -21,12 +21,14 @@ void Tools::FinishTraiteImage() {
     PBChanged->setDefault(mw.ToolsPBChangedDefault);
     // Whatever the run's kind, the checked pictures it did not write are told and named.
     const QString notSaved = output::NotSavedReport(mw.EnregistreImages->NotSaved());
+    // A report that only informs is a note; one that names pictures left unsaved, a warning.
+    const auto tell = notSaved.isEmpty() ? ZuvadBasic::NoteBox : ZuvadBasic::WarningBox;
     if (!mw.SaveCase)
-        platform::MsgBox(QString::number(mw.NbrWritten) + " " + ZuvadResize::StrSuccessWritten +
-                         "\n" + mw.EnregistreImages->Folder().AbsolutePath() +
-                         (notSaved.isEmpty() ? QString() : "\n" + notSaved));
+        tell(QString::number(mw.NbrWritten) + " " + ZuvadResize::StrSuccessWritten + "\n" +
+             mw.EnregistreImages->Folder().AbsolutePath() +
+             (notSaved.isEmpty() ? QString() : "\n" + notSaved));
     else if (!notSaved.isEmpty())
-        platform::MsgBox(notSaved);
+        tell(notSaved);
     mw.STNbrSaved->setText(" ");
     mw.ProgressBar1->hide();
     mw.MyCanvas->show();

@@ -99,8 +99,8 @@ void RestorePaletteButton(const MW& mw) {
 }
 
 void NoFileItem(int row, const QString& name) {
-    platform::MsgBox(ZuvadResize::StrPictureNum + QString::number(row) + ", " + name +
-                     ZuvadResize::StrNotSaved);
+    ZuvadBasic::WarningBox(ZuvadResize::StrPictureNum + QString::number(row) + ", " + name +
+                           ZuvadResize::StrNotSaved);
 }
 
 } // namespace
@@ -657,8 +657,7 @@ void Traitement::WriteFailed(const QString& why) {
     // The record keeps its pending transforms: they are in no file yet. The next pictures
     // would most likely fail alike, so the run ends here with its report.
     NotWritten(); // the box just said why
-    platform::MsgBox(ZuvadBasic::WriteFileError + ". (" + m_target.Name() + ")\n" + why,
-                     platform::MsgNote, QString());
+    ZuvadBasic::NoteBox(ZuvadBasic::WriteFileError + ". (" + m_target.Name() + ")\n" + why);
     Counters();
     EndSteps(m_position + 1);
 }
@@ -757,7 +756,7 @@ void Traitement::Abandon() {
     m_failed = true;
     MW& mw = MW::instance();
     try {
-        platform::MsgBox("Catch " + ZuvadResize::StrFailureWritten);
+        ZuvadBasic::WarningBox("Catch " + ZuvadResize::StrFailureWritten);
         // Put back what the run took over, without its report: the bar, the counter, the
         // button, and after a save into the source folder the user's check marks.
         mw.ProgressBar1->hide();

@@ -8,6 +8,7 @@
 #include <QTextOption>
 
 #include <algorithm>
+#include <cmath>
 
 namespace platform {
 namespace {
@@ -15,6 +16,34 @@ namespace {
 // A width a box's text takes before it wraps: some forty average characters.
 int PreferredWidth(const QFont& font) {
     return QFontMetrics(font).averageCharWidth() * 40;
+}
+
+// The paragraph as it is laid out: a blank before a mark French sets after a space is laid out
+// as a no-break space, so the mark never starts a line alone. Same length, so the lines are cut
+// from the text as given.
+QString LaidOut(const QString& paragraph) {
+    QString laid = paragraph;
+    for (qsizetype i = 0; i + 1 < laid.size(); ++i) {
+        const QChar next = laid.at(i + 1);
+        if (laid.at(i) == u' ' && (next == u'?' || next == u'!' || next == u':' || next == u';'))
+            laid[i] = QChar(0x00A0);
+    }
+    return laid;
+}
+
+// The width the paragraph takes on one line, as the layout measures it.
+int NaturalWidth(const QString& paragraph, const QFont& font) {
+    if (paragraph.isEmpty()) return 0;
+    QTextLayout layout(LaidOut(paragraph), font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid()) line.setLineWidth(1e6); // lays the line out, unwrapped
+    const qreal width = line.isValid() ? line.naturalTextWidth() : 0;
+    layout.endLayout();
+    return int(std::ceil(width));
 }
 
 } // namespace
@@ -27,7 +56,7 @@ QStringList WrappedLines(const QString& text, const QFont& font, int width) {
             lines << QString();
             continue;
         }
-        QTextLayout layout(paragraph, font);
+        QTextLayout layout(LaidOut(paragraph), font);
         QTextOption option;
         // Breaks at word boundaries, and anywhere (between whole characters) in a word that
         // cannot fit a line of its own.
@@ -41,6 +70,11 @@ QStringList WrappedLines(const QString& text, const QFont& font, int width) {
         layout.endLayout();
     }
     return lines;
+}
+
+void BreakingLabel::setLineLimit(int width) {
+    m_lineLimit = std::max(0, width);
+    updateGeometry();
 }
 
 BreakingLabel::BreakingLabel(QWidget* parent) : QLabel(parent) {
@@ -62,10 +96,10 @@ QSize BreakingLabel::sizeHint() const {
     const QMargins m = contentsMargins();
     const int extra = m.left() + m.right() + 2 * margin();
     int natural = 0;
-    const QFontMetrics fm(font());
     for (const QString& paragraph : text().split(QChar('\n')))
-        natural = std::max(natural, fm.horizontalAdvance(paragraph));
-    const int width = std::min(natural, PreferredWidth(font())) + extra;
+        natural = std::max(natural, NaturalWidth(paragraph, font()));
+    const int limit = m_lineLimit > 0 ? m_lineLimit : PreferredWidth(font());
+    const int width = std::min(natural, limit) + extra;
     return {width, heightForWidth(width)};
 }
 

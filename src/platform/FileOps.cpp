@@ -133,16 +133,23 @@ template <class Call> int attempt(FileOp op, const QString& path, Call call) {
     return call() < 0 ? errno : 0;
 }
 
+// The prefix of a new file's name: the program's own, which no user gives a file, so that only
+// files of ours are ever taken for leftovers.
+constexpr char kTemporaryPrefix[] = ".lumivane-tmp-";
+constexpr std::size_t kTemporaryPrefixLength = sizeof(kTemporaryPrefix) - 1;
+
 // A short name for a new file, so that any name the folder can hold can be written beside it.
 QByteArray temporaryName() {
-    return ".lv-" +
+    return kTemporaryPrefix +
            QByteArray::number(QRandomGenerator::global()->generate(), 16).rightJustified(8, '0');
 }
 
 // Whether name is one temporaryName() gives.
 bool IsTemporaryName(const char* name) {
-    if (std::strncmp(name, ".lv-", 4) != 0 || std::strlen(name) != 12) return false;
-    for (const char* c = name + 4; *c; ++c)
+    if (std::strncmp(name, kTemporaryPrefix, kTemporaryPrefixLength) != 0 ||
+        std::strlen(name) != kTemporaryPrefixLength + 8)
+        return false;
+    for (const char* c = name + kTemporaryPrefixLength; *c; ++c)
         if (!((*c >= '0' && *c <= '9') || (*c >= 'a' && *c <= 'f'))) return false;
     return true;
 }

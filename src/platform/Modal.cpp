@@ -2,6 +2,7 @@
 
 #include "platform/BreakingLabel.h"
 #include "platform/HeldInput.h"
+#include "platform/System.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -9,6 +10,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPageSetupDialog>
@@ -16,6 +18,8 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QStyle>
+
+#include <algorithm>
 
 namespace platform {
 namespace {
@@ -38,6 +42,12 @@ int realMessage(const ModalRequest& r) {
     auto* text = new BreakingLabel(&box);
     text->setText(r.text);
     text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // The box widens to its text up to half the screen's width, so only a longer line breaks; a
+    // narrow screen still gives the forty characters a box held anyway, if they fit in three
+    // quarters of it.
+    const int screenWidth = AvailableScreenArea().width();
+    const int forty = QFontMetrics(text->font()).averageCharWidth() * 40;
+    text->setLineLimit(std::max(screenWidth / 2, std::min(forty, screenWidth * 3 / 4)));
     auto* buttons = new QDialogButtonBox(&box);
     int answer = AnswerOk;
     int onEscape = AnswerOk;

@@ -261,7 +261,8 @@ private slots:
         QVERIFY(script.done());
         const ModalRequest& box = script.requests().last();
         QCOMPARE(box.text, message);
-        QCOMPARE(box.code, int(MsgPlain));
+        QCOMPARE(box.code, int(MsgNote));
+        QCOMPARE(box.title, QString("Information"));
         QCOMPARE(mw.NbrImages, 0);
         QCOMPARE(mw.ListPict->ListCount(), 0);
         QVERIFY(!Tools::instance().isVisible());

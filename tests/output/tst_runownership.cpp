@@ -575,6 +575,8 @@ private slots:
 
         QCOMPARE(m_quits, quits);
         QCOMPARE(script.requests().last().text, QString("1 checked picture(s) not saved: a.jpg"));
+        QCOMPARE(script.requests().last().code, int(MsgCautionOk));
+        QCOMPARE(script.requests().last().title, QString("Warning !"));
         QVERIFY(record("a.jpg").Invert);
         releaseHeld();
         mw.EnregistreImages->Shutdown();

@@ -205,7 +205,8 @@ private slots:
             QCOMPARE(b, render::FullSize({30, 40}, record("b.jpg").OriginalRwSh, mw.MaxCanvasSize));
         }
         QCOMPARE(script.requests().at(1).text, report(2, target.path()));
-        QCOMPARE(script.requests().at(1).code, int(MsgPlain));
+        QCOMPARE(script.requests().at(1).code, int(MsgNote));
+        QCOMPARE(script.requests().at(1).title, QString("Information"));
         QCOMPARE(mw.NbrWritten, 2);
         QCOMPARE(mw.DestinationFolder.AbsolutePath(), FolderItem(target.path()).AbsolutePath());
         QCOMPARE(mw.LBTargetDir->text(), "Target folder: " + QDir(target.path()).dirName());
@@ -265,6 +266,10 @@ private slots:
             QCOMPARE(contents(file) != "old", replaced.contains(QLatin1String(name)));
         }
         QCOMPARE(script.requests().last().text, report(written, target.path(), notSaved));
+        // A report that only informs is a note; one that names pictures left out, a warning.
+        QCOMPARE(script.requests().last().code, notSaved.isEmpty() ? int(MsgNote) : int(MsgCautionOk));
+        QCOMPARE(script.requests().last().title,
+                 notSaved.isEmpty() ? QString("Information") : QString("Warning !"));
     }
 
     // The rows after the one asked about are rendered ahead meanwhile; what the user changes
@@ -446,7 +451,7 @@ private slots:
         const ModalRequest& failure = script.requests().at(2);
         QCOMPARE(failure.text, "Write error.. (a.jpg)\n" + SystemErrorText(EISDIR));
         QCOMPARE(failure.code, int(MsgNote));
-        QCOMPARE(failure.title, QString());
+        QCOMPARE(failure.title, QString("Information"));
         QCOMPARE(script.requests().at(3).text,
                  report(0, target.path(), "2 checked picture(s) not saved: a.png, b.png"));
         QCOMPARE(QDir(target.path()).entryList(QDir::Files | QDir::Hidden), QStringList());

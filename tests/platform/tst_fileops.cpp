@@ -9,10 +9,13 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <future>
+#include <mutex>
+#include <vector>
 #include <sys/stat.h>
 
 using namespace platform;
@@ -32,7 +35,57 @@ void put(const QString& path, const QByteArray& content) {
     file.write(content);
 }
 
+// The flushes the program really asks of the system, caught at the call itself: this program
+// is linked with the program's calls to fsync and fdatasync bound to these, which note the file
+// flushed and what stood at the watched path meanwhile, then make the system's call.
+struct Flush {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = -1;
+    nlink_t links = 0;
+    bool atWatchedPath = false; // the flushed file already stood at the watched path
+};
+
+struct Flushes {
+    std::mutex lock;
+    bool noting = false;
+    QByteArray watchedPath;
+    std::vector<Flush> seen;
+};
+
+Flushes& flushes() {
+    static Flushes f;
+    return f;
+}
+
+void noteFlush(int fd) {
+    Flushes& f = flushes();
+    const std::lock_guard<std::mutex> guard(f.lock);
+    if (!f.noting) return;
+    struct stat open {}, watched {};
+    if (::fstat(fd, &open) != 0) return;
+    Flush flush;
+    flush.device = open.st_dev;
+    flush.inode = open.st_ino;
+    flush.size = open.st_size;
+    flush.links = open.st_nlink;
+    flush.atWatchedPath = ::stat(f.watchedPath.constData(), &watched) == 0 &&
+                          watched.st_dev == open.st_dev && watched.st_ino == open.st_ino;
+    f.seen.push_back(flush);
+}
+
 } // namespace
+
+extern "C" int __real_fsync(int fd);
+extern "C" int __real_fdatasync(int fd);
+extern "C" int __wrap_fsync(int fd) {
+    noteFlush(fd);
+    return __real_fsync(fd);
+}
+extern "C" int __wrap_fdatasync(int fd) {
+    noteFlush(fd);
+    return __real_fdatasync(fd);
+}
 
 class TestFileOps : public QObject {
     Q_OBJECT
@@ -268,7 +321,9 @@ private slots:
         QCOMPARE(heldCount(), 1);
         const QStringList during = names();
         QCOMPARE(during.size(), named ? 1 : 0);
-        if (named) QVERIFY(during.first().size() < 16);
+        // The program's own short name: any name up to the longest can be written beside it.
+        if (named) QVERIFY(during.first().startsWith(".lumivane-tmp-"));
+        if (named) QVERIFY(during.first().size() <= 22);
         cancelled = cancel;
         releaseHeld();
         const FileResult result = writing.get();
@@ -292,10 +347,34 @@ private slots:
         const QString file = path("photo.jpg");
         put(file, "old content");
         if (named) failNext(FileOp::Create, EOPNOTSUPP);
+        {
+            const std::lock_guard<std::mutex> guard(flushes().lock);
+            flushes().noting = true;
+            flushes().watchedPath = QFile::encodeName(file);
+            flushes().seen.clear();
+        }
         recordCalls();
         QVERIFY(WriteFileWhole(file, "new content"));
         QCOMPARE(takeRecordedCalls(), calls);
         QCOMPARE(contentOf(file), QByteArray("new content"));
+
+        // The system itself was asked to flush the file that now has the name, with every
+        // byte in it, before it had that name (and, unnamed, before it had any).
+        std::vector<Flush> seen;
+        {
+            const std::lock_guard<std::mutex> guard(flushes().lock);
+            flushes().noting = false;
+            seen = std::exchange(flushes().seen, {});
+        }
+        struct stat written {};
+        QCOMPARE(::stat(QFile::encodeName(file).constData(), &written), 0);
+        const auto flushed = std::find_if(seen.begin(), seen.end(), [&](const Flush& f) {
+            return f.device == written.st_dev && f.inode == written.st_ino;
+        });
+        QVERIFY2(flushed != seen.end(), "the new file was never flushed by the system");
+        QCOMPARE(qint64(flushed->size), qint64(strlen("new content")));
+        QVERIFY(!flushed->atWatchedPath);
+        QCOMPARE(int(flushed->links), named ? 1 : 0);
     }
 
     // Held at its rename, a write is past calling off: it lands when let go. Held before, at the
@@ -334,11 +413,13 @@ private slots:
     }
 
     // Our temporary files left by a process that ended mid-write are removed; one a write under
-    // way holds, and any other file, stay.
+    // way holds, and any other file, stay: a user's file whose name only looks like a short
+    // temporary one is the user's.
     void abandonedTemporariesAreRemoved() {
-        put(path(".lv-0badc0de"), "left by a crash");
-        put(path(".lv-notours1"), "another program's");
-        put(path(".lv-0badc0d"), "a name of another length");
+        put(path(".lumivane-tmp-0badc0de"), "left by a crash");
+        put(path(".lumivane-tmp-notours1"), "another program's");
+        put(path(".lumivane-tmp-0badc0d"), "a name of another length");
+        put(path(".lv-0123abcd"), "the user's own");
         put(path("photo.jpg"), "old content");
         failNext(FileOp::Create, EOPNOTSUPP); // the named road: its file shows while written
         holdNext(FileOp::Write, path("photo.jpg"));
@@ -346,14 +427,22 @@ private slots:
                                   [&] { return WriteFileWhole(path("photo.jpg"), "new content"); });
         const auto letGo = qScopeGuard([] { releaseHeld(); });
         QVERIFY(waitUntilHeld(10000));
-        QCOMPARE(names().size(), 5);
+        QCOMPARE(names().size(), 6);
+        const QStringList during = names();
+        const auto held = std::find_if(during.begin(), during.end(), [](const QString& n) {
+            return n.startsWith(".lumivane-tmp-") && n.size() == 22 && n != ".lumivane-tmp-0badc0de";
+        });
+        QVERIFY2(held != during.end(), qPrintable(during.join(", ")));
 
         QCOMPARE(RemoveAbandonedTemporaries(m_dir.path()), 1);
-        QCOMPARE(names().size(), 4);
-        QVERIFY(!names().contains(".lv-0badc0de"));
+        QCOMPARE(names().size(), 5);
+        QVERIFY(!names().contains(".lumivane-tmp-0badc0de"));
+        QVERIFY(names().contains(*held));
         releaseHeld();
         QVERIFY(writing.get());
-        QCOMPARE(names(), (QStringList{".lv-0badc0d", ".lv-notours1", "photo.jpg"}));
+        QCOMPARE(names(), (QStringList{".lumivane-tmp-0badc0d", ".lumivane-tmp-notours1",
+                                       ".lv-0123abcd", "photo.jpg"}));
+        QCOMPARE(contentOf(path(".lv-0123abcd")), QByteArray("the user's own"));
         QCOMPARE(contentOf(path("photo.jpg")), QByteArray("new content"));
         QCOMPARE(RemoveAbandonedTemporaries(m_dir.path()), 0);
     }

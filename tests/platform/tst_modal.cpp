@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QShortcut>
 #include <QTimer>
@@ -19,6 +21,38 @@ using namespace platform;
 
 class TestModal : public QObject {
     Q_OBJECT
+
+    // The lines a box on the screen lays its text in: those of its label at the label's width.
+    struct ShownBox {
+        QStringList lines;
+        QString text;
+        int labelWidth = -1;
+        int boxWidth = -1;
+    };
+    static ShownBox ShowBox(const QString& text, int code) {
+        ShownBox shown;
+        QTimer::singleShot(0, [&] {
+            QDialog* dialog = nullptr;
+            if (BreakingLabel* l = ShownBoxText(&dialog)) {
+                shown.text = l->text();
+                shown.labelWidth = l->contentsRect().width();
+                shown.boxWidth = dialog->width();
+                shown.lines = WrappedLines(l->text(), l->font(), shown.labelWidth);
+                dialog->accept();
+            }
+        });
+        MsgBox(text, code, "Warning!");
+        return shown;
+    }
+
+    // A screen some two hundred characters wide, in the font the boxes use.
+    static auto WideScreen() {
+        const QRect before = AvailableScreenArea();
+        const int width = QFontMetrics(QApplication::font()).averageCharWidth() * 200;
+        hooks().availableScreenArea = [width] { return QRect(0, 0, width, width * 5 / 8); };
+        return qScopeGuard([before] { hooks().availableScreenArea = [before] { return before; }; });
+    }
+
 private slots:
     void scriptAnswersInOrderAndRecords() {
         ModalScript script;
@@ -126,6 +160,63 @@ private slots:
         QVERIFY(label.right() < box.width());
         QVERIFY(box.width() <= QApplication::primaryScreen()->availableGeometry().width());
         QCOMPARE(held, "Write error. (" + name + ")");
+    }
+
+    // A question of one sentence takes one line: the box widens to it, and its question mark
+    // stays with the last word.
+    void aQuestionTakesOneLine_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("English") << "Do you want to save your changes ?";
+        QTest::newRow("French") << "Voulez-vous enregistrer vos modifications ?";
+    }
+    void aQuestionTakesOneLine() {
+        QFETCH(QString, text);
+        const auto screen = WideScreen();
+        const ShownBox shown = ShowBox(text, MsgCautionYesNoCancel);
+        QCOMPARE(shown.text, text);
+        QCOMPARE(shown.lines, QStringList{text});
+    }
+
+    // The "not read" box: each "name: reason" line of an ordinary length keeps its line, and
+    // the box stays within the screen.
+    void notReadLinesKeepTheirLines() {
+        const QString text = "3 picture file(s) not read:\n"
+                             "IMG_0042.jpg: damaged, or not a picture the program reads\n"
+                             "b.png: more than 250 megapixels, more than the program opens\n"
+                             "scan-page-12.tiff: cannot be read: Input/output error";
+        const auto screen = WideScreen();
+        const ShownBox shown = ShowBox(text, MsgCautionOk);
+        QCOMPARE(shown.lines, text.split(u'\n'));
+        QVERIFY(shown.boxWidth <= AvailableScreenArea().width());
+    }
+
+    // However narrow the line, a "?", "!", ":" or ";" set after a blank, as French sets them,
+    // never begins a line: it stays with its word. The lines still give the text as it was.
+    void aMarkStaysWithItsWord_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("?") << "Voulez-vous enregistrer vos modifications ?";
+        QTest::newRow("!") << "Le dossier de destination est le dossier source !";
+        QTest::newRow(":") << "Les fichiers ont été écrits dans le dossier : /tmp/photos";
+        QTest::newRow(";") << "Une image est illisible ; les autres sont enregistrées";
+    }
+    void aMarkStaysWithItsWord() {
+        QFETCH(QString, text);
+        const QFont font = QApplication::font();
+        const QFontMetrics fm(font);
+        // Down to the widest word with its mark: narrower, any word breaks between letters.
+        int narrowest = 0;
+        for (const QString& word : QString(text).replace(QRegularExpression(" ([?!:;])"), "_\\1")
+                                       .split(u' '))
+            narrowest = std::max(narrowest, fm.horizontalAdvance(word) + 1);
+        for (int width = fm.horizontalAdvance(text) + 1; width >= narrowest; --width) {
+            const QStringList lines = WrappedLines(text, font, width);
+            QCOMPARE(lines.join(QString()), text);
+            for (const QString& line : lines) {
+                const QString start = line.trimmed().left(1);
+                QVERIFY2(start.isEmpty() || !QString("?!:;").contains(start),
+                         qPrintable(QString("%1 px: %2").arg(width).arg(lines.join(" | "))));
+            }
+        }
     }
 
     void unexpectedRequestIsRecordedAndCancelled() {
