@@ -25,14 +25,14 @@
 #include "support/TestMain.h"
 
 #include <QCheckBox>
-#include <QDialogButtonBox>
-#include <QLabel>
-#include <QPointer>
 #include <QCryptographicHash>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -586,7 +586,7 @@ private slots:
         const int quits = m_quits;
         RealBoxes boxes;
         boxes.answer(QDialogButtonBox::Ok, [] { releaseHeld(); }); // the quit waits for a.jpg
-        boxes.answer(QDialogButtonBox::Ok);  // the report: b.jpg not saved
+        boxes.answer(QDialogButtonBox::Ok);                        // the report: b.jpg not saved
         boxes.answer(QDialogButtonBox::Yes); // save the changes before quitting?
         holdNext(FileOp::Commit, source.filePath("a.jpg"));
         App::instance()._MenuSave_Action();
@@ -601,10 +601,9 @@ private slots:
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
 
-        QCOMPARE(boxes.texts(),
-                 QStringList({"a.jpg" + ZuvadResize::StrQuitAfterWrite,
-                              "1 checked picture(s) not saved: b.jpg",
-                              ZuvadBasic::LastWarningBeforeLiving}));
+        QCOMPARE(boxes.texts(), QStringList({"a.jpg" + ZuvadResize::StrQuitAfterWrite,
+                                             "1 checked picture(s) not saved: b.jpg",
+                                             ZuvadBasic::LastWarningBeforeLiving}));
         QVERIFY(boxes.unanswered().isEmpty());
         // Turned once: upright; turned twice it would lie on its side again.
         const QSize written = QImage(source.filePath("a.jpg")).size();
@@ -649,9 +648,9 @@ private slots:
         for (int row = 0; row < mw.NbrImages; ++row)
             listed << Dizere::Pictures[mw.GetCellTag(row, 0)].ImageData.NewName;
         QCOMPARE(listed, QStringList{"a.jpg"});
-        QCOMPARE(QDir(source.path()).entryList(QDir::AllEntries | QDir::Hidden |
-                                               QDir::NoDotAndDotDot),
-                 QStringList{"a.jpg"});
+        QCOMPARE(
+            QDir(source.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{"a.jpg"});
         const QSize written = QImage(source.filePath("a.jpg")).size();
         QVERIFY(written.height() > written.width());
         QCOMPARE(record("a.jpg").Rotation, 0);
