@@ -111,31 +111,30 @@ int main(int argc, char** argv) {
         rec.BlurrHits = 0;
     }
 
-    // 2. Stop during a held rename, then Quit and Yes.
+    // 2. Stop during a held rename, then Quit: the run waits for the rename, then ends with a
+    // true report, and the quit follows with nothing left to ask.
     {
         rec.Rotation = 90;
         const QSize was = QImage(photo).size();
         platform::ModalScript script;
-        script.expectMessage(platform::AnswerOk);  // the stopped save's report
-        script.expectMessage(platform::AnswerYes); // save the changes?
-        script.expectMessage(platform::AnswerOk);  // written after all
+        script.expectMessage(platform::AnswerOk); // the quit waits for the write
         platform::holdNext(platform::FileOp::Commit, photo);
         App::instance()._MenuSave_Action();
         Until([] { return platform::heldCount() == 1; }, 60000);
         QElapsedTimer stop;
         stop.start();
         palette.PBChanged->click();
-        Until([&] { return !mw.EnregistreImages->IsRunning(); }, 30000);
-        std::printf("Stop during a held rename: the run ended %lld ms after the click; the report: "
-                    "%s\n",
-                    stop.elapsed(), qPrintable(script.requests().value(0).text));
+        const bool stopping = !palette.PBChanged->isEnabled();
         QTimer::singleShot(holdSeconds * 1000, [] { platform::releaseHeld(); });
-        mw.IfSerieChanged();
         App::instance().DoClose();
+        Until([&] { return !mw.EnregistreImages->IsRunning(); }, 60000);
+        std::printf("Stop during a held rename: the run ended %lld ms after the click, once the "
+                    "rename came back; boxes: %lld\n",
+                    stop.elapsed(), qlonglong(script.requests().size()));
         const QSize now = QImage(photo).size();
-        std::printf("after Quit and Yes: %dx%d (was %dx%d); the last box: %s\n", now.width(),
-                    now.height(), was.width(), was.height(),
-                    qPrintable(script.requests().value(2).text));
+        std::printf("after Quit: %dx%d (was %dx%d)\n", now.width(), now.height(), was.width(),
+                    was.height());
+        Say("the button showed at once that the run stops", stopping);
         Say("the picture is turned once", now == was.transposed());
         Say("nothing pending", !rec.IfPictureChanged());
     }

@@ -1,5 +1,6 @@
 #include "app/App.h"
 
+#include "app/Boxes.h"
 #include "app/BundlePictures.h"
 #include "app/EditNum.h"
 #include "app/PreferencesWriter.h"
@@ -176,9 +177,22 @@ bool App::DoClose() {
     if (run && run->IsRunning()) {
         if (!m_quitAfterRun) {
             m_quitAfterRun = true;
+            m_toldQuitWaits = false;
+            // A rename under way on a slow or hung share cannot be undone: the quit says that
+            // it waits for it, once, as an answer to the user's own quit.
+            const QMetaObject::Connection waiting =
+                connect(run, &Traitement::WaitingForWrite, this, [this, run](const QString& name) {
+                    QTimer::singleShot(0, this, [this, run, name] {
+                        if (!m_quitAfterRun || !run->IsRunning() ||
+                            std::exchange(m_toldQuitWaits, true))
+                            return;
+                        ZuvadBasic::NoteBox(name + ZuvadResize::StrQuitAfterWrite);
+                    });
+                });
             connect(
                 run, &Traitement::Ended, this,
-                [this] {
+                [this, waiting] {
+                    disconnect(waiting);
                     m_quitAfterRun = false;
                     QTimer::singleShot(0, this, [this] { DoClose(); });
                 },

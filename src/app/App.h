@@ -122,4 +122,6 @@ private:
     bool m_quitting = false;
     // Quit was chosen during a save run: the run stops, and its end brings the quit again.
     bool m_quitAfterRun = false;
+    // The quit waits for a write whose rename is under way, and the user has been told.
+    bool m_toldQuitWaits = false;
 };

@@ -84,8 +84,9 @@ inline QString StrPictureUnreadable;
 // Why a picture of a save run was not saved, after its name in the end report.
 inline QString StrReasonUnreadable;
 inline QString StrReasonListedFile;
-inline QString StrReasonStillWriting;
-inline QString StrWrittenAfterAll;
+inline QString StrReasonTooLargeForJpeg;
+// After a picture's name: a quit waits for its write, whose rename is under way.
+inline QString StrQuitAfterWrite;
 inline QString StrStopping;
 inline QString StrNotDeleted;
 inline QString StrChangeCreationDate;

@@ -31,8 +31,8 @@ using Compressor = std::unique_ptr<void, CompressorCloser>;
 constexpr int Rgb32PixelFormat =
     QSysInfo::ByteOrder == QSysInfo::LittleEndian ? TJPF_BGRX : TJPF_XRGB;
 
-JpegWriteResult Failure(const QString& why) {
-    return {false, why};
+JpegWriteResult Failure(const QString& why, int systemError = 0) {
+    return {false, why, systemError};
 }
 
 } // namespace
@@ -41,6 +41,10 @@ JpegEncodeResult EncodeJpeg(const QImage& picture, int quality) {
     if (picture.isNull()) return {{}, QStringLiteral("No picture to write")};
     if (quality < 1 || quality > 100)
         return {{}, QStringLiteral("JPEG quality %1 is outside 1 to 100").arg(quality)};
+    // Told apart from the encoder's other refusals: the picture, not the disk, is at fault.
+    if (picture.width() > JpegMaxSide || picture.height() > JpegMaxSide)
+        return {{}, QStringLiteral("A JPEG picture has at most %1 pixels a side").arg(JpegMaxSide),
+                true};
 
     // ARGB32 shares RGB32's byte layout; the encoder skips the fourth byte either way.
     const QImage source = picture.format() == QImage::Format_ARGB32 ? picture : ToRgb32(picture);
@@ -76,7 +80,7 @@ JpegEncodeResult EncodeJpeg(const QImage& picture, int quality) {
 JpegWriteResult WholeWriter::operator()(const QByteArray& bytes, const QString& path,
                                         const platform::WriteOptions& options) const {
     const platform::FileResult written = platform::WriteFileWhole(path, bytes, options);
-    if (!written) return Failure(written.reason);
+    if (!written) return Failure(written.reason, written.error);
     return {true, {}};
 }
 

@@ -14,18 +14,24 @@ namespace imaging {
 
 struct JpegWriteResult {
     bool written = false;
-    QString error; // why not, when not written
+    QString error;       // why not, when not written
+    int systemError = 0; // the system's error code (errno) when the file failed, else 0
 
     explicit operator bool() const { return written; }
 };
 
+// The longest side the JPEG encoder takes (libjpeg's JPEG_MAX_DIMENSION).
+inline constexpr int JpegMaxSide = 65500;
+
 struct JpegEncodeResult {
-    QByteArray bytes; // the JPEG file's content; empty when not encoded
-    QString error;    // why not, when not encoded
+    QByteArray bytes;      // the JPEG file's content; empty when not encoded
+    QString error;         // why not, when not encoded
+    bool tooLarge = false; // not encoded as a side is longer than JpegMaxSide
 };
 
 // Encodes picture (any format; alpha is dropped) at quality 1 to 100 into memory, from the
-// picture's own buffer when it is 32-bit. No picture or a quality out of range give an error.
+// picture's own buffer when it is 32-bit. No picture, a quality out of range or a side longer
+// than JpegMaxSide give an error.
 JpegEncodeResult EncodeJpeg(const QImage& picture, int quality);
 
 // Writes bytes to path whole or not at all, replacing an existing file only once the new one is

@@ -207,6 +207,7 @@ SaveRowResult RenderAndEncode(const SaveRowInput& in) {
         result.size = picture.size();
         result.jpeg = std::move(encoded.bytes);
         result.error = encoded.error;
+        result.tooLarge = encoded.tooLarge;
     } catch (...) {
         result = SaveRowResult();
         result.error = QStringLiteral("Not enough memory");

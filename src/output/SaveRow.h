@@ -60,6 +60,7 @@ struct SaveRowResult {
     QByteArray jpeg; // empty when the picture did not render or encode
     QSize size;      // of the encoded picture
     QString error;   // why it did not encode, when it rendered
+    bool tooLarge = false; // not encoded as a side is longer than JPEG takes
     // Why it did not render when its file could not be read (gone, cut short or changed while
     // read): the system's reason. Apart from error, which tells a failed encoding.
     QString readError;

@@ -41,6 +41,7 @@
 
 // Standard
 #include <algorithm>
+#include <cerrno>
 #include <stdexcept>
 #include <utility>
 
@@ -207,9 +208,7 @@ bool Traitement::Idle() const {
 }
 
 bool Traitement::WritingBack(int index) const {
-    if (m_writing && m_writingBack.contains(index)) return true;
-    return std::any_of(m_late.cbegin(), m_late.cend(),
-                       [&](const LateWrite& late) { return late.indexes.contains(index); });
+    return m_writing && m_writingBack.contains(index);
 }
 
 bool Traitement::Run(const SaveRunOrder& order) {
@@ -249,7 +248,7 @@ bool Traitement::Run(const SaveRunOrder& order) {
         throw;
     }
     m_position = -1;
-    FirstRowAfterLateWrites();
+    FirstRowAfterCleanUp();
     return true;
 }
 
@@ -267,28 +266,32 @@ void Traitement::RequestStop() {
     if (!std::exchange(m_stop, true)) ShowStopping();
     // The render in progress and those ahead stop at their next step.
     m_dropAll->store(true);
-    if (std::exchange(m_waitingForLateWrites, false)) ScheduleNextRow();
-    if (m_writing && !m_stopDeadline.isActive()) m_stopDeadline.start();
+    if (std::exchange(m_waitingForCleanUp, false)) ScheduleNextRow();
+    if (!m_writing) return;
+    if (m_gate->RenameIssued())
+        emit WaitingForWrite(m_target.Name());
+    else if (!m_stopDeadline.isActive())
+        m_stopDeadline.start();
 }
 
 void Traitement::ShowStopping() {
     ShowStoppingButton();
 }
 
-void Traitement::FirstRowAfterLateWrites() {
+void Traitement::FirstRowAfterCleanUp() {
     // Our temporary files that a process ended mid-write left in the folder go first, on the
-    // writer's thread, as the folder may be slow. A write an earlier run gave up comes back
-    // before, on that same thread, so the first row sees the record it updated.
+    // writer's thread, as the folder may be slow. A write an earlier run called off comes back
+    // before, on that same thread.
     const QString folder = m_order.folder.isNull() ? QString() : m_order.folder.NativePath();
     auto* cleared = new QFutureWatcher<void>(this);
     // Only this run's own wait: an earlier run's came back before that run's writes.
     const int run = ++m_runs;
     connect(cleared, &QFutureWatcher<void>::finished, this, [this, cleared, run] {
         cleared->deleteLater();
-        if (run == m_runs && std::exchange(m_waitingForLateWrites, false))
+        if (run == m_runs && std::exchange(m_waitingForCleanUp, false))
             Guarded([this] { ScheduleNextRow(); });
     });
-    m_waitingForLateWrites = true;
+    m_waitingForCleanUp = true;
     cleared->setFuture(QtConcurrent::run(&m_writer, [folder] {
         if (!folder.isEmpty()) platform::RemoveAbandonedTemporaries(folder);
     }));
@@ -540,7 +543,11 @@ void Traitement::AskAndWrite() {
         }
     }
     if (m_result.jpeg.isEmpty()) {
-        WriteFailed(m_result.error);
+        // The encoder refused this picture: the next ones may well be taken.
+        NotWritten(m_result.tooLarge ? ZuvadResize::StrReasonTooLargeForJpeg : m_result.error);
+        m_result = output::SaveRowResult();
+        Counters();
+        ScheduleNextRow();
         return;
     }
     platform::WriteOptions options;
@@ -569,7 +576,7 @@ void Traitement::AskAndWrite() {
 
 // The source's creation date is not copied: Linux cannot set a file's birth time.
 void Traitement::Written() {
-    // A write given up at the stop's deadline is no longer the run's.
+    // A write called off at the stop's deadline is no longer the run's.
     if (!m_writing) return;
     m_writing = false;
     m_writingBack.clear();
@@ -577,7 +584,15 @@ void Traitement::Written() {
     const imaging::JpegWriteResult result = m_write.result();
     const QSize written = m_result.size;
     if (!result) {
-        WriteFailed(result.error);
+        if (TargetFault(result.systemError)) {
+            WriteFailed(result.error);
+            return;
+        }
+        // Nothing was replaced: the record keeps its pending transforms.
+        m_result = output::SaveRowResult();
+        NotWritten(result.error);
+        Counters();
+        ScheduleNextRow();
         return;
     }
     if (m_order.intoSourceFolder) {
@@ -599,65 +614,43 @@ void Traitement::StopDeadline() {
         Written();
         return;
     }
-    m_writing = false;
-    if (m_gate->CallOff()) {
-        // Called off before its rename: the file stays as it was.
-        NotWritten();
-    } else {
-        // Its rename is under way and cannot be undone: the run ends without it, and whatever it
-        // brings is taken when it comes back.
-        LateWrite late;
-        late.id = ++m_lateIds;
-        late.indexes = m_writingBack;
-        late.index = m_index;
-        late.source = m_plan[m_position].path;
-        late.target = m_target.NativePath();
-        late.shownName = m_target.Name();
-        late.size = m_result.size;
-        late.intoSourceFolder = m_order.intoSourceFolder;
-        m_late.append(late);
-        auto* watcher = new QFutureWatcher<imaging::JpegWriteResult>(this);
-        connect(watcher, &QFutureWatcher<imaging::JpegWriteResult>::finished, this,
-                [this, watcher, late] {
-                    watcher->deleteLater();
-                    const imaging::JpegWriteResult result = watcher->result();
-                    try {
-                        LateWritten(late, result);
-                    } catch (...) {
-                    }
-                });
-        watcher->setFuture(m_write.future());
-        NotWritten(ZuvadResize::StrReasonStillWriting);
+    if (!m_gate->CallOff()) {
+        // Its rename is under way and cannot be undone: the run ends when it comes back (Written),
+        // so that its report, and the record, tell what is on the disk.
+        emit WaitingForWrite(m_target.Name());
+        return;
     }
+    // Called off before its rename: the file stays as it was.
+    m_writing = false;
+    NotWritten();
     m_writingBack.clear();
     Counters();
     StopHere(m_position + 1);
 }
 
-void Traitement::LateWritten(const LateWrite& late, const imaging::JpegWriteResult& result) {
-    m_late.erase(std::remove_if(m_late.begin(), m_late.end(),
-                                [&](const LateWrite& w) { return w.id == late.id; }),
-                 m_late.end());
-    // A rename that failed replaced nothing: the record keeps its transforms, as the report said.
-    if (!result) return;
-    if (late.intoSourceFolder && late.index >= 0 && late.index < Dizere::Pictures.size() &&
-        Dizere::Pictures[late.index].SrcImageFolder == late.source) {
-        if (TakeWrittenPicture(late.index, late.source, late.target, late.size)) {
-            m_newFiles.append({late.target, late.size});
-            if (!m_running) AddNewFiles();
-        }
-        if (!m_running) ShowCurrentAgain();
-        MW::instance().IfSerieChanged();
+bool Traitement::TargetFault(int systemError) {
+    switch (systemError) {
+    case ENOSPC:
+    case EDQUOT:
+    case ENOENT:
+    case ENOTDIR:
+    case ESTALE:
+    case EIO:
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return true;
+    default:
+        return false;
     }
-    ZuvadBasic::NoteBox(late.shownName + ZuvadResize::StrWrittenAfterAll);
 }
 
 void Traitement::WriteFailed(const QString& why) {
     m_result = output::SaveRowResult();
-    // The record keeps its pending transforms: they are in no file yet. The next pictures
-    // would most likely fail alike, so the run ends here with its report.
+    // The record keeps its pending transforms: they are in no file yet. The target itself
+    // failed, so the next pictures would fail alike: the run ends here with its report.
     NotWritten(); // the box just said why
-    ZuvadBasic::NoteBox(ZuvadBasic::WriteFileError + ". (" + m_target.Name() + ")\n" + why);
+    ZuvadBasic::NoteBox(ZuvadBasic::WriteFileError + " (" + m_target.Name() + ")\n" + why);
     Counters();
     EndSteps(m_position + 1);
 }
@@ -777,7 +770,7 @@ void Traitement::Finished() {
     m_result = output::SaveRowResult();
     m_writing = false;
     m_writingBack.clear();
-    m_waitingForLateWrites = false;
+    m_waitingForCleanUp = false;
     m_stopDeadline.stop();
     // Work rendered ahead and never written is dropped, and what was not begun never runs.
     DropAhead();

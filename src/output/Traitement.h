@@ -57,8 +57,8 @@ public:
     // The Stop button shows at once that the run stops; the render in progress is given up
     // between its steps. A write in progress gets a second: then, unless its rename was already
     // issued, it is called off with nothing of it left on the disk. A rename under way is never
-    // undone: the run ends without waiting for it, and when it lands after all the record
-    // follows the file and the user is told.
+    // undone: the run waits for it (WaitingForWrite) and ends when it comes back, its picture
+    // saved, so nothing of the run happens after its report.
     void RequestStop();
     bool StopRequested() const { return m_stop; }
     // The last run reached its end with every picture it took written.
@@ -80,15 +80,16 @@ public:
     void SetMemoryBudget(qint64 bytes);
     // For tests: true when no render and no write is in progress.
     bool Idle() const;
-    // A picture whose record a write in progress, or one given up that may still land, will
-    // describe: its transforms must not change meanwhile, or the file would not hold what the
-    // canvas shows.
+    // A picture whose record the write in progress will describe: its transforms must not change
+    // meanwhile, or the file would not hold what the canvas shows.
     bool WritingBack(int index) const;
 
 signals:
     // The number of files written so far.
     void Progress(int written);
     void Ended();
+    // The run is stopped but waits for the write of the file named, whose rename is under way.
+    void WaitingForWrite(const QString& fileName);
 
 private:
     // One picture the run took at its start.
@@ -119,11 +120,11 @@ private:
     void Written();
     void WriteFailed(const QString& why);
     // The deadline after Stop: a write still going on is called off, or, its rename issued,
-    // left to land on its own.
+    // waited for.
     void StopDeadline();
-    // A write given up at the deadline that came back.
-    struct LateWrite;
-    void LateWritten(const LateWrite& late, const imaging::JpegWriteResult& result);
+    // A target fault (full disk, folder gone, no rights) ends the run; a fault of the picture
+    // alone (too large for JPEG, an encoder's refusal, a name too long) is that picture's.
+    static bool TargetFault(int systemError);
     // Back in the source folder, the records follow what was written: the record of index
     // (whose file was source) and the listed picture at target, if any.
     // True when target is a new file that joins the list.
@@ -133,8 +134,8 @@ private:
     void StopHere(int firstUnreached);
     // The Stop button says at once that the run is stopping.
     void ShowStopping();
-    // The first row, once the writes an earlier run gave up have come back.
-    void FirstRowAfterLateWrites();
+    // The first row, once our temporary files a killed process left are gone.
+    void FirstRowAfterCleanUp();
     // The picture in progress is not written; reason, when given, follows its name in the report.
     void NotWritten(const QString& reason = {});
     void Counters();
@@ -182,21 +183,9 @@ private:
     std::shared_ptr<platform::WriteGate> m_gate;
     // Pictures whose records the write in progress will describe (see WritingBack).
     QList<int> m_writingBack;
-    // Writes given up at a stop's deadline with their rename already issued.
-    struct LateWrite {
-        int id = 0;
-        QList<int> indexes; // as m_writingBack
-        int index = -1;     // the picture written
-        QString source;     // its file then
-        QString target;
-        QString shownName;
-        QSize size;
-        bool intoSourceFolder = false;
-    };
-    QList<LateWrite> m_late;
-    int m_lateIds = 0;
-    // The run waits, before its first row, for the writes an earlier run gave up.
-    bool m_waitingForLateWrites = false;
+    // The run waits, before its first row, for the clean-up of the folder (behind any write an
+    // earlier run called off, on the same thread).
+    bool m_waitingForCleanUp = false;
     int m_runs = 0;
     // Set when the run stops or ends: renders not begun are skipped.
     std::shared_ptr<std::atomic<bool>> m_dropAll;

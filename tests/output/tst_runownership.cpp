@@ -26,9 +26,13 @@
 
 #include <QCheckBox>
 #include <QCryptographicHash>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -122,12 +126,91 @@ QStringList names(int count) {
     return list;
 }
 
+// Answers the real boxes as the user does, from a timer in whatever event loop shows them: the
+// button pressed with the mouse, then what the user does next. A box not expected is left open
+// and named, so the test fails on it.
+class RealBoxes : public QObject {
+public:
+    RealBoxes() {
+        m_timer.setInterval(10);
+        connect(&m_timer, &QTimer::timeout, this, &RealBoxes::look);
+        m_timer.start();
+    }
+    ~RealBoxes() override {
+        m_timer.stop();
+        // A box left open must not hold the rest of the tests.
+        if (QWidget* modal = QApplication::activeModalWidget())
+            if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+    }
+    void answer(QDialogButtonBox::StandardButton button, std::function<void()> then = {}) {
+        m_answers.append({button, std::move(then)});
+    }
+    const QStringList& texts() const { return m_texts; }
+    const QStringList& unanswered() const { return m_unanswered; }
+
+private:
+    void look() {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || dialog == m_last || !dialog->isVisible()) return;
+        m_last = dialog;
+        QStringList parts;
+        for (const QLabel* label : dialog->findChildren<QLabel*>())
+            if (!label->text().isEmpty()) parts << label->text();
+        const QString text = parts.join('\n');
+        m_texts << text;
+        auto* buttons = dialog->findChild<QDialogButtonBox*>();
+        if (m_answers.isEmpty() || !buttons) {
+            m_unanswered << text;
+            return;
+        }
+        const auto [which, then] = m_answers.takeFirst();
+        QPushButton* button = buttons->button(which);
+        if (!button) {
+            m_unanswered << text;
+            return;
+        }
+        QTest::mouseClick(button, Qt::LeftButton);
+        if (then) then();
+    }
+
+    QTimer m_timer;
+    QPointer<QDialog> m_last;
+    QList<std::pair<QDialogButtonBox::StandardButton, std::function<void()>>> m_answers;
+    QStringList m_texts;
+    QStringList m_unanswered;
+};
+
 } // namespace
 
 class TestRunOwnership : public QObject {
     Q_OBJECT
     int m_beeps = 0;
     int m_quits = 0;
+    // A real box that nobody answers (a test failed with its script gone, or a box the test
+    // did not foresee) would hold the program until ctest's timeout: after a few seconds it is
+    // closed, and the test fails naming it.
+    QTimer m_watchdog;
+    QPointer<QWidget> m_box;
+    QElapsedTimer m_boxShown;
+    QString m_unansweredBox;
+
+    void watchBoxes() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal != m_box) {
+            m_box = modal;
+            m_boxShown.start();
+            return;
+        }
+        if (!modal || m_boxShown.elapsed() < 5000) return;
+        QStringList texts;
+        for (const QLabel* label : modal->findChildren<QLabel*>())
+            if (!label->text().isEmpty()) texts << label->text();
+        m_unansweredBox = texts.join(' ');
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+    }
 
 private slots:
     void initTestCase() {
@@ -135,12 +218,21 @@ private slots:
         hooks().beep = [this] { ++m_beeps; };
         hooks().quit = [this] { ++m_quits; };
         hooks().openUrl = [](const QUrl&) { return true; };
+        m_watchdog.setInterval(100);
+        connect(&m_watchdog, &QTimer::timeout, this, [this] { watchBoxes(); });
+        m_watchdog.start();
         QVERIFY(testsupport::StartProgram());
     }
 
     void cleanup() {
-        releaseHeld();
-        QVERIFY(waitForRunEnd());
+        {
+            // What a failed test left running ends without boxes that nobody would answer.
+            ModalScript quiet;
+            releaseHeld();
+            QVERIFY(waitForRunEnd());
+        }
+        QVERIFY2(m_unansweredBox.isEmpty(),
+                 qPrintable("a box nobody answered: " + std::exchange(m_unansweredBox, {})));
         for (int i = 0; i < Dizere::Pictures.size(); ++i)
             MW::instance().InitChanges(i);
         MW::instance().SerieChanged = false;
@@ -405,7 +497,7 @@ private slots:
         // The held write comes back later, while the quit's own save waits behind it.
         QTimer::singleShot(1500, [] { releaseHeld(); });
         QVERIFY(App::instance().DoClose());
-        QTRY_COMPARE_WITH_TIMEOUT(m_quits, quits + 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_quits, quits + 1, 10000);
         QVERIFY(script.done());
         QCOMPARE(script.requests().at(0).text,
                  QString("3 checked picture(s) not saved: a.jpg, b.jpg, c.jpg"));
@@ -476,30 +568,26 @@ private slots:
         QVERIFY(!mw.EnregistreImages->WritingBack(index));
     }
 
-    // Stop while the picture's rename is under way: the button says at once that the run stops,
-    // the run ends within its second and names the picture as still being written; the rename
-    // lands later, the record follows the file and the user is told. A quit then, asked or not,
-    // leaves the picture turned once.
-    void stopDuringAHeldRename_data() {
-        QTest::addColumn<bool>("landsDuringTheQuit");
-        QTest::newRow("lands before the quit") << false;
-        QTest::newRow("lands during the quit's save") << true;
-    }
-    void stopDuringAHeldRename() {
-        QFETCH(bool, landsDuringTheQuit);
+    // Stop while a picture's rename is under way, then Quit, through the real boxes in their own
+    // event loops: the button says at once that the run stops; the quit says it waits for the
+    // write; the run ends once the rename is back, with a true report; the quit's question saves
+    // the rest and the program ends. Turned once, and no box after the report.
+    void stopThenQuitDuringAHeldRename() {
         QTemporaryDir source;
         QVERIFY(detailed(QSize(60, 40)).save(source.filePath("a.jpg"), "JPEG", 100));
+        QVERIFY(detailed(QSize(30, 20)).save(source.filePath("b.jpg"), "JPEG", 100));
+        const QByteArray bBefore = digest(source.filePath("b.jpg"));
         QVERIFY(loadFolder(source.path()));
         MW& mw = MW::instance();
         Tools::instance().show();
-        const int index = indexOf("a.jpg");
         record("a.jpg").Rotation = 90;
+        record("b.jpg").Invert = true;
 
         const int quits = m_quits;
-        ModalScript script;
-        script.expectMessage(AnswerOk);                          // the stopped save's report
-        if (landsDuringTheQuit) script.expectMessage(AnswerYes); // save the changes?
-        script.expectMessage(AnswerOk);                          // written after all
+        RealBoxes boxes;
+        boxes.answer(QDialogButtonBox::Ok, [] { releaseHeld(); }); // the quit waits for a.jpg
+        boxes.answer(QDialogButtonBox::Ok);                        // the report: b.jpg not saved
+        boxes.answer(QDialogButtonBox::Yes); // save the changes before quitting?
         holdNext(FileOp::Commit, source.filePath("a.jpg"));
         App::instance()._MenuSave_Action();
         QTRY_COMPARE(heldCount(), 1);
@@ -507,34 +595,112 @@ private slots:
         QTest::mouseClick(stop, Qt::LeftButton);
         QVERIFY(!stop->isEnabled());
         QCOMPARE(stop->text(), ZuvadResize::StrStopping);
-        QVERIFY(waitForRunEnd());
-        QCOMPARE(script.requests().at(0).text,
-                 QString("1 checked picture(s) not saved: a.jpg (still being written)"));
-        QVERIFY(stop->text() != ZuvadResize::StrStopping);
-        // Its rename may still land: the record stays, and cannot change meanwhile.
-        QCOMPARE(record("a.jpg").Rotation, 90);
-        QVERIFY(mw.EnregistreImages->WritingBack(index));
+        QVERIFY(App::instance().DoClose()); // waits for the run's end
+        QTRY_COMPARE_WITH_TIMEOUT(m_quits, quits + 1, 10000);
+        QTRY_VERIFY(mw.EnregistreImages->Idle());
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
 
-        if (landsDuringTheQuit) {
-            QVERIFY(mw.IfSerieChanged());
-            QTimer::singleShot(200, [] { releaseHeld(); });
-        } else {
-            releaseHeld();
-            QTRY_VERIFY(!record("a.jpg").IfPictureChanged());
-            QVERIFY(!mw.IfSerieChanged());
-        }
-        QVERIFY(!App::instance().DoClose()); // not cancelled: the program quits
-        QTRY_COMPARE_WITH_TIMEOUT(m_quits, quits + 1, 20000);
-        QVERIFY(script.done());
-        QCOMPARE(script.requests().last().text, QString("a.jpg: written after all."));
-        QCOMPARE(script.requests().last().code, int(platform::MsgNote));
-        QCOMPARE(script.requests().last().title, ZuvadBasic::Information);
+        QCOMPARE(boxes.texts(), QStringList({"a.jpg" + ZuvadResize::StrQuitAfterWrite,
+                                             "1 checked picture(s) not saved: b.jpg",
+                                             ZuvadBasic::LastWarningBeforeLiving}));
+        QVERIFY(boxes.unanswered().isEmpty());
         // Turned once: upright; turned twice it would lie on its side again.
         const QSize written = QImage(source.filePath("a.jpg")).size();
         QVERIFY2(written.height() > written.width(),
                  qPrintable(QString("%1x%2").arg(written.width()).arg(written.height())));
+        QVERIFY(digest(source.filePath("b.jpg")) != bBefore);
         QVERIFY(!record("a.jpg").IfPictureChanged());
-        QVERIFY(!mw.EnregistreImages->WritingBack(index));
+        QVERIFY(!record("b.jpg").IfPictureChanged());
+    }
+
+    // Delete and Rename right after a Stop whose rename is under way are refused as during the
+    // run, which goes on until the rename is back: then the record takes the written file, and
+    // the folder holds what the list shows.
+    void deleteAndRenameWhileAStoppedRunWaits() {
+        QTemporaryDir source;
+        QVERIFY(detailed(QSize(60, 40)).save(source.filePath("a.jpg"), "JPEG", 100));
+        QVERIFY(loadFolder(source.path()));
+        MW& mw = MW::instance();
+        Tools::instance().show();
+        mw.ShowPicture(indexOf("a.jpg"));
+        record("a.jpg").Rotation = 90;
+        Traitement* run = mw.EnregistreImages;
+
+        ModalScript script; // nothing asked: refused before any question
+        holdNext(FileOp::Commit, source.filePath("a.jpg"));
+        App::instance()._MenuSave_Action();
+        QTRY_COMPARE(heldCount(), 1);
+        QSignalSpy ended(run, &Traitement::Ended);
+        QTest::mouseClick(Tools::instance().PBChanged, Qt::LeftButton);
+        // Past the second a write gets after Stop, the run still waits for its rename.
+        QVERIFY(!ended.wait(1500));
+        QVERIFY(run->IsRunning());
+        const int beeps = m_beeps;
+        App::instance()._MenuDelete_Action();
+        App::instance()._MenuRename_Action();
+        QCOMPARE(m_beeps, beeps + 2);
+        releaseHeld();
+        QVERIFY(waitForRunEnd());
+        QVERIFY(script.done());
+
+        QStringList listed;
+        for (int row = 0; row < mw.NbrImages; ++row)
+            listed << Dizere::Pictures[mw.GetCellTag(row, 0)].ImageData.NewName;
+        QCOMPARE(listed, QStringList{"a.jpg"});
+        QCOMPARE(
+            QDir(source.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{"a.jpg"});
+        const QSize written = QImage(source.filePath("a.jpg")).size();
+        QVERIFY(written.height() > written.width());
+        QCOMPARE(record("a.jpg").Rotation, 0);
+        QCOMPARE(record("a.jpg").Width, written.width());
+    }
+
+    // Quit, then No to the question, while a stopped run waits for a rename: the run ends first
+    // (the picture saved, as its report says), and after the No nothing is written any more.
+    void quitAndNoWhileAStoppedRunWaits() {
+        QTemporaryDir source;
+        QVERIFY(detailed(QSize(60, 40)).save(source.filePath("a.jpg"), "JPEG", 100));
+        QVERIFY(detailed(QSize(30, 20)).save(source.filePath("b.jpg"), "JPEG", 100));
+        QVERIFY(loadFolder(source.path()));
+        MW& mw = MW::instance();
+        Tools::instance().show();
+        record("a.jpg").Rotation = 90;
+        record("b.jpg").Invert = true;
+
+        const int quits = m_quits;
+        QMap<QString, QByteArray> atTheAnswer;
+        const auto snapshot = [&] {
+            for (const QString& name : QDir(source.path()).entryList(QDir::Files | QDir::Hidden))
+                atTheAnswer[name] = digest(source.filePath(name));
+        };
+        RealBoxes boxes;
+        boxes.answer(QDialogButtonBox::Ok, [] { releaseHeld(); }); // the quit waits for a.jpg
+        boxes.answer(QDialogButtonBox::Ok);                        // the report
+        boxes.answer(QDialogButtonBox::No, [&] {
+            snapshot();
+            releaseHeld(); // were the rename still held, it would land now
+        });
+        holdNext(FileOp::Commit, source.filePath("a.jpg"));
+        App::instance()._MenuSave_Action();
+        QTRY_COMPARE(heldCount(), 1);
+        QTest::mouseClick(Tools::instance().PBChanged, Qt::LeftButton);
+        QVERIFY(App::instance().DoClose());
+        QTRY_COMPARE_WITH_TIMEOUT(m_quits, quits + 1, 10000);
+        releaseHeld();
+        QTRY_VERIFY(mw.EnregistreImages->Idle());
+        QCoreApplication::processEvents();
+
+        QCOMPARE(boxes.texts().size(), 3);
+        QCOMPARE(boxes.texts().at(2), ZuvadBasic::LastWarningBeforeLiving);
+        QMap<QString, QByteArray> now;
+        for (const QString& name : QDir(source.path()).entryList(QDir::Files | QDir::Hidden))
+            now[name] = digest(source.filePath(name));
+        QCOMPARE(now, atTheAnswer);
+        const QSize written = QImage(source.filePath("a.jpg")).size();
+        QVERIFY(written.height() > written.width()); // saved before the question, as reported
+        QVERIFY(record("b.jpg").Invert);
     }
 
     // The save at quit waits on a write that hangs: Stop, or the window's close box, answers

@@ -426,9 +426,9 @@ private slots:
         QCOMPARE(QDir(target.path()).entryList(QDir::Files), QStringList{"a.jpg"});
     }
 
-    // A failed write is told with the system's reason and ends the run; nothing is left half
-    // written, and the report names what was not saved.
-    void writeFailureEndsTheRun() {
+    // A write refused for that file alone (a folder holds its name) is that picture's fault: it
+    // is named with the system's reason, nothing is left half written, and the run goes on.
+    void writeFailureOfOneFileIsThatPictures() {
         QTemporaryDir source, target;
         for (const char* name : {"a", "b"})
             QVERIFY(writePicture(source.filePath(QString(name) + ".png"), "PNG", QSize(8, 6)));
@@ -442,29 +442,66 @@ private slots:
         ModalScript script;
         script.expectFolder(target.path())
             .expectDialog(answer("Y", &questions))
-            .expectMessage(AnswerOk)
             .expectMessage(AnswerOk);
         mw.PBSelectTargetFolder_Action();
         QVERIFY(waitForRunEnd());
         QVERIFY(script.done());
 
-        const ModalRequest& failure = script.requests().at(2);
-        QCOMPARE(failure.text, "Write error.. (a.jpg)\n" + SystemErrorText(EISDIR));
-        QCOMPARE(failure.code, int(MsgNote));
-        QCOMPARE(failure.title, QString("Information"));
-        QCOMPARE(script.requests().at(3).text,
-                 report(0, target.path(), "2 checked picture(s) not saved: a.png, b.png"));
-        QCOMPARE(QDir(target.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        QCOMPARE(script.requests().at(2).text,
+                 report(1, target.path(),
+                        "1 checked picture(s) not saved: a.png (" + SystemErrorText(EISDIR) + ")"));
+        QCOMPARE(QDir(target.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"b.jpg"});
     }
 
-    // The system's reason for a failed write is told: a full disk, a refusal, the folder gone,
-    // the new file not put in place.
+    // A picture the JPEG encoder cannot take, a side longer than it allows, is not saved and
+    // named with its reason; the pictures around it are saved. The longest side it takes is.
+    void tooLargeForJpegIsThatPicturesFault_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("70000 wide") << 70000 << false;
+        QTest::newRow("one past the limit") << 65501 << false;
+        QTest::newRow("at the limit") << 65500 << true;
+    }
+    void tooLargeForJpegIsThatPicturesFault() {
+        QFETCH(int, width);
+        QFETCH(bool, saved);
+        QTemporaryDir source, target;
+        QVERIFY(writePicture(source.filePath("a.png"), "PNG", QSize(8, 6)));
+        QVERIFY(writePicture(source.filePath("b_pano.png"), "PNG", QSize(width, 3)));
+        QVERIFY(writePicture(source.filePath("c.png"), "PNG", QSize(8, 6)));
+        QVERIFY(loadFolder(source.path()));
+        QCOMPARE(MW::instance().NbrImages, 3);
+        MW& mw = MW::instance();
+        mw.ContactSizeChoice = 1;
+
+        ModalScript script;
+        script.expectFolder(target.path()).expectMessage(AnswerOk);
+        mw.PBSelectTargetFolder_Action();
+        QVERIFY(waitForRunEnd());
+        QVERIFY(script.done());
+        if (saved) {
+            QCOMPARE(script.requests().at(1).text, report(3, target.path()));
+            QCOMPARE(QImage(target.filePath("b_pano.jpg")).size(), QSize(width, 3));
+        } else {
+            QCOMPARE(script.requests().at(1).text,
+                     report(2, target.path(),
+                            "1 checked picture(s) not saved: b_pano.png (too large for JPEG: at "
+                            "most 65,500 pixels a side)"));
+        }
+        QStringList files{"a.jpg", "c.jpg"};
+        if (saved) files.insert(1, "b_pano.jpg");
+        QCOMPARE(QDir(target.path()).entryList(QDir::Files | QDir::Hidden), files);
+    }
+
+    // A fault of the target ends the run, told with the system's reason: a full disk, a refusal,
+    // the folder gone, the new file not put in place.
     void writeFailureSaysWhy_data() {
         QTest::addColumn<int>("op");
         QTest::addColumn<int>("error");
         QTest::newRow("no space left") << int(FileOp::Write) << ENOSPC;
         QTest::newRow("permission denied") << int(FileOp::Write) << EACCES;
         QTest::newRow("folder gone") << int(FileOp::Write) << ENOENT;
+        QTest::newRow("read-only file system") << int(FileOp::Write) << EROFS;
         QTest::newRow("not put in place") << int(FileOp::Commit) << EIO;
     }
     void writeFailureSaysWhy() {
@@ -486,7 +523,8 @@ private slots:
         failNext(FileOp(op), error);
         QVERIFY(waitForRunEnd());
         QVERIFY(script.done());
-        QCOMPARE(script.requests().at(1).text, "Write error.. (a.jpg)\n" + SystemErrorText(error));
+        QCOMPARE(script.requests().at(1).text, "Write error. (a.jpg)\n" + SystemErrorText(error));
+        QCOMPARE(script.requests().at(1).title, QString("Information"));
         QCOMPARE(script.requests().at(2).text,
                  report(0, target.path(), "2 checked picture(s) not saved: a.png, b.png"));
         QCOMPARE(QDir(target.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
@@ -514,7 +552,7 @@ private slots:
         QVERIFY(waitForRunEnd());
         QVERIFY(!mw.EnregistreImages->Succeeded());
         QVERIFY(script.done());
-        QCOMPARE(script.requests().at(0).text, "Write error.. (a.jpg)\n" + SystemErrorText(ENOSPC));
+        QCOMPARE(script.requests().at(0).text, "Write error. (a.jpg)\n" + SystemErrorText(ENOSPC));
         QCOMPARE(script.requests().at(1).text,
                  QString("2 checked picture(s) not saved: a.jpg, b.png"));
         QCOMPARE(contents(source.filePath("a.jpg")), a);
