@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 namespace platform {
 
@@ -43,5 +44,42 @@ RowDecoded DecodePngRows(const QByteArray& bytes, const ReductionForStored& redu
                          const std::atomic<bool>* cancel);
 RowDecoded DecodeTiffRows(const QByteArray& bytes, const ReductionForStored& reduction,
                           const std::atomic<bool>* cancel);
+
+// GIF through giflib's line reading, its first frame on its logical screen as Qt's reader gave
+// it (platform/GifRows.cpp); BMP by the program's own reader, every depth, bit fields, RLE4 and
+// RLE8, either way up, OS/2's core header (platform/BmpRows.cpp). The picture comes the way up.
+// Every offset and length in the file is checked against its size.
+bool LooksLikeGif(const QByteArray& bytes);
+bool LooksLikeBmp(const QByteArray& bytes);
+RowDecoded DecodeGifRows(const QByteArray& bytes, const ReductionForStored& reduction,
+                         const std::atomic<bool>* cancel);
+RowDecoded DecodeBmpRows(const QByteArray& bytes, const ReductionForStored& reduction,
+                         const std::atomic<bool>* cancel);
+
+// The averaging the decoders here do, for the row decoders of other files: rows of opaque pixels
+// summed into a picture factor times smaller on each side (each pixel the mean of the block it
+// covers). Rows in order come one band at a time, in either direction; rows in any order (an
+// interlaced picture's passes) are summed for the whole reduced picture at once.
+class RowReducer {
+public:
+    RowReducer(QSize stored, int factor, bool rowsInOrder);
+    ~RowReducer();
+    RowReducer(const RowReducer&) = delete;
+    RowReducer& operator=(const RowReducer&) = delete;
+    bool ok() const; // false when its memory could not be had
+    // Pixels of stored row y; pixel i lies at column first + i * step.
+    void Add(int y, const QRgb* pixels, int first, int step, int count);
+    QImage Finish(); // RGB32; once every row was added
+
+private:
+    struct Reducer;
+    std::unique_ptr<Reducer> m_reducer;
+};
+
+// Each decoder calls this after every band of rows, before it looks at its stop flag: it calls
+// the hook, which a test sets (before a decode, never during one) to raise the flag halfway
+// through a decode. Empty in the program.
+void NoteDecodedBand();
+std::function<void()>& DecodedBandHook();
 
 } // namespace platform
