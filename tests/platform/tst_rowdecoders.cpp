@@ -3,11 +3,14 @@
 // stop when asked.
 #include "platform/PictureFile.h"
 #include "platform/RowDecoders.h"
+#include "support/RowWriters.h"
 #include "support/TestMain.h"
 
 #include <QBuffer>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 
 #include <gif_lib.h>
 
@@ -266,8 +269,15 @@ QImage QtPicture(const QByteArray& bytes) {
 
 RowDecoded Decode(const QByteArray& bytes, int factor, const std::atomic<bool>* cancel = nullptr) {
     const auto reduction = [factor](QSize) { return factor; };
+    if (platform::LooksLikePng(bytes)) return platform::DecodePngRows(bytes, reduction, cancel);
+    if (platform::LooksLikeTiff(bytes)) return platform::DecodeTiffRows(bytes, reduction, cancel);
     return platform::LooksLikeGif(bytes) ? platform::DecodeGifRows(bytes, reduction, cancel)
                                          : platform::DecodeBmpRows(bytes, reduction, cancel);
+}
+
+QByteArray FileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // The mean of each factor x factor block (fewer at the right and bottom edges).
@@ -458,8 +468,13 @@ class TestRowDecoders : public QObject {
 
     }
 
+    QTemporaryDir m_dir;
+
 private slots:
-    void initTestCase() { platform::InitPictureReading(); }
+    void initTestCase() {
+        QVERIFY(m_dir.isValid());
+        platform::InitPictureReading();
+    }
 
     void sameAsQtsReader_data() { variants(); }
     void sameAsQtsReader() {
@@ -508,6 +523,133 @@ private slots:
         }
         QVERIFY2(same >= 10 && black >= 5 && same + black == qts.height(),
                  qPrintable(QString("%1 rows as Qt's, %2 black").arg(same).arg(black)));
+    }
+
+    // Run lengths that claim pixels past their row or rows past the picture are clipped (Qt's
+    // reader wrote them into the next row); pixels no run reaches are transparent, on white (Qt's
+    // reader left whatever its memory held); a stream cut short ends the picture there.
+    void runLengthsClipped_data() {
+        QTest::addColumn<int>("bits");
+        QTest::addColumn<QByteArray>("stream");
+        QTest::addColumn<QStringList>("rows"); // from the top: an index in hex, W for white
+        const QString white(13, 'W');
+        QTest::newRow("RLE8 past the row, past the picture")
+            << 8
+            << Bytes({20, 1, 0, 0, 0, 20, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 1, 2, 3, 4, 5, 6, 7,
+                      8, 9, 0, 0, 0, 2, 200, 1, 4, 3, 0, 0, 0, 2, 0, 200, 5, 5, 0, 1})
+            << QStringList{white, white, white, white, "123456789ab12", "1111111111111"};
+        QTest::newRow("RLE8 a jump") << 8
+                                     << Bytes({2, 7, 0, 2, 3, 1, 2, 8, 0, 0, 3, 10, 0, 1})
+                                     << QStringList{white, white, white, "aaaWWWWWWWWWW",
+                                                    "WWWWW88WWWWWW", "77WWWWWWWWWWW"};
+        QTest::newRow("RLE8 cut short") << 8 << Bytes({5, 3, 0, 0, 4, 4})
+                                        << QStringList{white, white, white, white,
+                                                       "4444WWWWWWWWW", "33333WWWWWWWW"};
+        QTest::newRow("RLE4 past the row")
+            << 4
+            << Bytes({30, 0x12, 0, 0, 0, 17, 0x12, 0x34, 0x56, 0x78, 0x9A, 0xB1, 0x23, 0x45,
+                      0x60, 0, 0, 0, 255, 0x33})
+            << QStringList{white, white, white, "3333333333333", "123456789ab12",
+                           "1212121212121"};
+        QTest::newRow("RLE4 a literal run cut short")
+            << 4 << Bytes({3, 0x45, 0, 40, 0x12})
+            << QStringList{white, white, white, white, white, "454WWWWWWWWWW"};
+    }
+    void runLengthsClipped() {
+        QFETCH(int, bits);
+        QFETCH(QByteArray, stream);
+        QFETCH(QStringList, rows);
+        BmpSpec s;
+        s.width = 13;
+        s.height = 6;
+        s.bits = bits;
+        s.compression = bits == 8 ? 1 : 2;
+        s.palette = Colours(12);
+        s.pixels = stream;
+        const RowDecoded decoded = Decode(MakeBmp(s), 1);
+        QCOMPARE(decoded.status, RowDecode::Picture);
+        QCOMPARE(decoded.picture.size(), QSize(13, 6));
+        QStringList seen;
+        for (int y = 0; y < 6; ++y) {
+            QString row;
+            for (int x = 0; x < 13; ++x) {
+                const QRgb p = decoded.picture.pixel(x, y);
+                const int i = s.palette.indexOf(p);
+                row += p == 0xFFFFFFFF ? QChar('W') : i < 0 ? QChar('?') : QString::number(i, 16)[0];
+            }
+            seen << row;
+        }
+        QCOMPARE(seen, rows);
+    }
+
+    // A flag raised after some bands of rows stops the decode there: not a band more, no
+    // picture, no reason.
+    void aFlagRaisedHalfwayStopsTheDecodeThere_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        const QSize size(120, 640);
+        const auto fill = [](int y, unsigned char* row) {
+            for (int i = 0; i < 120 * 3; ++i)
+                row[i] = uchar(i + y);
+        };
+        const QString png = m_dir.filePath("halfway.png");
+        testsupport::PngLayout layout;
+        layout.size = size;
+        QVERIFY(testsupport::WritePng(png, layout, fill));
+        QTest::newRow("PNG") << FileBytes(png);
+        layout.interlaced = true;
+        QVERIFY(testsupport::WritePng(png, layout, fill));
+        QTest::newRow("interlaced PNG") << FileBytes(png);
+        const QString tiff = m_dir.filePath("halfway.tif");
+        QVERIFY(testsupport::WriteTiff(tiff, {size, testsupport::TiffLayout::Rgb, 1}, fill));
+        QTest::newRow("TIFF") << FileBytes(tiff);
+        GifSpec g;
+        g.screen = size;
+        g.colours = Colours(16);
+        g.frame = {QRect(QPoint(0, 0), size), false, {}, Blocks(16)};
+        QTest::newRow("GIF") << MakeGif(g);
+        g.frame.interlaced = true;
+        QTest::newRow("interlaced GIF") << MakeGif(g);
+        QTest::newRow("BMP") << MakeBmp(Direct(24, size, Smooth24));
+        BmpSpec rle = Indexed(8, 16, {120, 0});
+        rle.height = 640;
+        rle.compression = 1;
+        for (int y = 0; y < 640; ++y)
+            rle.pixels += Bytes({60, y % 16, 60, (y + 1) % 16, 0, 0});
+        QTest::newRow("RLE BMP") << MakeBmp(rle);
+    }
+    void aFlagRaisedHalfwayStopsTheDecodeThere() {
+        QFETCH(QByteArray, bytes);
+        int bands = 0;
+        std::atomic<bool> cancel{false};
+        platform::DecodedBandHook() = [&] { ++bands; };
+        const auto unhook = qScopeGuard([] { platform::DecodedBandHook() = nullptr; });
+        QCOMPARE(Decode(bytes, 2, &cancel).status, RowDecode::Picture);
+        const int whole = bands;
+        QVERIFY2(whole >= 9, qPrintable(QString::number(whole)));
+
+        const int stopAt = whole / 3;
+        bands = 0;
+        platform::DecodedBandHook() = [&] {
+            if (++bands == stopAt) cancel = true;
+        };
+        const RowDecoded stopped = Decode(bytes, 2, &cancel);
+        QCOMPARE(stopped.status, RowDecode::Cancelled);
+        QVERIFY(stopped.picture.isNull());
+        QCOMPARE(bands, stopAt);
+
+        // Through the program's call.
+        const QString path = m_dir.filePath("stopped");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QVERIFY(file.write(bytes) == bytes.size());
+        file.close();
+        cancel = false;
+        bands = 0;
+        const platform::ReducedPicture none =
+            platform::OpenAsPictureAtLeast(platform::FolderItem(path), {40, 200}, &cancel);
+        QVERIFY(none.picture.isNull());
+        QVERIFY(none.error.isEmpty());
+        QCOMPARE(bands, stopAt);
     }
 
     // Averaged down by 3: each pixel the mean of the block of Qt's picture it covers.
