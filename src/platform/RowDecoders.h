@@ -1,8 +1,9 @@
-// PNG and TIFF decoded a band of rows at a time (libpng, libtiff) and averaged down as they come,
-// so what a decode holds follows the size asked, not the size the file claims: a 250-megapixel
-// scan shown on the screen costs a few screens' worth of memory. Transparent parts come out on
-// white, as every road of the program draws them; the pixels come in the file's stored order,
-// the caller turns them the way up. Safe on any thread.
+// PNG, TIFF, GIF and BMP decoded a band of rows at a time (libpng, libtiff, giflib, the program's
+// own BMP reader) and averaged down as they come, so what a decode holds follows the size asked,
+// not the size the file claims: a 250-megapixel scan shown on the screen costs a few screens'
+// worth of memory. Transparent parts come out on white, as every road of the program draws them;
+// PNG and TIFF pixels come in the file's stored order, the caller turns them the way up. Safe on
+// any thread.
 #pragma once
 
 #include <QByteArray>
@@ -38,8 +39,8 @@ struct RowDecoded {
 // Told the stored size from the header: the factor to divide it by, or 0 to refuse the picture.
 using ReductionForStored = std::function<int(QSize stored)>;
 
-// The decoders read the file's bytes from memory; cancel is checked after every row (PNG) or
-// band of rows (TIFF).
+// The decoders read the file's bytes from memory; cancel is checked after every row (PNG, GIF,
+// BMP) or band of rows (TIFF).
 RowDecoded DecodePngRows(const QByteArray& bytes, const ReductionForStored& reduction,
                          const std::atomic<bool>* cancel);
 RowDecoded DecodeTiffRows(const QByteArray& bytes, const ReductionForStored& reduction,
