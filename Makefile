@@ -3,7 +3,7 @@
 
 DEBIAN_PACKAGES := g++ cmake ninja-build pkgconf ccache make \
 	qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins qt6-qpa-plugins \
-	libturbojpeg0-dev libjpeg-dev libpng-dev libtiff-dev libgraphicsmagick++1-dev qt6-multimedia-dev \
+	libturbojpeg0-dev libjpeg-dev libpng-dev libtiff-dev libgif-dev libgraphicsmagick++1-dev qt6-multimedia-dev \
 	qt6-translations-l10n fonts-dejavu-core
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)

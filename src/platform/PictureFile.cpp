@@ -254,8 +254,8 @@ bool DecodeJpeg(const QByteArray& bytes, const JpegHeader& header, QSize minimum
     return true;
 }
 
-// ---- BMP, GIF (and the JPEGs TurboJPEG leaves, the TIFFs libtiff's RGBA reader leaves) through
-// Qt's readers, from memory; PNG and TIFF headers through them too.
+// ---- The JPEGs TurboJPEG leaves and the TIFFs libtiff's RGBA reader leaves through Qt's
+// readers, from memory; PNG and TIFF headers through them too.
 
 // The header's claim against the pixel rule; Picture when the size is unknown until decoded
 // (Qt's allocation limit then bounds the decode, and the rule is asked after it).
@@ -319,8 +319,9 @@ struct Opened {
 // The least size a reduced decode must give, from the picture's whole size the way up.
 using MinimumFor = std::function<QSize(QSize whole)>;
 
-// A PNG or TIFF decoded a band of rows at a time and averaged down to the least size asked, in
-// result. False leaves the file to Qt's reader: a TIFF libtiff's RGBA reader does not take.
+// A PNG, TIFF, GIF or BMP decoded a band of rows at a time and averaged down to the least size
+// asked, in result. False leaves the file to Qt's reader: a TIFF libtiff's RGBA reader does not
+// take.
 bool OpenByRows(const QByteArray& bytes, QImageIOHandler::Transformations transformation,
                 const MinimumFor& minimumFor, const std::atomic<bool>* cancel, Opened& result) {
     const bool turned = IsTurned(transformation);
@@ -331,9 +332,11 @@ bool OpenByRows(const QByteArray& bytes, QImageIOHandler::Transformations transf
         return factor > 1 || WholeDecodeAffordable(stored) ? factor : 0;
     };
     CountDecode();
-    const bool png = LooksLikePng(bytes);
-    RowDecoded decoded =
-        png ? DecodePngRows(bytes, reduction, cancel) : DecodeTiffRows(bytes, reduction, cancel);
+    const bool tiff = LooksLikeTiff(bytes);
+    RowDecoded decoded = LooksLikePng(bytes)   ? DecodePngRows(bytes, reduction, cancel)
+                         : LooksLikeGif(bytes) ? DecodeGifRows(bytes, reduction, cancel)
+                         : LooksLikeBmp(bytes) ? DecodeBmpRows(bytes, reduction, cancel)
+                                               : DecodeTiffRows(bytes, reduction, cancel);
     switch (decoded.status) {
     case RowDecode::Picture:
         result.ok = true;
@@ -348,7 +351,7 @@ bool OpenByRows(const QByteArray& bytes, QImageIOHandler::Transformations transf
     case RowDecode::Failed:
         break;
     }
-    return png;
+    return !tiff;
 }
 
 // Opens the bytes of a file as a picture. A raised cancel gives no picture and no reason.
@@ -383,6 +386,11 @@ Opened OpenBytes(const QByteArray& bytes, const MinimumFor& minimumFor,
             }
             break;
         }
+    }
+    // GIF and BMP by rows only: no whole decode of a claim by Qt's readers.
+    if (LooksLikeGif(bytes) || LooksLikeBmp(bytes)) {
+        OpenByRows(bytes, QImageIOHandler::TransformationNone, minimumFor, cancel, result);
+        return result;
     }
     QBuffer buffer;
     buffer.setData(bytes);

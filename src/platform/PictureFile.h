@@ -1,8 +1,8 @@
 // Opening a file as a picture: the whole picture, its size without decoding all of it, or a copy
 // reduced for the screen or the contact size. The format is taken from the content, never from
-// the name; JPEG goes through libjpeg-turbo (decoded at a reduced size where one is asked), PNG
-// and TIFF through libpng and libtiff a band of rows at a time (averaged down as they come), BMP
-// and GIF through Qt's readers, Mac PICT through GraphicsMagick. Every picture comes out the way
+// the name; JPEG goes through libjpeg-turbo (decoded at a reduced size where one is asked), PNG,
+// TIFF, GIF and BMP through libpng, libtiff, giflib and the program's own reader a band of rows at
+// a time (averaged down as they come), Mac PICT through GraphicsMagick. Every picture comes out the way
 // up its EXIF or TIFF orientation says. Safe on any thread.
 #pragma once
 
@@ -46,11 +46,11 @@ quint64 PictureDecodes();
 void InitPictureReading();
 
 // Every decode below may be given a flag that stops it once raised: it is looked at between the
-// stages of a decode and after every band of rows a PNG or TIFF decode makes; a stopped decode
-// gives a null picture and no reason. A PNG or TIFF is decoded a band of rows at a time and
-// averaged down as it comes to the least size asked, so its memory follows that size; a whole
-// picture is weighed by its pixels against PictureMemoryBudget before its decode starts, and
-// refused beyond it.
+// stages of a decode and after every band of rows a PNG, TIFF, GIF or BMP decode makes; a stopped
+// decode gives a null picture and no reason. A PNG, TIFF, GIF or BMP is decoded a band of rows at
+// a time and averaged down as it comes to the least size asked, so its memory follows that size;
+// a whole picture is weighed by its pixels against PictureMemoryBudget before its decode starts,
+// and refused beyond it.
 
 // The whole picture; a null QImage when no decoder can read the file or the rule refuses it.
 // Every reader reads the file into memory first: a file cut short while it is read is not
@@ -78,9 +78,9 @@ struct ReducedPicture {
 };
 
 // The picture at the smallest size a decoder gives directly that is still at least minimum on
-// both sides (the way up): a JPEG at an eighth, a quarter ... of its size, a PNG or TIFF divided
-// by the largest whole factor that keeps it so, any other format whole. A minimum as large as
-// the picture, or empty, gives it whole.
+// both sides (the way up): a JPEG at an eighth, a quarter ... of its size, a PNG, TIFF, GIF or
+// BMP divided by the largest whole factor that keeps it so, any other format whole. A minimum as
+// large as the picture, or empty, gives it whole.
 ReducedPicture OpenAsPictureAtLeast(const FolderItem& item, QSize minimum,
                                     const std::atomic<bool>* cancel = nullptr);
 

@@ -214,6 +214,7 @@ bool ReadPng(png_structp png, png_infop info, PngJob& job) {
             OnWhite(job.row.data(), job.pixels.data(), int(columns));
             const int y = interlaced ? int(PNG_ROW_FROM_PASS_ROW(r, pass)) : int(r);
             job.reducer->Add(y, job.pixels.data(), first, step, int(columns));
+            NoteDecodedBand();
         }
     }
     job.result.picture = job.reducer->Finish();
@@ -280,6 +281,36 @@ constexpr qint64 kTiffBandBytes = 32 * 1024 * 1024;
 constexpr int kTiffLeastBand = 64;
 
 } // namespace
+
+struct RowReducer::Reducer : BoxReducer {
+    using BoxReducer::BoxReducer;
+};
+
+RowReducer::RowReducer(QSize stored, int factor, bool rowsInOrder)
+    : m_reducer(std::make_unique<Reducer>(stored, factor, rowsInOrder)) {}
+
+RowReducer::~RowReducer() = default;
+
+bool RowReducer::ok() const {
+    return m_reducer->ok();
+}
+
+void RowReducer::Add(int y, const QRgb* pixels, int first, int step, int count) {
+    m_reducer->Add(y, pixels, first, step, count);
+}
+
+QImage RowReducer::Finish() {
+    return m_reducer->Finish();
+}
+
+std::function<void()>& DecodedBandHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+
+void NoteDecodedBand() {
+    if (const auto& hook = DecodedBandHook()) hook();
+}
 
 bool LooksLikePng(const QByteArray& bytes) {
     return bytes.size() >= 8 && png_sig_cmp(reinterpret_cast<png_const_bytep>(bytes.constData()),
@@ -400,6 +431,7 @@ RowDecoded DecodeTiffRows(const QByteArray& bytes, const ReductionForStored& red
                     }
                     reducer.Add(int(row + r), pixels.data(), 0, 1, int(width));
                 }
+                NoteDecodedBand();
             }
             if (done) result.picture = reducer.Finish();
         }

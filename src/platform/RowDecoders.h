@@ -1,8 +1,9 @@
-// PNG and TIFF decoded a band of rows at a time (libpng, libtiff) and averaged down as they come,
-// so what a decode holds follows the size asked, not the size the file claims: a 250-megapixel
-// scan shown on the screen costs a few screens' worth of memory. Transparent parts come out on
-// white, as every road of the program draws them; the pixels come in the file's stored order,
-// the caller turns them the way up. Safe on any thread.
+// PNG, TIFF, GIF and BMP decoded a band of rows at a time (libpng, libtiff, giflib, the program's
+// own BMP reader) and averaged down as they come, so what a decode holds follows the size asked,
+// not the size the file claims: a 250-megapixel scan shown on the screen costs a few screens'
+// worth of memory. Transparent parts come out on white, as every road of the program draws them;
+// PNG and TIFF pixels come in the file's stored order, the caller turns them the way up. Safe on
+// any thread.
 #pragma once
 
 #include <QByteArray>
@@ -11,6 +12,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 namespace platform {
 
@@ -37,11 +39,48 @@ struct RowDecoded {
 // Told the stored size from the header: the factor to divide it by, or 0 to refuse the picture.
 using ReductionForStored = std::function<int(QSize stored)>;
 
-// The decoders read the file's bytes from memory; cancel is checked after every row (PNG) or
-// band of rows (TIFF).
+// The decoders read the file's bytes from memory; cancel is checked after every row (PNG, GIF,
+// BMP) or band of rows (TIFF).
 RowDecoded DecodePngRows(const QByteArray& bytes, const ReductionForStored& reduction,
                          const std::atomic<bool>* cancel);
 RowDecoded DecodeTiffRows(const QByteArray& bytes, const ReductionForStored& reduction,
                           const std::atomic<bool>* cancel);
+
+// GIF through giflib's line reading, its first frame on its logical screen as Qt's reader gave
+// it (platform/GifRows.cpp); BMP by the program's own reader, every depth, bit fields, RLE4 and
+// RLE8, either way up, OS/2's core header (platform/BmpRows.cpp). The picture comes the way up.
+// Every offset and length in the file is checked against its size.
+bool LooksLikeGif(const QByteArray& bytes);
+bool LooksLikeBmp(const QByteArray& bytes);
+RowDecoded DecodeGifRows(const QByteArray& bytes, const ReductionForStored& reduction,
+                         const std::atomic<bool>* cancel);
+RowDecoded DecodeBmpRows(const QByteArray& bytes, const ReductionForStored& reduction,
+                         const std::atomic<bool>* cancel);
+
+// The averaging the decoders here do, for the row decoders of other files: rows of opaque pixels
+// summed into a picture factor times smaller on each side (each pixel the mean of the block it
+// covers). Rows in order come one band at a time, in either direction; rows in any order (an
+// interlaced picture's passes) are summed for the whole reduced picture at once.
+class RowReducer {
+public:
+    RowReducer(QSize stored, int factor, bool rowsInOrder);
+    ~RowReducer();
+    RowReducer(const RowReducer&) = delete;
+    RowReducer& operator=(const RowReducer&) = delete;
+    bool ok() const; // false when its memory could not be had
+    // Pixels of stored row y; pixel i lies at column first + i * step.
+    void Add(int y, const QRgb* pixels, int first, int step, int count);
+    QImage Finish(); // RGB32; once every row was added
+
+private:
+    struct Reducer;
+    std::unique_ptr<Reducer> m_reducer;
+};
+
+// Each decoder calls this after every band of rows, before it looks at its stop flag: it calls
+// the hook, which a test sets (before a decode, never during one) to raise the flag halfway
+// through a decode. Empty in the program.
+void NoteDecodedBand();
+std::function<void()>& DecodedBandHook();
 
 } // namespace platform

@@ -339,6 +339,53 @@ private slots:
         QVERIFY2(peak < 1024, qPrintable(QString("%1 MB at the peak").arg(peak)));
     }
 
+    // A 35-byte GIF and a run-length BMP of a kilobyte that claim 15800 x 15800 pixels (within
+    // the pixel limit): shown and saved at the contact size with memory that follows those sizes,
+    // where a whole decode would hold a gigabyte.
+    void gifAndBmpClaimsUnderHalfAGigabyte_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QRgb>("colour"); // of the picture's middle
+        // The screen, a black and white table, a frame of one pixel, its data, the trailer.
+        const QByteArray gif = QByteArray::fromHex("474946383961b83db83d800000"
+                                                   "000000ffffff"
+                                                   "2c0000000001000100"
+                                                   "000202440100"
+                                                   "3b");
+        QTest::newRow("GIF") << gif << qRgb(0, 0, 0);
+        // 8 bits run-length coded: 200 rows of runs at the bottom, the rest never reached.
+        QByteArray bmp = QByteArray::fromHex("424d00000000000000003e000000"
+                                             "28000000b83d0000b83d0000010008000100000000000000"
+                                             "130b0000130b00000200000000000000"
+                                             "3264c800ffffff00");
+        for (int row = 0; row < 200; ++row)
+            bmp += QByteArray::fromHex(row % 2 ? "ff01ff0000" "00" : "ff00ff0100" "00");
+        bmp += QByteArray::fromHex("0001");
+        QTest::newRow("RLE BMP") << bmp << qRgb(255, 255, 255);
+    }
+    void gifAndBmpClaimsUnderHalfAGigabyte() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QRgb, colour);
+        const QString path = m_dir.filePath("claim");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(bytes), bytes.size());
+        file.close();
+        const QSize claim(15800, 15800);
+        platform::ReleaseFreeMemory();
+        testsupport::resetPeakResident();
+
+        const QImage shown = platform::OpenAsPictureScaled(platform::FolderItem(path), 1920);
+        QCOMPARE(shown.size(), QSize(1920, 1920));
+        QCOMPARE(shown.pixel(960, 960), colour);
+        const output::SaveRowResult saved = output::RenderAndEncode(Input(path, claim, false));
+        QVERIFY(!saved.jpeg.isEmpty());
+        QCOMPARE(saved.size, QSize(800, 800));
+
+        const qint64 peak = testsupport::peakResidentMegabytes();
+        QVERIFY(peak > 0);
+        QVERIFY2(peak < 512, qPrintable(QString("%1 MB at the peak").arg(peak)));
+    }
+
     void aRaisedFlagStopsTheDecode_data() {
         QTest::addColumn<Fixture>("fixture");
         QTest::newRow("PNG") << LineChart();

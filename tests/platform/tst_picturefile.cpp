@@ -435,8 +435,8 @@ private slots:
         QCOMPARE(OpenAsPictureScaled(item, 800).size(), QSize(800, 534));
     }
 
-    // The smallest eighth that still covers the size asked, a PNG divided by the largest whole
-    // factor that does; other formats come whole.
+    // The smallest eighth that still covers the size asked, a PNG or BMP divided by the largest
+    // whole factor that does.
     void reducedDecodeTakesTheSmallestEighthAtLeastAsked_data() {
         QTest::addColumn<QByteArray>("format");
         QTest::addColumn<QSize>("minimum");
@@ -452,7 +452,8 @@ private slots:
         QTest::newRow("PNG by eight") << QByteArray("png") << QSize(100, 60) << QSize(100, 75);
         QTest::newRow("PNG by three") << QByteArray("png") << QSize(250, 200) << QSize(267, 200);
         QTest::newRow("PNG whole") << QByteArray("png") << QSize(401, 60) << QSize(800, 600);
-        QTest::newRow("BMP whole") << QByteArray("bmp") << QSize(100, 60) << QSize(800, 600);
+        QTest::newRow("BMP by eight") << QByteArray("bmp") << QSize(100, 60) << QSize(100, 75);
+        QTest::newRow("BMP whole") << QByteArray("bmp") << QSize(401, 60) << QSize(800, 600);
     }
     void reducedDecodeTakesTheSmallestEighthAtLeastAsked() {
         QFETCH(QByteArray, format);
