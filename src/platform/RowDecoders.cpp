@@ -55,7 +55,7 @@ public:
             return;
         }
         const int outRow = y / m_factor;
-        quint32* sums = m_sums.data();
+        quint64* sums = m_sums.data();
         if (m_inOrder) {
             if (outRow != m_band) {
                 if (m_band >= 0) Flush(m_band, sums);
@@ -70,13 +70,13 @@ public:
             while (i < count) {
                 const int cell = x / m_factor;
                 const int end = std::min(count, i + (cell + 1) * m_factor - x);
-                quint32 r = 0, g = 0, b = 0;
+                quint64 r = 0, g = 0, b = 0;
                 for (; i < end; ++i, ++x) {
                     r += qRed(pixels[i]);
                     g += qGreen(pixels[i]);
                     b += qBlue(pixels[i]);
                 }
-                quint32* sum = sums + size_t(cell) * 3;
+                quint64* sum = sums + size_t(cell) * 3;
                 sum[0] += r;
                 sum[1] += g;
                 sum[2] += b;
@@ -84,7 +84,7 @@ public:
             return;
         }
         for (int i = 0; i < count; ++i) {
-            quint32* sum = sums + size_t((first + i * step) / m_factor) * 3;
+            quint64* sum = sums + size_t((first + i * step) / m_factor) * 3;
             sum[0] += qRed(pixels[i]);
             sum[1] += qGreen(pixels[i]);
             sum[2] += qBlue(pixels[i]);
@@ -106,12 +106,12 @@ public:
 
 private:
     // The means of one output row, its sums then cleared for the next band.
-    void Flush(int outRow, quint32* sums) {
-        const quint32 rows = quint32(std::min(m_factor, m_height - outRow * m_factor));
+    void Flush(int outRow, quint64* sums) {
+        const quint64 rows = quint64(std::min(m_factor, m_height - outRow * m_factor));
         auto* line = reinterpret_cast<QRgb*>(m_out.scanLine(outRow));
         for (int x = 0; x < m_outWidth; ++x) {
-            const quint32 n = rows * quint32(std::min(m_factor, m_width - x * m_factor));
-            quint32* sum = sums + size_t(x) * 3;
+            const quint64 n = rows * quint64(std::min(m_factor, m_width - x * m_factor));
+            quint64* sum = sums + size_t(x) * 3;
             line[x] = qRgb(int((sum[0] + n / 2) / n), int((sum[1] + n / 2) / n),
                            int((sum[2] + n / 2) / n));
             sum[0] = sum[1] = sum[2] = 0;
@@ -121,7 +121,7 @@ private:
     const int m_width, m_height, m_factor, m_outWidth, m_outHeight;
     const bool m_inOrder;
     QImage m_out;
-    std::vector<quint32> m_sums;
+    std::vector<quint64> m_sums;
     int m_band = -1;
 };
 

@@ -2,11 +2,13 @@
 #include "platform/PictureFile.h"
 #include "platform/System.h"
 #include "support/TestMain.h"
+#include "support/RowWriters.h"
 #include "support/UntrustedFiles.h"
 
 // Standard
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <memory>
 
 // Qt
@@ -538,6 +540,20 @@ private slots:
         image = QImage();
         QCOMPARE(OpenAsPicture(item).size(), QSize(6000, 6000));
         QVERIFY(ProbePicture(item).ok);
+    }
+
+    // A reduction past a factor of 4100 sums more than 2^32 levels in a block: a white picture
+    // reduced to one pixel stays white.
+    void largeReductionKeepsTheMean() {
+        const QString path = m_dir.filePath("white.png");
+        testsupport::PngLayout layout;
+        layout.size = {4200, 4200};
+        QVERIFY(testsupport::WritePng(path, layout, [](int, unsigned char* row) {
+            std::memset(row, 0xFF, 4200 * 3);
+        }));
+        const ReducedPicture reduced = OpenAsPictureAtLeast(FolderItem(path), {1, 1});
+        QCOMPARE(reduced.picture.size(), QSize(1, 1));
+        QCOMPARE(reduced.picture.pixel(0, 0), qRgb(255, 255, 255));
     }
 
     // The save run decodes on worker threads, GraphicsMagick's PICT included.
