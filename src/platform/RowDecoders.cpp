@@ -23,6 +23,7 @@ bool Cancelled(const std::atomic<bool>* cancel) {
 
 // Rows of source pixels averaged into a picture factor times smaller on each side: each pixel of
 // it is the mean of the factor x factor block it covers (fewer at the right and bottom edges).
+// A factor is at most MaxReduction, so a block's sums fit 32 bits.
 // Rows that come in order are summed one band of output at a time; rows that come in any order
 // (the passes of an interlaced PNG) are summed for the whole output at once.
 class BoxReducer {
@@ -55,7 +56,7 @@ public:
             return;
         }
         const int outRow = y / m_factor;
-        quint64* sums = m_sums.data();
+        quint32* sums = m_sums.data();
         if (m_inOrder) {
             if (outRow != m_band) {
                 if (m_band >= 0) Flush(m_band, sums);
@@ -70,13 +71,13 @@ public:
             while (i < count) {
                 const int cell = x / m_factor;
                 const int end = std::min(count, i + (cell + 1) * m_factor - x);
-                quint64 r = 0, g = 0, b = 0;
+                quint32 r = 0, g = 0, b = 0;
                 for (; i < end; ++i, ++x) {
                     r += qRed(pixels[i]);
                     g += qGreen(pixels[i]);
                     b += qBlue(pixels[i]);
                 }
-                quint64* sum = sums + size_t(cell) * 3;
+                quint32* sum = sums + size_t(cell) * 3;
                 sum[0] += r;
                 sum[1] += g;
                 sum[2] += b;
@@ -84,7 +85,7 @@ public:
             return;
         }
         for (int i = 0; i < count; ++i) {
-            quint64* sum = sums + size_t((first + i * step) / m_factor) * 3;
+            quint32* sum = sums + size_t((first + i * step) / m_factor) * 3;
             sum[0] += qRed(pixels[i]);
             sum[1] += qGreen(pixels[i]);
             sum[2] += qBlue(pixels[i]);
@@ -106,12 +107,12 @@ public:
 
 private:
     // The means of one output row, its sums then cleared for the next band.
-    void Flush(int outRow, quint64* sums) {
-        const quint64 rows = quint64(std::min(m_factor, m_height - outRow * m_factor));
+    void Flush(int outRow, quint32* sums) {
+        const quint32 rows = quint32(std::min(m_factor, m_height - outRow * m_factor));
         auto* line = reinterpret_cast<QRgb*>(m_out.scanLine(outRow));
         for (int x = 0; x < m_outWidth; ++x) {
-            const quint64 n = rows * quint64(std::min(m_factor, m_width - x * m_factor));
-            quint64* sum = sums + size_t(x) * 3;
+            const quint32 n = rows * quint32(std::min(m_factor, m_width - x * m_factor));
+            quint32* sum = sums + size_t(x) * 3;
             line[x] = qRgb(int((sum[0] + n / 2) / n), int((sum[1] + n / 2) / n),
                            int((sum[2] + n / 2) / n));
             sum[0] = sum[1] = sum[2] = 0;
@@ -121,7 +122,7 @@ private:
     const int m_width, m_height, m_factor, m_outWidth, m_outHeight;
     const bool m_inOrder;
     QImage m_out;
-    std::vector<quint64> m_sums;
+    std::vector<quint32> m_sums;
     int m_band = -1;
 };
 
@@ -291,12 +292,15 @@ bool LooksLikeTiff(const QByteArray& bytes) {
                                  bytes.startsWith("II+\0") || bytes.startsWith("MM\0+"));
 }
 
+static_assert(quint64(MaxReduction) * MaxReduction * 255 <= 0xFFFFFFFFu);
+
 int ReductionFor(QSize stored, QSize minimum) {
     if (minimum.isEmpty() || stored.isEmpty()) return 1;
     // A side divided by k and rounded up stays at least m while k * (m - 1) < side.
     const auto most = [](int side, int m) { return m <= 1 ? side : (side - 1) / (m - 1); };
-    return std::max(1, std::min(most(stored.width(), minimum.width()),
-                                most(stored.height(), minimum.height())));
+    return std::clamp(std::min(most(stored.width(), minimum.width()),
+                               most(stored.height(), minimum.height())),
+                      1, MaxReduction);
 }
 
 RowDecoded DecodePngRows(const QByteArray& bytes, const ReductionForStored& reduction,

@@ -542,8 +542,8 @@ private slots:
         QVERIFY(ProbePicture(item).ok);
     }
 
-    // A reduction past a factor of 4100 sums more than 2^32 levels in a block: a white picture
-    // reduced to one pixel stays white.
+    // A reduction past a factor of 4100 would sum more than 2^32 levels in a block: a white
+    // picture asked at one pixel stays white.
     void largeReductionKeepsTheMean() {
         const QString path = m_dir.filePath("white.png");
         testsupport::PngLayout layout;
@@ -552,8 +552,11 @@ private slots:
             std::memset(row, 0xFF, 4200 * 3);
         }));
         const ReducedPicture reduced = OpenAsPictureAtLeast(FolderItem(path), {1, 1});
-        QCOMPARE(reduced.picture.size(), QSize(1, 1));
-        QCOMPARE(reduced.picture.pixel(0, 0), qRgb(255, 255, 255));
+        QVERIFY(!reduced.picture.isNull());
+        QVERIFY(reduced.picture.width() <= 4 && reduced.picture.height() <= 4);
+        for (int y = 0; y < reduced.picture.height(); ++y)
+            for (int x = 0; x < reduced.picture.width(); ++x)
+                QCOMPARE(reduced.picture.pixel(x, y), qRgb(255, 255, 255));
     }
 
     // The save run decodes on worker threads, GraphicsMagick's PICT included.
