@@ -11,7 +11,7 @@
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QImage>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -148,7 +148,7 @@ QByteArray Mutate(QByteArray bytes, QRandomGenerator& random) {
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv); // the program's start-up hooks expect the widgets' application
     const int count = argc > 1 ? QByteArray(argv[1]).toInt() : 3000;
     const quint32 seed = argc > 2 ? QByteArray(argv[2]).toUInt() : 1;
     InitPictureReading();
