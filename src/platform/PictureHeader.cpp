@@ -58,7 +58,9 @@ private:
                InFile(offset - quint64(m_at), n, m_block.size());
     }
 
-    static constexpr qint64 kBlock = 16 * 1024;
+    // Small enough that a segment passed over is hardly read: its marker and length are what the
+    // walk needs, and the next block is read where the next segment starts.
+    static constexpr qint64 kBlock = 4 * 1024;
     FileHead* m_file = nullptr;
     const QByteArray* m_bytes = nullptr;
     qint64 m_size = 0;

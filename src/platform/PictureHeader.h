@@ -38,8 +38,9 @@ constexpr bool InFile(quint64 offset, quint64 n, qint64 size) {
 // past this is no header a decoder finishes. Segments passed over are not counted.
 inline constexpr qint64 MaxHeaderBytes = 1024 * 1024;
 
-// The most bytes a header read takes from the file, in blocks around what it needs: bounds the
-// cost of a file of many segments passed over (a 4 MB colour profile in 64 segments reads 1 MB).
-inline constexpr qint64 MaxHeaderReadBytes = 16 * MaxHeaderBytes;
+// The most bytes a header read takes from the file, in blocks of 4 KB from where it needs them:
+// bounds the cost of a file of many segments passed over (a 4 MB colour profile in 65 segments
+// reads 260 KB).
+inline constexpr qint64 MaxHeaderReadBytes = 4 * MaxHeaderBytes;
 
 } // namespace platform
