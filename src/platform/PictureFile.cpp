@@ -40,10 +40,26 @@ static_assert(MaxPicturePixels * 8 <= kAllocationLimitBytes);
 
 std::once_flag g_initOnce;
 
-// The format comes from the content: a JPEG named .gif opens, a text named .jpg does not.
+// The format comes from the content: a JPEG named .gif opens, a text named .jpg does not. The
+// orientation is the program's own reading (StoredTransformation), never Qt's.
 void PrepareReader(QImageReader& reader) {
     reader.setDecideFormatFromContent(true);
-    reader.setAutoTransform(true);
+    reader.setAutoTransform(false);
+}
+
+// The EXIF or TIFF orientation as the list read it: the program's one reader of it, on the bytes
+// about to be decoded, so the list, the canvas, the saves and the print all turn alike.
+QImageIOHandler::Transformations StoredTransformation(const QByteArray& bytes) {
+    switch (ReadPictureHeaderFromBytes(bytes).orientation) {
+    case 2: return QImageIOHandler::TransformationMirror;
+    case 3: return QImageIOHandler::TransformationRotate180;
+    case 4: return QImageIOHandler::TransformationFlip;
+    case 5: return QImageIOHandler::TransformationFlipAndRotate90;
+    case 6: return QImageIOHandler::TransformationRotate90;
+    case 7: return QImageIOHandler::TransformationMirrorAndRotate90;
+    case 8: return QImageIOHandler::TransformationRotate270;
+    default: return QImageIOHandler::TransformationNone;
+    }
 }
 
 // The reader reports the stored size; EXIF orientations 5 to 8 turn it a quarter.
@@ -198,14 +214,9 @@ struct JpegHeader {
     QImageIOHandler::Transformations transformation = QImageIOHandler::TransformationNone;
 };
 
-// The EXIF orientation, from Qt's reader of the header alone (it stops before the first scan).
+// The EXIF orientation, read from the markers up to the first scan.
 QImageIOHandler::Transformations JpegTransformation(const QByteArray& bytes) {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, "jpeg");
-    reader.setAutoTransform(true);
-    return reader.transformation();
+    return StoredTransformation(bytes);
 }
 
 // The header of a JPEG, weighed by the pixel rule before any scan is decoded. NotForTurboJpeg
@@ -405,7 +416,8 @@ Opened OpenBytes(const QByteArray& bytes, const MinimumFor& minimumFor,
         }
         const QSize stored = reader.size();
         const bool known = stored.isValid() && !stored.isEmpty();
-        if (byRows && OpenByRows(bytes, reader.transformation(), minimumFor, cancel, result))
+        const QImageIOHandler::Transformations transformation = StoredTransformation(bytes);
+        if (byRows && OpenByRows(bytes, transformation, minimumFor, cancel, result))
             return result;
         if (known && !WholeDecodeAffordable(stored)) {
             result.refused = true;
@@ -421,8 +433,9 @@ Opened OpenBytes(const QByteArray& bytes, const MinimumFor& minimumFor,
                 result.refused = true;
                 return result;
             }
+            picture = Oriented(std::move(picture), transformation);
             result.ok = true;
-            result.whole = picture.size(); // already the way up
+            result.whole = picture.size();
             result.reduced = {std::move(picture), result.whole, {}};
             return result;
         }

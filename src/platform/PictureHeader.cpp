@@ -11,42 +11,63 @@
 namespace platform {
 namespace {
 
-// The file's head, read in blocks as the header walk asks for it, up to MaxHeaderBytes in all.
+// The file's head, read in blocks as the header walk asks for it, from the file or from its bytes
+// in memory. What the walk asks for is counted against MaxHeaderBytes, what is read against
+// MaxHeaderReadBytes; a segment passed over is neither.
 class Head {
 public:
-    explicit Head(FileHead& file) : m_file(file) {}
+    explicit Head(FileHead& file) : m_file(&file), m_size(file.Size()) {}
+    explicit Head(const QByteArray& bytes) : m_bytes(&bytes), m_size(bytes.size()) {}
 
-    // n bytes at offset into out; false when the file ends first, could not be read (error is
-    // then set) or the walk has read its whole allowance.
-    bool Get(qint64 offset, qint64 n, QByteArray& out) {
-        if (offset < 0 || n < 0) return false;
-        if (m_at < 0 || offset < m_at || offset + n > m_at + m_block.size()) {
-            const qint64 want = std::max<qint64>(n, kBlock);
-            if (m_taken + want > MaxHeaderBytes) return false;
-            const FileResult read = m_file.Read(offset, want, m_block);
-            m_taken += m_block.size();
-            m_at = offset;
-            if (!read) {
-                error = read.reason;
-                return false;
+    // n bytes at offset into out; false when they do not lie in the file, could not be read
+    // (error is then set) or the walk has used its allowance.
+    bool Get(quint64 offset, quint64 n, QByteArray& out) {
+        if (!InFile(offset, n, m_size)) return false;
+        if (n > quint64(MaxHeaderBytes - m_needed)) return false;
+        m_needed += qint64(n);
+        if (!Holds(offset, n)) {
+            const qint64 want = std::min<qint64>(std::max<qint64>(qint64(n), kBlock),
+                                                 m_size - qint64(offset));
+            if (want > MaxHeaderReadBytes - m_read) return false;
+            m_read += want;
+            m_at = qint64(offset);
+            if (m_bytes) {
+                m_block = QByteArray::fromRawData(m_bytes->constData() + m_at, qsizetype(want));
+            } else {
+                const FileResult read = m_file->Read(m_at, want, m_block);
+                if (!read) {
+                    m_at = -1;
+                    error = read.reason;
+                    return false;
+                }
             }
+            // A file cut short since it was opened.
+            if (!Holds(offset, n)) return false;
         }
-        const qint64 from = offset - m_at;
-        if (from + n > m_block.size()) return false;
-        out = m_block.mid(from, n);
+        out = m_block.mid(qsizetype(offset - quint64(m_at)), qsizetype(n));
         return true;
     }
 
-    qint64 Size() const { return m_file.Size(); }
+    qint64 Size() const { return m_size; }
 
     QString error;
 
 private:
-    static constexpr qint64 kBlock = 16 * 1024;
-    FileHead& m_file;
+    bool Holds(quint64 offset, quint64 n) const {
+        return m_at >= 0 && offset >= quint64(m_at) &&
+               InFile(offset - quint64(m_at), n, m_block.size());
+    }
+
+    // Small enough that a segment passed over is hardly read: its marker and length are what the
+    // walk needs, and the next block is read where the next segment starts.
+    static constexpr qint64 kBlock = 4 * 1024;
+    FileHead* m_file = nullptr;
+    const QByteArray* m_bytes = nullptr;
+    qint64 m_size = 0;
     QByteArray m_block;
     qint64 m_at = -1;
-    qint64 m_taken = 0;
+    qint64 m_needed = 0;
+    qint64 m_read = 0;
 };
 
 quint32 Big16(const QByteArray& b, int at) {
@@ -63,19 +84,24 @@ quint32 Little32(const QByteArray& b, int at) {
 }
 
 // The picture the way up: orientations 5 to 8 turn it a quarter.
-QSize Oriented(QSize stored, quint32 orientation) {
+QSize Oriented(QSize stored, int orientation) {
     return orientation >= 5 && orientation <= 8 ? stored.transposed() : stored;
+}
+
+// A value out of TIFF's eight is no orientation: the picture stands as stored.
+int KnownOrientation(quint64 value) {
+    return value >= 1 && value <= 8 ? int(value) : 1;
 }
 
 // ---- TIFF structure, in a TIFF file or a JPEG's EXIF block: the first directory's width, height
 // and orientation.
 
-using Reader = std::function<bool(qint64 offset, qint64 n, QByteArray& out)>;
+using Reader = std::function<bool(quint64 offset, quint64 n, QByteArray& out)>;
 
 struct TiffFields {
     quint64 width = 0;
     quint64 height = 0;
-    quint32 orientation = 1;
+    int orientation = 1;
 };
 
 bool ReadTiffDirectory(const Reader& read, TiffFields& fields) {
@@ -101,11 +127,12 @@ bool ReadTiffDirectory(const Reader& read, TiffFields& fields) {
     const quint64 directory = big ? u64(b, 8) : u32(b, 4);
     const int countBytes = big ? 8 : 2;
     const int entryBytes = big ? 20 : 12;
-    if (!read(qint64(directory), countBytes, b)) return false;
+    // The reader has checked the count lies in the file: past it, the entries' offset cannot wrap.
+    if (!read(directory, countBytes, b)) return false;
     const quint64 count = big ? u64(b, 0) : u16(b, 0);
     if (count == 0 || count > 4096) return false;
     QByteArray entries;
-    if (!read(qint64(directory) + countBytes, qint64(count) * entryBytes, entries)) return false;
+    if (!read(directory + countBytes, count * entryBytes, entries)) return false;
     for (int e = 0; e < int(count); ++e) {
         const int at = e * entryBytes;
         const quint32 tag = u16(entries, at);
@@ -124,7 +151,7 @@ bool ReadTiffDirectory(const Reader& read, TiffFields& fields) {
             continue;
         if (tag == 256) fields.width = number;
         if (tag == 257) fields.height = number;
-        if (tag == 274) fields.orientation = quint32(number);
+        if (tag == 274) fields.orientation = KnownOrientation(number);
     }
     return true;
 }
@@ -141,12 +168,24 @@ bool AnySof(uchar marker) {
     return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
 }
 
-bool JpegHeader(Head& head, QSize& size) {
+// The EXIF block's TIFF structure, at the start of an APP1 segment's data: its first directory's
+// orientation, read from the segment alone.
+int ExifOrientation(const QByteArray& segment) {
+    const QByteArray tiff = segment.mid(6);
+    const Reader inSegment = [&tiff](quint64 offset, quint64 n, QByteArray& out) {
+        if (!InFile(offset, n, tiff.size())) return false;
+        out = tiff.mid(qsizetype(offset), qsizetype(n));
+        return true;
+    };
+    TiffFields fields;
+    return ReadTiffDirectory(inSegment, fields) ? fields.orientation : 1;
+}
+
+bool JpegHeader(Head& head, QSize& size, int& orientation) {
     QByteArray b;
     QSize stored;
-    quint32 orientation = 1;
     bool exifSeen = false;
-    qint64 at = 2;
+    quint64 at = 2;
     for (;;) {
         if (!head.Get(at, 2, b)) return false;
         if (uchar(b[0]) != 0xFF) {
@@ -163,7 +202,7 @@ bool JpegHeader(Head& head, QSize& size) {
         if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;
         if (marker == 0xD8 || marker == 0xD9 || marker == 0x00) return false; // no scan
         if (!head.Get(at, 2, b)) return false;
-        const qint64 length = Big16(b, 0);
+        const quint64 length = Big16(b, 0);
         if (length < 2) return false;
         if (AnySof(marker)) {
             if (!stored.isEmpty() || !DecodedSof(marker) || length < 8) return false;
@@ -178,20 +217,17 @@ bool JpegHeader(Head& head, QSize& size) {
             size = Oriented(stored, orientation);
             return true;
         } else if (marker == 0xE1 && !exifSeen && length > 8) {
+            // Only the first EXIF block counts, wherever it comes among the APP1 segments (XMP,
+            // extended XMP ...); those are passed over, only their first bytes read.
             QByteArray segment;
-            if (!head.Get(at + 2, length - 2, segment)) return false;
-            if (segment.startsWith(QByteArrayLiteral("Exif\0\0"))) {
+            if (!head.Get(at + 2, 6, segment)) return false;
+            if (segment == QByteArrayLiteral("Exif\0\0")) {
                 exifSeen = true;
-                const QByteArray tiff = segment.mid(6);
-                TiffFields fields;
-                const Reader inSegment = [&tiff](qint64 offset, qint64 n, QByteArray& out) {
-                    if (offset < 0 || n < 0 || offset + n > tiff.size()) return false;
-                    out = tiff.mid(offset, n);
-                    return true;
-                };
-                if (ReadTiffDirectory(inSegment, fields)) orientation = fields.orientation;
+                if (!head.Get(at + 2, length - 2, segment)) return false;
+                orientation = ExifOrientation(segment);
             }
         }
+        // Inside the file, as the length was read from it; 64 KB more cannot wrap.
         at += length;
     }
 }
@@ -248,8 +284,8 @@ bool GifHeader(Head& head, QSize& size) {
     int screenWidth = int(Little16(b, 6));
     int screenHeight = int(Little16(b, 8));
     const uchar flags = uchar(b[10]);
-    qint64 at = 13;
-    if (flags & 0x80) at += 3 * (qint64(1) << ((flags & 7) + 1));
+    quint64 at = 13;
+    if (flags & 0x80) at += 3 * (quint64(1) << ((flags & 7) + 1));
     for (;;) {
         if (!head.Get(at, 1, b)) return false;
         const uchar block = uchar(b[0]);
@@ -314,16 +350,17 @@ bool BmpHeader(Head& head, QSize& size) {
 
 // ---- TIFF: the first directory, wherever in the file it lies.
 
-bool TiffHeader(Head& head, QSize& size) {
+bool TiffHeader(Head& head, QSize& size, int& orientation) {
     TiffFields fields;
-    const Reader inFile = [&head](qint64 offset, qint64 n, QByteArray& out) {
+    const Reader inFile = [&head](quint64 offset, quint64 n, QByteArray& out) {
         return head.Get(offset, n, out);
     };
     if (!ReadTiffDirectory(inFile, fields)) return false;
     if (fields.width == 0 || fields.height == 0) return false;
     const QSize stored(int(std::min<quint64>(fields.width, 0x7FFFFFFF)),
                        int(std::min<quint64>(fields.height, 0x7FFFFFFF)));
-    size = Oriented(stored, fields.orientation);
+    orientation = fields.orientation;
+    size = Oriented(stored, orientation);
     return true;
 }
 
@@ -339,7 +376,7 @@ bool PictHeader(Head& head, QSize& size) {
     const int right = qint16(Big16(b, 8));
     if (right <= left || bottom <= top) return false;
     // Version 1: 0x11 0x01; version 2: 0x00 0x11 0x02 0xFF (zero bytes before the opcode).
-    qint64 at = 522;
+    quint64 at = 522;
     for (int zeros = 0;; ++zeros, ++at) {
         if (zeros > 16 || !head.Get(at, 1, b)) return false;
         if (b[0] != 0) break;
@@ -354,7 +391,8 @@ bool PictHeader(Head& head, QSize& size) {
     return true;
 }
 
-// ---- Any other format Qt reads from its content, from its first block.
+// ---- Any other format Qt reads from its content, from its first block. Its size as stored: the
+// orientation is the program's own reading, of JPEG and TIFF.
 
 bool OtherHeader(Head& head, QSize& size) {
     QByteArray b;
@@ -363,13 +401,50 @@ bool OtherHeader(Head& head, QSize& size) {
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setDecideFormatFromContent(true);
-    reader.setAutoTransform(true);
+    reader.setAutoTransform(false);
     if (!reader.canRead()) return false;
     const QSize stored = reader.size();
     if (!stored.isValid() || stored.isEmpty()) return false;
-    size = reader.transformation() & QImageIOHandler::TransformationRotate90 ? stored.transposed()
-                                                                              : stored;
+    size = stored;
     return true;
+}
+
+// Every format's header, told by its first bytes.
+PictureHeader ReadHeader(Head& head) {
+    PictureHeader header;
+    QByteArray start;
+    if (!head.Get(0, std::min<qint64>(head.Size(), 16), start) || start.size() < 4) {
+        header.error = head.error;
+        return header;
+    }
+    const auto begins = [&start](const char* signature, int length) {
+        return start.startsWith(QByteArray::fromRawData(signature, length));
+    };
+    QSize size;
+    int orientation = 1;
+    bool sound = false;
+    if (begins("\xFF\xD8\xFF", 3))
+        sound = JpegHeader(head, size, orientation);
+    else if (begins("\x89PNG\r\n\x1A\n", 8))
+        sound = PngHeader(head, size);
+    else if (begins("GIF87a", 6) || begins("GIF89a", 6))
+        sound = GifHeader(head, size);
+    else if (begins("BM", 2))
+        sound = BmpHeader(head, size);
+    else if (begins("II*\0", 4) || begins("MM\0*", 4) || begins("II+\0", 4) || begins("MM\0+", 4))
+        sound = TiffHeader(head, size, orientation);
+    else
+        sound = PictHeader(head, size) || (head.error.isEmpty() && OtherHeader(head, size));
+    if (!head.error.isEmpty()) {
+        header.error = head.error;
+        return header;
+    }
+    header.sound = sound && !size.isEmpty();
+    if (header.sound) {
+        header.size = size;
+        header.orientation = orientation;
+    }
+    return header;
 }
 
 } // namespace
@@ -382,35 +457,12 @@ PictureHeader ReadPictureHeader(const QString& path) {
         return header;
     }
     Head head(file);
-    QByteArray start;
-    if (!head.Get(0, std::min<qint64>(file.Size(), 16), start) || start.size() < 4) {
-        header.error = head.error;
-        return header;
-    }
-    const auto begins = [&start](const char* signature, int length) {
-        return start.startsWith(QByteArray::fromRawData(signature, length));
-    };
-    QSize size;
-    bool sound = false;
-    if (begins("\xFF\xD8\xFF", 3))
-        sound = JpegHeader(head, size);
-    else if (begins("\x89PNG\r\n\x1A\n", 8))
-        sound = PngHeader(head, size);
-    else if (begins("GIF87a", 6) || begins("GIF89a", 6))
-        sound = GifHeader(head, size);
-    else if (begins("BM", 2))
-        sound = BmpHeader(head, size);
-    else if (begins("II*\0", 4) || begins("MM\0*", 4) || begins("II+\0", 4) || begins("MM\0+", 4))
-        sound = TiffHeader(head, size);
-    else
-        sound = PictHeader(head, size) || (head.error.isEmpty() && OtherHeader(head, size));
-    if (!head.error.isEmpty()) {
-        header.error = head.error;
-        return header;
-    }
-    header.sound = sound && !size.isEmpty();
-    if (header.sound) header.size = size;
-    return header;
+    return ReadHeader(head);
+}
+
+PictureHeader ReadPictureHeaderFromBytes(const QByteArray& bytes) {
+    Head head(bytes);
+    return ReadHeader(head);
 }
 
 } // namespace platform

@@ -23,6 +23,7 @@ bool Cancelled(const std::atomic<bool>* cancel) {
 
 // Rows of source pixels averaged into a picture factor times smaller on each side: each pixel of
 // it is the mean of the factor x factor block it covers (fewer at the right and bottom edges).
+// A factor is at most MaxReduction, so a block's sums fit 32 bits.
 // Rows that come in order are summed one band of output at a time; rows that come in any order
 // (the passes of an interlaced PNG) are summed for the whole output at once.
 class BoxReducer {
@@ -322,12 +323,15 @@ bool LooksLikeTiff(const QByteArray& bytes) {
                                  bytes.startsWith("II+\0") || bytes.startsWith("MM\0+"));
 }
 
+static_assert(quint64(MaxReduction) * MaxReduction * 255 <= 0xFFFFFFFFu);
+
 int ReductionFor(QSize stored, QSize minimum) {
     if (minimum.isEmpty() || stored.isEmpty()) return 1;
     // A side divided by k and rounded up stays at least m while k * (m - 1) < side.
     const auto most = [](int side, int m) { return m <= 1 ? side : (side - 1) / (m - 1); };
-    return std::max(1, std::min(most(stored.width(), minimum.width()),
-                                most(stored.height(), minimum.height())));
+    return std::clamp(std::min(most(stored.width(), minimum.width()),
+                               most(stored.height(), minimum.height())),
+                      1, MaxReduction);
 }
 
 RowDecoded DecodePngRows(const QByteArray& bytes, const ReductionForStored& reduction,

@@ -19,8 +19,12 @@ namespace platform {
 bool LooksLikePng(const QByteArray& bytes);
 bool LooksLikeTiff(const QByteArray& bytes);
 
+// The largest factor a picture is divided by: the sums of a block of 4096 x 4096 pixels of 255
+// levels still fit the 32 bits they are added in.
+inline constexpr int MaxReduction = 4096;
+
 // The largest whole factor a picture of size stored can be divided by with both sides still at
-// least minimum; 1 (the whole picture) for an empty minimum.
+// least minimum, and at most MaxReduction; 1 (the whole picture) for an empty minimum.
 int ReductionFor(QSize stored, QSize minimum);
 
 enum class RowDecode {

@@ -16,6 +16,7 @@
 #include "support/ProgramFixtures.h"
 #include "support/TestMain.h"
 #include "support/FlatPictures.h"
+#include "support/HeaderFixtures.h"
 #include "support/UntrustedFiles.h"
 
 #include <QBuffer>
@@ -351,6 +352,46 @@ private slots:
         QVERIFY(std::max(mw.BackDropPict.width(), mw.BackDropPict.height()) <= mw.MaxCanvasSize);
         QVERIFY(testsupport::WaitShown());
         QCOMPARE(mw.ShownPicture, mw.GetCellTag(0, 0));
+    }
+
+    // Directory offsets near the integer limits, in a BigTIFF and in a photo's EXIF block: the
+    // BigTIFF is named as not read, the photo is listed as it stands (its EXIF says nothing it
+    // can be trusted with) and shown, and nothing reads outside either file.
+    void offsetsNearTheLimitsAreReadSafely() {
+        QTemporaryDir dir;
+        const auto bigTiffAt = [](quint64 directory) {
+            QByteArray tiff = testsupport::TiffStructure(true, true, {{256, 3, 40}, {257, 3, 30}});
+            tiff.replace(8, 8, testsupport::Bytes(directory, 8, true));
+            return tiff;
+        };
+        QByteArray exif = testsupport::TiffStructure(false, true, {{274, 3, 6}});
+        exif.replace(8, 8, testsupport::Bytes(0x7FFFFFFFFFFFFFF8ull, 8, false));
+        QImage photo(40, 30, QImage::Format_RGB32);
+        photo.fill(Qt::gray);
+        const QList<std::pair<QString, QByteArray>> files = {
+            {"a-exif.jpg", testsupport::JpegWith(photo, testsupport::ExifSegment(exif))},
+            {"b-bigtiff.tiff", bigTiffAt(0x7FFFFFFFFFFFFFFFull)},
+            {"c-bigtiff.tiff", bigTiffAt(0xFFFFFFFFFFFFFFF8ull)},
+        };
+        for (const auto& [name, bytes] : files) {
+            QFile file(dir.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        }
+        MW& mw = MW::instance();
+        ModalScript script;
+        script.expectFolder(dir.path()).expectMessage(AnswerOk);
+        mw.DoSelectSourceFolder();
+        QVERIFY(script.done());
+        const QString damaged = "damaged, or not a picture the program reads";
+        QCOMPARE(script.requests().last().text,
+                 QString("2 picture file(s) not read:\nb-bigtiff.tiff: " + damaged +
+                         "\nc-bigtiff.tiff: " + damaged));
+        QCOMPARE(rowNames(mw), QStringList{"a-exif.jpg"});
+        const Photographie& record = Dizere::Pictures.at(mw.GetCellTag(0, 0)).ImageData;
+        QCOMPARE(QSize(record.Width, record.Height), QSize(40, 30));
+        QVERIFY(testsupport::WaitShown());
+        QCOMPARE(mw.ShownPicture, mw.GetCellTag(0, 0));
+        QVERIFY(!mw.BackDropPict.isNull());
     }
 
     // Every picture file left out, whatever the cause, is counted in one box after the read,

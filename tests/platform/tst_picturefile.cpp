@@ -2,11 +2,13 @@
 #include "platform/PictureFile.h"
 #include "platform/System.h"
 #include "support/TestMain.h"
+#include "support/RowWriters.h"
 #include "support/UntrustedFiles.h"
 
 // Standard
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <memory>
 
 // Qt
@@ -539,6 +541,23 @@ private slots:
         image = QImage();
         QCOMPARE(OpenAsPicture(item).size(), QSize(6000, 6000));
         QVERIFY(ProbePicture(item).ok);
+    }
+
+    // A reduction past a factor of 4100 would sum more than 2^32 levels in a block: a white
+    // picture asked at one pixel stays white.
+    void largeReductionKeepsTheMean() {
+        const QString path = m_dir.filePath("white.png");
+        testsupport::PngLayout layout;
+        layout.size = {4200, 4200};
+        QVERIFY(testsupport::WritePng(path, layout, [](int, unsigned char* row) {
+            std::memset(row, 0xFF, 4200 * 3);
+        }));
+        const ReducedPicture reduced = OpenAsPictureAtLeast(FolderItem(path), {1, 1});
+        QVERIFY(!reduced.picture.isNull());
+        QVERIFY(reduced.picture.width() <= 4 && reduced.picture.height() <= 4);
+        for (int y = 0; y < reduced.picture.height(); ++y)
+            for (int x = 0; x < reduced.picture.width(); ++x)
+                QCOMPARE(reduced.picture.pixel(x, y), qRgb(255, 255, 255));
     }
 
     // The save run decodes on worker threads, GraphicsMagick's PICT included.

@@ -1,0 +1,241 @@
+// The header readers against offsets and lengths at and past the file's end, the integer limits
+// included: each is refused (or read, where it just fits), from the file and from its bytes alike,
+// and nothing reads outside the file.
+#include "platform/PictureHeader.h"
+#include "support/HeaderFixtures.h"
+#include "support/TestMain.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <limits>
+
+using namespace platform;
+using namespace testsupport;
+
+namespace {
+
+constexpr quint64 kInt64Max = quint64(std::numeric_limits<qint64>::max());
+constexpr quint64 kUint64Max = std::numeric_limits<quint64>::max();
+
+QList<TiffEntry> SizeEntries() {
+    return {{256, 3, 10}, {257, 3, 8}};
+}
+
+QByteArray SmallJpeg() {
+    QImage picture(16, 12, QImage::Format_RGB32);
+    picture.fill(Qt::gray);
+    return JpegWith(picture, {});
+}
+
+// A TIFF of one directory, its offset set (4 bytes, or 8 in a BigTIFF) to directory.
+QByteArray TiffAt(bool big, quint64 directory) {
+    QByteArray tiff = TiffStructure(true, big, SizeEntries());
+    tiff.replace(big ? 8 : 4, big ? 8 : 4, Bytes(directory, big ? 8 : 4, true));
+    return tiff;
+}
+
+QByteArray Gif(const QByteArray& afterScreen, uchar flags = 0) {
+    return QByteArray("GIF89a") + Bytes(10, 2, true) + Bytes(8, 2, true) + char(flags) +
+           QByteArray(2, '\0') + afterScreen;
+}
+
+QByteArray GifImage() {
+    return QByteArray(1, '\x2C') + Bytes(0, 4, true) + Bytes(10, 2, true) + Bytes(8, 2, true) +
+           QByteArray(1, '\0');
+}
+
+QByteArray Bmp(quint32 infoSize) {
+    return QByteArray("BM") + Bytes(70, 4, true) + Bytes(0, 4, true) + Bytes(54, 4, true) +
+           Bytes(infoSize, 4, true) + Bytes(10, 4, true) + Bytes(8, 4, true) + Bytes(1, 2, true) +
+           Bytes(24, 2, true) + Bytes(0, 4, true) + QByteArray(20, '\0');
+}
+
+QByteArray Png() {
+    QImage picture(10, 8, QImage::Format_RGB32);
+    picture.fill(Qt::gray);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return png;
+}
+
+QByteArray Pict() {
+    return QByteArray(512, '\0') + Bytes(0, 2, false) + Bytes(0, 2, false) + Bytes(0, 2, false) +
+           Bytes(8, 2, false) + Bytes(10, 2, false) + QByteArray("\x00\x11\x02\xFF", 4) +
+           QByteArray(20, '\0');
+}
+
+} // namespace
+
+class TestPictureHeader : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+
+private slots:
+    void boundedByTheFile_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QSize>("size"); // empty: refused
+
+        const QSize read(10, 8);
+        // TIFF: 8 bytes of header, the count, two entries of 12 bytes, the next offset.
+        const QByteArray tiff = TiffAt(false, 8);
+        QTest::newRow("TIFF") << tiff << read;
+        QTest::newRow("TIFF directory at the end") << TiffAt(false, tiff.size()) << QSize();
+        QTest::newRow("TIFF count on the last byte") << TiffAt(false, tiff.size() - 1) << QSize();
+        QTest::newRow("TIFF directory past the end") << TiffAt(false, tiff.size() + 1) << QSize();
+        QTest::newRow("TIFF directory at 2^32 - 1") << TiffAt(false, 0xFFFFFFFF) << QSize();
+        QTest::newRow("TIFF entries end at the end") << tiff.left(8 + 2 + 24) << read;
+        QTest::newRow("TIFF entries one past the end") << tiff.left(8 + 2 + 23) << QSize();
+        // BigTIFF: 16 bytes of header, an 8-byte count, two entries of 20 bytes.
+        const QByteArray big = TiffAt(true, 16);
+        QTest::newRow("BigTIFF") << big << read;
+        QTest::newRow("BigTIFF directory at the end") << TiffAt(true, big.size()) << QSize();
+        QTest::newRow("BigTIFF count past the end") << TiffAt(true, big.size() - 7) << QSize();
+        QTest::newRow("BigTIFF directory at 2^63 - 1") << TiffAt(true, kInt64Max) << QSize();
+        QTest::newRow("BigTIFF directory at 2^63 - 8") << TiffAt(true, kInt64Max - 7) << QSize();
+        QTest::newRow("BigTIFF directory at 2^64 - 1") << TiffAt(true, kUint64Max) << QSize();
+        QTest::newRow("BigTIFF directory at 2^64 - 8") << TiffAt(true, kUint64Max - 7) << QSize();
+        QByteArray hugeCount = big;
+        hugeCount.replace(16, 8, Bytes(kInt64Max, 8, true));
+        QTest::newRow("BigTIFF count of 2^63 - 1") << hugeCount << QSize();
+        QTest::newRow("BigTIFF entries end at the end") << big.left(16 + 8 + 40) << read;
+        QTest::newRow("BigTIFF entries one past the end") << big.left(16 + 8 + 39) << QSize();
+
+        // EXIF: a damaged block leaves the picture standing as stored, never read outside it.
+        const QByteArray jpeg = SmallJpeg();
+        const QSize stored(16, 12), turned(12, 16);
+        const QByteArray exif = TiffStructure(true, false, {{274, 3, 6}});
+        QTest::newRow("JPEG with EXIF") << jpeg.left(2) + ExifSegment(exif) + jpeg.mid(2) << turned;
+        const auto withExifAt = [&](bool bigTiff, quint64 directory) {
+            QByteArray block = TiffStructure(true, bigTiff, {{274, 3, 6}});
+            block.replace(bigTiff ? 8 : 4, bigTiff ? 8 : 4, Bytes(directory, bigTiff ? 8 : 4, true));
+            return jpeg.left(2) + ExifSegment(block) + jpeg.mid(2);
+        };
+        QTest::newRow("EXIF directory at its end") << withExifAt(false, exif.size()) << stored;
+        QTest::newRow("EXIF directory past its end") << withExifAt(false, exif.size() + 1) << stored;
+        QTest::newRow("EXIF directory at 2^32 - 1") << withExifAt(false, 0xFFFFFFFF) << stored;
+        QTest::newRow("EXIF BigTIFF directory at 2^63 - 1") << withExifAt(true, kInt64Max) << stored;
+        QTest::newRow("EXIF BigTIFF directory at 2^64 - 8") << withExifAt(true, kUint64Max - 7)
+                                                             << stored;
+        QByteArray exifCut = ExifSegment(exif);
+        exifCut.chop(6); // the segment's length says 6 bytes more than the file holds
+        QTest::newRow("EXIF segment past the end") << jpeg.left(2) + exifCut << QSize();
+
+        // JPEG segments: lengths past the end, and one ending right at it.
+        const qsizetype frame = jpeg.indexOf("\xFF\xC0");
+        QTest::newRow("JPEG cut inside the frame") << jpeg.left(frame + 8) << QSize();
+        QTest::newRow("JPEG segment of 65535 past the end")
+            << jpeg.left(2) + QByteArray("\xFF\xE1\xFF\xFF", 4) + QByteArray(100, 'x') << QSize();
+        QTest::newRow("JPEG cut at the scan's length")
+            << jpeg.left(jpeg.indexOf("\xFF\xDA") + 2) << QSize();
+        QTest::newRow("JPEG scan header at the end")
+            << jpeg.left(jpeg.indexOf("\xFF\xDA") + 4) << stored;
+
+        // PNG: the signature and IHDR, check sum included, are 33 bytes.
+        const QByteArray png = Png();
+        QTest::newRow("PNG") << png << read;
+        QTest::newRow("PNG head ends at the end") << png.left(33) << read;
+        QTest::newRow("PNG cut in its check sum") << png.left(32) << QSize();
+        QByteArray longIhdr = png;
+        longIhdr.replace(8, 4, Bytes(0xFFFFFFFF, 4, false));
+        QTest::newRow("PNG IHDR of 2^32 - 1 bytes") << longIhdr << QSize();
+
+        // GIF: the screen, extensions of sub-blocks, the image descriptor.
+        QTest::newRow("GIF") << Gif(GifImage()) << read;
+        QTest::newRow("GIF descriptor cut") << Gif(GifImage()).chopped(2) << QSize();
+        QTest::newRow("GIF colour table past the end") << Gif(GifImage(), 0x87) << QSize();
+        QTest::newRow("GIF sub-block past the end")
+            << Gif(QByteArray("\x21\xFE\xFF", 3) + QByteArray(10, 'x')) << QSize();
+        QTest::newRow("GIF sub-block to the end")
+            << Gif(QByteArray("\x21\xFE\x05", 3) + QByteArray(5, 'x')) << QSize();
+
+        // BMP: the file header and the information header.
+        QTest::newRow("BMP") << Bmp(40) << read;
+        QTest::newRow("BMP cut in its header") << Bmp(40).left(33) << QSize();
+        QTest::newRow("BMP header of 2^32 - 1 bytes") << Bmp(0xFFFFFFFF) << QSize();
+        QTest::newRow("BMP core header cut") << Bmp(12).left(25) << QSize();
+
+        // PICT: 512 bytes, the size word and frame, the version opcode.
+        QTest::newRow("PICT") << Pict() << read;
+        QTest::newRow("PICT cut in its frame") << Pict().left(521) << QSize();
+        QTest::newRow("PICT cut before its version") << Pict().left(522) << QSize();
+        QTest::newRow("PICT of zeros to the end") << QByteArray(530, '\0') << QSize();
+    }
+    void boundedByTheFile() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QSize, size);
+        QFile file(m_dir.filePath("picture"));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(bytes), bytes.size());
+        file.close();
+        const PictureHeader fromFile = ReadPictureHeader(file.fileName());
+        const PictureHeader fromBytes = ReadPictureHeaderFromBytes(bytes);
+        QVERIFY(fromFile.error.isEmpty());
+        QCOMPARE(fromFile.sound, !size.isEmpty());
+        QCOMPARE(fromFile.size, size);
+        QCOMPARE(fromBytes.sound, fromFile.sound);
+        QCOMPARE(fromBytes.size, fromFile.size);
+        QCOMPARE(fromBytes.orientation, fromFile.orientation);
+    }
+
+    // The orientation as a SHORT or a LONG, in either byte order, wherever the EXIF block comes
+    // among the APP1 segments; a value out of range leaves the picture as stored.
+    void orientation_data() {
+        QTest::addColumn<QByteArray>("segments");
+        QTest::addColumn<int>("orientation");
+        for (const bool little : {false, true})
+            for (const quint16 type : {quint16(3), quint16(4)})
+                for (const quint64 value : {0ull, 1ull, 5ull, 6ull, 8ull, 9ull, 65535ull}) {
+                    const int expected = value >= 1 && value <= 8 ? int(value) : 1;
+                    const QByteArray exif = ExifOrientationSegment(value, little, type);
+                    const QString name = QString("%1 %2 %3")
+                                             .arg(little ? "II" : "MM")
+                                             .arg(type == 3 ? "SHORT" : "LONG")
+                                             .arg(value);
+                    QTest::newRow(qPrintable(name + " first")) << exif << expected;
+                    QTest::newRow(qPrintable(name + " after XMP"))
+                        << XmpSegment() + Segment(0xE2, "other") + exif << expected;
+                }
+        QTest::newRow("only the first EXIF block counts")
+            << ExifOrientationSegment(6, true, 3) + ExifOrientationSegment(3, true, 3) << 6;
+    }
+    void orientation() {
+        QFETCH(QByteArray, segments);
+        QFETCH(int, orientation);
+        QImage picture(16, 12, QImage::Format_RGB32);
+        picture.fill(Qt::gray);
+        const PictureHeader header = ReadPictureHeaderFromBytes(JpegWith(picture, segments));
+        QVERIFY(header.sound);
+        QCOMPARE(header.orientation, orientation);
+        QCOMPARE(header.size, orientation >= 5 ? QSize(12, 16) : QSize(16, 12));
+    }
+
+    // Metadata is passed over, not read: 20 segments of extended XMP and a 4 MB colour profile
+    // come to far more than the head a header read may take.
+    void largeMetadataIsPassedOver_data() {
+        QTest::addColumn<QByteArray>("segments");
+        QTest::newRow("extended XMP") << ExtendedXmpSegments(20);
+        QTest::newRow("4 MB colour profile") << IccSegments(4 * 1024 * 1024);
+        QTest::newRow("EXIF after the colour profile")
+            << IccSegments(4 * 1024 * 1024) + ExifOrientationSegment(8, false, 3);
+    }
+    void largeMetadataIsPassedOver() {
+        QFETCH(QByteArray, segments);
+        QImage picture(16, 12, QImage::Format_RGB32);
+        picture.fill(Qt::gray);
+        const QByteArray jpeg = JpegWith(picture, segments);
+        QFile file(m_dir.filePath("metadata.jpg"));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(jpeg), jpeg.size());
+        file.close();
+        const PictureHeader header = ReadPictureHeader(file.fileName());
+        QVERIFY(header.sound);
+        const bool turned = segments.contains("Exif");
+        QCOMPARE(header.size, turned ? QSize(12, 16) : QSize(16, 12));
+    }
+};
+
+LUMIVANE_TEST_MAIN(TestPictureHeader)
+#include "tst_pictureheader.moc"
