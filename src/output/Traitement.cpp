@@ -76,7 +76,7 @@ private:
 
 void ShowStopButton() {
     Tools& palette = Tools::instance();
-    palette.ShowAgain(); // Stop is on it
+    palette.ShowAbove(); // Stop is on it
     palette.PBChanged->setText(QStringLiteral("Stop"));
     palette.PBChanged->setEnabled(true);
     palette.PBChanged->setDefault(true);
@@ -250,6 +250,7 @@ bool Traitement::Run(const SaveRunOrder& order) {
     }
     m_position = -1;
     FirstRowAfterLateWrites();
+    emit Started();
     return true;
 }
 

@@ -88,6 +88,8 @@ public:
 signals:
     // The number of files written so far.
     void Progress(int written);
+    // The run has taken its pictures and goes on from the event loop.
+    void Started();
     void Ended();
 
 private:
