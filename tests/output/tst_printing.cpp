@@ -584,12 +584,12 @@ private slots:
     void stopEndsTheJob_data() {
         QTest::addColumn<int>("by"); // StopBy
         QTest::addColumn<bool>("fileBefore");
-        QTest::newRow("Stop, new file") << ByStop << false;
-        QTest::newRow("Stop, file replaced") << ByStop << true;
-        QTest::newRow("close box") << ByCloseBox << false;
+        QTest::newRow("Stop, new file") << int(ByStop) << false;
+        QTest::newRow("Stop, file replaced") << int(ByStop) << true;
+        QTest::newRow("close box") << int(ByCloseBox) << false;
         // Quit does what the close box does, whether its shortcut takes the key or not.
-        QTest::newRow("Ctrl+Q") << ByQuitShortcut << false;
-        QTest::newRow("Ctrl+Q as a key") << ByQuitKey << false;
+        QTest::newRow("Ctrl+Q") << int(ByQuitShortcut) << false;
+        QTest::newRow("Ctrl+Q as a key") << int(ByQuitKey) << false;
     }
     void stopEndsTheJob() {
         QFETCH(int, by);
@@ -634,7 +634,12 @@ private slots:
             switch (by) {
             case ByStop: heldinput::QueueClick(palette.PBChanged); break;
             case ByCloseBox: heldinput::QueueCloseBox(&mw); break;
-            case ByQuitShortcut: QTest::keyClick(&mw, Qt::Key_Q, Qt::ControlModifier); break;
+            case ByQuitShortcut:
+                // Through the shortcut map, as the window system's keys go; after the click.
+                QTimer::singleShot(0, &mw, [&mw] {
+                    QTest::keyClick(&mw, Qt::Key_Q, Qt::ControlModifier);
+                });
+                break;
             case ByQuitKey:
                 heldinput::QueueKey(&palette, Qt::Key_Q, QString(QChar(17)), Qt::ControlModifier);
                 break;
@@ -828,7 +833,12 @@ private slots:
         SetSize(250);
         QueueEngine engine;
         engine.abortWorks = abortWorks;
-        const std::shared_ptr<QPrinter> kept = app.PtrSp;
+        // The page setup's printer comes back whatever the test's outcome.
+        struct Kept {
+            App& app;
+            std::shared_ptr<QPrinter> printer = app.PtrSp;
+            ~Kept() { app.PtrSp = printer; }
+        } kept{app};
         app.PtrSp = std::make_shared<QueuePrinter>(engine);
 
         holdNext(FileOp::Read, Dizere::Pictures.at(3).SrcImageFolder);
@@ -853,7 +863,6 @@ private slots:
                 QCOMPARE(script.requests().last().title, QString("Warning !"));
             }
         }
-        app.PtrSp = kept;
         QCOMPARE(engine.abortsAsked, 1);
         QCOMPARE(engine.sheetsSent, sent);
         QVERIFY(!mw.Printing);
