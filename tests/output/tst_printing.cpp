@@ -645,13 +645,25 @@ private slots:
                 break;
             }
         });
+        // A job the input never stops is stopped here: the test fails instead of hanging.
+        bool watchdogFired = false;
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, [&] {
+            watchdogFired = mw.Printing;
+            mw.PrintStopRequested = true;
+        });
         clicks.start();
+        watchdog.start(5000);
         const int quits = m_quits;
         PrintTo(pdf);
         clicks.stop();
+        watchdog.stop();
         // Ended with the fourth picture still in the making.
-        QCOMPARE(heldCount(), 1);
+        const int held = heldCount();
         releaseHeld();
+        QVERIFY(!watchdogFired);
+        QCOMPARE(held, 1);
         QVERIFY(running);
         QCOMPARE(barEnd, 6);
         QCOMPARE(stopText, QString("Stop"));
@@ -969,7 +981,7 @@ private slots:
         QObject::connect(&watchdog, &QTimer::timeout, [&] {
             if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
                 watchdogFired = true;
-                box->reject();
+                box->hide(); // not reject(): a close the job refuses would keep it up
             }
         });
         raise.start();
