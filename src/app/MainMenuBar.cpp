@@ -180,6 +180,9 @@ QMenu* AideMenu() {
 QAction* FilePrtOptions() {
     return itemNamed<QAction>("FilePrtOptions");
 }
+QAction* FileQuit() {
+    return itemNamed<QAction>("FileQuit");
+}
 QAction* AideHelp() {
     return itemNamed<QAction>("AideHelp");
 }

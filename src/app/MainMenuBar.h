@@ -28,6 +28,7 @@ QMenu* FichierMenu();
 QMenu* EditMenu();
 QMenu* AideMenu();
 QAction* FilePrtOptions();
+QAction* FileQuit();
 QAction* AideHelp();
 QAction* AidePreferences();
 QAction* AideApropos();

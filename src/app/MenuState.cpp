@@ -2,6 +2,7 @@
 
 #include "app/MainMenuBar.h"
 #include "mainwindow/MW.h"
+#include "output/Traitement.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -15,7 +16,9 @@ void App::UpdateMenus() {
     const bool severalChecked = mw.NbrSelectedPictures > 1;
 
     const bool canSave = mw.NbrSelectedPictures > 0;
-    const bool canPrint = canSave && PrinterExist;
+    // A save run owns the progress bar and the Stop button while it goes on: no print job then.
+    const bool running = mw.EnregistreImages && mw.EnregistreImages->IsRunning();
+    const bool canPrint = canSave && PrinterExist && !running;
     mw.PBSelectTargetFolder->setVisible(true);
     mw.PBSelectTargetFolder->setEnabled(canSave);
     mw.PBPrint->setEnabled(canPrint);

@@ -103,6 +103,13 @@ const LanguageText textsTable[] = {
      "La taille d'impression est inférieure à 1 pixel: rien n'est imprimé."},
     {&StrPagesAlreadyPrinted, "Printing stopped. Page(s) already gone to the printer: ",
      "Impression arrêtée. Page(s) déjà partie(s) vers l'imprimante: "},
+    {&StrPagesStillPrinted,
+     "Printing stopped. The print system cannot call the job back: page(s) that will still be "
+     "printed: ",
+     "Impression arrêtée. Le système d'impression ne peut pas rappeler le travail: page(s) qui "
+     "seront encore imprimée(s): "},
+    {&StrNothingDrawn, "None of the checked pictures could be opened: nothing is printed.",
+     "Aucune des images cochées n'a pu être ouverte: rien n'est imprimé."},
     {&StrPrintNotWritten, "The printed file could not be written: ",
      "Le fichier imprimé n'a pas pu être écrit: "},
     {&StrWarningSize1, "Limited by", "Limité par la"},

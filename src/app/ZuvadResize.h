@@ -74,6 +74,8 @@ inline QString StrMore;
 inline QString StrNothingToPrint;
 inline QString StrPrintSizeTooSmall;
 inline QString StrPagesAlreadyPrinted;
+inline QString StrPagesStillPrinted;
+inline QString StrNothingDrawn;
 inline QString StrPrintNotWritten;
 inline QString StrWarningSize1;
 inline QString StrWarningSize2;

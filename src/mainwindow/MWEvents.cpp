@@ -140,6 +140,9 @@ void MW::Event_Open() {
         ProgressBar1->setValue(written);
         NbrWritten = written;
     });
+    // Print is off while a run goes on, and back once it has ended.
+    connect(EnregistreImages, &Traitement::Started, this, [] { App::instance().UpdateMenus(); });
+    connect(EnregistreImages, &Traitement::Ended, this, [] { App::instance().UpdateMenus(); });
     Dizere::PressePapierChanges = Image();
     DestinationFolder = platform::FolderItem();
     ListPict->SetColumnCount(4);

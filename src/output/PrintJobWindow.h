@@ -1,12 +1,17 @@
 // The window while a print job is built: the job's progress on the window's bar, the palette shown
-// with its button as the job's Stop (as during a save run), and the user's input kept to that
-// button alone, so the job can turn the event loop freely and the window paints and answers Stop
-// while nothing else acts on the job's half-made state. The main window's close box stops the job
-// as Stop does; its caller goes on with the close once the job has ended.
+// above the main window with its button as the job's Stop (as during a save run), and the user's
+// input kept to that button alone, so the job can turn the event loop freely and the window paints
+// and answers Stop while nothing else acts on the job's half-made state. A modal dialog that comes
+// up above the job takes its own input, and Stop stays clickable under it. The main window's close
+// box and Quit (its key or the menu) stop the job as Stop does; the caller goes on with the close
+// once the job has ended.
 #pragma once
+
+#include "output/StopButton.h"
 
 #include <QObject>
 #include <QString>
+#include <memory>
 
 class MW;
 
@@ -24,7 +29,8 @@ public:
     static void Turn();
     // The user asked the job to stop.
     bool Stopped() const;
-    // The main window's close box was used during the job: the close is to go on after it.
+    // The main window's close box or Quit was used during the job: the close is to go on after
+    // it.
     bool CloseAsked() const { return m_closeAfter; }
 
 protected:
@@ -37,6 +43,9 @@ private:
     bool m_enabled = false;
     bool m_default = false;
     bool m_closeAfter = false;
+    std::unique_ptr<StopAboveModals> m_stopAbove;
+
+    void StopAndClose();
 };
 
 } // namespace output

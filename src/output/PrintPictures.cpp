@@ -3,6 +3,7 @@
 // by page, with the window's progress and Stop.
 #include "app/App.h"
 
+#include "app/Boxes.h"
 #include "app/EditNum.h"
 #include "app/ZuvadBasic.h"
 #include "app/ZuvadResize.h"
@@ -192,7 +193,7 @@ std::pair<int, int> ChosenPages(const QPrinter& printer) {
 }
 
 void Warn(const QString& text) {
-    platform::MsgBox(text, platform::MsgCautionOk, ZuvadBasic::Warning + " !");
+    ZuvadBasic::WarningBox(text);
 }
 
 // A PDF file is written under a temporary name and put in place only once the job is whole: a
@@ -259,8 +260,9 @@ void App::PrintPictures() {
     // Each picture is drawn from as many pixels as the printer puts into its box, never the
     // original's: a page of camera photos stays a few megabytes.
     const double pixels = DevicePixels(job.box, device.logicalDpiX());
-    int sheetsOut = 0;
+    output::PrinterSurface::Stopped queueStopped;
     bool closeAsked = false;
+    bool nothingDrawn = false;
     QString notWritten;
     {
         output::PrintJobWindow window(mw, PicturesInRange(job, checked));
@@ -286,24 +288,31 @@ void App::PrintPictures() {
         output::WalkSheets(job, source, surface);
 
         if (window.Stopped() || surface.Failed()) {
-            sheetsOut = surface.Cancel(pdf ? nullptr : &printer);
             if (pdf) {
+                surface.Cancel({});
                 pdf->file.cancelWriting();
-                sheetsOut = 0;
+            } else {
+                queueStopped = surface.Cancel([&printer] { return printer.abort(); });
             }
         } else {
             surface.Finish();
-            // A job with no picture that rendered leaves no empty file.
-            if (pdf && !surface.Drawn()) pdf->file.cancelWriting();
-            if (pdf && surface.Drawn() && !pdf->file.commit())
+            // A job with no picture that rendered leaves no empty file, and says so.
+            nothingDrawn = !surface.Drawn();
+            if (pdf && nothingDrawn) pdf->file.cancelWriting();
+            if (pdf && !nothingDrawn && !pdf->file.commit())
                 notWritten = QFileInfo(printer.outputFileName()).fileName() + " (" +
                              pdf->file.errorString() + ")";
         }
         if (surface.Failed() && pdf) notWritten = QFileInfo(printer.outputFileName()).fileName();
         closeAsked = window.CloseAsked();
     }
+    // Told once the job is over, never over it.
     if (!notWritten.isEmpty()) Warn(ZuvadResize::StrPrintNotWritten + notWritten);
-    if (sheetsOut > 0) Warn(ZuvadResize::StrPagesAlreadyPrinted + QString::number(sheetsOut));
-    // The main window's close box was used during the job: the close goes on now.
+    if (nothingDrawn) Warn(ZuvadResize::StrNothingDrawn);
+    if (queueStopped.sheets > 0)
+        Warn((queueStopped.aborted ? ZuvadResize::StrPagesAlreadyPrinted
+                                   : ZuvadResize::StrPagesStillPrinted) +
+             QString::number(queueStopped.sheets));
+    // The main window's close box or Quit was used during the job: the close goes on now.
     if (closeAsked) QTimer::singleShot(0, this, [this] { DoClose(); });
 }

@@ -56,14 +56,24 @@ public:
         Flush();
         if (m_g.isActive()) m_g.end();
     }
-    // Nothing more goes to the device; queue, where given, is asked to abort. Returns the sheets
-    // that had already gone out.
-    int Cancel(QPrinter* queue) {
+    // What a stopped job left to the print system.
+    struct Stopped {
+        bool aborted = false; // the print system called the job back
+        // Aborted: the sheets that had already gone out before. Not aborted: the whole sheets laid
+        // out before the stop, which go to the print system as the job closes and will still be
+        // printed.
+        int sheets = 0;
+    };
+    // Nothing more is drawn; abortQueue, where given, asks the print system to call the job back
+    // (a file has none: its caller drops it). Only whole sheets were ever given to the device.
+    Stopped Cancel(const std::function<bool()>& abortQueue) {
         m_held.clear();
+        Stopped out;
+        out.aborted = abortQueue && m_sheets > 0 && abortQueue();
         // Where the print system cancels, the sheet it still holds open goes with the job.
-        const bool aborted = queue && queue->abort();
+        out.sheets = out.aborted ? std::max(m_sheets - 1, 0) : m_sheets;
         if (m_g.isActive()) m_g.end();
-        return aborted ? std::max(m_sheets - 1, 0) : m_sheets;
+        return out;
     }
 
 private:

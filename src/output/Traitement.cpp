@@ -77,7 +77,7 @@ private:
 
 void ShowStopButton() {
     Tools& palette = Tools::instance();
-    palette.ShowAgain(); // Stop is on it
+    palette.ShowAbove(); // Stop is on it
     palette.PBChanged->setText(QStringLiteral("Stop"));
     palette.PBChanged->setEnabled(true);
     palette.PBChanged->setDefault(true);
@@ -249,6 +249,7 @@ bool Traitement::Run(const SaveRunOrder& order) {
     }
     m_position = -1;
     FirstRowAfterCleanUp();
+    emit Started();
     return true;
 }
 

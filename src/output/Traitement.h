@@ -87,6 +87,8 @@ public:
 signals:
     // The number of files written so far.
     void Progress(int written);
+    // The run has taken its pictures and goes on from the event loop.
+    void Started();
     void Ended();
     // The run is stopped but waits for the write of the file named, whose rename is under way.
     void WaitingForWrite(const QString& fileName);

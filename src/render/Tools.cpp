@@ -187,6 +187,13 @@ void Tools::ShowAgain() {
     if (MW::instance().NbrImages > 0 && !isVisible()) show();
 }
 
+void Tools::ShowAbove() {
+    if (MW::exists() && parentWidget() != &MW::instance())
+        setParent(&MW::instance(), windowFlags());
+    ShowAgain();
+    if (isVisible()) raise();
+}
+
 void Tools::Layout() {
     setObjectName("Tools");
     // A floating window above the main window, without close, zoom or minimize boxes.

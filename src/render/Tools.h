@@ -71,6 +71,9 @@ public:
     // pictures is read: for a command that works through it, and whenever the user goes to a
     // picture (a row chosen, the arrow keys, next and previous), whose tools it holds.
     void ShowAgain();
+    // The same for a run or a print job, whose Stop it carries: the palette also comes above the
+    // main window, as its tool window, so a click at Stop's place reaches Stop.
+    void ShowAbove();
 
     // --- Control handlers
     void BBOriginal_Open();

@@ -2,6 +2,7 @@
 // drawing, the printer geometry with and without a printer, and contact sheets printed to a PDF
 // file through the print dialog's seam.
 #include "app/App.h"
+#include "app/Boxes.h"
 #include "app/EditNum.h"
 #include "app/Startup.h"
 #include "heldinput/QueuedInput.h"
@@ -9,6 +10,7 @@
 #include "mainwindow/Pictures.h"
 #include "output/ContactGrid.h"
 #include "output/PrinterSurface.h"
+#include "output/Traitement.h"
 #include "platform/Canvas.h"
 #include "platform/FileOps.h"
 #include "platform/Label.h"
@@ -19,9 +21,12 @@
 #include "render/Tools.h"
 #include "support/TestMain.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QBuffer>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QGroupBox>
 #include <QPageLayout>
@@ -29,9 +34,13 @@
 #include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QPaintEngine>
+#include <QPrintEngine>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWindow>
 
 using namespace platform;
 
@@ -98,6 +107,95 @@ void PrintTo(const QString& pdf) {
     MW::instance().PBPrint_Action();
     QVERIFY2(script.done(), qPrintable(script.unexpected().join(", ")));
 }
+
+// The pixel sizes of the pictures a PDF file holds.
+QList<QSize> PdfImageSizes(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const QString text = QString::fromLatin1(f.readAll());
+    QList<QSize> sizes;
+    static const QRegularExpression image(
+        "<<[^>]*/Subtype\\s*/Image[^>]*?/Width\\s+(\\d+)[^>]*?/Height\\s+(\\d+)");
+    for (auto it = image.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        sizes.append(QSize(m.captured(1).toInt(), m.captured(2).toInt()));
+    }
+    return sizes;
+}
+
+// A print queue as Qt's engines are one: it takes the sheets of a job, each begun by the job's
+// start or a new page, and sends them when the job ends, unless abort() called the job back,
+// which it does or not as the test chose.
+class QueueEngine : public QPaintEngine, public QPrintEngine {
+public:
+    bool abortWorks = false;
+    int abortsAsked = 0;
+    int sheetsSent = 0;
+
+    QueueEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    bool begin(QPaintDevice*) override {
+        m_state = QPrinter::Active;
+        m_sheets = 1;
+        return true;
+    }
+    bool end() override {
+        if (m_state == QPrinter::Active) sheetsSent += m_sheets;
+        m_state = QPrinter::Idle;
+        return true;
+    }
+    void updateState(const QPaintEngineState&) override {}
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
+    void drawPath(const QPainterPath&) override {}
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+    void drawTextItem(const QPointF&, const QTextItem&) override {}
+    Type type() const override { return QPaintEngine::User; }
+
+    void setProperty(PrintEnginePropertyKey key, const QVariant& value) override {
+        m_properties[key] = value;
+    }
+    QVariant property(PrintEnginePropertyKey key) const override {
+        return m_properties.value(key);
+    }
+    bool newPage() override {
+        ++m_sheets;
+        return true;
+    }
+    bool abort() override {
+        ++abortsAsked;
+        if (!abortWorks) return false;
+        m_state = QPrinter::Aborted;
+        return true;
+    }
+    int metric(QPaintDevice::PaintDeviceMetric metric) const override {
+        constexpr int Dpi = 300;
+        switch (metric) {
+        case QPaintDevice::PdmWidth: return 148 * Dpi * 10 / 254;
+        case QPaintDevice::PdmHeight: return 210 * Dpi * 10 / 254;
+        case QPaintDevice::PdmWidthMM: return 148;
+        case QPaintDevice::PdmHeightMM: return 210;
+        case QPaintDevice::PdmNumColors: return INT_MAX;
+        case QPaintDevice::PdmDepth: return 32;
+        case QPaintDevice::PdmDevicePixelRatio: return 1;
+        case QPaintDevice::PdmDevicePixelRatioScaled: return int(QPaintDevice::devicePixelRatioFScale());
+        default: return Dpi; // the resolutions
+        }
+    }
+    QPrinter::PrinterState printerState() const override { return m_state; }
+
+private:
+    QPrinter::PrinterState m_state = QPrinter::Idle;
+    int m_sheets = 0;
+    QMap<PrintEnginePropertyKey, QVariant> m_properties;
+};
+
+// How a test stops a print job.
+enum StopBy { ByStop, ByCloseBox, ByQuitShortcut, ByQuitKey };
+
+class QueuePrinter : public QPrinter {
+public:
+    explicit QueuePrinter(QueueEngine& engine) { setEngines(&engine, &engine); }
+};
 
 } // namespace
 
@@ -467,6 +565,13 @@ private slots:
         const qint64 boxPixels = qint64(142 * 300 / 72) * (142 * 300 / 72);
         QVERIFY2(QFileInfo(pdf).size() < Photos * boxPixels * 3,
                  qPrintable(QString::number(QFileInfo(pdf).size())));
+        // Nor from fewer: each picture fills its box at that resolution (its longer side 591
+        // pixels, give or take the rounding), not at the 72 of the printer's pixels.
+        const QList<QSize> drawn = PdfImageSizes(pdf);
+        QCOMPARE(drawn.size(), Photos);
+        for (const QSize& size : drawn)
+            QVERIFY2(qAbs(std::max(size.width(), size.height()) - 142 * 300 / 72) <= 2,
+                     qPrintable(QString("%1x%2").arg(size.width()).arg(size.height())));
         mw.CBNamesOption->setChecked(true);
     }
 
@@ -477,15 +582,19 @@ private slots:
     // progress and drops other clicks (a second print job would ask for its dialog). Right
     // after, the program prints as before; after the close box, the close goes on.
     void stopEndsTheJob_data() {
-        QTest::addColumn<bool>("closeBox");
+        QTest::addColumn<int>("by"); // StopBy
         QTest::addColumn<bool>("fileBefore");
-        QTest::newRow("Stop, new file") << false << false;
-        QTest::newRow("Stop, file replaced") << false << true;
-        QTest::newRow("close box") << true << false;
+        QTest::newRow("Stop, new file") << int(ByStop) << false;
+        QTest::newRow("Stop, file replaced") << int(ByStop) << true;
+        QTest::newRow("close box") << int(ByCloseBox) << false;
+        // Quit does what the close box does, whether its shortcut takes the key or not.
+        QTest::newRow("Ctrl+Q") << int(ByQuitShortcut) << false;
+        QTest::newRow("Ctrl+Q as a key") << int(ByQuitKey) << false;
     }
     void stopEndsTheJob() {
-        QFETCH(bool, closeBox);
+        QFETCH(int, by);
         QFETCH(bool, fileBefore);
+        const bool closeBox = by != ByStop;
         MW& mw = MW::instance();
         Tools& palette = Tools::instance();
         palette.show();
@@ -522,18 +631,39 @@ private slots:
             barEnd = mw.ProgressBar1->maximum();
             stopText = palette.PBChanged->text();
             heldinput::QueueClick(mw.PBPrint);
-            if (closeBox)
-                heldinput::QueueCloseBox(&mw);
-            else
-                heldinput::QueueClick(palette.PBChanged);
+            switch (by) {
+            case ByStop: heldinput::QueueClick(palette.PBChanged); break;
+            case ByCloseBox: heldinput::QueueCloseBox(&mw); break;
+            case ByQuitShortcut:
+                // Through the shortcut map, as the window system's keys go; after the click.
+                QTimer::singleShot(0, &mw, [&mw] {
+                    QTest::keyClick(&mw, Qt::Key_Q, Qt::ControlModifier);
+                });
+                break;
+            case ByQuitKey:
+                heldinput::QueueKey(&palette, Qt::Key_Q, QString(QChar(17)), Qt::ControlModifier);
+                break;
+            }
+        });
+        // A job the input never stops is stopped here: the test fails instead of hanging.
+        bool watchdogFired = false;
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, [&] {
+            watchdogFired = mw.Printing;
+            mw.PrintStopRequested = true;
         });
         clicks.start();
+        watchdog.start(5000);
         const int quits = m_quits;
         PrintTo(pdf);
         clicks.stop();
+        watchdog.stop();
         // Ended with the fourth picture still in the making.
-        QCOMPARE(heldCount(), 1);
+        const int held = heldCount();
         releaseHeld();
+        QVERIFY(!watchdogFired);
+        QCOMPARE(held, 1);
         QVERIFY(running);
         QCOMPARE(barEnd, 6);
         QCOMPARE(stopText, QString("Stop"));
@@ -623,29 +753,37 @@ private slots:
     }
 
     // Sheets for a print queue go out whole: stopped halfway through the second, only the first
-    // went, and the count says so; stopped before anything was drawn, the job never began. For
-    // a file, each picture goes out as drawn, and a whole job ends with no blank sheet.
+    // was given to the device, never the half sheet. The print system is asked to call the job
+    // back: where it does, the sheet it still held open goes with the job and the count is of
+    // those that had gone before; where it cannot, the count is of the whole sheets it will still
+    // print. Stopped before anything was drawn, the job never began and nothing is asked. For a
+    // file, each picture goes out as drawn, and a whole job ends with no blank sheet.
     void sheetsGoOutWhole_data() {
         QTest::addColumn<bool>("wholeSheets");
         QTest::addColumn<int>("pictures"); // drawn on sheet 1, then 1 on sheet 2 when 3
         QTest::addColumn<bool>("stopped");
-        QTest::addColumn<int>("sheetsOut");
+        QTest::addColumn<bool>("abortWorks");
+        QTest::addColumn<int>("sheetsTold");
         QTest::addColumn<int>("pages"); // in the output; 0: nothing written
-        QTest::newRow("queue, stopped on sheet 2") << true << 3 << true << 1 << 1;
-        QTest::newRow("queue, stopped on sheet 1") << true << 1 << true << 0 << 0;
-        QTest::newRow("queue, whole job") << true << 3 << false << 2 << 2;
-        QTest::newRow("file, stopped on sheet 2") << false << 3 << true << 2 << 2;
-        QTest::newRow("file, whole job") << false << 3 << false << 2 << 2;
+        QTest::newRow("queue cancels, stopped on sheet 2") << true << 3 << true << true << 0 << 1;
+        QTest::newRow("queue cannot cancel, stopped on sheet 2")
+            << true << 3 << true << false << 1 << 1;
+        QTest::newRow("queue, stopped on sheet 1") << true << 1 << true << false << 0 << 0;
+        QTest::newRow("queue, whole job") << true << 3 << false << false << 0 << 2;
+        QTest::newRow("file, stopped on sheet 2") << false << 3 << true << false << 2 << 2;
+        QTest::newRow("file, whole job") << false << 3 << false << false << 0 << 2;
     }
     void sheetsGoOutWhole() {
         QFETCH(bool, wholeSheets);
         QFETCH(int, pictures);
         QFETCH(bool, stopped);
-        QFETCH(int, sheetsOut);
+        QFETCH(bool, abortWorks);
+        QFETCH(int, sheetsTold);
         QFETCH(int, pages);
         QBuffer out;
         QVERIFY(out.open(QIODevice::WriteOnly));
-        int sent = -1;
+        output::PrinterSurface::Stopped told;
+        bool abortAsked = false;
         {
             QPdfWriter device(&out);
             device.setResolution(72);
@@ -657,15 +795,233 @@ private slots:
                 surface.DrawPicture(picture, QRect(10 + 50 * i, 10, 40, 30));
                 surface.DrawCaption("Summer:photo.jpg", 10, 60, 40);
             }
-            if (stopped)
-                sent = surface.Cancel(nullptr);
-            else
+            if (stopped && wholeSheets) {
+                told = surface.Cancel([&] {
+                    abortAsked = true;
+                    return abortWorks;
+                });
+            } else if (stopped) {
+                told = surface.Cancel({});
+            } else {
                 surface.Finish();
+            }
             QVERIFY(!surface.Failed());
         }
-        if (stopped) QCOMPARE(sent, sheetsOut);
+        if (stopped) {
+            QCOMPARE(told.sheets, sheetsTold);
+            QCOMPARE(told.aborted, wholeSheets && abortWorks);
+            // Asked only of a job that began.
+            QCOMPARE(abortAsked, wholeSheets && pages > 0);
+        }
         const QString text = QString::fromLatin1(out.data());
         QCOMPARE(int(text.count(QRegularExpression("/Type\\s*/Page(?!s)"))), pages);
+    }
+
+    // Stopped on its second sheet, a job for a print queue leaves the queue with the first sheet
+    // only, and the box tells what becomes of it: nothing more is sent where the queue calls the
+    // job back; where it cannot, how many sheets it will still print.
+    void stoppedQueueJobTellsTheTruth_data() {
+        QTest::addColumn<bool>("abortWorks");
+        QTest::addColumn<int>("sent");
+        QTest::addColumn<QString>("told"); // empty: no box
+        QTest::newRow("the queue calls the job back") << true << 0 << QString();
+        QTest::newRow("the queue cannot")
+            << false << 1
+            << QString("Printing stopped. The print system cannot call the job back: page(s) "
+                       "that will still be printed: 1");
+    }
+    void stoppedQueueJobTellsTheTruth() {
+        QFETCH(bool, abortWorks);
+        QFETCH(int, sent);
+        QFETCH(QString, told);
+        App& app = App::instance();
+        MW& mw = MW::instance();
+        QVERIFY(app.PrinterExist);
+        QTemporaryDir folder;
+        for (int i = 0; i < 6; ++i)
+            QVERIFY(Grainy({300, 200}, i).save(folder.filePath(QString("p%1.jpg").arg(i))));
+        ReadFolder(folder.path());
+        mw.CBNamesOption->setChecked(false);
+        SetSize(250);
+        QueueEngine engine;
+        engine.abortWorks = abortWorks;
+        // The page setup's printer comes back whatever the test's outcome.
+        struct Kept {
+            App& app;
+            std::shared_ptr<QPrinter> printer = app.PtrSp;
+            ~Kept() { app.PtrSp = printer; }
+        } kept{app};
+        app.PtrSp = std::make_shared<QueuePrinter>(engine);
+
+        holdNext(FileOp::Read, Dizere::Pictures.at(3).SrcImageFolder);
+        QTimer stop;
+        stop.setInterval(0);
+        QObject::connect(&stop, &QTimer::timeout, [&] {
+            if (!mw.Printing || heldCount() != 1 || mw.ProgressBar1->value() < 3) return;
+            stop.stop();
+            heldinput::QueueClick(Tools::instance().PBChanged);
+        });
+        stop.start();
+        {
+            ModalScript script;
+            script.expectPrintDialog(true, [](QPrinter& p) { p.setPrintRange(QPrinter::AllPages); });
+            if (!told.isEmpty()) script.expectMessage(AnswerOk);
+            mw.PBPrint_Action();
+            stop.stop();
+            releaseHeld();
+            QVERIFY2(script.done(), qPrintable(script.unexpected().join(", ")));
+            if (!told.isEmpty()) {
+                QCOMPARE(script.requests().last().text, told);
+                QCOMPARE(script.requests().last().title, QString("Warning !"));
+            }
+        }
+        QCOMPARE(engine.abortsAsked, 1);
+        QCOMPARE(engine.sheetsSent, sent);
+        QVERIFY(!mw.Printing);
+        mw.CBNamesOption->setChecked(true);
+        SetSize(142);
+    }
+
+    // A job where no picture could be drawn (every file gone since it was listed) says so, and
+    // leaves no file.
+    void nothingDrawnIsTold() {
+        MW& mw = MW::instance();
+        QTemporaryDir folder;
+        for (int i = 0; i < 2; ++i)
+            QVERIFY(Grainy({300, 200}, i).save(folder.filePath(QString("gone%1.jpg").arg(i))));
+        ReadFolder(folder.path());
+        QCOMPARE(mw.NumberOfSelected(), 2);
+        for (int i = 0; i < 2; ++i)
+            QVERIFY(QFile::remove(folder.filePath(QString("gone%1.jpg").arg(i))));
+        const QString pdf = m_files.filePath("nothing.pdf");
+        QFile::remove(pdf);
+        ModalScript script;
+        script.expectPrintDialog(true, [pdf](QPrinter& p) {
+            p.setOutputFormat(QPrinter::PdfFormat);
+            p.setOutputFileName(pdf);
+            p.setPrintRange(QPrinter::AllPages);
+        });
+        script.expectMessage(AnswerOk);
+        mw.PBPrint_Action();
+        QVERIFY2(script.done(), qPrintable(script.unexpected().join(", ")));
+        QCOMPARE(script.requests().last().text,
+                 QString("None of the checked pictures could be opened: nothing is printed."));
+        QCOMPARE(script.requests().last().title, QString("Warning !"));
+        QCOMPARE(script.requests().last().code, int(MsgCautionOk));
+        QVERIFY(!QFile::exists(pdf));
+        QVERIFY(!mw.Printing);
+    }
+
+    // A box that comes up by itself during a job (a real dialog, not the test's script) takes its
+    // answer, by Return, a click or its close box; Stop stays clickable under it, and stops the
+    // job once the box is answered. The palette is the main window's tool window again after.
+    void aBoxAboveTheJobTakesItsAnswer_data() {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("Return") << "Return";
+        QTest::newRow("a click on Ok") << "click";
+        QTest::newRow("its close box") << "close";
+        QTest::newRow("Stop under the box, then Return") << "stop";
+    }
+    void aBoxAboveTheJobTakesItsAnswer() {
+        QFETCH(QString, answer);
+        MW& mw = MW::instance();
+        Tools& palette = Tools::instance();
+        QTemporaryDir folder;
+        for (int i = 0; i < 6; ++i)
+            QVERIFY(Grainy({300, 200}, i).save(folder.filePath(QString("p%1.jpg").arg(i))));
+        ReadFolder(folder.path());
+        mw.CBNamesOption->setChecked(false);
+        SetSize(250);
+        palette.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&palette));
+        const QString pdf = m_files.filePath("boxed.pdf");
+        QFile::remove(pdf);
+        holdNext(FileOp::Read, Dizere::Pictures.at(3).SrcImageFolder);
+
+        int boxAnswer = -1;
+        bool printingAfterBox = false;
+        bool stopHeardUnderBox = false;
+        bool stopQueued = false;
+        QTimer answerer;
+        answerer.setInterval(0);
+        QObject::connect(&answerer, &QTimer::timeout, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (!box || !box->isVisible()) return;
+            if (answer == "stop") {
+                if (!std::exchange(stopQueued, true)) heldinput::QueueClick(palette.PBChanged);
+                if (!mw.PrintStopRequested) return; // until the click has landed
+                stopHeardUnderBox = true;
+            }
+            answerer.stop();
+            if (answer == "click")
+                heldinput::QueueClick(
+                    box->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok));
+            else if (answer == "close")
+                heldinput::QueueCloseBox(box);
+            else
+                heldinput::QueueKey(box, Qt::Key_Return, "\r");
+        });
+        QTimer raise;
+        raise.setInterval(0);
+        QObject::connect(&raise, &QTimer::timeout, [&] {
+            if (!mw.Printing || heldCount() != 1 || mw.ProgressBar1->value() < 3) return;
+            raise.stop();
+            ModalHandler* script = CurrentModalHandler();
+            SetModalHandler(nullptr); // the real box, as the user meets it
+            answerer.start();
+            boxAnswer = ZuvadBasic::NoteBox("A note that came up by itself.");
+            SetModalHandler(script);
+            printingAfterBox = mw.Printing;
+            if (!mw.PrintStopRequested) heldinput::QueueClick(palette.PBChanged);
+        });
+        // A box whose input never comes is closed here: the test fails instead of hanging.
+        bool watchdogFired = false;
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                watchdogFired = true;
+                box->hide(); // not reject(): a close the job refuses would keep it up
+            }
+        });
+        raise.start();
+        watchdog.start(5000);
+        PrintTo(pdf);
+        raise.stop();
+        answerer.stop();
+        watchdog.stop();
+        releaseHeld();
+        QVERIFY(!watchdogFired);
+        QCOMPARE(boxAnswer, int(AnswerOk));
+        QVERIFY(printingAfterBox);
+        QCOMPARE(stopHeardUnderBox, answer == "stop");
+        QVERIFY(!mw.Printing);
+        QVERIFY(!QFile::exists(pdf)); // stopped
+        QCOMPARE(palette.windowHandle()->transientParent(), mw.windowHandle());
+        mw.CBNamesOption->setChecked(true);
+        SetSize(142);
+    }
+
+    // Print is off while a save run goes on, not only refused, and back once it has ended.
+    void printIsOffDuringASaveRun() {
+        MW& mw = MW::instance();
+        App& app = App::instance();
+        QVERIFY(app.PrinterExist);
+        ReadPhotos();
+        QVERIFY(mw.PBPrint->isEnabled());
+        QTemporaryDir target;
+        ModalScript script;
+        script.expectFolder(target.path());
+        script.expectMessage(AnswerOk); // the run's report
+        mw.PBSelectTargetFolder_Action();
+        QVERIFY(mw.EnregistreImages->IsRunning());
+        QVERIFY(!mw.PBPrint->isEnabled());
+        QVERIFY(!mw.CBNamesOption->isEnabled());
+        QSignalSpy ended(mw.EnregistreImages, &Traitement::Ended);
+        QVERIFY(ended.wait(10000));
+        QVERIFY2(script.done(), qPrintable(script.unexpected().join(", ")));
+        QVERIFY(mw.PBPrint->isEnabled());
+        QVERIFY(mw.CBNamesOption->isEnabled());
     }
 
     // The print button follows every page setup at once, confirmed or cancelled, whether a
