@@ -4,6 +4,7 @@
 #include "platform/Memory.h"
 #include "platform/PictureHeader.h"
 #include "platform/RowDecoders.h"
+#include "platform/System.h"
 
 // Qt
 #include <QBuffer>
@@ -13,7 +14,9 @@
 #include <QSysInfo>
 #include <QTransform>
 
-// libjpeg-turbo
+// libjpeg-turbo: TurboJPEG reads the header, libjpeg's scanline interface decodes
+#include <cstdio> // jpeglib.h needs FILE
+#include <jpeglib.h>
 #include <turbojpeg.h>
 
 // GraphicsMagick, for Mac PICT only
@@ -23,11 +26,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <csetjmp>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -175,8 +180,8 @@ struct DecompressorCloser {
 using Decompressor = std::unique_ptr<void, DecompressorCloser>;
 
 // A 32-bit QRgb word as bytes in memory; libjpeg-turbo sets the fourth byte to 0xFF.
-constexpr int Rgb32PixelFormat =
-    QSysInfo::ByteOrder == QSysInfo::LittleEndian ? TJPF_BGRX : TJPF_XRGB;
+constexpr J_COLOR_SPACE Rgb32ColorSpace =
+    QSysInfo::ByteOrder == QSysInfo::LittleEndian ? JCS_EXT_BGRX : JCS_EXT_XRGB;
 
 // The smallest eighth of stored whose sides are at least minimum's; 8 (whole) when none is.
 int EighthsFor(QSize stored, QSize minimum) {
@@ -227,11 +232,51 @@ Verdict ReadJpegHeader(const QByteArray& bytes, JpegHeader& header) {
     return Verdict::Picture;
 }
 
-// Decodes a JPEG at the smallest eighth that is at least minimum (in the oriented frame). A
-// truncated file gives what decodes, as libjpeg fills the rest; TJFLAG_LIMITSCANS bounds the
-// decode's time by its scans (MaxJpegScans), and a file of more gives no picture but the reason.
+// libjpeg leaves a decode through a jump back to it: on a failure (never exit()), past the scan
+// limit, or when the stop flag is raised.
+struct JpegExit {
+    jpeg_error_mgr manager; // first, so libjpeg's pointer to it is one to this
+    std::jmp_buf jump;
+    enum class Why { Failed, TooManyScans, Stopped } why = Why::Failed;
+    char message[JMSG_LENGTH_MAX] = {};
+};
+
+struct JpegWatch {
+    jpeg_progress_mgr manager; // first, as above
+    const std::atomic<bool>* stop = nullptr;
+};
+
+[[noreturn]] void LeaveJpeg(j_common_ptr info, JpegExit::Why why) {
+    auto* leave = reinterpret_cast<JpegExit*>(info->err);
+    leave->why = why;
+    std::longjmp(leave->jump, 1);
+}
+
+void JpegFailed(j_common_ptr info) {
+    (*info->err->format_message)(info, reinterpret_cast<JpegExit*>(info->err)->message);
+    LeaveJpeg(info, JpegExit::Why::Failed);
+}
+
+// A warning (a file cut short, a damaged segment) leaves what decodes; nothing goes to stderr.
+void JpegSilent(j_common_ptr) {}
+
+// Called by libjpeg at each step of the input of a progressive file's scans and at each band of
+// rows it gives out: the scan limit (the decode's time follows its scans) and the stop flag.
+void JpegStep(j_common_ptr common) {
+    const auto* info = reinterpret_cast<j_decompress_ptr>(common);
+    if (info->input_scan_number > MaxJpegScans) LeaveJpeg(common, JpegExit::Why::TooManyScans);
+    if (const auto& step = hooks().jpegDecodeStep)
+        step(info->input_scan_number, int(info->output_scanline));
+    if (IsCancelled(reinterpret_cast<JpegWatch*>(common->progress)->stop))
+        LeaveJpeg(common, JpegExit::Why::Stopped);
+}
+
+// Decodes a JPEG at the smallest eighth that is at least minimum (in the oriented frame), with
+// libjpeg's DCT scaling, a band of rows at a time straight into the picture. A truncated file
+// gives what decodes, as libjpeg fills the rest; more than MaxJpegScans scans give no picture but
+// the reason; a raised stop gives neither, at the next band or the next step of the scans' input.
 bool DecodeJpeg(const QByteArray& bytes, const JpegHeader& header, QSize minimum,
-                ReducedPicture& out) {
+                const std::atomic<bool>* stop, ReducedPicture& out) {
     const QSize stored = header.stored;
     const bool turned = IsTurned(header.transformation);
     const int eighths = EighthsFor(stored, turned ? minimum.transposed() : minimum);
@@ -240,15 +285,47 @@ bool DecodeJpeg(const QByteArray& bytes, const JpegHeader& header, QSize minimum
                    QImage::Format_RGB32);
     if (picture.isNull()) return false;
     AdviseLargePages(picture.bits(), size_t(picture.sizeInBytes()));
+    std::vector<JSAMPROW> rows(size_t(picture.height()));
+    for (int y = 0; y < picture.height(); ++y)
+        rows[size_t(y)] = picture.scanLine(y);
     CountDecode();
-    const int status = tjDecompress2(
-        header.decompressor.get(), reinterpret_cast<const uchar*>(bytes.constData()),
-        static_cast<unsigned long>(bytes.size()), picture.bits(), picture.width(),
-        int(picture.bytesPerLine()), picture.height(), Rgb32PixelFormat, TJFLAG_LIMITSCANS);
-    if (status != 0 && tjGetErrorCode(header.decompressor.get()) != TJERR_WARNING) {
-        out.error = QString::fromLocal8Bit(tjGetErrorStr2(header.decompressor.get()));
+
+    // Nothing below the jump point owns anything libjpeg's own clean-up does not free.
+    jpeg_decompress_struct info{};
+    JpegExit leave;
+    JpegWatch watch;
+    info.err = jpeg_std_error(&leave.manager);
+    leave.manager.error_exit = JpegFailed;
+    leave.manager.output_message = JpegSilent;
+    watch.manager.progress_monitor = JpegStep;
+    watch.stop = stop;
+    if (setjmp(leave.jump)) {
+        jpeg_destroy_decompress(&info);
+        if (leave.why == JpegExit::Why::Failed) out.error = QString::fromLocal8Bit(leave.message);
+        if (leave.why == JpegExit::Why::TooManyScans) out.error = TooManyScans();
         return false;
     }
+    jpeg_create_decompress(&info);
+    info.progress = &watch.manager;
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.constData()),
+                 static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&info, TRUE);
+    info.scale_num = unsigned(eighths);
+    info.scale_denom = 8;
+    info.out_color_space = Rgb32ColorSpace;
+    jpeg_calc_output_dimensions(&info);
+    if (int(info.output_width) != picture.width() || int(info.output_height) != picture.height()) {
+        // Not the frame the header reader saw: nothing is written past the picture's rows.
+        jpeg_destroy_decompress(&info);
+        out.error = QStringLiteral("JPEG frame differs from its header");
+        return false;
+    }
+    // A progressive file's scans are all read here, JpegStep looking on at each step.
+    jpeg_start_decompress(&info);
+    while (info.output_scanline < info.output_height)
+        jpeg_read_scanlines(&info, rows.data() + info.output_scanline,
+                            info.output_height - info.output_scanline);
+    jpeg_destroy_decompress(&info);
     out.picture = Oriented(std::move(picture), header.transformation);
     out.whole = turned ? stored.transposed() : stored;
     return true;
@@ -372,7 +449,7 @@ Opened OpenBytes(const QByteArray& bytes, const MinimumFor& minimumFor,
                 return result;
             }
             if (IsCancelled(cancel)) return result;
-            result.ok = DecodeJpeg(bytes, header, minimum, result.reduced);
+            result.ok = DecodeJpeg(bytes, header, minimum, cancel, result.reduced);
             return result;
         }
         case Verdict::NotForTurboJpeg:
