@@ -241,9 +241,15 @@ struct JpegExit {
     char message[JMSG_LENGTH_MAX] = {};
 };
 
-struct JpegWatch {
+// What one decode asks of libjpeg, and its watch over the decode: the progress monitor sees it.
+struct JpegJob {
     jpeg_progress_mgr manager; // first, as above
     const std::atomic<bool>* stop = nullptr;
+    const QByteArray* bytes = nullptr;
+    int eighths = 8;
+    QSize size;            // the rows' size, from the header
+    JSAMPROW* rows = nullptr;
+    QString error;         // libjpeg's reason, or the scan limit's
 };
 
 [[noreturn]] void LeaveJpeg(j_common_ptr info, JpegExit::Why why) {
@@ -267,8 +273,49 @@ void JpegStep(j_common_ptr common) {
     if (info->input_scan_number > MaxJpegScans) LeaveJpeg(common, JpegExit::Why::TooManyScans);
     if (const auto& step = hooks().jpegDecodeStep)
         step(info->input_scan_number, int(info->output_scanline));
-    if (IsCancelled(reinterpret_cast<JpegWatch*>(common->progress)->stop))
+    if (IsCancelled(reinterpret_cast<JpegJob*>(common->progress)->stop))
         LeaveJpeg(common, JpegExit::Why::Stopped);
+}
+
+// Decodes the job's file into its rows with libjpeg, a band of rows at a time. False with the
+// reason in job.error, or with none when the stop came. Apart from its caller so that nothing
+// but libjpeg's own state and the job (both in memory) lives across the jump back.
+[[gnu::noinline]] bool ReadJpegRows(JpegJob& job) {
+    jpeg_decompress_struct info{};
+    JpegExit leave;
+    info.err = jpeg_std_error(&leave.manager);
+    leave.manager.error_exit = JpegFailed;
+    leave.manager.output_message = JpegSilent;
+    job.manager.progress_monitor = JpegStep;
+    if (setjmp(leave.jump)) {
+        jpeg_destroy_decompress(&info);
+        if (leave.why == JpegExit::Why::Failed) job.error = QString::fromLocal8Bit(leave.message);
+        if (leave.why == JpegExit::Why::TooManyScans) job.error = TooManyScans();
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    info.progress = &job.manager;
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(job.bytes->constData()),
+                 static_cast<unsigned long>(job.bytes->size()));
+    jpeg_read_header(&info, TRUE);
+    info.scale_num = unsigned(job.eighths);
+    info.scale_denom = 8;
+    info.out_color_space = Rgb32ColorSpace;
+    jpeg_calc_output_dimensions(&info);
+    if (int(info.output_width) != job.size.width() ||
+        int(info.output_height) != job.size.height()) {
+        // Not the frame the header reader saw: nothing is written past the picture's rows.
+        jpeg_destroy_decompress(&info);
+        job.error = QStringLiteral("JPEG frame differs from its header");
+        return false;
+    }
+    // A progressive file's scans are all read here, JpegStep looking on at each step.
+    jpeg_start_decompress(&info);
+    while (info.output_scanline < info.output_height)
+        jpeg_read_scanlines(&info, job.rows + info.output_scanline,
+                            info.output_height - info.output_scanline);
+    jpeg_destroy_decompress(&info);
+    return true;
 }
 
 // Decodes a JPEG at the smallest eighth that is at least minimum (in the oriented frame), with
@@ -289,43 +336,16 @@ bool DecodeJpeg(const QByteArray& bytes, const JpegHeader& header, QSize minimum
     for (int y = 0; y < picture.height(); ++y)
         rows[size_t(y)] = picture.scanLine(y);
     CountDecode();
-
-    // Nothing below the jump point owns anything libjpeg's own clean-up does not free.
-    jpeg_decompress_struct info{};
-    JpegExit leave;
-    JpegWatch watch;
-    info.err = jpeg_std_error(&leave.manager);
-    leave.manager.error_exit = JpegFailed;
-    leave.manager.output_message = JpegSilent;
-    watch.manager.progress_monitor = JpegStep;
-    watch.stop = stop;
-    if (setjmp(leave.jump)) {
-        jpeg_destroy_decompress(&info);
-        if (leave.why == JpegExit::Why::Failed) out.error = QString::fromLocal8Bit(leave.message);
-        if (leave.why == JpegExit::Why::TooManyScans) out.error = TooManyScans();
+    JpegJob job;
+    job.stop = stop;
+    job.bytes = &bytes;
+    job.eighths = eighths;
+    job.size = picture.size();
+    job.rows = rows.data();
+    if (!ReadJpegRows(job)) {
+        out.error = job.error;
         return false;
     }
-    jpeg_create_decompress(&info);
-    info.progress = &watch.manager;
-    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.constData()),
-                 static_cast<unsigned long>(bytes.size()));
-    jpeg_read_header(&info, TRUE);
-    info.scale_num = unsigned(eighths);
-    info.scale_denom = 8;
-    info.out_color_space = Rgb32ColorSpace;
-    jpeg_calc_output_dimensions(&info);
-    if (int(info.output_width) != picture.width() || int(info.output_height) != picture.height()) {
-        // Not the frame the header reader saw: nothing is written past the picture's rows.
-        jpeg_destroy_decompress(&info);
-        out.error = QStringLiteral("JPEG frame differs from its header");
-        return false;
-    }
-    // A progressive file's scans are all read here, JpegStep looking on at each step.
-    jpeg_start_decompress(&info);
-    while (info.output_scanline < info.output_height)
-        jpeg_read_scanlines(&info, rows.data() + info.output_scanline,
-                            info.output_height - info.output_scanline);
-    jpeg_destroy_decompress(&info);
     out.picture = Oriented(std::move(picture), header.transformation);
     out.whole = turned ? stored.transposed() : stored;
     return true;

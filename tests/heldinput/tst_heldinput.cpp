@@ -35,6 +35,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -360,6 +362,11 @@ private slots:
     // and only then does the next one start, so about one decode is made per picture shown, not
     // one per picture passed; the last row's picture is the one shown.
     void downsOverSlowDecodesCostOneDecodePerPictureShown() {
+        // The source folder holds the PNG series alone for the tests after this one.
+        const auto removeJpegs = qScopeGuard([this] {
+            for (const QString& name : QDir(m_source.path()).entryList({"*.jpg"}, QDir::Files))
+                QFile::remove(QDir(m_source.path()).filePath(name));
+        });
         LoadChangedSeries("jpg", {64, 48});
         MW& mw = MW::instance();
         mw.ListPict->setFocus();
