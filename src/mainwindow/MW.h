@@ -325,6 +325,8 @@ protected:
 private:
     // The end of a screen render, on the window's thread, once the worker is done.
     void LandScreenRender(const ScreenRenderDone& done);
+    // Starts a render on a worker, or keeps it until the one at work has returned.
+    void StartScreenRender(const std::shared_ptr<ScreenRenderDone>& job);
     void PlacePrintBar(int clientWidth);
     MW();
     void CreateControls();

@@ -30,10 +30,12 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
+#include <atomic>
 #include <deque>
 #include <limits>
 #include <optional>
@@ -71,7 +73,15 @@ output::SaveRowInput InputFor(const Image& entry, int maxCanvasSize, double pixe
     return in;
 }
 
+// What the job's renders hold of the budget now: the rest is the screen render's.
+std::atomic<qint64> g_printCharged{0};
+
 QImage RenderJob(const output::SaveRowInput& in) {
+    // The one budget is shared with the screen render: this picture waits here for its room.
+    const qint64 cost = output::RowCost(in);
+    const platform::BudgetCharge charge(cost);
+    g_printCharged += cost;
+    const auto uncharge = qScopeGuard([cost] { g_printCharged -= cost; });
     platform::LowerThisThreadPriority();
     const imaging::BandsOnThisThread bands;
     try {
@@ -138,6 +148,7 @@ private:
         const int room = std::max(1, Renderers().maxThreadCount()) - 1;
         for (const Ahead& a : m_ahead)
             used += output::RowCost(a.input);
+        used += std::max<qint64>(0, platform::ChargedBytes() - g_printCharged);
         const int count = std::min<int>(Dizere::Pictures.size(), MW::instance().NbrImages);
         while (int(m_ahead.size()) < std::min(room, m_left) && m_scanFrom < count) {
             const Image& entry = Dizere::Pictures.at(m_scanFrom);

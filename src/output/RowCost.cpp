@@ -66,4 +66,14 @@ qint64 RowCost(const SaveRowInput& in) {
            Encoded(Area(whole));
 }
 
+qint64 ScreenRenderCost(QSize whole, QSize device) {
+    const qint64 pixels = Area(QSize(std::max(whole.width(), 1), std::max(whole.height(), 1)));
+    // Decoded at an eighth, a quarter ... of the file, or a whole factor: under twice the canvas
+    // picture's sides, but never less than an eighth of the file's, never more than all of it.
+    const qint64 decoded = std::min(pixels, std::max(4 * Area(device), pixels / 64));
+    // The canvas picture, up to twice its size once turned, two copies at a time beside it.
+    const qint64 drawn = 3 * 2 * Area(device);
+    return WorkBytes + Encoded(pixels) + BytesPerPixel * (decoded + drawn);
+}
+
 } // namespace output

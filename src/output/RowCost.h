@@ -6,6 +6,7 @@
 #include "output/SaveRow.h"
 
 // Qt
+#include <QSize>
 #include <QtGlobal>
 
 namespace output {
@@ -13,5 +14,10 @@ namespace output {
 // The bytes the row's road holds at its peak: the decoded picture and the encoded one for an
 // unchanged picture at full size, beside them the drawn and turned copies of a changed one.
 qint64 RowCost(const SaveRowInput& in);
+
+// The bytes the screen render holds at its peak, charged to the same budget: the file's bytes,
+// its decode at the least reduction that still covers the canvas picture (device), and that
+// picture with the copies its transforms make. whole is the picture's size as listed.
+qint64 ScreenRenderCost(QSize whole, QSize device);
 
 } // namespace output

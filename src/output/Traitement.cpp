@@ -119,8 +119,11 @@ std::atomic<qint64> peakCostInFlight{0};
 output::SaveRowResult RenderJob(const output::SaveRowInput& in,
                                const std::shared_ptr<std::atomic<bool>>& dropAll) {
     if (dropAll->load()) return {};
-    ++rendersStarted;
     const qint64 cost = output::RowCost(in);
+    // The one budget is shared with the screen render: this picture waits here for its room.
+    const platform::BudgetCharge charge(cost, dropAll.get());
+    if (!charge.held()) return {};
+    ++rendersStarted;
     const qint64 now = costInFlight += cost;
     qint64 peak = peakCostInFlight;
     while (now > peak && !peakCostInFlight.compare_exchange_weak(peak, now)) {
@@ -412,7 +415,8 @@ void Traitement::LookAhead() {
     // The picture in progress counts as one of the pictures in flight, and always goes.
     const int room = std::max(1, m_renderers.maxThreadCount()) - 1;
     const qint64 budget = m_budget > 0 ? m_budget : platform::PictureMemoryBudget();
-    qint64 used = output::RowCost(m_input);
+    // Beside what the screen render holds now.
+    qint64 used = output::RowCost(m_input) + std::max<qint64>(0, platform::ChargedBytes() - costInFlight);
     QList<Ahead> next;
     for (int position = m_position + 1; position < m_plan.size() && next.size() < room;
          ++position) {

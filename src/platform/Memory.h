@@ -3,6 +3,7 @@
 
 #include <QtGlobal>
 
+#include <atomic>
 #include <cstddef>
 
 namespace platform {
@@ -28,5 +29,29 @@ namespace platform {
 // hooks().physicalMemory tells it), at most 2 GB, so a run of pictures whose headers claim huge
 // sizes cannot exhaust the machine; a whole picture is weighed against it before its decode.
 qint64 PictureMemoryBudget();
+
+// The one budget's ledger. Every decode in flight holds a charge on it for what its road holds:
+// the save run's and the print job's renders and the screen render. A charge waits, on its worker
+// (never on the window's thread), until its bytes fit beside the charges held, first come first
+// served; one alone is always let through, so a picture larger than the budget still goes, by
+// itself. The runs plan their look-ahead with what others hold (ChargedBytes).
+class BudgetCharge {
+public:
+    // Waits for room; a raised stop ends the wait with nothing held.
+    explicit BudgetCharge(qint64 bytes, const std::atomic<bool>* stop = nullptr);
+    ~BudgetCharge();
+    BudgetCharge(const BudgetCharge&) = delete;
+    BudgetCharge& operator=(const BudgetCharge&) = delete;
+    // False when the stop came first.
+    bool held() const { return m_held; }
+
+private:
+    qint64 m_bytes = 0;
+    bool m_held = false;
+};
+
+// The bytes charged now, and the most charged at once since the last call (for tests).
+qint64 ChargedBytes();
+qint64 TakePeakChargedBytes();
 
 } // namespace platform

@@ -4,6 +4,7 @@
 #include "platform/Memory.h"
 #include "platform/PictureHeader.h"
 #include "platform/RowDecoders.h"
+#include "platform/System.h"
 
 // Qt
 #include <QBuffer>
@@ -13,7 +14,9 @@
 #include <QSysInfo>
 #include <QTransform>
 
-// libjpeg-turbo
+// libjpeg-turbo: TurboJPEG reads the header, libjpeg's scanline interface decodes
+#include <cstdio> // jpeglib.h needs FILE
+#include <jpeglib.h>
 #include <turbojpeg.h>
 
 // GraphicsMagick, for Mac PICT only
@@ -23,11 +26,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <csetjmp>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -191,8 +196,8 @@ struct DecompressorCloser {
 using Decompressor = std::unique_ptr<void, DecompressorCloser>;
 
 // A 32-bit QRgb word as bytes in memory; libjpeg-turbo sets the fourth byte to 0xFF.
-constexpr int Rgb32PixelFormat =
-    QSysInfo::ByteOrder == QSysInfo::LittleEndian ? TJPF_BGRX : TJPF_XRGB;
+constexpr J_COLOR_SPACE Rgb32ColorSpace =
+    QSysInfo::ByteOrder == QSysInfo::LittleEndian ? JCS_EXT_BGRX : JCS_EXT_XRGB;
 
 // The smallest eighth of stored whose sides are at least minimum's; 8 (whole) when none is.
 int EighthsFor(QSize stored, QSize minimum) {
@@ -238,11 +243,98 @@ Verdict ReadJpegHeader(const QByteArray& bytes, JpegHeader& header) {
     return Verdict::Picture;
 }
 
-// Decodes a JPEG at the smallest eighth that is at least minimum (in the oriented frame). A
-// truncated file gives what decodes, as libjpeg fills the rest; TJFLAG_LIMITSCANS bounds the
-// decode's time by its scans (MaxJpegScans), and a file of more gives no picture but the reason.
+// libjpeg leaves a decode through a jump back to it: on a failure (never exit()), past the scan
+// limit, or when the stop flag is raised.
+struct JpegExit {
+    jpeg_error_mgr manager; // first, so libjpeg's pointer to it is one to this
+    std::jmp_buf jump;
+    enum class Why { Failed, TooManyScans, Stopped } why = Why::Failed;
+    char message[JMSG_LENGTH_MAX] = {};
+};
+
+// What one decode asks of libjpeg, and its watch over the decode: the progress monitor sees it.
+struct JpegJob {
+    jpeg_progress_mgr manager; // first, as above
+    const std::atomic<bool>* stop = nullptr;
+    const QByteArray* bytes = nullptr;
+    int eighths = 8;
+    QSize size;            // the rows' size, from the header
+    JSAMPROW* rows = nullptr;
+    QString error;         // libjpeg's reason, or the scan limit's
+};
+
+[[noreturn]] void LeaveJpeg(j_common_ptr info, JpegExit::Why why) {
+    auto* leave = reinterpret_cast<JpegExit*>(info->err);
+    leave->why = why;
+    std::longjmp(leave->jump, 1);
+}
+
+void JpegFailed(j_common_ptr info) {
+    (*info->err->format_message)(info, reinterpret_cast<JpegExit*>(info->err)->message);
+    LeaveJpeg(info, JpegExit::Why::Failed);
+}
+
+// A warning (a file cut short, a damaged segment) leaves what decodes; nothing goes to stderr.
+void JpegSilent(j_common_ptr) {}
+
+// Called by libjpeg at each step of the input of a progressive file's scans and at each band of
+// rows it gives out: the scan limit (the decode's time follows its scans) and the stop flag.
+void JpegStep(j_common_ptr common) {
+    const auto* info = reinterpret_cast<j_decompress_ptr>(common);
+    if (info->input_scan_number > MaxJpegScans) LeaveJpeg(common, JpegExit::Why::TooManyScans);
+    if (const auto& step = hooks().jpegDecodeStep)
+        step(info->input_scan_number, int(info->output_scanline));
+    if (IsCancelled(reinterpret_cast<JpegJob*>(common->progress)->stop))
+        LeaveJpeg(common, JpegExit::Why::Stopped);
+}
+
+// Decodes the job's file into its rows with libjpeg, a band of rows at a time. False with the
+// reason in job.error, or with none when the stop came. Apart from its caller so that nothing
+// but libjpeg's own state and the job (both in memory) lives across the jump back.
+[[gnu::noinline]] bool ReadJpegRows(JpegJob& job) {
+    jpeg_decompress_struct info{};
+    JpegExit leave;
+    info.err = jpeg_std_error(&leave.manager);
+    leave.manager.error_exit = JpegFailed;
+    leave.manager.output_message = JpegSilent;
+    job.manager.progress_monitor = JpegStep;
+    if (setjmp(leave.jump)) {
+        jpeg_destroy_decompress(&info);
+        if (leave.why == JpegExit::Why::Failed) job.error = QString::fromLocal8Bit(leave.message);
+        if (leave.why == JpegExit::Why::TooManyScans) job.error = TooManyScans();
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    info.progress = &job.manager;
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(job.bytes->constData()),
+                 static_cast<unsigned long>(job.bytes->size()));
+    jpeg_read_header(&info, TRUE);
+    info.scale_num = unsigned(job.eighths);
+    info.scale_denom = 8;
+    info.out_color_space = Rgb32ColorSpace;
+    jpeg_calc_output_dimensions(&info);
+    if (int(info.output_width) != job.size.width() ||
+        int(info.output_height) != job.size.height()) {
+        // Not the frame the header reader saw: nothing is written past the picture's rows.
+        jpeg_destroy_decompress(&info);
+        job.error = QStringLiteral("JPEG frame differs from its header");
+        return false;
+    }
+    // A progressive file's scans are all read here, JpegStep looking on at each step.
+    jpeg_start_decompress(&info);
+    while (info.output_scanline < info.output_height)
+        jpeg_read_scanlines(&info, job.rows + info.output_scanline,
+                            info.output_height - info.output_scanline);
+    jpeg_destroy_decompress(&info);
+    return true;
+}
+
+// Decodes a JPEG at the smallest eighth that is at least minimum (in the oriented frame), with
+// libjpeg's DCT scaling, a band of rows at a time straight into the picture. A truncated file
+// gives what decodes, as libjpeg fills the rest; more than MaxJpegScans scans give no picture but
+// the reason; a raised stop gives neither, at the next band or the next step of the scans' input.
 bool DecodeJpeg(const QByteArray& bytes, const JpegHeader& header, QSize minimum,
-                ReducedPicture& out) {
+                const std::atomic<bool>* stop, ReducedPicture& out) {
     const QSize stored = header.stored;
     const bool turned = IsTurned(header.transformation);
     const int eighths = EighthsFor(stored, turned ? minimum.transposed() : minimum);
@@ -251,13 +343,18 @@ bool DecodeJpeg(const QByteArray& bytes, const JpegHeader& header, QSize minimum
                    QImage::Format_RGB32);
     if (picture.isNull()) return false;
     AdviseLargePages(picture.bits(), size_t(picture.sizeInBytes()));
+    std::vector<JSAMPROW> rows(size_t(picture.height()));
+    for (int y = 0; y < picture.height(); ++y)
+        rows[size_t(y)] = picture.scanLine(y);
     CountDecode();
-    const int status = tjDecompress2(
-        header.decompressor.get(), reinterpret_cast<const uchar*>(bytes.constData()),
-        static_cast<unsigned long>(bytes.size()), picture.bits(), picture.width(),
-        int(picture.bytesPerLine()), picture.height(), Rgb32PixelFormat, TJFLAG_LIMITSCANS);
-    if (status != 0 && tjGetErrorCode(header.decompressor.get()) != TJERR_WARNING) {
-        out.error = QString::fromLocal8Bit(tjGetErrorStr2(header.decompressor.get()));
+    JpegJob job;
+    job.stop = stop;
+    job.bytes = &bytes;
+    job.eighths = eighths;
+    job.size = picture.size();
+    job.rows = rows.data();
+    if (!ReadJpegRows(job)) {
+        out.error = job.error;
         return false;
     }
     out.picture = Oriented(std::move(picture), header.transformation);
@@ -386,7 +483,7 @@ Opened OpenBytes(const QByteArray& bytes, const MinimumFor& minimumFor,
                 return result;
             }
             if (IsCancelled(cancel)) return result;
-            result.ok = DecodeJpeg(bytes, header, minimum, result.reduced);
+            result.ok = DecodeJpeg(bytes, header, minimum, cancel, result.reduced);
             return result;
         }
         case Verdict::NotForTurboJpeg:

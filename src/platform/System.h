@@ -38,6 +38,9 @@ struct Hooks {
     std::function<QString()> accountHome;
     // The bytes of memory the machine has, of which pictures in flight may hold a share.
     std::function<qint64()> physicalMemory;
+    // Called at each step of a JPEG decode, on the decoding thread: the scan being read and the
+    // rows given out so far. Empty in the program; a test raises a stop flag from it.
+    std::function<void(int scan, int rows)> jpegDecodeStep;
 };
 
 // The hooks in force; tests replace members and put the real ones back with resetHooks(), which

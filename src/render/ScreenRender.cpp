@@ -6,8 +6,10 @@
 #include "app/ZuvadResize.h"
 #include "crop/Selection.h"
 #include "mainwindow/Pictures.h"
+#include "output/RowCost.h"
 #include "platform/Canvas.h"
 #include "platform/Label.h"
+#include "platform/Memory.h"
 #include "platform/PictureFile.h"
 #include "platform/System.h"
 #include "render/CanvasGeometry.h"
@@ -17,11 +19,13 @@
 #include <QFutureWatcher>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 using platform::ToInt32;
 
@@ -30,6 +34,11 @@ namespace {
 // Counts the requests. Only the latest one may reach the canvas: a request shown late would put
 // back a picture the user has already left.
 quint64 g_rendersBegun = 0;
+// At most one render runs: a decode superseded by a newer request stops at its next band, and
+// only then does the newer one start, so holding Down costs about one decode per picture shown.
+bool g_running = false;
+// The request that waits for the running one to return; a newer one takes its place.
+std::shared_ptr<MW::ScreenRenderDone> g_waiting;
 // The request whose picture the canvas waits for; 0 when it waits for none.
 quint64 g_awaited = 0;
 // The stop flag of the request at work; raised when a newer request or the placeholder comes.
@@ -77,6 +86,7 @@ struct MW::ScreenRenderDone {
     QSize device;
     double ratio = 1.0;
     std::shared_ptr<std::atomic<bool>> stop;
+    qint64 cost = 0; // what it holds at its peak, charged to the picture budget
     // Filled on the worker.
     QImage opened;  // the file as opened, reduced; null when it does not open
     QImage picture; // with the transforms; null when a step gave none or the request stopped
@@ -90,6 +100,9 @@ namespace {
 void RenderOnWorker(MW::ScreenRenderDone& job) {
     const std::atomic<bool>& stop = *job.stop;
     if (stop) return;
+    // Charged like a save run's picture: browsing during a save stays within the one budget.
+    const platform::BudgetCharge charge(job.cost, &stop);
+    if (!charge.held() || stop) return;
     job.opened = OpenForScreen(platform::FolderItem(job.path),
                                std::max(job.device.width(), job.device.height()), &stop);
     if (job.opened.isNull() || stop) return;
@@ -156,19 +169,37 @@ void MW::ShowThatPicture(int pictureIndex, int largestSide) {
     job->device = QSize(render::DeviceSide(width0, job->ratio),
                         render::DeviceSide(height0, job->ratio));
     job->stop = std::make_shared<std::atomic<bool>>(false);
+    job->cost = output::ScreenRenderCost(QSize(rec->Width, rec->Height), job->device);
     g_awaited = job->id;
     g_stopAwaited = job->stop;
     // From here the palette edits this picture, while the canvas still shows the one before.
     SetShownPicture(idx);
+    StartScreenRender(job);
+}
 
+void MW::StartScreenRender(const std::shared_ptr<ScreenRenderDone>& job) {
+    if (g_running) {
+        g_waiting = job;
+        return;
+    }
+    g_running = true;
     auto* watcher = new QFutureWatcher<void>(this);
     connect(watcher, &QFutureWatcher<void>::finished, this, [this, watcher, job] {
         watcher->deleteLater();
-        LandScreenRender(*job);
+        g_running = false;
         // Its pictures go now: a watcher is deleted only once the event loop gets back to it,
         // which a long run's yields put off.
-        job->opened = QImage();
-        job->picture = QImage();
+        const auto release = qScopeGuard([&job] {
+            job->opened = QImage();
+            job->picture = QImage();
+        });
+        LandScreenRender(*job);
+        // A request that came meanwhile starts now, unless the landing started one or it was
+        // itself superseded by the placeholder.
+        if (!g_running && g_waiting) {
+            const std::shared_ptr<ScreenRenderDone> next = std::exchange(g_waiting, nullptr);
+            if (!next->stop->load()) StartScreenRender(next);
+        }
     });
     watcher->setFuture(QtConcurrent::run([job] { RenderOnWorker(*job); }));
 }

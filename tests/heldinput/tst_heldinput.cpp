@@ -24,6 +24,8 @@
 #include "platform/ModalScript.h"
 #include "platform/System.h"
 #include "render/Tools.h"
+#include "platform/PictureFile.h"
+#include "support/DecodeGate.h"
 #include "support/ProgramFixtures.h"
 #include "support/TestMain.h"
 
@@ -33,6 +35,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -68,16 +72,17 @@ class TestHeldInput : public QObject {
     QTemporaryDir m_source;
 
     // Many pictures, the last one changed, the palette up: the colour timer's check walks them all.
-    void LoadChangedSeries() {
+    void LoadChangedSeries(const QString& extension = "png", QSize size = {16, 12}) {
         MW& mw = MW::instance();
         mw.ListPict->DeleteAllRows();
         Dizere::Pictures.clear();
         mw.NbrImages = 0;
-        QImage photo(16, 12, QImage::Format_RGB32);
+        QImage photo(size, QImage::Format_RGB32);
         photo.fill(Qt::darkCyan);
         for (int i = 0; i < 60; ++i)
             QVERIFY(testsupport::AddPictureFile(
-                        m_source.path(), QString("p%1.png").arg(i, 2, 10, QChar('0')), photo) >= 0);
+                        m_source.path(),
+                        QString("p%1.%2").arg(i, 2, 10, QChar('0')).arg(extension), photo) >= 0);
         Dizere::Pictures.last().ImageData.Invert = true;
         mw.InitialFolder = FolderItem(m_source.path());
         mw.NumberOfSelected();
@@ -351,6 +356,40 @@ private slots:
         QCOMPARE(mw.ShownPicture, last);
         QVERIFY(mw.LabelPictInfos->toolTip().contains(lastPath));
         QCOMPARE(m_beeps, 0);
+    }
+
+    // Down held over photos still being decoded: a decode passed over stops at its next band,
+    // and only then does the next one start, so about one decode is made per picture shown, not
+    // one per picture passed; the last row's picture is the one shown.
+    void downsOverSlowDecodesCostOneDecodePerPictureShown() {
+        // The source folder holds the PNG series alone for the tests after this one.
+        const auto removeJpegs = qScopeGuard([this] {
+            for (const QString& name : QDir(m_source.path()).entryList({"*.jpg"}, QDir::Files))
+                QFile::remove(QDir(m_source.path()).filePath(name));
+        });
+        LoadChangedSeries("jpg", {64, 48});
+        MW& mw = MW::instance();
+        mw.ListPict->setFocus();
+        const int last = mw.GetCellTag(20, 0);
+        QSignalSpy shown(&mw, &MW::PictureShown);
+        SeenAsItIs();
+        const quint64 before = PictureDecodes();
+        {
+            testsupport::DecodeGate gate;
+            QueueKey(mw.ListPict, Qt::Key_Down, QString());
+            QTRY_VERIFY(gate.Reached() > 0); // the second row's decode is under way
+            for (int i = 1; i < 20; ++i)
+                QueueKey(mw.ListPict, Qt::Key_Down, QString());
+            QTRY_COMPARE(mw.LastRow, 20);
+            QVERIFY(mw.ScreenRenderPending());
+        }
+        QTRY_VERIFY(!mw.ScreenRenderPending());
+        hooks().jpegDecodeStep = nullptr;
+        const quint64 decodes = PictureDecodes() - before;
+        QVERIFY2(decodes == 2, qPrintable(QString("%1 decodes").arg(decodes)));
+        QCOMPARE(shown.count(), 1);
+        QCOMPARE(shown.first().first().toInt(), last);
+        QCOMPARE(mw.ShownPicture, last);
     }
 
     // Ctrl+= shows the next checked picture; "357" typed at once goes into the size field while

@@ -19,6 +19,7 @@
 #include "render/FullSizeRender.h"
 #include "render/Tools.h"
 #include "render/Transforms.h"
+#include "support/DecodeGate.h"
 #include "support/ProgramFixtures.h"
 #include "support/SaveRowFixtures.h"
 #include "support/SaveRunFixtures.h"
@@ -836,6 +837,52 @@ private slots:
         // A few megabytes beside the pictures: the window's own and the files being written.
         QVERIFY2(held <= (budget >> 20) + 8,
                  qPrintable(QString("%1 MB held, %2 MB budget").arg(held).arg(budget >> 20)));
+    }
+
+    // The screen render is charged to the one budget: a save run made while a photo is being
+    // decoded for the screen keeps its pictures in flight and that decode together within it.
+    void screenRenderSharesTheBudgetWithASave() {
+        QTemporaryDir source, target;
+        for (const QString& name : names(8))
+            QVERIFY(writePicture(source.filePath(name + ".jpg"), "JPEG", QSize(2400, 1600)));
+        QVERIFY(loadFolder(source.path()));
+        QVERIFY(testsupport::WaitShown());
+        MW& mw = MW::instance();
+        mw.ContactSizeChoice = 1;
+        output::SaveRowInput one;
+        one.record = record("p00.jpg");
+        one.path = source.filePath("p00.jpg");
+        one.maxCanvasSize = mw.MaxCanvasSize;
+        one.fullSize = true;
+        const qint64 cost = output::RowCost(one);
+        const auto memory = hooks().physicalMemory;
+        {
+            testsupport::DecodeGate gate(true); // the screen's decode, on the first thread there
+            mw.ShowPicture(mw.GetCellTag(3, 0));
+            QTRY_VERIFY(gate.Reached() > 0);
+            const qint64 screen = ChargedBytes();
+            QVERIFY2(screen > 0, "the screen's decode holds no charge");
+            // Room for the screen's decode and two and a half of the save's pictures.
+            const qint64 budget = screen + 2 * cost + cost / 2;
+            hooks().physicalMemory = [budget] { return 4 * budget; };
+            TakePeakChargedBytes();
+            Traitement::TakePeakCostInFlight();
+
+            ModalScript script;
+            script.expectFolder(target.path()).expectMessage(AnswerOk);
+            mw.PBSelectTargetFolder_Action();
+            QVERIFY(waitForRunEnd());
+            QTRY_VERIFY(mw.EnregistreImages->Idle());
+            QVERIFY(script.done());
+            QCOMPARE(QDir(target.path()).entryList(QDir::Files).size(), 8);
+            const qint64 peak = TakePeakChargedBytes();
+            QVERIFY2(peak <= budget, qPrintable(QString("%1 charged, %2 budget").arg(peak).arg(budget)));
+            const qint64 saved = Traitement::TakePeakCostInFlight();
+            QVERIFY2(saved <= 2 * cost, qPrintable(QString("%1 in flight, %2 a picture").arg(saved).arg(cost)));
+        }
+        hooks().physicalMemory = memory;
+        QVERIFY(testsupport::WaitShown());
+        hooks().jpegDecodeStep = nullptr;
     }
 
     // Stop, then a new run at once: what the stopped run had not begun never runs, so the new

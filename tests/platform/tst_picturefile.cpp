@@ -6,6 +6,7 @@
 #include "support/UntrustedFiles.h"
 
 // Standard
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -531,6 +532,48 @@ private slots:
         QCOMPARE(OpenAsPicture(item).size(), QSize(200, 200));
         QVERIFY(ProbePicture(item).ok);
         QCOMPARE(OpenAsPictureScaled(item, 50).size(), QSize(50, 50));
+    }
+
+    // A JPEG decode asked to stop gives up at its next band of rows, or at the next step of a
+    // progressive file's scans, long before its end: no picture and no reason.
+    void jpegDecodeStopsBetweenBands_data() {
+        QTest::addColumn<QByteArray>("jpeg");
+        QTest::addColumn<QSize>("minimum");
+        QTest::addColumn<int>("raiseAtScan"); // 0: once the first band of rows is out
+        const QByteArray baseline = Encode(Noise({640, 480}), "jpeg");
+        QTest::newRow("whole") << baseline << QSize() << 0;
+        QTest::newRow("a quarter") << baseline << QSize(160, 120) << 0;
+        QTest::newRow("progressive, during its scans")
+            << testsupport::ProgressiveJpeg({640, 480}, 3, 1) << QSize() << 3;
+    }
+    void jpegDecodeStopsBetweenBands() {
+        QFETCH(QByteArray, jpeg);
+        QFETCH(QSize, minimum);
+        QFETCH(int, raiseAtScan);
+        QVERIFY(!jpeg.isEmpty());
+        const FolderItem item = Write("stopped.jpg", jpeg);
+        std::atomic<bool> stop{false};
+        int mostRows = 0, lastScan = 0;
+        hooks().jpegDecodeStep = [&](int scan, int rows) {
+            mostRows = std::max(mostRows, rows);
+            lastScan = scan;
+            if (raiseAtScan == 0 ? rows > 0 : scan >= raiseAtScan) stop = true;
+        };
+        const ReducedPicture reduced = OpenAsPictureAtLeast(item, minimum, &stop);
+        QVERIFY2(stop, "the decoder never looked in");
+        QVERIFY(reduced.picture.isNull());
+        QVERIFY2(reduced.error.isEmpty(), qPrintable(reduced.error));
+        if (raiseAtScan == 0) {
+            // One band out, then nothing more.
+            const int height = minimum.isEmpty() ? 480 : minimum.height();
+            QVERIFY2(mostRows > 0 && mostRows <= height / 4, qPrintable(QString::number(mostRows)));
+        } else {
+            QCOMPARE(mostRows, 0);
+            QVERIFY2(lastScan < raiseAtScan + 2, qPrintable(QString::number(lastScan)));
+        }
+        // The same file, not stopped, decodes whole.
+        hooks().jpegDecodeStep = nullptr;
+        QCOMPARE(OpenAsPictureAtLeast(item, minimum).picture.isNull(), false);
     }
 
     // 6000 by 6000 at 32 bits is 144 MB, over the 128 MB Qt allows by default.
