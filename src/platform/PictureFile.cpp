@@ -550,11 +550,13 @@ Opened OpenBytes(const QByteArray& bytes, const MinimumFor& minimumFor,
 
 // The file read into memory, then opened; the system's reason when it could not be read.
 Opened OpenFile(const FolderItem& item, const MinimumFor& minimumFor, QString& error,
-                const std::atomic<bool>* cancel = nullptr) {
+                const std::atomic<bool>* cancel = nullptr, std::atomic<bool>* read = nullptr) {
     InitPictureReading();
     QByteArray bytes;
-    if (IsCancelled(cancel) || !ReadBytes(item, bytes, error)) return {};
     if (IsCancelled(cancel)) return {};
+    const bool whole = ReadBytes(item, bytes, error);
+    if (read) read->store(true);
+    if (!whole || IsCancelled(cancel)) return {};
     return OpenBytes(bytes, minimumFor, cancel);
 }
 
@@ -625,7 +627,7 @@ PictureInfo ProbePicture(const FolderItem& item) {
 }
 
 QImage OpenAsPictureScaled(const FolderItem& item, int longestSide,
-                           const std::atomic<bool>* cancel) {
+                           const std::atomic<bool>* cancel, std::atomic<bool>* read) {
     // A JPEG is decoded at the eighth its own size, the way up, calls for.
     const auto minimumFor = [longestSide](QSize whole) {
         return longestSide > 0 && LongerThan(whole, longestSide)
@@ -633,7 +635,7 @@ QImage OpenAsPictureScaled(const FolderItem& item, int longestSide,
                    : QSize();
     };
     QString error;
-    Opened opened = OpenFile(item, minimumFor, error, cancel);
+    Opened opened = OpenFile(item, minimumFor, error, cancel, read);
     if (!opened.ok || IsCancelled(cancel)) return {};
     QImage picture = std::move(opened.reduced.picture);
     if (longestSide <= 0 || !LongerThan(opened.whole, longestSide)) return picture;

@@ -68,8 +68,11 @@ PictureInfo ProbePicture(const FolderItem& item);
 // and never rounded below it; a JPEG is decoded at the nearest eighth above that size directly.
 // A picture no larger than asked (or a longestSide of 0 or less) comes whole. Null when no
 // decoder can read the file.
+// read, when given, is set once the file's bytes are in memory (or its read failed): from then
+// on the decode answers its stop flag between bands, while a read may hang on a share.
 QImage OpenAsPictureScaled(const FolderItem& item, int longestSide,
-                           const std::atomic<bool>* cancel = nullptr);
+                           const std::atomic<bool>* cancel = nullptr,
+                           std::atomic<bool>* read = nullptr);
 
 struct ReducedPicture {
     QImage picture; // null when the file does not open

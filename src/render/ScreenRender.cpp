@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <atomic>
@@ -34,9 +35,11 @@ namespace {
 // Counts the requests. Only the latest one may reach the canvas: a request shown late would put
 // back a picture the user has already left.
 quint64 g_rendersBegun = 0;
-// At most one render runs: a decode superseded by a newer request stops at its next band, and
+// At most one render decodes: a decode superseded by a newer request stops at its next band, and
 // only then does the newer one start, so holding Down costs about one decode per picture shown.
-bool g_running = false;
+// A superseded render still reading its file is not waited for: a read on a share may never
+// return, and no other picture could be shown meanwhile.
+std::shared_ptr<MW::ScreenRenderDone> g_running;
 // The request that waits for the running one to return; a newer one takes its place.
 std::shared_ptr<MW::ScreenRenderDone> g_waiting;
 // The request whose picture the canvas waits for; 0 when it waits for none.
@@ -65,13 +68,15 @@ bool SameRender(const Photographie& a, const Photographie& b) {
            a.Width == b.Width && a.Height == b.Height && a.OriginalRwSh == b.OriginalRwSh;
 }
 
-// The decoder stops early on the flag where it can take one.
-template <class Item>
-QImage OpenForScreen(const Item& f, int longestSide, const std::atomic<bool>* stop) {
-    if constexpr (requires { platform::OpenAsPictureScaled(f, longestSide, stop); })
-        return platform::OpenAsPictureScaled(f, longestSide, stop);
-    else
-        return platform::OpenAsPictureScaled(f, longestSide);
+// The screen render's own workers: one at work, plus one for each render left stuck in a read
+// that has not returned, so a hung file never holds the pictures after it.
+QThreadPool& ScreenWorkers() {
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;
+        p->setMaxThreadCount(1);
+        return p;
+    }();
+    return *pool;
 }
 
 } // namespace
@@ -86,6 +91,9 @@ struct MW::ScreenRenderDone {
     QSize device;
     double ratio = 1.0;
     std::shared_ptr<std::atomic<bool>> stop;
+    // Set on the worker once the file's bytes are in memory: from then on the stop flag is heard.
+    std::shared_ptr<std::atomic<bool>> read = std::make_shared<std::atomic<bool>>(false);
+    bool leftInItsRead = false; // given up on while its read had not returned
     qint64 cost = 0; // what it holds at its peak, charged to the picture budget
     // Filled on the worker.
     QImage opened;  // the file as opened, reduced; null when it does not open
@@ -103,8 +111,9 @@ void RenderOnWorker(MW::ScreenRenderDone& job) {
     // Charged like a save run's picture: browsing during a save stays within the one budget.
     const platform::BudgetCharge charge(job.cost, &stop);
     if (!charge.held() || stop) return;
-    job.opened = OpenForScreen(platform::FolderItem(job.path),
-                               std::max(job.device.width(), job.device.height()), &stop);
+    job.opened = platform::OpenAsPictureScaled(platform::FolderItem(job.path),
+                                               std::max(job.device.width(), job.device.height()),
+                                               &stop, job.read.get());
     if (job.opened.isNull() || stop) return;
     // The whole decoded picture goes into the canvas picture: a reduced decode is smaller than
     // the record's size, so that size cannot serve as the source rectangle.
@@ -178,15 +187,25 @@ void MW::ShowThatPicture(int pictureIndex, int largestSide) {
 }
 
 void MW::StartScreenRender(const std::shared_ptr<ScreenRenderDone>& job) {
+    if (g_running && g_running->stop->load() && !g_running->read->load()) {
+        // Superseded while its file is still being read: left to return when it may, on a
+        // worker of its own, and never shown.
+        g_running->leftInItsRead = true;
+        ScreenWorkers().setMaxThreadCount(ScreenWorkers().maxThreadCount() + 1);
+        g_running.reset();
+    }
     if (g_running) {
         g_waiting = job;
         return;
     }
-    g_running = true;
+    g_running = job;
+    g_waiting.reset(); // older than this one, and stopped with it
     auto* watcher = new QFutureWatcher<void>(this);
     connect(watcher, &QFutureWatcher<void>::finished, this, [this, watcher, job] {
         watcher->deleteLater();
-        g_running = false;
+        if (g_running == job) g_running.reset();
+        if (job->leftInItsRead)
+            ScreenWorkers().setMaxThreadCount(ScreenWorkers().maxThreadCount() - 1);
         // Its pictures go now: a watcher is deleted only once the event loop gets back to it,
         // which a long run's yields put off.
         const auto release = qScopeGuard([&job] {
@@ -201,7 +220,7 @@ void MW::StartScreenRender(const std::shared_ptr<ScreenRenderDone>& job) {
             if (!next->stop->load()) StartScreenRender(next);
         }
     });
-    watcher->setFuture(QtConcurrent::run([job] { RenderOnWorker(*job); }));
+    watcher->setFuture(QtConcurrent::run(&ScreenWorkers(), [job] { RenderOnWorker(*job); }));
 }
 
 void MW::LandScreenRender(const ScreenRenderDone& done) {
