@@ -392,6 +392,25 @@ private slots:
         QCOMPARE(mw.ShownPicture, last);
     }
 
+    // A picture whose file never answers (a hung share) holds no other: the next row's picture
+    // is shown while that read still waits.
+    void aReadThatNeverReturnsHoldsNoOtherPicture() {
+        LoadChangedSeries();
+        MW& mw = MW::instance();
+        mw.ListPict->setFocus();
+        QVERIFY(testsupport::WaitShown());
+        const auto release = qScopeGuard([] { releaseHeld(); });
+        holdNext(FileOp::Read, Dizere::Pictures.at(mw.GetCellTag(1, 0)).SrcImageFolder);
+        SeenAsItIs();
+        QueueKey(mw.ListPict, Qt::Key_Down, QString());
+        QTRY_COMPARE(heldCount(), 1); // its render waits in the read
+        QueueKey(mw.ListPict, Qt::Key_Down, QString());
+        QTRY_COMPARE(mw.LastRow, 2);
+        QVERIFY(testsupport::WaitShown());
+        QCOMPARE(mw.ShownPicture, mw.GetCellTag(2, 0));
+        QCOMPARE(heldCount(), 1); // the first read still waits
+    }
+
     // Ctrl+= shows the next checked picture; "357" typed at once goes into the size field while
     // that picture is still being decoded.
     void keysTypedAfterNextReachTheField() {
