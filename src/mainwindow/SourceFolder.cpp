@@ -434,7 +434,9 @@ void MW::FinishRead() {
         palette.show();
         TimerYoda->stop();
         update();
-        // The user's keys go to the list: Down browses the pictures just read.
+        // The user's keys go to the list, in this window, not in the palette that just came up:
+        // Down browses the pictures just read.
+        activateWindow();
         ListPict->setFocus(Qt::OtherFocusReason);
     }
     DrawCnvPrt();

@@ -781,14 +781,15 @@ private slots:
                 if (request.kind == ModalKind::Message) mw.PPUnits->setFocus(Qt::OtherFocusReason);
             });
             QVERIFY(!MenuOpen()->shortcut().isEmpty());
-            QTest::keyClick(mw.windowHandle(), MenuOpen()->shortcut()[0].key(),
+            QTest::keyClick(QApplication::focusWidget(), MenuOpen()->shortcut()[0].key(),
                             MenuOpen()->shortcut()[0].keyboardModifiers());
         }
         QVERIFY(script.done());
         QCOMPARE(rowNames(mw).size(), 4);
         QVERIFY(testsupport::WaitShown());
-        QTest::keyClick(mw.windowHandle(), Qt::Key_Down);
-        QTest::keyClick(mw.windowHandle(), Qt::Key_Down);
+        // Each key goes where the window sends the keys.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
         QTRY_COMPARE(mw.LastRow, 2);
         QCOMPARE(mw.PPUnits->currentIndex(), unit);
     }
