@@ -119,6 +119,7 @@ public:
         if (!m_yields.isEmpty()) return;
         // Qt's queue hands what it held over at the event loop's next pass; this wakes it.
         m_afterHold = true;
+        m_passesAfterHold = 0;
         PostHandOver();
     }
 
@@ -208,6 +209,10 @@ protected:
             QCoreApplication::sendEvent(next.window, next.event.get());
             m_handedOver = nullptr;
         }
+        // A posted event comes at the pass after the one it was posted in: by the second one
+        // after the hold, a whole pass has handed over what Qt's queue held.
+        if (m_afterHold && ++m_passesAfterHold < 2) PostHandOver();
+        else m_afterHold = false;
     }
 
 private:
@@ -376,7 +381,8 @@ private:
     bool m_handOverPosted = false;
     const QEvent* m_handedOver = nullptr; // held input on its way again: sampled already
     bool m_dropping = false;
-    bool m_afterHold = false; // a yield has ended and the loop has not waited since
+    bool m_afterHold = false; // a yield has ended and Qt may not have handed its queue over yet
+    int m_passesAfterHold = 0;
     qint64 m_holdBeganAt = 0;
     Qt::MouseButtons m_letButtons;
     std::vector<LettingThrough::Predicate> m_letting;
