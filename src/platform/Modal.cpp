@@ -117,13 +117,13 @@ ModalHandler* CurrentModalHandler() {
 
 int MsgBox(const QString& text, int code, const QString& title) {
     QuestionAsked();
+    const FocusKept focus;
     ModalRequest r;
     r.kind = ModalKind::Message;
     r.text = text;
     r.title = title;
     r.code = code;
     if (ModalHandler* h = handlerSlot()) return h->answer(r).button;
-    const FocusKept focus;
     return realMessage(r);
 }
 
