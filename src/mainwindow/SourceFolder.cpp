@@ -20,6 +20,7 @@
 #include "render/Tools.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -431,12 +432,12 @@ void MW::FinishRead() {
         const QPoint corner = PPMenuSizeChoice->mapToGlobal(
             QPoint(PPMenuSizeChoice->width(), PPMenuSizeChoice->height()));
         palette.move(corner.x(), corner.y() + App::instance().WindowBarHeight);
+        // It comes up beside the window, which keeps the keys.
+        palette.setAttribute(Qt::WA_ShowWithoutActivating, true);
         palette.show();
         TimerYoda->stop();
         update();
-        // The user's keys go to the list, in this window, not in the palette that just came up:
-        // Down browses the pictures just read.
-        activateWindow();
+        // The user's keys go to the list: Down browses the pictures just read.
         ListPict->setFocus(Qt::OtherFocusReason);
     }
     DrawCnvPrt();

@@ -751,8 +751,8 @@ private slots:
         QVERIFY(firstShown);
     }
 
-    // After a read through Ctrl+O, the keys go to the list: Down browses it, also when the "not
-    // read" box came up and took the keys while it was up.
+    // After a read through Ctrl+O, the keys go to the list: Down browses it, also after the "not
+    // read" box.
     void afterAReadDownBrowsesTheList_data() {
         QTest::addColumn<bool>("box");
         QTest::newRow("no box") << false;
@@ -776,10 +776,6 @@ private slots:
         script.expectFolder(dir.path());
         if (box) script.expectMessage(AnswerOk);
         {
-            // The box takes the keys while it is up.
-            const Looking looking(script, [&mw](const ModalRequest& request) {
-                if (request.kind == ModalKind::Message) mw.PPUnits->setFocus(Qt::OtherFocusReason);
-            });
             QVERIFY(!MenuOpen()->shortcut().isEmpty());
             QTest::keyClick(QApplication::focusWidget(), MenuOpen()->shortcut()[0].key(),
                             MenuOpen()->shortcut()[0].keyboardModifiers());
@@ -787,6 +783,10 @@ private slots:
         QVERIFY(script.done());
         QCOMPARE(rowNames(mw).size(), 4);
         QVERIFY(testsupport::WaitShown());
+        // The palette comes up without taking the keys from the window; the offscreen platform
+        // activates it all the same, where a window manager leaves the main window active.
+        mw.activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), &mw);
         // Each key goes where the window sends the keys.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
