@@ -206,8 +206,10 @@ bool App::DoClose() {
             Tools::instance().hide();
             Tools::instance().close();
         }
-        // The last preferences asked for reach the disk before the program ends.
+        // The last preferences asked for reach the disk before the program ends; a folder read
+        // going on ends at once, whatever file it waits for.
         WaitForPreferences();
+        MW::LeaveFolderRead();
         m_quitting = true;
         platform::Quit();
         m_quitting = false;

@@ -177,6 +177,9 @@ QMenu* EditMenu() {
 QMenu* AideMenu() {
     return itemNamed<QMenu>("AideMenu");
 }
+QAction* FileQuit() {
+    return itemNamed<QAction>("FileQuit");
+}
 QAction* FilePrtOptions() {
     return itemNamed<QAction>("FilePrtOptions");
 }

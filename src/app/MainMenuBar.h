@@ -27,6 +27,7 @@ private:
 QMenu* FichierMenu();
 QMenu* EditMenu();
 QMenu* AideMenu();
+QAction* FileQuit();
 QAction* FilePrtOptions();
 QAction* FileQuit();
 QAction* AideHelp();

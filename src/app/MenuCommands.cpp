@@ -9,7 +9,7 @@
 // A command a run refuses is refused before it touches the marks or the records.
 bool App::_MenuOpen_Action() {
     MW& mw = MW::instance();
-    if (mw.SaveRunRefused()) return true;
+    if (mw.SourceFolderChangeRefused()) return true;
     if (CanYLoadOrQuit()) mw.DoSelectSourceFolder();
     return true;
 }

@@ -7,6 +7,10 @@
 #include "platform/PictureFile.h"
 
 #include <QApplication>
+#include <QThreadPool>
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace Startup {
 
@@ -28,6 +32,14 @@ int RunProgram() {
     MW::instance().EnregistreImages->Shutdown();
     // Nor a preferences write: the last one asked for is on the disk before the program ends.
     App::instance().WaitForPreferences();
+    // A screen decode stops at its next band; one still going after that waits on a file that
+    // never answers (a share gone away). The application object's end would wait for it with
+    // Qt's pool, for ever: the process ends without it, everything of ours being on the disk.
+    MW::instance().StopScreenRender();
+    if (!QThreadPool::globalInstance()->waitForDone(1000)) {
+        std::fflush(nullptr);
+        std::_Exit(code);
+    }
     return code;
 }
 

@@ -191,7 +191,14 @@ public:
     void DoSelectSourceFolder();
     // True while a folder's pictures are being read into the list.
     static bool ReadingFolder();
+    // Quit, the close box or another folder leave the read going on: it ends at once, what it
+    // has not read yet dropped, with no box.
+    static void LeaveFolderRead();
     void LoadPictures();
+    // Reads the chosen folder into the list, up to its first picture shown.
+    void ReadSourceFolder(const platform::FolderItem& folder);
+    // Refused with a beep while a save run walks the pictures a new folder would replace.
+    bool SourceFolderChangeRefused();
     void FinishRead();
     void PBSelectSourceFolder_Action();
     void TimerLaunch_Action();

@@ -4,6 +4,7 @@
 
 #include "app/App.h"
 #include "app/Boxes.h"
+#include "app/MainMenuBar.h"
 #include "app/SharedFunctions.h"
 #include "app/ZuvadBasic.h"
 #include "app/ZuvadResize.h"
@@ -19,13 +20,20 @@
 #include "platform/System.h"
 #include "render/Tools.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QThreadPool>
+#include <QThread>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -33,6 +41,7 @@
 #include <condition_variable>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <mutex>
 #include <vector>
 
@@ -89,10 +98,12 @@ public:
 
     // The header of the n-th picture file given, however long its read takes: a slow disk or
     // network only makes the read slower. While it is being read the window goes on (painting
-    // and timers; input waits, and acts once the read is over).
-    std::optional<platform::PictureInfo> Take(qsizetype n) {
+    // and timers; input waits, and acts once the read is over, but for the commands that leave
+    // the read). None once the user has left the read (left raised meanwhile).
+    std::optional<platform::PictureInfo> Take(qsizetype n, const bool& left) {
         std::unique_lock lock(m_state->lock);
         for (;;) {
+            if (left) return std::nullopt;
             const Slot& slot = m_state->entries[size_t(n)];
             if (slot.done) return slot.info;
             m_state->changed.wait_for(lock, std::chrono::milliseconds(20));
@@ -207,27 +218,68 @@ QList<LeftOut> UnreadablyNamedPictures(const platform::FolderItem& folder) {
     return files;
 }
 
-// True while a folder is being read: its loop yields, and a second read started meanwhile
-// would empty the list under it and mix two folders' pictures.
-bool folderBeingRead = false;
+// The folder read going on. Its loop yields, and a second read started meanwhile would empty the
+// list under it and mix two folders' pictures: a folder chosen during a read is read once that
+// read has been left.
+struct FolderRead {
+    bool left = false;          // quit, the close box or another folder: nothing more is done
+    platform::FolderItem next;  // the folder chosen during the read
+    QList<LeftOut> leftOut;     // the picture files it left out, told once the list is shown
+};
+FolderRead* readGoingOn = nullptr;
 
-// Refused with a beep while a folder is being read, and while a save run walks the pictures
-// and rows that a folder change would replace.
-bool FolderChangeRefused(const MW& mw) {
-    if (!folderBeingRead && !(mw.EnregistreImages && mw.EnregistreImages->IsRunning()))
+// What acts during a folder read, even while a file never answers: the close box, Quit and
+// Open by their keys, and a click on the source-folder button. All other input waits for the read.
+bool LeavesTheRead(QWindow* window, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::Close:
+        return true;
+    case QEvent::ShortcutOverride:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+        const QKeySequence keys(static_cast<QKeyEvent*>(event)->keyCombination());
+        for (const QAction* command : {FileQuit(), MenuOpen()})
+            if (command && !command->shortcut().isEmpty() && command->shortcut() == keys)
+                return true;
         return false;
-    platform::Beep();
-    return true;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        MW& mw = MW::instance();
+        if (window != mw.windowHandle()) return false;
+        const QWidget* aimed = mw.childAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+        return aimed && (aimed == mw.PBSelectSourceFolder ||
+                         mw.PBSelectSourceFolder->isAncestorOf(aimed));
+    }
+    default:
+        return false;
+    }
+}
+
+platform::FolderItem ChooseSourceFolder(const MW& mw) {
+    return platform::SelectFolder(ZuvadResize::StrPromptOpen, mw.InitialFolder,
+                                  ZuvadResize::StrFolderChoice, ZuvadResize::StrSelect);
 }
 
 } // namespace
 
 bool MW::ReadingFolder() {
-    return folderBeingRead;
+    return readGoingOn != nullptr;
+}
+
+void MW::LeaveFolderRead() {
+    if (readGoingOn) readGoingOn->left = true;
+}
+
+bool MW::SourceFolderChangeRefused() {
+    // A save run walks the pictures and rows that a folder change would replace.
+    if (!(EnregistreImages && EnregistreImages->IsRunning())) return false;
+    platform::Beep();
+    return true;
 }
 
 void MW::PBSelectSourceFolder_Action() {
-    if (FolderChangeRefused(*this)) return;
+    if (SourceFolderChangeRefused()) return;
     if (App::instance().CanYLoadOrQuit()) DoSelectSourceFolder();
 }
 
@@ -236,19 +288,37 @@ void MW::TimerLaunch_Action() {
 }
 
 void MW::DoSelectSourceFolder() {
-    if (FolderChangeRefused(*this)) return;
-    AbortedByUser = false;
+    if (SourceFolderChangeRefused()) return;
     SelectFolderDone = true;
-
-    const platform::FolderItem folder =
-        platform::SelectFolder(ZuvadResize::StrPromptOpen, InitialFolder,
-                               ZuvadResize::StrFolderChoice, ZuvadResize::StrSelect);
+    if (readGoingOn) {
+        // Cancelled, the read goes on; a folder chosen leaves it, and is read once it has ended.
+        const platform::FolderItem folder = ChooseSourceFolder(*this);
+        if (!folder.isNull() && readGoingOn) {
+            readGoingOn->left = true;
+            readGoingOn->next = folder;
+        }
+        return;
+    }
+    AbortedByUser = false;
+    platform::FolderItem folder = ChooseSourceFolder(*this);
     if (folder.isNull()) {
         AbortedByUser = true;
         return;
     }
-    const QScopedValueRollback<bool> busy(folderBeingRead, true);
+    FolderRead read;
+    const QScopedValueRollback<FolderRead*> going(readGoingOn, &read);
+    const platform::LettingThrough leaving(LeavesTheRead);
+    for (;;) {
+        ReadSourceFolder(folder);
+        if (read.next.isNull()) break;
+        folder = std::exchange(read.next, platform::FolderItem());
+        read = FolderRead();
+        AbortedByUser = false;
+    }
+}
 
+void MW::ReadSourceFolder(const platform::FolderItem& folder) {
+    FolderRead& read = *readGoingOn;
     ProgressBar1->show();
     ProgressBar1->setMaximum(int(folder.Children().size()));
     ProgressBar1->setValue(0);
@@ -266,15 +336,27 @@ void MW::DoSelectSourceFolder() {
     LabelPictInfos->setText(QString());
     LabelPictInfos->setToolTip(QString());
     LoadPictures();
+    if (read.left) return;
     FinishRead();
+    if (read.left) return;
+    const QList<LeftOut> leftOut = read.leftOut + UnreadablyNamedPictures(InitialFolder);
+    if (leftOut.isEmpty()) return;
+    // The box comes over the list as the read leaves it: sorted, its first picture on the canvas.
+    while (ScreenRenderPending() && !read.left) {
+        platform::Yield();
+        if (ScreenRenderPending()) QThread::msleep(5);
+    }
+    if (read.left) return;
+    TellLeftOut(leftOut);
 }
 
 void MW::LoadPictures() {
     STNbrSaved->show();
     ListPict->DeleteAllRows();
     int loaded = 0;
+    const bool noRead = false;
+    const bool& left = readGoingOn ? readGoingOn->left : noRead;
     QList<LeftOut> leftOut;
-    bool closing = false;
     const auto showProgress = [this, &loaded](int item) {
         ProgressBar1->setValue(item);
         ProgressBar1->repaint();
@@ -291,15 +373,12 @@ void MW::LoadPictures() {
         if (HasPictureExtension(item)) pictureFiles << item;
     HeaderReader headers(pictureFiles);
     WindowPace pace;
-    for (int i = 0; i < items.size() && !closing; ++i) {
+    for (int i = 0; i < items.size() && !left; ++i) {
         const platform::FolderItem& item = items.at(i);
         if (HasPictureExtension(item)) {
             // The header gives the size; the picture is decoded again whenever it is shown.
-            const std::optional<platform::PictureInfo> info = headers.Take(loaded);
-            if (!info) {
-                closing = true; // the user closes the window: the read ends with what it listed
-                break;
-            }
+            const std::optional<platform::PictureInfo> info = headers.Take(loaded, left);
+            if (!info) break; // the user left the read: it ends with what it listed
             if (info->ok) {
                 int index = 0;
                 AddPictureToList(item, QSize(info->width, info->height), index);
@@ -323,18 +402,20 @@ void MW::LoadPictures() {
     ProgressBar1->setMaximum(100);
     STNbrSaved->setText(QString());
     STNbrSaved->hide();
-    if (closing) return;
-    TellLeftOut(leftOut + UnreadablyNamedPictures(InitialFolder));
+    if (readGoingOn) readGoingOn->leftOut = leftOut;
 }
 
 void MW::FinishRead() {
+    const bool noRead = false;
+    const bool& left = readGoingOn ? readGoingOn->left : noRead;
     if (NbrImages > 0) {
         SortList();
         WindowPace pace;
-        for (int r = 0; r <= ListPict->LastIndex(); ++r) {
+        for (int r = 0; r <= ListPict->LastIndex() && !left; ++r) {
             ListPict->SetSelected(r, false);
             if (pace.Due()) platform::Yield();
         }
+        if (left) return;
         LastRow = 0;
         ListPict->SetSelected(0, true);
         EraseCanvas();
@@ -352,9 +433,13 @@ void MW::FinishRead() {
         const QPoint corner = PPMenuSizeChoice->mapToGlobal(
             QPoint(PPMenuSizeChoice->width(), PPMenuSizeChoice->height()));
         palette.move(corner.x(), corner.y() + App::instance().WindowBarHeight);
+        // It comes up beside the window, which keeps the keys.
+        palette.setAttribute(Qt::WA_ShowWithoutActivating, true);
         palette.show();
         TimerYoda->stop();
         update();
+        // The user's keys go to the list: Down browses the pictures just read.
+        ListPict->setFocus(Qt::OtherFocusReason);
     }
     DrawCnvPrt();
 }

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QInputEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QSet>
@@ -21,6 +22,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -84,9 +86,12 @@ public:
         qApp->installEventFilter(this);
         // All that was waiting has been handed over when the event loop waits again: a drop
         // after that is another run of drops, with a beep of its own.
+        // By then too, whatever Qt's queue held through a yield has come.
         if (auto* dispatcher = QAbstractEventDispatcher::instance(qApp->thread()))
-            connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
-                    [this] { m_dropping = false; });
+            connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+                m_dropping = false;
+                m_afterHold = false;
+            });
     }
 
     static qint64 Now() {
@@ -100,15 +105,30 @@ public:
     void BeginYield() {
         Install();
         // The input dropped before this handler was one run, with its one beep.
-        if (m_yields.isEmpty()) m_dropping = false;
-        m_yields.append(QGuiApplication::modalWindow());
+        if (m_yields.isEmpty()) {
+            m_dropping = false;
+            // Yields one after another, with no wait of the loop between them, are one hold.
+            if (!m_afterHold) m_holdBeganAt = Now();
+        }
+        m_yields.append({QGuiApplication::modalWindow(),
+                         m_letting.empty() ? LettingThrough::Predicate() : m_letting.back()});
     }
 
     void EndYield() {
         m_yields.removeLast();
+        if (!m_yields.isEmpty()) return;
         // Qt's queue hands what it held over at the event loop's next pass; this wakes it.
-        if (m_yields.isEmpty()) PostHandOver();
+        m_afterHold = true;
+        m_passesAfterHold = 0;
+        PostHandOver();
     }
+
+    void BeginLetting(LettingThrough::Predicate letThrough) {
+        Install();
+        m_letting.push_back(std::move(letThrough));
+    }
+    void EndLetting() { m_letting.pop_back(); }
+    bool Letting() const { return !m_letting.empty(); }
 
 protected:
     bool eventFilter(QObject* target, QEvent* event) override {
@@ -148,18 +168,26 @@ protected:
         // The window system's key is offered to the shortcuts first: a key that is dropped must
         // not reach them either. Taking the offer keeps the key from the shortcuts; its press
         // then comes and is dropped in turn.
+        // A yield that takes the window system's input keeps a key it holds from the shortcuts
+        // in the same way, and holds the press.
         if (type == QEvent::ShortcutOverride) {
-            if (Holding() || Acts(window, static_cast<QInputEvent*>(event))) return false;
+            if (Holding() && !LetThrough(window, event)) {
+                if (!m_yields.last().letThrough) return false;
+                event->accept();
+                return true;
+            }
+            if (Acts(window, static_cast<QInputEvent*>(event))) return false;
             event->accept();
             return true;
         }
         const bool closeRequest = type == QEvent::Close && !event->spontaneous();
         if (!UserInput(type) && !closeRequest) return false;
-        if (Holding()) {
+        if (Holding() && !LetThrough(window, event)) {
             // Input that reaches a window while a handler yields by another road than the window
-            // system's queue (which Qt holds itself) waits behind it all the same.
+            // system's queue (which Qt holds itself) waits behind it all the same; so does the
+            // window system's input that a yield letting some through takes at once.
             if (event->isInputEvent()) Sample(*static_cast<QInputEvent*>(event));
-            m_held.push_back({QPointer<QWindow>(window), std::unique_ptr<QEvent>(event->clone())});
+            m_held.push_back({QPointer<QWindow>(window), Kept(*event)});
             return true;
         }
         if (closeRequest) return false; // the close box aims at its window, whatever it shows
@@ -181,6 +209,10 @@ protected:
             QCoreApplication::sendEvent(next.window, next.event.get());
             m_handedOver = nullptr;
         }
+        // A posted event comes at the pass after the one it was posted in: by the second one
+        // after the hold, a whole pass has handed over what Qt's queue held.
+        if (m_afterHold && ++m_passesAfterHold < 2) PostHandOver();
+        else m_afterHold = false;
     }
 
 private:
@@ -188,12 +220,56 @@ private:
         QPointer<QWindow> window;
         std::unique_ptr<QEvent> event;
     };
+    struct Yielding {
+        QPointer<QWindow> modal; // the modal window in force when it began
+        LettingThrough::Predicate letThrough; // none: the window system's input stays in Qt's queue
+    };
+
+    // A held copy of event. A key the window system sent is handed over as the program's own,
+    // which Qt offers to the shortcuts first, as it did the window system's.
+    static std::unique_ptr<QEvent> Kept(const QEvent& event) {
+        if ((event.type() == QEvent::KeyPress || event.type() == QEvent::KeyRelease) &&
+            event.spontaneous()) {
+            const auto& key = static_cast<const QKeyEvent&>(event);
+            auto copy = std::make_unique<QKeyEvent>(
+                key.type(), key.key(), key.modifiers(), key.nativeScanCode(),
+                key.nativeVirtualKey(), key.nativeModifiers(), key.text(), key.isAutoRepeat(),
+                quint16(key.count()), key.device());
+            copy->setTimestamp(key.timestamp());
+            return copy;
+        }
+        return std::unique_ptr<QEvent>(event.clone());
+    }
+
+    // Whether the yield going on lets event through at once; a let press's release and drags
+    // go with it.
+    bool LetThrough(QWindow* window, QEvent* event) {
+        const LettingThrough::Predicate& let = m_yields.last().letThrough;
+        if (!let) return false;
+        switch (event->type()) {
+        case QEvent::MouseButtonRelease: {
+            const Qt::MouseButton button = static_cast<QMouseEvent*>(event)->button();
+            if (!(m_letButtons & button)) return false;
+            m_letButtons &= ~button;
+            return true;
+        }
+        case QEvent::MouseMove:
+            return bool(static_cast<QMouseEvent*>(event)->buttons() & m_letButtons);
+        default:
+            break;
+        }
+        if (!let(window, event)) return false;
+        if (event->type() == QEvent::MouseButtonPress ||
+            event->type() == QEvent::MouseButtonDblClick)
+            m_letButtons |= static_cast<QMouseEvent*>(event)->button();
+        return true;
+    }
 
     InputJudge() = default;
 
     // A yield is going on, and no question came up during it to take the input.
     bool Holding() const {
-        return !m_yields.isEmpty() && m_yields.last() == QGuiApplication::modalWindow();
+        return !m_yields.isEmpty() && m_yields.last().modal == QGuiApplication::modalWindow();
     }
 
     void PostHandOver() {
@@ -204,7 +280,8 @@ private:
 
     // The input clock's offset to ours is what the input that came soonest after it was made
     // shows; input that waited only shows a larger one. A clock that went back is another clock.
-    // Input is taken as it first reaches its window, not when it is handed over after a yield.
+    // Input is taken as it first reaches its window, not when it is handed over after a yield, and
+    // never when it comes out of Qt's queue after a yield held it there.
     void Sample(const QInputEvent& e) {
         const qint64 stamp = qint64(e.timestamp());
         const qint64 offset = Now() - stamp;
@@ -220,8 +297,12 @@ private:
 
     // Judges one input event as its window gets it; false when it is dropped.
     bool Acts(QWindow* window, QInputEvent* e) {
-        if (e != m_handedOver) Sample(*e);
-        const std::optional<qint64> made = MadeAt(*e);
+        const bool heldByQt = m_afterHold && m_yields.isEmpty() && e != m_handedOver;
+        if (e != m_handedOver && !heldByQt) Sample(*e);
+        std::optional<qint64> made = MadeAt(*e);
+        // Held before any input came at once, it is taken as made when the hold began: what
+        // changed during the hold changed after it.
+        if (!made && heldByQt) made = m_holdBeganAt;
         if (Finishes(*e)) return false;
         if (!Acting(e->type())) return true;
         // Stamps and changes are whole milliseconds: input stamped in the millisecond of a change
@@ -300,12 +381,17 @@ private:
     bool m_handOverPosted = false;
     const QEvent* m_handedOver = nullptr; // held input on its way again: sampled already
     bool m_dropping = false;
+    bool m_afterHold = false; // a yield has ended and Qt may not have handed its queue over yet
+    int m_passesAfterHold = 0;
+    qint64 m_holdBeganAt = 0;
+    Qt::MouseButtons m_letButtons;
+    std::vector<LettingThrough::Predicate> m_letting;
     qint64 m_questionAt = std::numeric_limits<qint64>::min();
     std::optional<qint64> m_offset;
     qint64 m_lastStamp = 0;
     Qt::MouseButtons m_droppedButtons;
     QSet<int> m_droppedKeys;
-    QList<QPointer<QWindow>> m_yields; // the modal window in force at each yield going on
+    QList<Yielding> m_yields; // each yield going on
     std::deque<Held> m_held;
 };
 
@@ -337,6 +423,18 @@ HoldingInput::HoldingInput() {
 
 HoldingInput::~HoldingInput() {
     InputJudge::instance().EndYield();
+}
+
+LettingThrough::LettingThrough(Predicate letThrough) {
+    InputJudge::instance().BeginLetting(std::move(letThrough));
+}
+
+LettingThrough::~LettingThrough() {
+    InputJudge::instance().EndLetting();
+}
+
+bool YieldsLetThrough() {
+    return InputJudge::instance().Letting();
 }
 
 } // namespace platform

@@ -12,7 +12,11 @@
 
 #include <QtGlobal>
 
+#include <functional>
+
+class QEvent;
 class QWidget;
+class QWindow;
 
 namespace platform {
 
@@ -34,5 +38,19 @@ public:
     HoldingInput(const HoldingInput&) = delete;
     HoldingInput& operator=(const HoldingInput&) = delete;
 };
+
+// While one lives, the yields under it take the window system's input at once and hold it
+// themselves, letting through at once what letThrough accepts (the input event as its window
+// gets it): the commands that leave the work, which must not wait for it to end.
+class LettingThrough {
+public:
+    using Predicate = std::function<bool(QWindow* window, QEvent* event)>;
+    explicit LettingThrough(Predicate letThrough);
+    ~LettingThrough();
+    LettingThrough(const LettingThrough&) = delete;
+    LettingThrough& operator=(const LettingThrough&) = delete;
+};
+// True while a LettingThrough lives: a yield then takes the window system's input too.
+bool YieldsLetThrough();
 
 } // namespace platform

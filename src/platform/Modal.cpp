@@ -14,6 +14,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPageSetupDialog>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QShortcut>
@@ -28,6 +29,22 @@ ModalHandler*& handlerSlot() {
     static ModalHandler* handler = nullptr;
     return handler;
 }
+
+// A box takes the keys while it is up; once it has gone they go where they went before it came,
+// not to the first control of the window.
+class FocusKept {
+public:
+    FocusKept() : m_widget(QApplication::focusWidget()) {}
+    ~FocusKept() {
+        if (m_widget && m_widget->isVisible() && m_widget->isEnabled())
+            m_widget->setFocus(Qt::OtherFocusReason);
+    }
+    FocusKept(const FocusKept&) = delete;
+    FocusKept& operator=(const FocusKept&) = delete;
+
+private:
+    QPointer<QWidget> m_widget;
+};
 
 } // namespace
 
@@ -110,6 +127,7 @@ ModalHandler* CurrentModalHandler() {
 
 int MsgBox(const QString& text, int code, const QString& title) {
     QuestionAsked();
+    const FocusKept focus;
     ModalRequest r;
     r.kind = ModalKind::Message;
     r.text = text;
@@ -122,6 +140,7 @@ int MsgBox(const QString& text, int code, const QString& title) {
 FolderItem SelectFolder(const QString& prompt, const FolderItem& initial, const QString& title,
                         const QString& acceptLabel) {
     QuestionAsked();
+    const FocusKept focus;
     ModalRequest r;
     r.kind = ModalKind::FolderChooser;
     r.text = prompt;
@@ -146,6 +165,7 @@ FolderItem SelectFolder(const QString& prompt, const FolderItem& initial, const 
 
 bool SelectColor(QColor& color, const QString& prompt) {
     QuestionAsked();
+    const FocusKept focus;
     ModalRequest r;
     r.kind = ModalKind::ColorPicker;
     r.text = prompt;
@@ -164,6 +184,7 @@ bool SelectColor(QColor& color, const QString& prompt) {
 
 void ShowModal(QDialog* dialog) {
     QuestionAsked();
+    const FocusKept focus;
     ModalRequest r;
     r.kind = ModalKind::Dialog;
     r.text = dialog->objectName();
@@ -185,6 +206,7 @@ namespace {
 
 bool printerModal(ModalKind kind, QPrinter& printer) {
     QuestionAsked();
+    const FocusKept focus;
     ModalRequest r;
     r.kind = kind;
     r.printer = &printer;

@@ -131,8 +131,10 @@ qint64 Ticks() {
 void Yield() {
     if (!QCoreApplication::instance() || QThread::currentThread() != qApp->thread()) return;
     const HoldingInput hold;
-    // The window system's input stays in Qt's queue, in its order, until the handler has returned.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // The window system's input stays in Qt's queue, in its order, until the handler has returned;
+    // a yield that lets some through takes it and holds the rest itself.
+    QCoreApplication::processEvents(YieldsLetThrough() ? QEventLoop::AllEvents
+                                                       : QEventLoop::ExcludeUserInputEvents);
 }
 
 void PrepareProcess() {

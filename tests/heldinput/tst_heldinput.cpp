@@ -120,6 +120,45 @@ private slots:
         MW::instance().TimerColor->stop(); // the test runs its handler itself
     }
 
+    // First, before any input has come: the user's first click is made during a folder read and
+    // comes out of the window system's queue once the read is over, stamped when it was made.
+    // The read moved the rows under it: it is dropped, its late arrival notwithstanding.
+    void firstClickHeldThroughAReadIsDroppedWhenTheRowsMove() {
+        LoadChangedSeries();
+        MW& mw = MW::instance();
+        platform::Listbox* list = mw.ListPict;
+        const QPoint rowTwo = list->visualItemRect(list->item(2, 1)).center();
+        const QString top = QDir(m_source.path()).filePath("a.png");
+        QImage photo(16, 12, QImage::Format_RGB32);
+        photo.fill(Qt::darkRed);
+        QVERIFY(photo.save(top));
+        const auto removeTop = qScopeGuard([top] { QFile::remove(top); });
+        SeenAsItIs();
+        ModalScript script;
+        script.expectFolder(m_source.path());
+        qint64 madeAt = -1;
+        QTimer::singleShot(0, this, [&] {
+            if (MW::ReadingFolder()) madeAt = FreshMillisecond();
+        });
+        mw.DoSelectSourceFolder();
+        mw.TimerColor->stop();
+        QVERIFY(script.done());
+        QVERIFY(madeAt >= 0);
+        QCOMPARE(testsupport::RowNames().first(), QString("a.png"));
+        // Handed over as Qt's queue hands over what a yield held: at the loop's next pass.
+        const QPointF local = list->viewport()->mapTo(&mw, rowTwo);
+        const QPointF global = list->viewport()->mapToGlobal(rowTwo);
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+            Post(&mw,
+                 new QMouseEvent(type, local, local, global, Qt::LeftButton,
+                                 type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                 Qt::NoModifier, QPointingDevice::primaryPointingDevice()),
+                 madeAt);
+        QTRY_COMPARE(m_beeps, 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(mw.LastRow, 0);
+    }
+
     void everyQuitAsksWhileTheColourTimerChecks() {
         LoadChangedSeries();
         MW& mw = MW::instance();
@@ -453,8 +492,9 @@ private slots:
         QTRY_VERIFY(!mw.ScreenRenderPending());
     }
 
-    // Ctrl+Q pressed while a folder is read aims at no row: it waits for the read, then quits.
-    void quitDuringAFolderReadQuitsAfterIt() {
+    // Ctrl+Q pressed while a folder is read aims at no row and never waits for the read: it quits
+    // at once, and the read ends there.
+    void quitDuringAFolderReadQuitsAtOnce() {
         LoadChangedSeries();
         MW& mw = MW::instance();
         int quitsAfterTheRead = 0;
@@ -467,14 +507,14 @@ private slots:
             pressedDuringRead = MW::ReadingFolder();
             QueueKey(&mw, Qt::Key_Q, QString(QChar(17)), Qt::ControlModifier);
         });
+        mw.SerieChanged = false; // nothing to save: the quit asks nothing
         mw.DoSelectSourceFolder();
         mw.TimerColor->stop();
-        mw.SerieChanged = false; // nothing to save: the quit asks nothing
         QVERIFY(script.done());
         QVERIFY(pressedDuringRead);
-        QCOMPARE(mw.NbrImages, 60);
-        QTRY_COMPARE(quitsAfterTheRead, 1);
-        QCOMPARE(quitsDuringTheRead, 0);
+        QCOMPARE(quitsDuringTheRead, 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(quitsAfterTheRead, 0);
         QCOMPARE(m_beeps, 0);
         hooks().quit = [this] { ++m_quits; };
         mw.show();

@@ -1,8 +1,10 @@
 // Choosing and reading a source folder: which files are tried, the first picture by name shown
 // and current, a cancelled chooser, an empty folder, the launch timer and the button's question.
 #include "app/App.h"
+#include "app/MainMenuBar.h"
 #include "app/Startup.h"
 #include "app/ZuvadBasic.h"
+#include "heldinput/QueuedInput.h"
 #include "mainwindow/MW.h"
 #include "mainwindow/Pictures.h"
 #include "platform/Canvas.h"
@@ -19,7 +21,9 @@
 #include "support/HeaderFixtures.h"
 #include "support/UntrustedFiles.h"
 
+#include <QApplication>
 #include <QBuffer>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -65,6 +69,24 @@ public:
 
 private:
     QTimer m_timer;
+};
+
+// Answers as the script does, after a look at the window as the request finds it.
+class Looking : public ModalHandler {
+public:
+    Looking(ModalScript& script, std::function<void(const ModalRequest&)> look)
+        : m_script(script), m_look(std::move(look)) {
+        SetModalHandler(this);
+    }
+    ~Looking() override { SetModalHandler(&m_script); }
+    ModalAnswer answer(const ModalRequest& request) override {
+        m_look(request);
+        return m_script.answer(request);
+    }
+
+private:
+    ModalScript& m_script;
+    std::function<void(const ModalRequest&)> m_look;
 };
 
 QStringList rowNames(const MW& mw) {
@@ -615,12 +637,13 @@ private slots:
         }
     }
 
-    void noSecondReadWhileOneRuns() {
+    // Another folder asked for while a read runs: the chooser comes; cancelled, the read goes on
+    // to its end, and no second read ever empties the list under it.
+    void chooserCancelledDuringAReadLetsItEnd() {
         QTemporaryDir dir;
         for (const char* name : {"x.png", "y.png", "z.png"})
             QVERIFY(writePicture(dir.filePath(name), "PNG"));
         MW& mw = MW::instance();
-        // A click on the button while the read yields would empty the list under it.
         bool tried = false;
         QTimer click;
         click.setInterval(0);
@@ -632,10 +655,186 @@ private slots:
         });
         click.start();
         const int beeps = m_beeps;
-        QVERIFY(readFolder(dir.path()));
+        ModalScript script;
+        script.expectFolder(dir.path()).expectFolder(QString());
+        mw.DoSelectSourceFolder();
+        QVERIFY(script.done());
         QVERIFY(tried);
-        QCOMPARE(m_beeps, beeps + 1);
+        QCOMPARE(m_beeps, beeps);
         QCOMPARE(rowNames(mw), QStringList({"x.png", "y.png", "z.png"}));
+        QCOMPARE(mw.ShownPicture, mw.GetCellTag(0, 0));
+    }
+
+    // A file whose read never returns (a share that went away) does not hold the user: Quit, the
+    // close box and another folder, by its key or its button, act during the read.
+    void aReadWaitingOnAFileIsLeft_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Ctrl+Q") << "Ctrl+Q";
+        QTest::newRow("close box") << "close box";
+        QTest::newRow("Ctrl+O, another folder") << "Ctrl+O";
+        QTest::newRow("source-folder button, another folder") << "button";
+    }
+    void aReadWaitingOnAFileIsLeft() {
+        QFETCH(QString, how);
+        QTemporaryDir dir;
+        QTemporaryDir other;
+        for (const char* name : {"a.png", "b.png", "c.png"})
+            QVERIFY(writePicture(dir.filePath(name), "PNG"));
+        QVERIFY(writePicture(other.filePath("x.png"), "PNG"));
+        MW& mw = MW::instance();
+        mw.SerieChanged = false;
+        int quitsDuringTheRead = 0;
+        int quitsAfterIt = 0;
+        const auto restore = qScopeGuard([&mw, quit = hooks().quit] {
+            releaseHeld();
+            hooks().quit = quit;
+            mw.show();
+        });
+        hooks().quit = [&] { ++(MW::ReadingFolder() ? quitsDuringTheRead : quitsAfterIt); };
+        holdNext(FileOp::Read, QFileInfo(dir.filePath("b.png")).absoluteFilePath());
+        const bool another = how == "Ctrl+O" || how == "button";
+        ModalScript script;
+        script.expectFolder(dir.path());
+        if (another) script.expectFolder(other.path());
+        bool made = false;
+        QTimer user;
+        user.setInterval(5);
+        connect(&user, &QTimer::timeout, this, [&] {
+            if (made || heldCount() == 0 || !MW::ReadingFolder()) return;
+            made = true;
+            if (how == "Ctrl+Q")
+                heldinput::QueueKey(&mw, Qt::Key_Q, QString(QChar(17)), Qt::ControlModifier);
+            else if (how == "Ctrl+O")
+                heldinput::QueueKey(&mw, Qt::Key_O, QString(QChar(15)), Qt::ControlModifier);
+            else if (how == "close box")
+                heldinput::QueueCloseBox(&mw);
+            else
+                heldinput::QueueClick(mw.PBSelectSourceFolder);
+        });
+        user.start();
+        // The watchdog: a read nothing left ends when its file answers, and the test fails.
+        QTimer::singleShot(5000, this, [] { releaseHeld(); });
+        mw.DoSelectSourceFolder();
+        user.stop();
+        QVERIFY(made);
+        QCOMPARE(heldCount(), 1); // the file has still not answered
+        QVERIFY(script.done());   // no box after the quit
+        if (another) {
+            QCOMPARE(rowNames(mw), QStringList{"x.png"});
+            QCOMPARE(mw.InitialFolder, FolderItem(other.path()));
+            QCOMPARE(quitsDuringTheRead + quitsAfterIt, 0);
+        } else {
+            QCOMPARE(quitsDuringTheRead, 1);
+            QCOMPARE(quitsAfterIt, 0);
+        }
+    }
+
+    // Ctrl+Q pressed while a file holds the read: the read ends when the file answers, and the
+    // "not read" box that would follow never drops the quit made before it.
+    void quitDuringAReadIsNotDroppedByTheBoxAfterIt() {
+        QTemporaryDir dir;
+        QVERIFY(writePicture(dir.filePath("a.png"), "PNG"));
+        QVERIFY(writePicture(dir.filePath("b.png"), "PNG"));
+        QVERIFY(writeText(dir.filePath("c.jpg")));
+        MW& mw = MW::instance();
+        mw.SerieChanged = false;
+        int quits = 0;
+        const auto restore = qScopeGuard([&mw, quit = hooks().quit] {
+            releaseHeld();
+            hooks().quit = quit;
+            mw.show();
+        });
+        hooks().quit = [&quits] { ++quits; };
+        holdNext(FileOp::Read, QFileInfo(dir.filePath("b.png")).absoluteFilePath());
+        ModalScript script;
+        script.expectFolder(dir.path());
+        bool made = false;
+        QTimer user;
+        user.setInterval(5);
+        connect(&user, &QTimer::timeout, this, [&] {
+            if (made || heldCount() == 0) return;
+            made = true;
+            heldinput::QueueKey(&mw, Qt::Key_Q, QString(QChar(17)), Qt::ControlModifier);
+            QTimer::singleShot(200, this, [] { releaseHeld(); });
+        });
+        user.start();
+        QTimer::singleShot(5000, this, [] { releaseHeld(); });
+        mw.DoSelectSourceFolder();
+        user.stop();
+        QVERIFY(made);
+        QTRY_COMPARE_WITH_TIMEOUT(quits, 1, 2000);
+        QVERIFY2(script.unexpected().isEmpty(), qPrintable(script.unexpected().join('\n')));
+    }
+
+    // The "not read" box comes over the list as the read leaves it: sorted by name, its first
+    // picture on the canvas.
+    void notReadBoxComesOverTheSortedListAndItsFirstPicture() {
+        QTemporaryDir dir;
+        for (const char* name : {"c.png", "a.png", "b.png"})
+            QVERIFY(writePicture(dir.filePath(name), "PNG", Qt::red, QSize(300, 200)));
+        QVERIFY(writeText(dir.filePath("d.jpg")));
+        MW& mw = MW::instance();
+        mw.EraseCanvas();
+        QStringList rowsAtTheBox;
+        bool firstShown = false;
+        ModalScript script;
+        script.expectFolder(dir.path()).expectMessage(AnswerOk);
+        {
+            const Looking looking(script, [&](const ModalRequest& request) {
+                if (request.kind != ModalKind::Message) return;
+                rowsAtTheBox = rowNames(mw);
+                firstShown = mw.NbrImages == 3 && mw.LastRow == 0 &&
+                             mw.ShownPicture == mw.GetCellTag(0, 0) &&
+                             !mw.ScreenRenderPending() && !mw.MyCanvas->Backdrop().isNull();
+            });
+            mw.DoSelectSourceFolder();
+        }
+        QVERIFY(script.done());
+        QCOMPARE(rowsAtTheBox, QStringList({"a.png", "b.png", "c.png"}));
+        QVERIFY(firstShown);
+    }
+
+    // After a read through Ctrl+O, the keys go to the list: Down browses it, also after the "not
+    // read" box.
+    void afterAReadDownBrowsesTheList_data() {
+        QTest::addColumn<bool>("box");
+        QTest::newRow("no box") << false;
+        QTest::newRow("after the not-read box") << true;
+    }
+    void afterAReadDownBrowsesTheList() {
+        QFETCH(bool, box);
+        QTemporaryDir dir;
+        for (const char* name : {"a.png", "b.png", "c.png", "d.png"})
+            QVERIFY(writePicture(dir.filePath(name), "PNG"));
+        if (box) QVERIFY(writeText(dir.filePath("e.jpg")));
+        MW& mw = MW::instance();
+        mw.SerieChanged = false;
+        mw.show();
+        mw.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&mw));
+        // As after a click on it.
+        mw.PBSelectSourceFolder->setFocus(Qt::MouseFocusReason);
+        const int unit = mw.PPUnits->currentIndex();
+        ModalScript script;
+        script.expectFolder(dir.path());
+        if (box) script.expectMessage(AnswerOk);
+        {
+            QVERIFY(!MenuOpen()->shortcut().isEmpty());
+            QTest::keyClick(QApplication::focusWidget(), MenuOpen()->shortcut()[0].key(),
+                            MenuOpen()->shortcut()[0].keyboardModifiers());
+        }
+        QVERIFY(script.done());
+        QCOMPARE(rowNames(mw).size(), 4);
+        QVERIFY(testsupport::WaitShown());
+        // The palette comes up without taking the keys from the window; the offscreen platform
+        // activates it all the same, where a window manager leaves the main window active.
+        mw.activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), &mw);
+        // Each key goes where the window sends the keys.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTRY_COMPARE(mw.LastRow, 2);
+        QCOMPARE(mw.PPUnits->currentIndex(), unit);
     }
 };
 

@@ -237,6 +237,9 @@ private slots:
         for (int i = 0; i < Dizere::Pictures.size(); ++i)
             MW::instance().InitChanges(i);
         MW::instance().SerieChanged = false;
+        // A quit a test's close box left for after its run acts now, not inside the next test's
+        // folder read, which it would leave.
+        QCoreApplication::processEvents();
     }
 
     // The name heading clicked while the run asks about its first picture: the list turns
