@@ -183,9 +183,6 @@ QAction* FileQuit() {
 QAction* FilePrtOptions() {
     return itemNamed<QAction>("FilePrtOptions");
 }
-QAction* FileQuit() {
-    return itemNamed<QAction>("FileQuit");
-}
 QAction* AideHelp() {
     return itemNamed<QAction>("AideHelp");
 }

@@ -29,7 +29,6 @@ QMenu* EditMenu();
 QMenu* AideMenu();
 QAction* FileQuit();
 QAction* FilePrtOptions();
-QAction* FileQuit();
 QAction* AideHelp();
 QAction* AidePreferences();
 QAction* AideApropos();
