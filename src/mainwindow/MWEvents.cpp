@@ -159,10 +159,11 @@ void MW::Event_Activate() {
     Init();
     ActivateOn = outer;
 
-    if (NbrImages < 1)
-        LBSourceDir->setText(ZuvadResize::StrSourceDir + ZuvadResize::StrNone);
-    else
-        LBSourceDir->setText(ZuvadResize::StrSourceDir + InitialFolder.Name());
+    // A read going on has named its folder already and has no picture listed yet: an activation
+    // then (the chooser closing) must not say "none" for the folder being read.
+    if (!ReadingFolder())
+        LBSourceDir->setText(ZuvadResize::StrSourceDir +
+                             (NbrImages < 1 ? ZuvadResize::StrNone : InitialFolder.Name()));
 
     if (!DestinationFolder.isNull() && NbrImages > 0)
         LBTargetDir->setText(ZuvadResize::StrTargetDir + DestinationFolder.Name());
