@@ -795,37 +795,6 @@ private slots:
         QVERIFY(firstShown);
     }
 
-    // The window activated during a read (the chooser closing) keeps the name of the folder being
-    // read in the source line: no picture is listed yet, but the folder is not "none".
-    void activationDuringAReadKeepsTheFolderName() {
-        QTemporaryDir dir;
-        for (const char* name : {"a.png", "b.png"})
-            QVERIFY(writePicture(dir.filePath(name), "PNG"));
-        MW& mw = MW::instance();
-        mw.SerieChanged = false;
-        ModalScript script;
-        script.expectFolder(dir.path());
-        holdNext(FileOp::Read, dir.filePath("b.png"));
-        const auto release = qScopeGuard([] { releaseHeld(); });
-        QTimer activation;
-        bool activated = false;
-        connect(&activation, &QTimer::timeout, this, [&] {
-            if (heldCount() == 0) return;
-            activation.stop();
-            mw.Event_Activate();
-            activated = true;
-            releaseHeld();
-        });
-        activation.start(5);
-        QTimer::singleShot(5000, this, [] { releaseHeld(); }); // never held past a failure
-        mw.DoSelectSourceFolder();
-        QVERIFY(script.done());
-        QVERIFY(activated);
-        QCOMPARE(rowNames(mw).size(), 2);
-        QCOMPARE(mw.LBSourceDir->text(),
-                 ZuvadResize::StrSourceDir + platform::FolderItem(dir.path()).Name());
-    }
-
     // After a read through Ctrl+O, the keys go to the list: Down browses it, also after the "not
     // read" box.
     void afterAReadDownBrowsesTheList_data() {
@@ -867,6 +836,37 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
         QTRY_COMPARE(mw.LastRow, 2);
         QCOMPARE(mw.PPUnits->currentIndex(), unit);
+    }
+
+    // The window activated during a read (the chooser closing) keeps the name of the folder being
+    // read in the source line: no picture is listed yet, but the folder is not "none".
+    void activationDuringAReadKeepsTheFolderName() {
+        QTemporaryDir dir;
+        for (const char* name : {"a.png", "b.png"})
+            QVERIFY(writePicture(dir.filePath(name), "PNG"));
+        MW& mw = MW::instance();
+        mw.SerieChanged = false;
+        ModalScript script;
+        script.expectFolder(dir.path());
+        holdNext(FileOp::Read, dir.filePath("b.png"));
+        const auto release = qScopeGuard([] { releaseHeld(); });
+        QTimer activation;
+        bool activated = false;
+        connect(&activation, &QTimer::timeout, this, [&] {
+            if (heldCount() == 0) return;
+            activation.stop();
+            mw.Event_Activate();
+            activated = true;
+            releaseHeld();
+        });
+        activation.start(5);
+        QTimer::singleShot(5000, this, [] { releaseHeld(); }); // never held past a failure
+        mw.DoSelectSourceFolder();
+        QVERIFY(script.done());
+        QVERIFY(activated);
+        QCOMPARE(rowNames(mw).size(), 2);
+        QCOMPARE(mw.LBSourceDir->text(),
+                 ZuvadResize::StrSourceDir + platform::FolderItem(dir.path()).Name());
     }
 };
 
