@@ -32,7 +32,7 @@ struct GifFrame {
     std::function<int(int x, int y)> index; // of the frame's pixel
 };
 
-struct GifSpec {
+struct GifLayout {
     QSize screen;
     QVector<QRgb> colours; // the screen's table; empty for none
     int background = 0;
@@ -82,29 +82,29 @@ bool PutFrame(GifFileType* gif, const GifFrame& frame) {
     return ok;
 }
 
-QByteArray MakeGif(const GifSpec& spec) {
+QByteArray MakeGif(const GifLayout& layout) {
     QByteArray out;
     int error = 0;
     GifFileType* gif = EGifOpen(&out, GifWrite, &error);
     if (!gif) return {};
     EGifSetGifVersion(gif, true);
-    ColorMapObject* global = GifMap(spec.colours);
-    bool ok = EGifPutScreenDesc(gif, spec.screen.width(), spec.screen.height(), 8,
-                                spec.background, global) == GIF_OK;
+    ColorMapObject* global = GifMap(layout.colours);
+    bool ok = EGifPutScreenDesc(gif, layout.screen.width(), layout.screen.height(), 8,
+                                layout.background, global) == GIF_OK;
     GifFreeMapObject(global);
-    if (ok && spec.transparent >= 0) {
+    if (ok && layout.transparent >= 0) {
         GraphicsControlBlock control{};
         control.DisposalMode = DISPOSAL_UNSPECIFIED;
         control.DelayTime = 10;
-        control.TransparentColor = spec.transparent;
+        control.TransparentColor = layout.transparent;
         GifByteType block[4];
         const size_t length = EGifGCBToExtension(&control, block);
         ok = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, int(length), block) == GIF_OK;
     }
-    ok = ok && PutFrame(gif, spec.frame);
-    if (ok && spec.secondFrame) {
+    ok = ok && PutFrame(gif, layout.frame);
+    if (ok && layout.secondFrame) {
         GifFrame second;
-        second.area = QRect(QPoint(0, 0), spec.screen);
+        second.area = QRect(QPoint(0, 0), layout.screen);
         second.index = [](int x, int y) { return (x + y) % 2; };
         ok = PutFrame(gif, second);
     }
@@ -326,7 +326,7 @@ class TestRowDecoders : public QObject {
         QTest::addColumn<QByteArray>("reference"); // Qt's reading of it is the picture; empty: bytes
         const QVector<QRgb> sixteen = Colours(16);
 
-        GifSpec g;
+        GifLayout g;
         g.screen = {61, 47};
         g.colours = Colours(16);
         g.frame = {QRect(0, 0, 61, 47), false, {}, Blocks(16)};
@@ -497,7 +497,7 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         const QSize size(61, 47);
         QTest::newRow("BMP") << MakeBmp(Direct(24, size, Smooth24)).chopped(2000);
-        GifSpec g;
+        GifLayout g;
         g.screen = size;
         g.colours = Colours(16);
         g.frame = {QRect(QPoint(0, 0), size), false, {}, Blocks(16)};
@@ -602,7 +602,7 @@ private slots:
         const QString tiff = m_dir.filePath("halfway.tif");
         QVERIFY(testsupport::WriteTiff(tiff, {size, testsupport::TiffLayout::Rgb, 1}, fill));
         QTest::newRow("TIFF") << FileBytes(tiff);
-        GifSpec g;
+        GifLayout g;
         g.screen = size;
         g.colours = Colours(16);
         g.frame = {QRect(QPoint(0, 0), size), false, {}, Blocks(16)};
