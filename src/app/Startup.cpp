@@ -32,9 +32,10 @@ int RunProgram() {
     MW::instance().EnregistreImages->Shutdown();
     // Nor a preferences write: the last one asked for is on the disk before the program ends.
     App::instance().WaitForPreferences();
-    // A screen decode stops at its next band; one still going after that waits on a file that
-    // never answers (a share gone away). The application object's end would wait for it with
-    // Qt's pool, for ever: the process ends without it, everything of ours being on the disk.
+    // A screen decode stops at its next band; one left in a read that never answers (a share gone
+    // away) sits on the screen render's own pool, which is never joined. Qt's pool holds only row
+    // bands of work already stopped; should one still be going, the application object's end
+    // would wait for it: the process ends without it, everything of ours being on the disk.
     MW::instance().StopScreenRender();
     if (!QThreadPool::globalInstance()->waitForDone(1000)) {
         std::fflush(nullptr);
