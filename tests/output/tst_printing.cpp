@@ -96,14 +96,19 @@ void ReadFolder(const QString& folder) {
     QVERIFY(script.done());
 }
 
-// Every page of the checked pictures printed to a PDF file through the print dialog.
-void PrintTo(const QString& pdf) {
-    ModalScript script;
+// The print dialog answered as a user printing every page to the PDF file pdf.
+void ExpectPdfPrint(ModalScript& script, const QString& pdf) {
     script.expectPrintDialog(true, [pdf](QPrinter& p) {
         p.setOutputFormat(QPrinter::PdfFormat);
         p.setOutputFileName(pdf);
         p.setPrintRange(QPrinter::AllPages);
     });
+}
+
+// Every page of the checked pictures printed to a PDF file through the print dialog.
+void PrintTo(const QString& pdf) {
+    ModalScript script;
+    ExpectPdfPrint(script, pdf);
     MW::instance().PBPrint_Action();
     QVERIFY2(script.done(), qPrintable(script.unexpected().join(", ")));
 }
@@ -732,11 +737,7 @@ private slots:
 
         const QString pdf = m_files.filePath("zero.pdf");
         ModalScript script;
-        script.expectPrintDialog(true, [pdf](QPrinter& p) {
-            p.setOutputFormat(QPrinter::PdfFormat);
-            p.setOutputFileName(pdf);
-            p.setPrintRange(QPrinter::AllPages);
-        });
+        ExpectPdfPrint(script, pdf);
         script.expectMessage(AnswerOk);
         mw.PBPrint_Action();
         QVERIFY(script.done());
@@ -896,11 +897,7 @@ private slots:
         const QString pdf = m_files.filePath("nothing.pdf");
         QFile::remove(pdf);
         ModalScript script;
-        script.expectPrintDialog(true, [pdf](QPrinter& p) {
-            p.setOutputFormat(QPrinter::PdfFormat);
-            p.setOutputFileName(pdf);
-            p.setPrintRange(QPrinter::AllPages);
-        });
+        ExpectPdfPrint(script, pdf);
         script.expectMessage(AnswerOk);
         mw.PBPrint_Action();
         QVERIFY2(script.done(), qPrintable(script.unexpected().join(", ")));

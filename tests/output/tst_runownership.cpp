@@ -55,6 +55,16 @@ Q_DECLARE_METATYPE(Photographie)
 
 namespace {
 
+// What the run charges for a listed picture saved at full size.
+qint64 fullSizeCost(const QString& path) {
+    output::SaveRowInput one;
+    one.record = record(platform::FolderItem(path).Name());
+    one.path = path;
+    one.maxCanvasSize = MW::instance().MaxCanvasSize;
+    one.fullSize = true;
+    return output::RowCost(one);
+}
+
 QByteArray digest(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};
@@ -812,12 +822,7 @@ private slots:
         QVERIFY(loadFolder(source.path()));
         MW& mw = MW::instance();
         mw.ContactSizeChoice = 1;
-        output::SaveRowInput one;
-        one.record = record("p00.jpg");
-        one.path = source.filePath("p00.jpg");
-        one.maxCanvasSize = mw.MaxCanvasSize;
-        one.fullSize = true;
-        const qint64 cost = output::RowCost(one);
+        const qint64 cost = fullSizeCost(source.filePath("p00.jpg"));
         mw.EnregistreImages->SetMemoryBudget(qint64(pictures * double(cost)));
         Traitement::TakePeakCostInFlight();
         platform::ReleaseFreeMemory();
@@ -852,12 +857,7 @@ private slots:
         QVERIFY(testsupport::WaitShown());
         MW& mw = MW::instance();
         mw.ContactSizeChoice = 1;
-        output::SaveRowInput one;
-        one.record = record("p00.jpg");
-        one.path = source.filePath("p00.jpg");
-        one.maxCanvasSize = mw.MaxCanvasSize;
-        one.fullSize = true;
-        const qint64 cost = output::RowCost(one);
+        const qint64 cost = fullSizeCost(source.filePath("p00.jpg"));
         const auto memory = hooks().physicalMemory;
         {
             testsupport::DecodeGate gate(true); // the screen's decode, on the first thread there
