@@ -219,11 +219,6 @@ struct JpegHeader {
     QImageIOHandler::Transformations transformation = QImageIOHandler::TransformationNone;
 };
 
-// The EXIF orientation, read from the markers up to the first scan.
-QImageIOHandler::Transformations JpegTransformation(const QByteArray& bytes) {
-    return StoredTransformation(bytes);
-}
-
 // The header of a JPEG, weighed by the pixel rule before any scan is decoded. NotForTurboJpeg
 // leaves the file to Qt's reader: CMYK and YCCK (print files, Adobe's inverted ink) are Qt's to
 // convert. The scans are bounded by the decoder itself.
@@ -239,7 +234,7 @@ Verdict ReadJpegHeader(const QByteArray& bytes, JpegHeader& header) {
     if (!PictureSizeAllowed(width, height)) return Verdict::Refused;
     if (colorspace == TJCS_CMYK || colorspace == TJCS_YCCK) return Verdict::NotForTurboJpeg;
     header.stored = QSize(width, height);
-    header.transformation = JpegTransformation(bytes);
+    header.transformation = StoredTransformation(bytes);
     return Verdict::Picture;
 }
 
