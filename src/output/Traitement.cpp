@@ -549,10 +549,7 @@ void Traitement::AskAndWrite() {
     }
     if (m_result.jpeg.isEmpty()) {
         // The encoder refused this picture: the next ones may well be taken.
-        NotWritten(m_result.tooLarge ? ZuvadResize::StrReasonTooLargeForJpeg : m_result.error);
-        m_result = output::SaveRowResult();
-        Counters();
-        ScheduleNextRow();
+        PictureNotSaved(m_result.tooLarge ? ZuvadResize::StrReasonTooLargeForJpeg : m_result.error);
         return;
     }
     platform::WriteOptions options;
@@ -594,10 +591,7 @@ void Traitement::Written() {
             return;
         }
         // Nothing was replaced: the record keeps its pending transforms.
-        m_result = output::SaveRowResult();
-        NotWritten(result.error);
-        Counters();
-        ScheduleNextRow();
+        PictureNotSaved(result.error);
         return;
     }
     if (m_order.intoSourceFolder) {
@@ -694,6 +688,13 @@ void Traitement::NotWritten(const QString& reason) {
     if (m_position < 0 || m_position >= m_plan.size()) return;
     const QString name = ShownName(m_plan[m_position].index, m_plan[m_position].path);
     m_notSaved.append(reason.isEmpty() ? name : name + " (" + reason + ")");
+}
+
+void Traitement::PictureNotSaved(QString reason) {
+    m_result = output::SaveRowResult();
+    NotWritten(reason);
+    Counters();
+    ScheduleNextRow();
 }
 
 void Traitement::Counters() {

@@ -140,6 +140,9 @@ private:
     void FirstRowAfterCleanUp();
     // The picture in progress is not written; reason, when given, follows its name in the report.
     void NotWritten(const QString& reason = {});
+    // A fault of the picture alone: named with its reason, and the run goes on with the next row.
+    // The reason is a copy: it may come from the result this drops.
+    void PictureNotSaved(QString reason);
     void Counters();
     void ScheduleNextRow();
     // firstUnreached: the first position of the plan the run did not come to.
