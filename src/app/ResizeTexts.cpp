@@ -48,6 +48,7 @@ const LanguageText textsTable[] = {
     {&StrNbrImages, " pictures(s)", " images(s)"},
     {&StrSelected, " selected", " sélectionnée(s)"},
     {&StrFilesLoaded, " pictures(s) loaded", " images(s) lue(s)"},
+    {&StrWaitingFor, "Waiting for ", "En attente de "},
     {&StrUnchangedSerie, "Unchanged serie", "Série non modifiée"},
     {&StrChangedSerie, "Changed serie", "Série modifiée"},
     {&StrPBChangedHelpTag, "By clicking this button you\nreset all pictures to their original.",

@@ -30,6 +30,7 @@ inline QString StrOverPixelLimit;
 inline QString StrNbrImages;
 inline QString StrSelected;
 inline QString StrFilesLoaded;
+inline QString StrWaitingFor;
 inline QString StrUnchangedSerie;
 inline QString StrChangedSerie;
 inline QString StrPBChangedHelpTag;

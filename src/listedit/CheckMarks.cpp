@@ -49,6 +49,11 @@ void MW::SayCountAgain() {
     if (countSaid) sayCount(*this, NbrSelectedPictures);
 }
 
+void MW::SayWaitingFor(const QString& fileName) {
+    // A long name gives up its middle: the line keeps its width.
+    STNbrPict->SetTextShorteningPath(ZuvadResize::StrWaitingFor, fileName, QString());
+}
+
 void MW::SetSelected(bool value) {
     for (int row = 0; row < Dizere::Pictures.size(); ++row) {
         ListPict->SetCellCheck(row, 0, value);

@@ -293,6 +293,8 @@ public:
     int NumberOfSelected();
     // The count line again, in the language now in force, once a count has been said.
     void SayCountAgain();
+    // The count line names the file a long job waits on; the next count said replaces it.
+    void SayWaitingFor(const QString& fileName);
     // The print bar of the layout rule again, for the names option's text now shown.
     void PlacePrintBar();
     // Every mark and box to value; the recount is left to the caller.

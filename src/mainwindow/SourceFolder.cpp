@@ -80,10 +80,10 @@ private:
 };
 
 // The headers of a folder's picture files, read on every core ahead of the read's loop, which
-// takes them in the folder's order: the loop's window work overlaps the reading. A pool of its own,
-// as Qt's global pool scales the window's pictures and the window must not wait behind it; it
-// lives as long as the program, so a read still inside the system when the user leaves the folder
-// read never holds its end.
+// takes each as it comes: the loop's window work overlaps the reading, and a file that never
+// answers holds none of the others. A pool of its own, as Qt's global pool scales the window's
+// pictures and the window must not wait behind it; it lives as long as the program, so a read
+// still inside the system when the user leaves the folder read never holds its end.
 class HeaderReader {
 public:
     explicit HeaderReader(const QList<platform::FolderItem>& pictures)
@@ -96,21 +96,35 @@ public:
     }
     ~HeaderReader() { Leave(); }
 
-    // The header of the n-th picture file given, however long its read takes: a slow disk or
-    // network only makes the read slower. While it is being read the window goes on (painting
-    // and timers; input waits, and acts once the read is over, but for the commands that leave
-    // the read). None once the user has left the read (left raised meanwhile).
-    std::optional<platform::PictureInfo> Take(qsizetype n, const bool& left) {
+    struct Answer {
+        qsizetype n; // the index of the picture file given
+        platform::PictureInfo info;
+    };
+
+    // The headers read since the last call, in the order the files were given. When none has
+    // come, waits a moment for one first (the caller yields between two calls, so the window
+    // goes on). None once the user has left the read (left raised meanwhile).
+    std::vector<Answer> TakeAnswered(const bool& left) {
+        std::vector<Answer> answers;
         std::unique_lock lock(m_state->lock);
-        for (;;) {
-            if (left) return std::nullopt;
-            const Slot& slot = m_state->entries[size_t(n)];
-            if (slot.done) return slot.info;
+        if (left) return answers;
+        if (m_state->answered.empty())
             m_state->changed.wait_for(lock, std::chrono::milliseconds(20));
-            lock.unlock();
-            platform::Yield();
-            lock.lock();
-        }
+        std::sort(m_state->answered.begin(), m_state->answered.end());
+        answers.reserve(m_state->answered.size());
+        for (const qsizetype n : m_state->answered)
+            answers.push_back({n, m_state->entries[size_t(n)].info});
+        m_state->answered.clear();
+        return answers;
+    }
+
+    // The first file, in the order given, whose header read has begun and not answered yet;
+    // -1 when none.
+    qsizetype Awaited() const {
+        const std::lock_guard guard(m_state->lock);
+        for (size_t n = 0; n < m_state->entries.size(); ++n)
+            if (m_state->entries[n].started && !m_state->entries[n].done) return qsizetype(n);
+        return -1;
     }
 
 private:
@@ -126,6 +140,7 @@ private:
         std::mutex lock;
         std::condition_variable changed;
         std::vector<Slot> entries;
+        std::vector<qsizetype> answered; // done, not yet taken
         bool cancelled = false;
 
         bool Begin(qsizetype n) {
@@ -140,6 +155,7 @@ private:
                 const std::lock_guard guard(lock);
                 entries[size_t(n)].info = info;
                 entries[size_t(n)].done = true;
+                answered.push_back(n);
                 left = entries[size_t(n)].left;
             }
             changed.notify_all();
@@ -373,22 +389,39 @@ void MW::LoadPictures() {
         if (HasPictureExtension(item)) pictureFiles << item;
     HeaderReader headers(pictureFiles);
     WindowPace pace;
-    for (int i = 0; i < items.size() && !left; ++i) {
-        const platform::FolderItem& item = items.at(i);
-        if (HasPictureExtension(item)) {
+    // The items that need no read count at once; each picture file counts when it answers.
+    const int otherItems = int(items.size() - pictureFiles.size());
+    // A header taken since the window was last brought up to date: while none comes for a whole
+    // interval, the count line names the file the read waits on.
+    bool tookSince = true;
+    while (loaded < pictureFiles.size() && !left) {
+        // Every file that answered is listed, in the folder's order, whatever file before it
+        // has not answered yet; that one is listed once it answers.
+        const std::vector<HeaderReader::Answer> answers = headers.TakeAnswered(left);
+        for (const HeaderReader::Answer& answer : answers) {
+            const platform::FolderItem& item = pictureFiles.at(answer.n);
             // The header gives the size; the picture is decoded again whenever it is shown.
-            const std::optional<platform::PictureInfo> info = headers.Take(loaded, left);
-            if (!info) break; // the user left the read: it ends with what it listed
-            if (info->ok) {
+            if (answer.info.ok) {
                 int index = 0;
-                AddPictureToList(item, QSize(info->width, info->height), index);
+                AddPictureToList(item, QSize(answer.info.width, answer.info.height), index);
             } else if (!item.Directory()) { // a folder named like a picture is no picture file
-                leftOut.append({item.Name(), ReasonLeftOut(*info)});
+                leftOut.append({item.Name(), ReasonLeftOut(answer.info)});
             }
             ++loaded;
         }
+        if (!answers.empty()) tookSince = true;
         if (pace.Due()) {
-            showProgress(i + 1);
+            const qsizetype awaited = tookSince ? -1 : headers.Awaited();
+            if (awaited >= 0) {
+                ProgressBar1->setValue(otherItems + loaded);
+                ProgressBar1->repaint();
+                SayWaitingFor(pictureFiles.at(awaited).Name());
+            } else {
+                showProgress(otherItems + loaded);
+            }
+            tookSince = false;
+            platform::Yield();
+        } else if (answers.empty()) {
             platform::Yield();
         }
     }

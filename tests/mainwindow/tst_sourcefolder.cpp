@@ -730,6 +730,59 @@ private slots:
         }
     }
 
+    // A file that does not answer hides none of the others: they are listed while its read
+    // waits, and the count line names it. Once it answers, it is listed or named in the "not
+    // read" box, and the list is sorted as after any read.
+    void filesAfterAHungOneAreListed_data() {
+        QTest::addColumn<bool>("answersAPicture");
+        QTest::newRow("it answers a picture") << true;
+        QTest::newRow("it answers no picture") << false;
+    }
+    void filesAfterAHungOneAreListed() {
+        QFETCH(bool, answersAPicture);
+        QTemporaryDir dir;
+        QVERIFY(writePicture(dir.filePath("z_good.png"), "PNG"));
+        QVERIFY(writePicture(dir.filePath("a_good.png"), "PNG"));
+        const QString hung = dir.filePath("hang.png");
+        QVERIFY(answersAPicture ? writePicture(hung, "PNG") : writeText(hung));
+        MW& mw = MW::instance();
+        const auto restore = qScopeGuard([] { releaseHeld(); });
+        holdNext(FileOp::Read, QFileInfo(hung).absoluteFilePath());
+        ModalScript script;
+        script.expectFolder(dir.path());
+        if (!answersAPicture) script.expectMessage(AnswerOk);
+        QStringList rowsWhileHeld;
+        QString countLineWhileHeld;
+        QTimer look;
+        look.setInterval(5);
+        connect(&look, &QTimer::timeout, this, [&] {
+            if (heldCount() != 1 || !MW::ReadingFolder()) return;
+            if (mw.ListPict->ListCount() < 2 || !mw.STNbrPict->text().contains("hang.png"))
+                return;
+            rowsWhileHeld = rowNames(mw);
+            countLineWhileHeld = mw.STNbrPict->text();
+            look.stop();
+            releaseHeld();
+        });
+        look.start();
+        // The watchdog: the others never listed while it waits fail the test here.
+        QTimer::singleShot(5000, this, [] { releaseHeld(); });
+        mw.DoSelectSourceFolder();
+        look.stop();
+        QVERIFY(script.done());
+        rowsWhileHeld.sort();
+        QCOMPARE(rowsWhileHeld, (QStringList{"a_good.png", "z_good.png"}));
+        QCOMPARE(countLineWhileHeld, ZuvadResize::StrWaitingFor + "hang.png");
+        const QStringList after = answersAPicture
+                                      ? QStringList{"a_good.png", "hang.png", "z_good.png"}
+                                      : QStringList{"a_good.png", "z_good.png"};
+        QCOMPARE(rowNames(mw), after);
+        QVERIFY(testsupport::WaitShown());
+        QCOMPARE(mw.ShownPicture, mw.GetCellTag(0, 0));
+        if (!answersAPicture)
+            QVERIFY(script.requests().last().text.contains("hang.png"));
+    }
+
     // Ctrl+Q pressed while a file holds the read: the read ends when the file answers, and the
     // "not read" box that would follow never drops the quit made before it.
     void quitDuringAReadIsNotDroppedByTheBoxAfterIt() {
