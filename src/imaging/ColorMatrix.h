@@ -2,6 +2,8 @@
 // double precision in a fixed order, then clamped and truncated to a byte.
 #pragma once
 
+#include "imaging/PixelRows.h"
+
 // Qt
 #include <QImage>
 
@@ -20,7 +22,9 @@ struct ColorMatrix {
 // For every pixel and output channel y:
 //   v = m[0][y]*(R + m[3][0]) + m[1][y]*(G + m[3][1]) + m[2][y]*(B + m[3][2]) + m[y][3]
 // summed left to right; the channel is 0 below 0, 255 above 255, else v truncated.
-// Returns a new Format_RGB32 picture of the same size (alpha dropped), null for a null input.
-QImage ApplyColorMatrix(const QImage& picture, const ColorMatrix& matrix);
+// Returns a new Format_RGB32 picture of the same size (alpha dropped), null for a null input or
+// when stop gave the pass up.
+QImage ApplyColorMatrix(const QImage& picture, const ColorMatrix& matrix,
+                        const StopAsked& stop = {});
 
 } // namespace imaging

@@ -33,7 +33,8 @@ QRgb Weigh(QRgb before, QRgb here, QRgb after, const double (&w)[3], int channel
 
 } // namespace
 
-QImage Convolve3(const QImage& picture, const Kernel3& kernel, int channels) {
+QImage Convolve3(const QImage& picture, const Kernel3& kernel, int channels,
+                 const StopAsked& stop) {
     const QImage source = ToRgb32(picture);
     if (source.isNull()) return {};
     const int width = source.width();
@@ -47,29 +48,39 @@ QImage Convolve3(const QImage& picture, const Kernel3& kernel, int channels) {
     const qsizetype sourceStride = source.bytesPerLine();
 
     if (width >= 3) {
-        ForEachRowBand(0, height, width, [&](int first, int end) {
-            for (int row = first; row < end; ++row) {
-                const auto* in = reinterpret_cast<const QRgb*>(sourceBits + row * sourceStride);
-                QRgb* out = buffer.data() + size_t(row) * width;
-                for (int c = 1; c <= width - 2; ++c)
-                    out[c] = Weigh(in[c - 1], in[c], in[c + 1], kernel.hor, channels);
-            }
-        });
+        const bool whole = ForEachRowBand(
+            0, height, width,
+            [&](int first, int end) {
+                for (int row = first; row < end; ++row) {
+                    const auto* in =
+                        reinterpret_cast<const QRgb*>(sourceBits + row * sourceStride);
+                    QRgb* out = buffer.data() + size_t(row) * width;
+                    for (int c = 1; c <= width - 2; ++c)
+                        out[c] = Weigh(in[c - 1], in[c], in[c + 1], kernel.hor, channels);
+                }
+            },
+            stop);
+        if (!whole) return {};
     }
 
     if (height >= 3) {
         uchar* resultBits = result.bits();
         const qsizetype resultStride = result.bytesPerLine();
-        ForEachRowBand(1, height - 1, width, [&](int first, int end) {
-            for (int row = first; row < end; ++row) {
-                const QRgb* above = buffer.data() + size_t(row - 1) * width;
-                const QRgb* here = above + width;
-                const QRgb* below = here + width;
-                auto* out = reinterpret_cast<QRgb*>(resultBits + row * resultStride);
-                for (int c = 0; c < width; ++c)
-                    out[c] = 0xFF000000 | Weigh(above[c], here[c], below[c], kernel.ver, channels);
-            }
-        });
+        const bool whole = ForEachRowBand(
+            1, height - 1, width,
+            [&](int first, int end) {
+                for (int row = first; row < end; ++row) {
+                    const QRgb* above = buffer.data() + size_t(row - 1) * width;
+                    const QRgb* here = above + width;
+                    const QRgb* below = here + width;
+                    auto* out = reinterpret_cast<QRgb*>(resultBits + row * resultStride);
+                    for (int c = 0; c < width; ++c)
+                        out[c] = 0xFF000000 |
+                                 Weigh(above[c], here[c], below[c], kernel.ver, channels);
+                }
+            },
+            stop);
+        if (!whole) return {};
     }
     return result;
 }

@@ -2,6 +2,8 @@
 // into the result, each weighted sum in double precision, truncated and clamped to a byte.
 #pragma once
 
+#include "imaging/PixelRows.h"
+
 // Qt
 #include <QImage>
 
@@ -23,7 +25,9 @@ struct Kernel3 {
 // come out black on rows 1 to H-2; the first and last rows are never written and keep
 // NewPictureColor (opaque black). A picture narrower than 3 has no horizontal pass (rows 1 to
 // H-2 black), one lower than 3 no vertical pass (all NewPictureColor).
-// Returns a new Format_RGB32 picture of the same size, null for a null input.
-QImage Convolve3(const QImage& picture, const Kernel3& kernel, int channels = AllChannels);
+// Returns a new Format_RGB32 picture of the same size, null for a null input or when stop gave
+// the pass up (asked between bands of rows of each of the two passes).
+QImage Convolve3(const QImage& picture, const Kernel3& kernel, int channels = AllChannels,
+                 const StopAsked& stop = {});
 
 } // namespace imaging

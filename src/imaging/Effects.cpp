@@ -40,24 +40,24 @@ Kernel3 SharpenKernel() {
     return {{-0.25, 1.5, -0.25}, {-0.25, 1.5, -0.25}};
 }
 
-QImage Gray(const QImage& picture) {
-    return ApplyColorMatrix(picture, GrayMatrix());
+QImage Gray(const QImage& picture, const StopAsked& stop) {
+    return ApplyColorMatrix(picture, GrayMatrix(), stop);
 }
 
-QImage Sepia(const QImage& picture) {
-    return ApplyColorMatrix(picture, SepiaMatrix());
+QImage Sepia(const QImage& picture, const StopAsked& stop) {
+    return ApplyColorMatrix(picture, SepiaMatrix(), stop);
 }
 
-QImage Negative(const QImage& picture) {
-    return ApplyColorMatrix(picture, NegativeMatrix());
+QImage Negative(const QImage& picture, const StopAsked& stop) {
+    return ApplyColorMatrix(picture, NegativeMatrix(), stop);
 }
 
-QImage Blur(const QImage& picture) {
-    return Convolve3(picture, BlurKernel(), AllChannels);
+QImage Blur(const QImage& picture, const StopAsked& stop) {
+    return Convolve3(picture, BlurKernel(), AllChannels, stop);
 }
 
-QImage Sharpen(const QImage& picture) {
-    return Convolve3(picture, SharpenKernel(), AllChannels);
+QImage Sharpen(const QImage& picture, const StopAsked& stop) {
+    return Convolve3(picture, SharpenKernel(), AllChannels, stop);
 }
 
 } // namespace imaging

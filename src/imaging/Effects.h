@@ -1,6 +1,7 @@
 // The five picture effects of the tools palette, each a fixed colour matrix or 3-tap kernel.
 // Each returns a new Format_RGB32 picture of the input's size (alpha dropped), or a null
-// picture when given one; the input is never changed. Safe on any thread.
+// picture when given one; the input is never changed. Safe on any thread. Given stop, each
+// gives a null picture when stop says so between two bands of rows.
 #pragma once
 
 #include "imaging/ColorMatrix.h"
@@ -23,12 +24,12 @@ Kernel3 BlurKernel();
 // -0.25, 1.5, -0.25 both ways.
 Kernel3 SharpenKernel();
 
-QImage Gray(const QImage& picture);
-QImage Sepia(const QImage& picture);
-QImage Negative(const QImage& picture);
+QImage Gray(const QImage& picture, const StopAsked& stop = {});
+QImage Sepia(const QImage& picture, const StopAsked& stop = {});
+QImage Negative(const QImage& picture, const StopAsked& stop = {});
 // One pass; the edges follow Convolve3 (black first and last columns, NewPictureColor first
 // and last rows).
-QImage Blur(const QImage& picture);
-QImage Sharpen(const QImage& picture);
+QImage Blur(const QImage& picture, const StopAsked& stop = {});
+QImage Sharpen(const QImage& picture, const StopAsked& stop = {});
 
 } // namespace imaging

@@ -18,7 +18,7 @@ namespace {
 enum class QuarterTurn { Left, Half, Right };
 
 // Exact pixel moves for the right angles, written row by row of the result.
-QImage TurnByQuarters(const QImage& source, QuarterTurn turn) {
+QImage TurnByQuarters(const QImage& source, QuarterTurn turn, const StopAsked& stop) {
     const int w = source.width();
     const int h = source.height();
     const bool swaps = turn != QuarterTurn::Half;
@@ -32,25 +32,59 @@ QImage TurnByQuarters(const QImage& source, QuarterTurn turn) {
     auto at = [&](int x, int y) {
         return reinterpret_cast<const QRgb*>(sourceBits + y * sourceStride)[x];
     };
-    ForEachRowBand(0, result.height(), resultWidth, [&](int first, int end) {
-        for (int dy = first; dy < end; ++dy) {
-            auto* out = reinterpret_cast<QRgb*>(resultBits + dy * resultStride);
-            for (int dx = 0; dx < resultWidth; ++dx) {
-                switch (turn) {
-                case QuarterTurn::Left: // the top-right corner goes to the top-left
-                    out[dx] = at(w - 1 - dy, dx);
-                    break;
-                case QuarterTurn::Half:
-                    out[dx] = at(w - 1 - dx, h - 1 - dy);
-                    break;
-                case QuarterTurn::Right: // the top-left corner goes to the top-right
-                    out[dx] = at(dy, h - 1 - dx);
-                    break;
+    const bool whole = ForEachRowBand(
+        0, result.height(), resultWidth,
+        [&](int first, int end) {
+            for (int dy = first; dy < end; ++dy) {
+                auto* out = reinterpret_cast<QRgb*>(resultBits + dy * resultStride);
+                for (int dx = 0; dx < resultWidth; ++dx) {
+                    switch (turn) {
+                    case QuarterTurn::Left: // the top-right corner goes to the top-left
+                        out[dx] = at(w - 1 - dy, dx);
+                        break;
+                    case QuarterTurn::Half:
+                        out[dx] = at(w - 1 - dx, h - 1 - dy);
+                        break;
+                    case QuarterTurn::Right: // the top-left corner goes to the top-right
+                        out[dx] = at(dy, h - 1 - dx);
+                        break;
+                    }
                 }
             }
-        }
-    });
-    return result;
+        },
+        stop);
+    return whole ? result : QImage();
+}
+
+// Each result row from a source row, reversed or copied as it is.
+QImage MirrorRows(const QImage& picture, bool leftRight, const StopAsked& stop) {
+    const QImage source = ToRgb32(picture);
+    if (source.isNull()) return {};
+    const int w = source.width();
+    const int h = source.height();
+    // Every pixel is written: no fill first.
+    QImage result(w, h, QImage::Format_RGB32);
+    if (result.isNull()) return {};
+    platform::AdviseLargePages(result.bits(), size_t(result.sizeInBytes()));
+    const uchar* sourceBits = source.constBits();
+    const qsizetype sourceStride = source.bytesPerLine();
+    uchar* resultBits = result.bits();
+    const qsizetype resultStride = result.bytesPerLine();
+    const bool whole = ForEachRowBand(
+        0, h, w,
+        [&](int first, int end) {
+            for (int y = first; y < end; ++y) {
+                auto* out = reinterpret_cast<QRgb*>(resultBits + y * resultStride);
+                const auto* in = reinterpret_cast<const QRgb*>(
+                    sourceBits + (leftRight ? y : h - 1 - y) * sourceStride);
+                if (leftRight)
+                    std::reverse_copy(in, in + w, out);
+                else
+                    std::copy(in, in + w, out);
+            }
+        },
+        stop);
+    return whole ? result : QImage();
 }
 
 // A side of the bounding box: mapRect's sines and cosines leave noise like 224.00000000003.
@@ -60,17 +94,19 @@ int BoxSide(double length) {
 
 } // namespace
 
-QImage Rotate(const QImage& picture, double degrees, QRgb background) {
+QImage Rotate(const QImage& picture, double degrees, QRgb background, const StopAsked& stop) {
     const QImage source = ToRgb32(picture);
     if (source.isNull() || !std::isfinite(degrees)) return {};
 
     double turn = std::fmod(degrees, 360.0);
     if (turn < 0) turn += 360.0;
     if (turn == 0.0) return source;
-    if (turn == 90.0) return TurnByQuarters(source, QuarterTurn::Left);
-    if (turn == 180.0) return TurnByQuarters(source, QuarterTurn::Half);
-    if (turn == 270.0) return TurnByQuarters(source, QuarterTurn::Right);
+    if (turn == 90.0) return TurnByQuarters(source, QuarterTurn::Left, stop);
+    if (turn == 180.0) return TurnByQuarters(source, QuarterTurn::Half, stop);
+    if (turn == 270.0) return TurnByQuarters(source, QuarterTurn::Right, stop);
 
+    // Painted whole: Qt's painter, clipped to bands of rows, gives other edge pixels.
+    if (stop && stop()) return {};
     QImage result(RotatedSize(source.size(), degrees), QImage::Format_RGB32);
     if (result.isNull()) return {};
     platform::AdviseLargePages(result.bits(), size_t(result.sizeInBytes()));
@@ -100,14 +136,12 @@ QSize RotatedSize(QSize size, double degrees) {
     return {BoxSide(box.width()), BoxSide(box.height())};
 }
 
-QImage MirrorHorizontal(const QImage& picture) {
-    const QImage source = ToRgb32(picture);
-    return source.isNull() ? QImage() : source.mirrored(true, false);
+QImage MirrorHorizontal(const QImage& picture, const StopAsked& stop) {
+    return MirrorRows(picture, true, stop);
 }
 
-QImage MirrorVertical(const QImage& picture) {
-    const QImage source = ToRgb32(picture);
-    return source.isNull() ? QImage() : source.mirrored(false, true);
+QImage MirrorVertical(const QImage& picture, const StopAsked& stop) {
+    return MirrorRows(picture, false, stop);
 }
 
 QImage ScaleSmooth(const QImage& picture, QSize size) {

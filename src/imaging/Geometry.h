@@ -1,6 +1,10 @@
 // Turning, mirroring and scaling a picture. Each returns a new Format_RGB32 picture (alpha
 // dropped), or a null picture when given one; the input is never changed. Safe on any thread.
+// Given stop, each gives a null picture when stop says so between two bands of rows (before
+// the one painting of a turn by an angle other than a right angle).
 #pragma once
+
+#include "imaging/PixelRows.h"
 
 // Qt
 #include <QImage>
@@ -15,16 +19,17 @@ namespace imaging {
 // of the turned picture, each side ceil(|w cos a| + |h sin a|) (less a hair of rounding
 // noise), centred, bilinearly sampled with smooth edges; what the picture does not cover is
 // the background. A non-finite angle gives a null picture.
-QImage Rotate(const QImage& picture, double degrees, QRgb background);
+QImage Rotate(const QImage& picture, double degrees, QRgb background,
+              const StopAsked& stop = {});
 
 // The size Rotate gives a picture of size, without turning any pixel; empty for a non-finite
 // angle.
 QSize RotatedSize(QSize size, double degrees);
 
 // Left and right exchanged.
-QImage MirrorHorizontal(const QImage& picture);
+QImage MirrorHorizontal(const QImage& picture, const StopAsked& stop = {});
 // Top and bottom exchanged.
-QImage MirrorVertical(const QImage& picture);
+QImage MirrorVertical(const QImage& picture, const StopAsked& stop = {});
 
 // Smooth (filtered) scaling to exactly size, aspect ratio not kept; an empty size gives a null
 // picture.

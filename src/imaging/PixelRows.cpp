@@ -40,14 +40,34 @@ QImage NewPicture(int width, int height) {
     return picture;
 }
 
-void ForEachRowBand(int firstRow, int endRow, int rowWidth,
-                    const std::function<void(int first, int end)>& work) {
+StopAsked StopWhenSet(const std::atomic<bool>* flag) {
+    if (!flag) return {};
+    return [flag] { return flag->load(std::memory_order_relaxed); };
+}
+
+bool ForEachRowBand(int firstRow, int endRow, int rowWidth,
+                    const std::function<void(int first, int end)>& work, const StopAsked& stop) {
     const int rows = endRow - firstRow;
-    if (rows <= 0) return;
+    if (rows <= 0) return true;
+    // Once one band has heard the stop, no other begins.
+    std::atomic<bool> stopped = false;
+    const auto inStopBands = [&](int first, int end) {
+        if (!stop) {
+            work(first, end);
+            return;
+        }
+        for (int from = first; from < end; from += StopBandRows) {
+            if (stopped.load(std::memory_order_relaxed) || stop()) {
+                stopped = true;
+                return;
+            }
+            work(from, std::min(end, from + StopBandRows));
+        }
+    };
     const int threads = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
     if (bandsOnThisThread || threads == 1 || rows < 2 || qint64(rows) * rowWidth <= ParallelThreshold) {
-        work(firstRow, endRow);
-        return;
+        inStopBands(firstRow, endRow);
+        return !stopped;
     }
     // A few bands per thread even out uneven progress between cores.
     const int bandCount = std::min(rows, threads * 4);
@@ -60,8 +80,10 @@ void ForEachRowBand(int firstRow, int endRow, int rowWidth,
     }
     // blockingMap lets the calling thread work too, so it cannot starve when called from a
     // pool thread.
-    QtConcurrent::blockingMap(
-        bands, [&work](const std::pair<int, int>& band) { work(band.first, band.second); });
+    QtConcurrent::blockingMap(bands, [&inStopBands](const std::pair<int, int>& band) {
+        inStopBands(band.first, band.second);
+    });
+    return !stopped;
 }
 
 } // namespace imaging

@@ -7,6 +7,7 @@
 #include <QRgb>
 
 // Standard
+#include <atomic>
 #include <functional>
 
 namespace imaging {
@@ -21,11 +22,25 @@ QImage ToRgb32(const QImage& picture);
 // cannot be allocated.
 QImage NewPicture(int width, int height);
 
+// Asked between bands of rows, on whichever thread does the next band: true gives the pass up,
+// and it returns a null picture. Empty: the pass runs to its end unasked.
+using StopAsked = std::function<bool()>;
+
+// Asks flag; empty for no flag.
+StopAsked StopWhenSet(const std::atomic<bool>* flag);
+
+// The rows of a pass between two looks at its stop: a few milliseconds on a camera photo, on
+// one core of a loaded machine.
+inline constexpr int StopBandRows = 16;
+
 // Runs work(first, end) over the rows [firstRow, endRow). Above about a megapixel the rows go
 // in bands to the global thread pool, the calling thread taking part; below, in one call.
-// Every row is computed by the same code either way, so the result is the same.
-void ForEachRowBand(int firstRow, int endRow, int rowWidth,
-                    const std::function<void(int first, int end)>& work);
+// Every row is computed by the same code either way, so the result is the same. Given stop, the
+// work goes in bands of at most StopBandRows rows, stop asked before each; once it says true no
+// other band begins, and the call returns false.
+bool ForEachRowBand(int firstRow, int endRow, int rowWidth,
+                    const std::function<void(int first, int end)>& work,
+                    const StopAsked& stop = {});
 
 // While one lives, the row bands of the calling thread run on that thread alone: a worker of a
 // pool that already keeps every core busy must not add bands to the global pool, which is the
@@ -50,8 +65,9 @@ inline int ClampTruncate(double v) {
 }
 
 // A new picture whose every pixel is pixelFn of the same pixel of the picture, computed in row
-// bands; null when the picture is.
-template <typename PixelFn> QImage MapPixels(const QImage& picture, PixelFn pixelFn) {
+// bands; null when the picture is, or when stop gave the pass up.
+template <typename PixelFn>
+QImage MapPixels(const QImage& picture, PixelFn pixelFn, const StopAsked& stop = {}) {
     const QImage source = ToRgb32(picture);
     if (source.isNull()) return {};
     QImage result = NewPicture(source.width(), source.height());
@@ -61,15 +77,18 @@ template <typename PixelFn> QImage MapPixels(const QImage& picture, PixelFn pixe
     const qsizetype sourceStride = source.bytesPerLine();
     const qsizetype resultStride = result.bytesPerLine();
     const int width = source.width();
-    ForEachRowBand(0, source.height(), width, [&](int first, int end) {
-        for (int row = first; row < end; ++row) {
-            const auto* in = reinterpret_cast<const QRgb*>(sourceBits + row * sourceStride);
-            auto* out = reinterpret_cast<QRgb*>(resultBits + row * resultStride);
-            for (int x = 0; x < width; ++x)
-                out[x] = pixelFn(in[x]);
-        }
-    });
-    return result;
+    const bool whole = ForEachRowBand(
+        0, source.height(), width,
+        [&](int first, int end) {
+            for (int row = first; row < end; ++row) {
+                const auto* in = reinterpret_cast<const QRgb*>(sourceBits + row * sourceStride);
+                auto* out = reinterpret_cast<QRgb*>(resultBits + row * resultStride);
+                for (int x = 0; x < width; ++x)
+                    out[x] = pixelFn(in[x]);
+            }
+        },
+        stop);
+    return whole ? result : QImage();
 }
 
 } // namespace imaging

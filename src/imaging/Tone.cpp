@@ -22,10 +22,13 @@ template <typename Formula> ChannelCurve MakeCurve(Formula formula) {
 }
 
 QImage ApplyCurves(const QImage& picture, const ChannelCurve& red, const ChannelCurve& green,
-                   const ChannelCurve& blue) {
-    return MapPixels(picture, [&](QRgb pixel) {
-        return qRgb(red[qRed(pixel)], green[qGreen(pixel)], blue[qBlue(pixel)]);
-    });
+                   const ChannelCurve& blue, const StopAsked& stop) {
+    return MapPixels(
+        picture,
+        [&](QRgb pixel) {
+            return qRgb(red[qRed(pixel)], green[qGreen(pixel)], blue[qBlue(pixel)]);
+        },
+        stop);
 }
 
 ChannelCurve ContrastCurve(double amount) {
@@ -37,14 +40,16 @@ ChannelCurve ContrastCurve(double amount) {
 
 } // namespace
 
-QImage ChangeBrightness(const QImage& picture, double offset) {
+QImage ChangeBrightness(const QImage& picture, double offset, const StopAsked& stop) {
     const double held = std::isnan(offset) ? 0.0 : offset;
     const ChannelCurve curve = MakeCurve([held](int c) { return c + held; });
-    return ApplyCurves(picture, curve, curve, curve);
+    return ApplyCurves(picture, curve, curve, curve, stop);
 }
 
-QImage ChangeContrast(const QImage& picture, double red, double green, double blue) {
-    return ApplyCurves(picture, ContrastCurve(red), ContrastCurve(green), ContrastCurve(blue));
+QImage ChangeContrast(const QImage& picture, double red, double green, double blue,
+                      const StopAsked& stop) {
+    return ApplyCurves(picture, ContrastCurve(red), ContrastCurve(green), ContrastCurve(blue),
+                       stop);
 }
 
 } // namespace imaging

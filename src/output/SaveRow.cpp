@@ -83,7 +83,8 @@ QImage RenderContactReduced(const SaveRowInput& in, bool& failed, QString& readE
     if (rec.Rotation % 360 != 0) {
         if (picture.size() != working) picture = imaging::ScaleSmooth(picture, working);
         if (cancelled()) return {};
-        picture = imaging::Rotate(picture, double(rec.Rotation), qRgb(255, 255, 255));
+        picture = imaging::Rotate(picture, double(rec.Rotation), qRgb(255, 255, 255),
+                                  imaging::StopWhenSet(in.cancel));
     }
     if (cancelled()) return {};
     // Areas averaged down to the contact size (smooth scaling averages when it reduces); mirrors

@@ -104,7 +104,8 @@ namespace {
 
 // The screen render's pixel work, on a worker: the file decoded at the size the canvas needs
 // (a file slow to read or decode never holds the window), then the transforms in their fixed
-// order, each blur and sharpen pass framed in white. A newer request stops it between passes.
+// order, each blur and sharpen pass framed in white. A newer request stops it between bands of
+// rows of any pass.
 void RenderOnWorker(MW::ScreenRenderDone& job) {
     const std::atomic<bool>& stop = *job.stop;
     if (stop) return;
@@ -121,6 +122,7 @@ void RenderOnWorker(MW::ScreenRenderDone& job) {
     render::TransformOptions options;
     options.neutralStepsToo = true;
     options.whiteFrameAfterPass = true;
+    options.cancel = &stop;
     const Photographie* asked = &job.asked;
     options.afterPass = [&stop, asked]() -> const Photographie* { return stop ? nullptr : asked; };
     job.picture = render::ApplyTransforms(std::move(picture), job.asked, options);

@@ -27,7 +27,13 @@ QImage ApplyTransforms(QImage picture, const Photographie& record,
                        const TransformOptions& options) {
     const Photographie* rec = &record;
     const bool always = options.neutralStepsToo;
-    const auto cancelled = [&] { return options.cancel && options.cancel->load(); };
+    // Each pass also looks at the stop between bands of rows, so Stop never waits for a whole
+    // pass.
+    const imaging::StopAsked flag = imaging::StopWhenSet(options.cancel);
+    const imaging::StopAsked stop = !options.stop ? flag
+                                    : !flag       ? options.stop
+                                                  : [&] { return flag() || options.stop(); };
+    const auto cancelled = [&] { return stop && stop(); };
     // Each step, unless the render was called off or an earlier step gave no picture.
     const auto step = [&](bool wanted, auto&& apply) {
         if (!wanted || picture.isNull()) return;
@@ -39,23 +45,25 @@ QImage ApplyTransforms(QImage picture, const Photographie& record,
     };
 
     step(always || rec->Rotation % 360 != 0, [&](const QImage& p) {
-        return imaging::Rotate(p, double(rec->Rotation), qRgb(255, 255, 255));
+        return imaging::Rotate(p, double(rec->Rotation), qRgb(255, 255, 255), stop);
     });
-    step(rec->FlipHor, imaging::MirrorHorizontal);
-    step(rec->FlipVer, imaging::MirrorVertical);
-    step(always || rec->BrigthNess != 0,
-         [&](const QImage& p) { return imaging::ChangeBrightness(p, double(rec->BrigthNess)); });
+    step(rec->FlipHor, [&](const QImage& p) { return imaging::MirrorHorizontal(p, stop); });
+    step(rec->FlipVer, [&](const QImage& p) { return imaging::MirrorVertical(p, stop); });
+    step(always || rec->BrigthNess != 0, [&](const QImage& p) {
+        return imaging::ChangeBrightness(p, double(rec->BrigthNess), stop);
+    });
     step(always || rec->Contrast != 0, [&](const QImage& p) {
         const double c = rec->Contrast / 100.0;
-        return imaging::ChangeContrast(p, c, c, c);
+        return imaging::ChangeContrast(p, c, c, c, stop);
     });
     if (picture.isNull() || cancelled()) return {};
 
     // The count is read again before every pass: afterPass may hand over a changed record.
-    const auto passes = [&](int Photographie::*hits, QImage (*effect)(const QImage&)) {
+    const auto passes = [&](int Photographie::*hits,
+                            QImage (*effect)(const QImage&, const imaging::StopAsked&)) {
         for (int pass = 0; pass < rec->*hits; ++pass) {
             if (cancelled()) return false;
-            picture = effect(picture);
+            picture = effect(picture, stop);
             if (picture.isNull()) return false;
             if (options.whiteFrameAfterPass) DrawWhiteFrame(picture);
             if (options.afterPass && !(rec = options.afterPass())) return false;
@@ -65,9 +73,11 @@ QImage ApplyTransforms(QImage picture, const Photographie& record,
     if (!passes(&Photographie::BlurrHits, imaging::Blur)) return {};
     if (!passes(&Photographie::SharperHits, imaging::Sharpen)) return {};
 
-    step(rec->BlackAndWhite, imaging::Gray);
-    step(rec->Invert, imaging::Negative);
-    step(rec->Sepia, imaging::Sepia);
+    step(rec->BlackAndWhite, [&](const QImage& p) { return imaging::Gray(p, stop); });
+    step(rec->Invert, [&](const QImage& p) { return imaging::Negative(p, stop); });
+    step(rec->Sepia, [&](const QImage& p) { return imaging::Sepia(p, stop); });
+    // A pass given up leaves no picture; one that ended before its stop is whole.
+    if (cancelled()) return {};
     return picture;
 }
 

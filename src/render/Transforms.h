@@ -2,6 +2,8 @@
 // screen render and the full-size render so that the canvas and the saved picture agree.
 #pragma once
 
+#include "imaging/PixelRows.h"
+
 // Qt
 #include <QImage>
 
@@ -26,9 +28,12 @@ struct TransformOptions {
     bool whiteFrameAfterPass = false;
     // None: nothing runs between passes, and rec is read throughout.
     AfterPass afterPass;
-    // Read between the steps and the passes: when set, the render is given up (a null picture),
-    // so a Stop does not wait for the rest of a large picture.
+    // Read between the steps and the passes, and by every pass between its bands of rows: when
+    // set, the render is given up (a null picture), so a Stop does not wait for the rest of a
+    // large picture.
     const std::atomic<bool>* cancel = nullptr;
+    // Asked where cancel is read, for a stop that is no flag (one that counts the bands asked).
+    imaging::StopAsked stop;
 };
 
 // Rotation on white, horizontal then vertical mirror, brightness, contrast, blur passes, sharpen

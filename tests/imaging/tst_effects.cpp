@@ -13,8 +13,11 @@ using Effect = std::function<QImage(const QImage&)>;
 
 Effect EffectNamed(const QString& name) {
     static const QHash<QString, Effect> effects = {
-        {"gray", Gray}, {"sepia", Sepia},     {"negative", Negative},
-        {"blur", Blur}, {"sharpen", Sharpen},
+        {"gray", [](const QImage& p) { return Gray(p); }},
+        {"sepia", [](const QImage& p) { return Sepia(p); }},
+        {"negative", [](const QImage& p) { return Negative(p); }},
+        {"blur", [](const QImage& p) { return Blur(p); }},
+        {"sharpen", [](const QImage& p) { return Sharpen(p); }},
     };
     return effects.value(name);
 }

@@ -210,8 +210,10 @@ private slots:
             << std::function([](const QImage& p) { return Rotate(p, 30, White); });
         QTest::newRow("rotate 90")
             << std::function([](const QImage& p) { return Rotate(p, 90, White); });
-        QTest::newRow("mirror h") << std::function(MirrorHorizontal);
-        QTest::newRow("mirror v") << std::function(MirrorVertical);
+        QTest::newRow("mirror h")
+            << std::function([](const QImage& p) { return MirrorHorizontal(p); });
+        QTest::newRow("mirror v")
+            << std::function([](const QImage& p) { return MirrorVertical(p); });
         QTest::newRow("brightness")
             << std::function([](const QImage& p) { return ChangeBrightness(p, 40); });
         QTest::newRow("contrast") << std::function(

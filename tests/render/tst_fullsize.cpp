@@ -294,6 +294,27 @@ private slots:
         QVERIFY(!render::RenderFullSize(r, file, Budget, nullptr).picture.isNull());
     }
 
+    // Stop during a blur pass: the pass gives up at its next band of rows, and no pass or step
+    // follows. The stop counts the looks, so where it falls is known without a clock.
+    void aStopDuringABlurPassEndsIt() {
+        Photographie r;
+        r.BlurrHits = 5;
+        r.BlackAndWhite = true;
+        std::atomic<int> asks = 0;
+        int passes = 0;
+        render::TransformOptions options;
+        // Looks 1 and 2 come before the first pass; the third band of its rows is not begun.
+        constexpr int StopAt = 5;
+        options.stop = [&asks] { return ++asks >= StopAt; };
+        options.afterPass = [&]() -> const Photographie* {
+            ++passes;
+            return &r;
+        };
+        QVERIFY(render::ApplyTransforms(Detailed(40, 200), r, options).isNull());
+        QCOMPARE(asks.load(), StopAt);
+        QCOMPARE(passes, 0);
+    }
+
     void noPictureWithoutAWord_data() {
         QTest::addColumn<QString>("how");
         QTest::newRow("file deleted") << "deleted";
