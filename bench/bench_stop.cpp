@@ -1,7 +1,7 @@
 // How soon Stop answers, and what a slow disk leaves: the real program, headless (or under Xvfb
 // with QT_QPA_PLATFORM=xcb), on camera-sized photos.
-//  1. Stop during the full-size render of a 6000 x 4000 photo (turned, blurred): the time from the
-//     click to the run's end.
+//  1. Stop during the full-size render of a 6000 x 4000 photo (turned, blurred), at four moments
+//     of it: the time from the click to the run's end, and to the render's end on its worker.
 //  2. File > Save of a turned photo whose rename takes --hold seconds: Stop, then Quit and Yes
 //     while the rename is still held; the photo must come out turned once.
 //  3. File > Save of a mirrored photo, Rotate right clicked while its rename is held: refused,
@@ -30,6 +30,7 @@
 #include <QToolButton>
 
 // Standard
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -87,26 +88,38 @@ int main(int argc, char** argv) {
     palette.show();
     Photographie& rec = Dizere::Pictures[0].ImageData;
 
-    // 1. Stop during the render.
+    // 1. Stop during the render, at several moments of its steps: the run ends at once, and the
+    // render on its worker gives up at its next band of rows.
     {
         rec.Rotation = 90;
         rec.BlurrHits = 4;
         mw.ContactSizeChoice = 1;
-        platform::ModalScript script;
-        script.expectFolder(target.path()).expectMessage(platform::AnswerOk);
-        const int before = Traitement::RendersStarted();
-        mw.PBSelectTargetFolder_Action();
-        Until([&] { return Traitement::RendersStarted() > before; }, 20000);
-        Until([] { return false; }, 700); // into the render's steps
-        QElapsedTimer stop;
-        stop.start();
-        palette.PBChanged->click();
-        const bool stopping = !palette.PBChanged->isEnabled();
-        Until([&] { return !mw.EnregistreImages->IsRunning(); }, 30000);
-        std::printf("Stop during a 24 MP full-size render: the run ended %lld ms after the click\n",
-                    stop.elapsed());
-        Say("the button showed at once that the run stops", stopping);
-        Say("the run ended within a second", stop.elapsed() < 1000);
+        qint64 worstEnd = 0, worstRender = 0;
+        bool allStopping = true;
+        for (const int intoRender : {700, 1400, 2100, 2800}) {
+            platform::ModalScript script;
+            script.expectFolder(target.path()).expectMessage(platform::AnswerOk);
+            const int before = Traitement::RendersStarted();
+            mw.PBSelectTargetFolder_Action();
+            Until([&] { return Traitement::RendersStarted() > before; }, 20000);
+            Until([] { return false; }, intoRender); // into the render's steps
+            QElapsedTimer stop;
+            stop.start();
+            palette.PBChanged->click();
+            allStopping = allStopping && !palette.PBChanged->isEnabled();
+            Until([&] { return !mw.EnregistreImages->IsRunning(); }, 30000);
+            const qint64 ended = stop.elapsed();
+            Until([&] { return mw.EnregistreImages->Idle(); }, 30000);
+            const qint64 gaveUp = stop.elapsed();
+            std::printf("Stop %d ms into a 24 MP full-size render (turned, 4 blur passes): the run "
+                        "ended %lld ms after the click, the render gave up %lld ms after it\n",
+                        intoRender, ended, gaveUp);
+            worstEnd = std::max(worstEnd, ended);
+            worstRender = std::max(worstRender, gaveUp);
+        }
+        Say("the button showed at once that the run stops", allStopping);
+        Say("the run ended within a second", worstEnd < 1000);
+        Say("the render gave up within half a second", worstRender < 500);
         rec.Rotation = 0;
         rec.BlurrHits = 0;
     }
