@@ -32,12 +32,17 @@ qint64 Encoded(qint64 pixels) {
     return qint64(double(pixels) * EncodedBytesPerPixel);
 }
 
-// The rows a decoder holds while it reads, and the least its decode can be: a reduction never
-// divides a side below one pixel, so a picture of two rows is decoded at half its width at best.
-qint64 DecoderBytes(QSize whole) {
+// The rows a decoder holds while it reads.
+qint64 RowBuffers(QSize whole) {
+    return ColumnBytes * std::max(whole.width(), whole.height());
+}
+
+// The fewest pixels a reduced decode gives: a side is never divided below two pixels (the
+// detail kept for averaging down), so a picture of two rows is decoded whole.
+qint64 LeastDecoded(QSize whole) {
     const qint64 longer = std::max(whole.width(), whole.height());
     const qint64 shorter = std::max(1, std::min(whole.width(), whole.height()));
-    return ColumnBytes * longer + BytesPerPixel * ((longer + shorter - 1) / shorter);
+    return std::min(Area(whole), 4 * ((longer + shorter - 1) / shorter));
 }
 
 // The pictures a changed picture's steps make, each a copy of the one before: the drawing at
@@ -66,7 +71,7 @@ qint64 RowCost(const SaveRowInput& in) {
         const qint64 read = decoded + Encoded(Area(whole));
         const qint64 drawing = decoded + BytesPerPixel * drawn * std::min(2, steps);
         const qint64 encoding = BytesPerPixel * drawn + Encoded(drawn);
-        return WorkBytes + DecoderBytes(whole) + std::max({read, drawing, encoding});
+        return WorkBytes + RowBuffers(whole) + std::max({read, drawing, encoding});
     }
     // Decoded at a reduced scale no smaller than twice the contact size, an eighth at the least,
     // the file read beside it; then the contact size's steps and its encoded copy.
@@ -74,8 +79,8 @@ qint64 RowCost(const SaveRowInput& in) {
     const double share = drawn > 0 ? std::clamp(4.0 * double(Area(contact)) / double(drawn),
                                                 1.0 / 64.0, 1.0)
                                    : 1.0;
-    return WorkBytes + DecoderBytes(whole) +
-           BytesPerPixel * (qint64(double(Area(whole)) * share) + 3 * Area(contact)) +
+    const qint64 decoded = std::max(qint64(double(Area(whole)) * share), LeastDecoded(whole));
+    return WorkBytes + RowBuffers(whole) + BytesPerPixel * (decoded + 3 * Area(contact)) +
            Encoded(Area(whole));
 }
 
@@ -83,10 +88,11 @@ qint64 ScreenRenderCost(QSize whole, QSize device) {
     const qint64 pixels = Area(QSize(std::max(whole.width(), 1), std::max(whole.height(), 1)));
     // Decoded at an eighth, a quarter ... of the file, or a whole factor: under twice the canvas
     // picture's sides, but never less than an eighth of the file's, never more than all of it.
-    const qint64 decoded = std::min(pixels, std::max(4 * Area(device), pixels / 64));
+    const qint64 decoded =
+        std::min(pixels, std::max({4 * Area(device), pixels / 64, LeastDecoded(whole)}));
     // The canvas picture, up to twice its size once turned, two copies at a time beside it.
     const qint64 drawn = 3 * 2 * Area(device);
-    return WorkBytes + DecoderBytes(whole) + Encoded(pixels) + BytesPerPixel * (decoded + drawn);
+    return WorkBytes + RowBuffers(whole) + Encoded(pixels) + BytesPerPixel * (decoded + drawn);
 }
 
 } // namespace output

@@ -356,9 +356,10 @@ void InksToRgb(JSAMPROW row, int width, bool inverted) {
 }
 
 // Decodes a JPEG at the smallest eighth that is at least minimum (in the oriented frame), with
-// libjpeg's DCT scaling, a band of rows at a time straight into the picture the way up. A truncated file
-// gives what decodes, as libjpeg fills the rest; more than MaxJpegScans scans give no picture but
-// the reason; a raised stop gives neither, at the next band or the next step of the scans' input.
+// libjpeg's DCT scaling, a band of rows at a time straight into the picture the way up. A truncated
+// file gives what decodes, as libjpeg fills the rest; more than MaxJpegScans scans give no picture
+// but the reason; a raised stop gives neither, at the next band or the next step of the scans'
+// input.
 bool DecodeJpeg(const QByteArray& bytes, const JpegHeader& header, QSize minimum,
                 const std::atomic<bool>* stop, ReducedPicture& out) {
     const QSize stored = header.stored;
@@ -463,11 +464,11 @@ bool OpenByRows(const QByteArray& bytes, QImageIOHandler::Transformations transf
     CountDecode();
     const bool tiff = LooksLikeTiff(bytes);
     // GIF and BMP have no orientation: they come as stored.
-    RowDecoded decoded = LooksLikePng(bytes)
-                             ? DecodePngRows(bytes, reduction, cancel, transformation)
-                         : LooksLikeGif(bytes) ? DecodeGifRows(bytes, reduction, cancel)
-                         : LooksLikeBmp(bytes) ? DecodeBmpRows(bytes, reduction, cancel)
-                                               : DecodeTiffRows(bytes, reduction, cancel, transformation);
+    RowDecoded decoded =
+        LooksLikePng(bytes)   ? DecodePngRows(bytes, reduction, cancel, transformation)
+        : LooksLikeGif(bytes) ? DecodeGifRows(bytes, reduction, cancel)
+        : LooksLikeBmp(bytes) ? DecodeBmpRows(bytes, reduction, cancel)
+                              : DecodeTiffRows(bytes, reduction, cancel, transformation);
     switch (decoded.status) {
     case RowDecode::Picture:
         result.ok = true;

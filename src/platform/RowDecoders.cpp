@@ -33,8 +33,9 @@ public:
     BoxReducer(QSize stored, int factor, bool rowsInOrder,
                QImageIOHandler::Transformations upright = QImageIOHandler::TransformationNone)
         : m_width(stored.width()), m_height(stored.height()), m_factor(factor),
-          m_outWidth((m_width + factor - 1) / factor), m_outHeight((m_height + factor - 1) / factor),
-          m_inOrder(rowsInOrder), m_out(QSize(m_outWidth, m_outHeight), upright) {
+          m_outWidth((m_width + factor - 1) / factor),
+          m_outHeight((m_height + factor - 1) / factor), m_inOrder(rowsInOrder),
+          m_out(QSize(m_outWidth, m_outHeight), upright) {
         if (!m_out.ok() || m_factor == 1) return;
         const size_t rows = m_inOrder ? 1 : size_t(m_outHeight);
         try {

@@ -28,8 +28,8 @@ UprightRows::UprightRows(QSize stored, QImageIOHandler::Transformations transfor
     m_stride = m_picture.bytesPerLine();
     AdviseLargePages(m_bits, size_t(m_picture.sizeInBytes()));
     if (!m_turned) return;
-    m_bandRows = int(std::clamp<qint64>(kBandBytes / (qint64(stored.width()) * 4), 1,
-                                        kMostBandRows));
+    m_bandRows =
+        int(std::clamp<qint64>(kBandBytes / (qint64(stored.width()) * 4), 1, kMostBandRows));
     try {
         m_band.resize(size_t(m_bandRows) * size_t(stored.width()));
     } catch (const std::bad_alloc&) {

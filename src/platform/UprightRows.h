@@ -44,7 +44,7 @@ private:
     bool m_flip = false;   // top and bottom
     bool m_turned = false; // a quarter clockwise, after the mirrors
     int m_bandRows = 16;
-    int m_current = -1; // the band being written
+    int m_current = -1;       // the band being written
     std::vector<QRgb> m_band; // a quarter turn's rows before they are turned into place
     QImage m_picture;
     uchar* m_bits = nullptr;
