@@ -19,6 +19,10 @@ constexpr double EncodedBytesPerPixel = 2.0;
 
 // What the decoder and the encoder hold for themselves, with the rounding of large pages.
 constexpr qint64 WorkBytes = 8 << 20;
+// What a row decoder holds for each column of the picture beside the picture it makes: BMP's row
+// of pixels and its run-length indices, the sums of a band of the reduced picture. A picture of a
+// few rows and millions of columns holds far more there than in its pixels.
+constexpr qint64 ColumnBytes = 16;
 
 qint64 Area(QSize size) {
     return size.isEmpty() ? 0 : qint64(size.width()) * size.height();
@@ -26,6 +30,19 @@ qint64 Area(QSize size) {
 
 qint64 Encoded(qint64 pixels) {
     return qint64(double(pixels) * EncodedBytesPerPixel);
+}
+
+// The rows a decoder holds while it reads.
+qint64 RowBuffers(QSize whole) {
+    return ColumnBytes * std::max(whole.width(), whole.height());
+}
+
+// The fewest pixels a reduced decode gives: a side is never divided below two pixels (the
+// detail kept for averaging down), so a picture of two rows is decoded whole.
+qint64 LeastDecoded(QSize whole) {
+    const qint64 longer = std::max(whole.width(), whole.height());
+    const qint64 shorter = std::max(1, std::min(whole.width(), whole.height()));
+    return std::min(Area(whole), 4 * ((longer + shorter - 1) / shorter));
 }
 
 // The pictures a changed picture's steps make, each a copy of the one before: the drawing at
@@ -54,7 +71,7 @@ qint64 RowCost(const SaveRowInput& in) {
         const qint64 read = decoded + Encoded(Area(whole));
         const qint64 drawing = decoded + BytesPerPixel * drawn * std::min(2, steps);
         const qint64 encoding = BytesPerPixel * drawn + Encoded(drawn);
-        return WorkBytes + std::max({read, drawing, encoding});
+        return WorkBytes + RowBuffers(whole) + std::max({read, drawing, encoding});
     }
     // Decoded at a reduced scale no smaller than twice the contact size, an eighth at the least,
     // the file read beside it; then the contact size's steps and its encoded copy.
@@ -62,7 +79,8 @@ qint64 RowCost(const SaveRowInput& in) {
     const double share = drawn > 0 ? std::clamp(4.0 * double(Area(contact)) / double(drawn),
                                                 1.0 / 64.0, 1.0)
                                    : 1.0;
-    return WorkBytes + BytesPerPixel * (qint64(double(Area(whole)) * share) + 3 * Area(contact)) +
+    const qint64 decoded = std::max(qint64(double(Area(whole)) * share), LeastDecoded(whole));
+    return WorkBytes + RowBuffers(whole) + BytesPerPixel * (decoded + 3 * Area(contact)) +
            Encoded(Area(whole));
 }
 
@@ -70,10 +88,11 @@ qint64 ScreenRenderCost(QSize whole, QSize device) {
     const qint64 pixels = Area(QSize(std::max(whole.width(), 1), std::max(whole.height(), 1)));
     // Decoded at an eighth, a quarter ... of the file, or a whole factor: under twice the canvas
     // picture's sides, but never less than an eighth of the file's, never more than all of it.
-    const qint64 decoded = std::min(pixels, std::max(4 * Area(device), pixels / 64));
+    const qint64 decoded =
+        std::min(pixels, std::max({4 * Area(device), pixels / 64, LeastDecoded(whole)}));
     // The canvas picture, up to twice its size once turned, two copies at a time beside it.
     const qint64 drawn = 3 * 2 * Area(device);
-    return WorkBytes + Encoded(pixels) + BytesPerPixel * (decoded + drawn);
+    return WorkBytes + RowBuffers(whole) + Encoded(pixels) + BytesPerPixel * (decoded + drawn);
 }
 
 } // namespace output

@@ -12,7 +12,8 @@
 namespace output {
 
 // The bytes the row's road holds at its peak: the decoded picture and the encoded one for an
-// unchanged picture at full size, beside them the drawn and turned copies of a changed one.
+// unchanged picture at full size, beside them the drawn and turned copies of a changed one, and
+// the rows the decoder reads through.
 qint64 RowCost(const SaveRowInput& in);
 
 // The bytes the screen render holds at its peak, charged to the same budget: the file's bytes,

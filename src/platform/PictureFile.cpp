@@ -5,6 +5,7 @@
 #include "platform/PictureHeader.h"
 #include "platform/RowDecoders.h"
 #include "platform/System.h"
+#include "platform/UprightRows.h"
 
 // Qt
 #include <QBuffer>
@@ -29,6 +30,7 @@
 #include <csetjmp>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -73,12 +75,14 @@ bool IsTurned(QImageIOHandler::Transformations transformation) {
 }
 
 // The stored picture turned the way up, as Qt's reader turns it: mirrors first, then the turn.
+// Only for the pictures Qt's readers decode whole; the program's own decoders turn their rows as
+// they come.
 QImage Oriented(QImage picture, QImageIOHandler::Transformations transformation) {
     if (picture.isNull() || transformation == QImageIOHandler::TransformationNone) return picture;
     if (transformation == QImageIOHandler::TransformationRotate270)
         return picture.transformed(QTransform().rotate(270));
-    picture = picture.mirrored(transformation & QImageIOHandler::TransformationMirror,
-                               transformation & QImageIOHandler::TransformationFlip);
+    picture = std::move(picture).mirrored(transformation & QImageIOHandler::TransformationMirror,
+                                          transformation & QImageIOHandler::TransformationFlip);
     if (IsTurned(transformation)) picture = picture.transformed(QTransform().rotate(90));
     return picture;
 }
@@ -220,8 +224,8 @@ struct JpegHeader {
 };
 
 // The header of a JPEG, weighed by the pixel rule before any scan is decoded. NotForTurboJpeg
-// leaves the file to Qt's reader: CMYK and YCCK (print files, Adobe's inverted ink) are Qt's to
-// convert. The scans are bounded by the decoder itself.
+// leaves a file whose header TurboJPEG does not take to Qt's reader. The scans are bounded by the
+// decoder itself.
 Verdict ReadJpegHeader(const QByteArray& bytes, JpegHeader& header) {
     header.decompressor.reset(tjInitDecompress());
     if (!header.decompressor) return Verdict::NotForTurboJpeg;
@@ -232,7 +236,6 @@ Verdict ReadJpegHeader(const QByteArray& bytes, JpegHeader& header) {
                             &colorspace) != 0)
         return Verdict::NotForTurboJpeg;
     if (!PictureSizeAllowed(width, height)) return Verdict::Refused;
-    if (colorspace == TJCS_CMYK || colorspace == TJCS_YCCK) return Verdict::NotForTurboJpeg;
     header.stored = QSize(width, height);
     header.transformation = StoredTransformation(bytes);
     return Verdict::Picture;
@@ -253,9 +256,8 @@ struct JpegJob {
     const std::atomic<bool>* stop = nullptr;
     const QByteArray* bytes = nullptr;
     int eighths = 8;
-    QSize size;            // the rows' size, from the header
-    JSAMPROW* rows = nullptr;
-    QString error;         // libjpeg's reason, or the scan limit's
+    UprightRows* rows = nullptr; // where the rows go, the way up
+    QString error;               // libjpeg's reason, or the scan limit's
 };
 
 [[noreturn]] void LeaveJpeg(j_common_ptr info, JpegExit::Why why) {
@@ -283,6 +285,24 @@ void JpegStep(j_common_ptr common) {
         LeaveJpeg(common, JpegExit::Why::Stopped);
 }
 
+// Ink amounts (CMYK, or YCCK that libjpeg gives as CMYK) in place as the RGB32 pixels of one
+// row: each colour is what its ink and the black leave of white. Adobe's files, told by their
+// marker, store every amount inverted (255 for no ink), as Qt's reader took them.
+void InksToRgb(JSAMPROW row, int width, bool inverted) {
+    auto* out = reinterpret_cast<QRgb*>(row);
+    for (int x = 0; x < width; ++x) {
+        const JSAMPLE* ink = row + 4 * x;
+        int c = ink[0], m = ink[1], y = ink[2], k = ink[3];
+        if (!inverted) {
+            c = 255 - c;
+            m = 255 - m;
+            y = 255 - y;
+            k = 255 - k;
+        }
+        out[x] = qRgb((c * k + 127) / 255, (m * k + 127) / 255, (y * k + 127) / 255);
+    }
+}
+
 // Decodes the job's file into its rows with libjpeg, a band of rows at a time. False with the
 // reason in job.error, or with none when the stop came. Apart from its caller so that nothing
 // but libjpeg's own state and the job (both in memory) lives across the jump back.
@@ -306,10 +326,12 @@ void JpegStep(j_common_ptr common) {
     jpeg_read_header(&info, TRUE);
     info.scale_num = unsigned(job.eighths);
     info.scale_denom = 8;
-    info.out_color_space = Rgb32ColorSpace;
+    // Print files' inks come as CMYK, four bytes a pixel like the RGB32 they become in place.
+    const bool inks = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+    info.out_color_space = inks ? JCS_CMYK : Rgb32ColorSpace;
     jpeg_calc_output_dimensions(&info);
-    if (int(info.output_width) != job.size.width() ||
-        int(info.output_height) != job.size.height()) {
+    const QSize size = job.rows->stored();
+    if (int(info.output_width) != size.width() || int(info.output_height) != size.height()) {
         // Not the frame the header reader saw: nothing is written past the picture's rows.
         jpeg_destroy_decompress(&info);
         job.error = QStringLiteral("JPEG frame differs from its header");
@@ -317,42 +339,47 @@ void JpegStep(j_common_ptr common) {
     }
     // A progressive file's scans are all read here, JpegStep looking on at each step.
     jpeg_start_decompress(&info);
-    while (info.output_scanline < info.output_height)
-        jpeg_read_scanlines(&info, job.rows + info.output_scanline,
-                            info.output_height - info.output_scanline);
+    const bool inverted = info.saw_Adobe_marker;
+    JSAMPROW band[16];
+    while (info.output_scanline < info.output_height) {
+        const int y = int(info.output_scanline);
+        const int asked = std::min(job.rows->RowsWithin(y), int(std::size(band)));
+        for (int i = 0; i < asked; ++i)
+            band[i] = reinterpret_cast<JSAMPROW>(job.rows->Row(y + i));
+        const int read = int(jpeg_read_scanlines(&info, band, JDIMENSION(asked)));
+        if (inks)
+            for (int i = 0; i < read; ++i)
+                InksToRgb(band[i], size.width(), inverted);
+    }
     jpeg_destroy_decompress(&info);
     return true;
 }
 
 // Decodes a JPEG at the smallest eighth that is at least minimum (in the oriented frame), with
-// libjpeg's DCT scaling, a band of rows at a time straight into the picture. A truncated file
-// gives what decodes, as libjpeg fills the rest; more than MaxJpegScans scans give no picture but
-// the reason; a raised stop gives neither, at the next band or the next step of the scans' input.
+// libjpeg's DCT scaling, a band of rows at a time straight into the picture the way up. A truncated
+// file gives what decodes, as libjpeg fills the rest; more than MaxJpegScans scans give no picture
+// but the reason; a raised stop gives neither, at the next band or the next step of the scans'
+// input.
 bool DecodeJpeg(const QByteArray& bytes, const JpegHeader& header, QSize minimum,
                 const std::atomic<bool>* stop, ReducedPicture& out) {
     const QSize stored = header.stored;
     const bool turned = IsTurned(header.transformation);
     const int eighths = EighthsFor(stored, turned ? minimum.transposed() : minimum);
     const tjscalingfactor factor{eighths, 8};
-    QImage picture(TJSCALED(stored.width(), factor), TJSCALED(stored.height(), factor),
-                   QImage::Format_RGB32);
-    if (picture.isNull()) return false;
-    AdviseLargePages(picture.bits(), size_t(picture.sizeInBytes()));
-    std::vector<JSAMPROW> rows(size_t(picture.height()));
-    for (int y = 0; y < picture.height(); ++y)
-        rows[size_t(y)] = picture.scanLine(y);
+    UprightRows rows(QSize(TJSCALED(stored.width(), factor), TJSCALED(stored.height(), factor)),
+                     header.transformation);
+    if (!rows.ok()) return false;
     CountDecode();
     JpegJob job;
     job.stop = stop;
     job.bytes = &bytes;
     job.eighths = eighths;
-    job.size = picture.size();
-    job.rows = rows.data();
+    job.rows = &rows;
     if (!ReadJpegRows(job)) {
         out.error = job.error;
         return false;
     }
-    out.picture = Oriented(std::move(picture), header.transformation);
+    out.picture = rows.Finish();
     out.whole = turned ? stored.transposed() : stored;
     return true;
 }
@@ -436,15 +463,17 @@ bool OpenByRows(const QByteArray& bytes, QImageIOHandler::Transformations transf
     };
     CountDecode();
     const bool tiff = LooksLikeTiff(bytes);
-    RowDecoded decoded = LooksLikePng(bytes)   ? DecodePngRows(bytes, reduction, cancel)
-                         : LooksLikeGif(bytes) ? DecodeGifRows(bytes, reduction, cancel)
-                         : LooksLikeBmp(bytes) ? DecodeBmpRows(bytes, reduction, cancel)
-                                               : DecodeTiffRows(bytes, reduction, cancel);
+    // GIF and BMP have no orientation: they come as stored.
+    RowDecoded decoded =
+        LooksLikePng(bytes)   ? DecodePngRows(bytes, reduction, cancel, transformation)
+        : LooksLikeGif(bytes) ? DecodeGifRows(bytes, reduction, cancel)
+        : LooksLikeBmp(bytes) ? DecodeBmpRows(bytes, reduction, cancel)
+                              : DecodeTiffRows(bytes, reduction, cancel, transformation);
     switch (decoded.status) {
     case RowDecode::Picture:
         result.ok = true;
         result.whole = turned ? decoded.stored.transposed() : decoded.stored;
-        result.reduced = {Oriented(std::move(decoded.picture), transformation), result.whole, {}};
+        result.reduced = {std::move(decoded.picture), result.whole, {}};
         return true;
     case RowDecode::Refused:
         result.refused = true;

@@ -1,5 +1,7 @@
 #include "platform/RowDecoders.h"
 
+#include "platform/UprightRows.h"
+
 // libpng, libtiff
 #include <png.h>
 #include <tiffio.h>
@@ -28,25 +30,33 @@ bool Cancelled(const std::atomic<bool>* cancel) {
 // (the passes of an interlaced PNG) are summed for the whole output at once.
 class BoxReducer {
 public:
-    BoxReducer(QSize stored, int factor, bool rowsInOrder)
+    BoxReducer(QSize stored, int factor, bool rowsInOrder,
+               QImageIOHandler::Transformations upright = QImageIOHandler::TransformationNone)
         : m_width(stored.width()), m_height(stored.height()), m_factor(factor),
-          m_outWidth((m_width + factor - 1) / factor), m_outHeight((m_height + factor - 1) / factor),
-          m_inOrder(rowsInOrder), m_out(m_outWidth, m_outHeight, QImage::Format_RGB32) {
-        if (m_out.isNull() || m_factor == 1) return;
+          m_outWidth((m_width + factor - 1) / factor),
+          m_outHeight((m_height + factor - 1) / factor), m_inOrder(rowsInOrder),
+          m_out(QSize(m_outWidth, m_outHeight), upright) {
+        if (!m_out.ok() || m_factor == 1) return;
         const size_t rows = m_inOrder ? 1 : size_t(m_outHeight);
         try {
             m_sums.assign(rows * size_t(m_outWidth) * 3, 0);
         } catch (const std::bad_alloc&) {
-            m_out = QImage();
+            m_failed = true;
         }
     }
 
-    bool ok() const { return !m_out.isNull(); }
+    bool ok() const { return m_out.ok() && !m_failed; }
 
     // Opaque pixels of stored row y; pixel i lies at column first + i * step.
     void Add(int y, const QRgb* pixels, int first, int step, int count) {
         if (m_factor == 1) {
-            auto* line = reinterpret_cast<QRgb*>(m_out.scanLine(y));
+            // Rows in no order cannot wait in a band to be turned: each pixel goes to its place.
+            if (!m_inOrder && !m_out.direct()) {
+                for (int i = 0; i < count; ++i)
+                    m_out.Put(first + i * step, y, pixels[i]);
+                return;
+            }
+            QRgb* line = m_out.Row(y);
             if (step == 1) {
                 std::memcpy(line + first, pixels, size_t(count) * sizeof(QRgb));
             } else {
@@ -102,14 +112,14 @@ public:
             }
             m_sums = {};
         }
-        return std::move(m_out);
+        return m_out.Finish();
     }
 
 private:
     // The means of one output row, its sums then cleared for the next band.
     void Flush(int outRow, quint32* sums) {
         const quint32 rows = quint32(std::min(m_factor, m_height - outRow * m_factor));
-        auto* line = reinterpret_cast<QRgb*>(m_out.scanLine(outRow));
+        QRgb* line = m_out.Row(outRow);
         for (int x = 0; x < m_outWidth; ++x) {
             const quint32 n = rows * quint32(std::min(m_factor, m_width - x * m_factor));
             quint32* sum = sums + size_t(x) * 3;
@@ -121,7 +131,8 @@ private:
 
     const int m_width, m_height, m_factor, m_outWidth, m_outHeight;
     const bool m_inOrder;
-    QImage m_out;
+    UprightRows m_out;
+    bool m_failed = false;
     std::vector<quint32> m_sums;
     int m_band = -1;
 };
@@ -152,6 +163,7 @@ struct PngJob {
     PngSource source;
     const ReductionForStored* reduction = nullptr;
     const std::atomic<bool>* cancel = nullptr;
+    QImageIOHandler::Transformations upright;
     std::vector<png_byte> row;
     std::vector<QRgb> pixels;
     std::optional<BoxReducer> reducer;
@@ -194,7 +206,7 @@ bool ReadPng(png_structp png, png_infop info, PngJob& job) {
     png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
     png_read_update_info(png, info);
     const bool interlaced = interlace == PNG_INTERLACE_ADAM7;
-    job.reducer.emplace(job.result.stored, factor, !interlaced);
+    job.reducer.emplace(job.result.stored, factor, !interlaced, job.upright);
     if (!job.reducer->ok()) return false;
     job.row.resize(png_get_rowbytes(png, info));
     job.pixels.resize(width);
@@ -335,7 +347,8 @@ int ReductionFor(QSize stored, QSize minimum) {
 }
 
 RowDecoded DecodePngRows(const QByteArray& bytes, const ReductionForStored& reduction,
-                         const std::atomic<bool>* cancel) {
+                         const std::atomic<bool>* cancel,
+                         QImageIOHandler::Transformations upright) {
     if (!LooksLikePng(bytes)) return {};
     png_structp png =
         png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngFail, PngQuiet);
@@ -349,6 +362,7 @@ RowDecoded DecodePngRows(const QByteArray& bytes, const ReductionForStored& redu
     job.source = {reinterpret_cast<const png_byte*>(bytes.constData()), size_t(bytes.size()), 0};
     job.reduction = &reduction;
     job.cancel = cancel;
+    job.upright = upright;
     png_set_read_fn(png, &job.source, PngRead);
     // Text is never shown: its chunks, which may be large or compressed, are passed over.
     static constexpr png_byte kText[] = "tEXt\0zTXt\0iTXt";
@@ -361,7 +375,8 @@ RowDecoded DecodePngRows(const QByteArray& bytes, const ReductionForStored& redu
 }
 
 RowDecoded DecodeTiffRows(const QByteArray& bytes, const ReductionForStored& reduction,
-                          const std::atomic<bool>* cancel) {
+                          const std::atomic<bool>* cancel,
+                          QImageIOHandler::Transformations upright) {
     RowDecoded result;
     if (!LooksLikeTiff(bytes)) return result;
     TiffSource source{reinterpret_cast<const uchar*>(bytes.constData()), toff_t(bytes.size()), 0};
@@ -407,7 +422,7 @@ RowDecoded DecodeTiffRows(const QByteArray& bytes, const ReductionForStored& red
     try {
         std::vector<uint32_t> raster(size_t(width) * size_t(band));
         std::vector<QRgb> pixels(width);
-        BoxReducer reducer(result.stored, factor, true);
+        BoxReducer reducer(result.stored, factor, true, upright);
         if (reducer.ok()) {
             done = true;
             for (uint32_t row = 0; row < height && done; row += uint32_t(band)) {

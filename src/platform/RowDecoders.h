@@ -2,12 +2,12 @@
 // own BMP reader) and averaged down as they come, so what a decode holds follows the size asked,
 // not the size the file claims: a 250-megapixel scan shown on the screen costs a few screens'
 // worth of memory. Transparent parts come out on white, as every road of the program draws them;
-// PNG and TIFF pixels come in the file's stored order, the caller turns them the way up. Safe on
-// any thread.
+// PNG and TIFF pixels are put the way up the caller asks as they come. Safe on any thread.
 #pragma once
 
 #include <QByteArray>
 #include <QImage>
+#include <QImageIOHandler>
 #include <QSize>
 
 #include <atomic>
@@ -36,7 +36,7 @@ enum class RowDecode {
 
 struct RowDecoded {
     RowDecode status = RowDecode::Failed;
-    QImage picture; // RGB32, stored order, each side the stored side divided by factor, rounded up
+    QImage picture; // RGB32, turned as asked, each stored side divided by factor, rounded up
     QSize stored;   // the picture's size as the file stores it
 };
 
@@ -44,11 +44,14 @@ struct RowDecoded {
 using ReductionForStored = std::function<int(QSize stored)>;
 
 // The decoders read the file's bytes from memory; cancel is checked after every row (PNG, GIF,
-// BMP) or band of rows (TIFF).
+// BMP) or band of rows (TIFF). upright turns the picture as it is made (mirrors first, then the
+// quarter turn), with no second copy of it.
 RowDecoded DecodePngRows(const QByteArray& bytes, const ReductionForStored& reduction,
-                         const std::atomic<bool>* cancel);
+                         const std::atomic<bool>* cancel,
+                         QImageIOHandler::Transformations upright = {});
 RowDecoded DecodeTiffRows(const QByteArray& bytes, const ReductionForStored& reduction,
-                          const std::atomic<bool>* cancel);
+                          const std::atomic<bool>* cancel,
+                          QImageIOHandler::Transformations upright = {});
 
 // GIF through giflib's line reading, its first frame on its logical screen as Qt's reader gave
 // it (platform/GifRows.cpp); BMP by the program's own reader, every depth, bit fields, RLE4 and

@@ -13,9 +13,11 @@
 #include "platform/PictureFile.h"
 #include "platform/RowDecoders.h"
 #include "platform/System.h"
+#include "support/HeaderFixtures.h"
 #include "support/RowWriters.h"
 #include "support/SaveRowFixtures.h"
 #include "support/TestMain.h"
+#include "support/UntrustedFiles.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -254,6 +256,34 @@ QImage Photo(QSize size) {
     return image;
 }
 
+// The photo of size as a camera or a print shop stores it: as shot (orientation 1), stored on its
+// side or upside down with an EXIF orientation (the size given is the way up), or in CMYK with
+// Adobe's marker (the inks inverted, as Adobe writes them).
+bool WritePhoto(const QString& path, QSize size, int orientation, bool inks) {
+    const bool turned = orientation >= 5;
+    const QImage photo = Photo(turned ? size.transposed() : size);
+    QByteArray bytes;
+    if (inks) {
+        bytes = testsupport::EncodeJpeg(
+            photo.size(), 4, 92, [](jpeg_compress_struct&) {},
+            [&photo](int x, int y, int c) {
+                const QRgb p = photo.pixel(x, y);
+                return JSAMPLE(c == 0 ? qRed(p) : c == 1 ? qGreen(p) : c == 2 ? qBlue(p) : 255);
+            });
+    } else {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpeg");
+        writer.setQuality(92);
+        if (!writer.write(photo)) return false;
+    }
+    if (orientation != 1)
+        bytes = bytes.left(2) +
+                testsupport::ExifOrientationSegment(quint64(orientation), false, 3) + bytes.mid(2);
+    QFile file(path);
+    return !bytes.isEmpty() && file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Fixture)
@@ -432,30 +462,36 @@ private slots:
     }
 
     // What a row is charged is what its road holds at its peak, measured: at least that, so the
-    // run keeps to its budget, and not much more, so a full-size run keeps every core busy.
+    // run keeps to its budget, and not much more, so a full-size run keeps every core busy. A
+    // photo stored turned or upside down is turned as it is decoded, with no second copy; a CMYK
+    // one is decoded at the reduced size like any other.
     void rowCostIsWhatTheRoadHolds_data() {
         QTest::addColumn<bool>("fullSize");
         QTest::addColumn<int>("rotation");
         QTest::addColumn<int>("brightness");
-        QTest::addColumn<double>("most"); // of the charge over the measure
-        QTest::newRow("unchanged, full size") << true << 0 << 0 << 1.4;
-        QTest::newRow("turned, full size") << true << 90 << 0 << 1.6;
-        QTest::newRow("brighter, full size") << true << 0 << 20 << 1.6;
-        QTest::newRow("unchanged, contact size") << false << 0 << 0 << 3.0;
-        QTest::newRow("turned, contact size") << false << 90 << 0 << 3.0;
+        QTest::addColumn<int>("orientation"); // EXIF's
+        QTest::addColumn<bool>("inks");       // CMYK
+        QTest::addColumn<double>("most");     // of the charge over the measure
+        QTest::newRow("unchanged, full size") << true << 0 << 0 << 1 << false << 1.4;
+        QTest::newRow("turned, full size") << true << 90 << 0 << 1 << false << 1.6;
+        QTest::newRow("brighter, full size") << true << 0 << 20 << 1 << false << 1.6;
+        QTest::newRow("stored on its side, full size") << true << 0 << 0 << 6 << false << 1.4;
+        QTest::newRow("stored upside down, full size") << true << 0 << 0 << 4 << false << 1.4;
+        QTest::newRow("unchanged, contact size") << false << 0 << 0 << 1 << false << 3.0;
+        QTest::newRow("turned, contact size") << false << 90 << 0 << 1 << false << 3.0;
+        QTest::newRow("CMYK, contact size") << false << 0 << 0 << 1 << true << 3.0;
     }
     void rowCostIsWhatTheRoadHolds() {
         QFETCH(bool, fullSize);
         QFETCH(int, rotation);
         QFETCH(int, brightness);
+        QFETCH(int, orientation);
+        QFETCH(bool, inks);
         QFETCH(double, most);
-        const QSize size(4800, 3200);
-        const QString path = m_dir.filePath("photo.jpg");
-        if (!QFile::exists(path)) {
-            QImageWriter writer(path, "jpeg");
-            writer.setQuality(92);
-            QVERIFY(writer.write(Photo(size)));
-        }
+        const QSize size = orientation >= 5 ? QSize(3200, 4800) : QSize(4800, 3200);
+        const QString path =
+            m_dir.filePath(QString("photo-%1%2.jpg").arg(orientation).arg(inks ? "-cmyk" : ""));
+        if (!QFile::exists(path)) QVERIFY(WritePhoto(path, size, orientation, inks));
         output::SaveRowInput in = Input(path, size, fullSize);
         in.record.Rotation = rotation;
         in.record.BrigthNess = brightness;
@@ -482,6 +518,40 @@ private slots:
                                               .arg(charged)
                                               .arg(measured)
                                               .arg(held.jpeg.size() >> 20)));
+    }
+
+    // A picture of two rows and millions of columns holds more in the rows its decoder reads
+    // through than in its pixels, and cannot be decoded smaller than whole: its charge covers
+    // both.
+    void wideRowsAreCharged_data() {
+        QTest::addColumn<QByteArray>("bmp");
+        const QSize size(6'000'000, 2);
+        QTest::newRow("BMP, run-length") << testsupport::RleBmpClaiming(size, 4000);
+        QByteArray plain = testsupport::BmpClaiming(size);
+        plain[28] = 8; // 8 bits a pixel, then a palette of two colours and every row's bytes
+        plain[46] = 2;
+        plain[10] = char(54 + 8);
+        plain +=
+            QByteArray::fromHex("00000000ffffff00") + QByteArray(qsizetype(size.width()) * 2, '\1');
+        QTest::newRow("BMP, 8 bits a pixel") << plain;
+    }
+    void wideRowsAreCharged() {
+        QFETCH(QByteArray, bmp);
+        const QString path = m_dir.filePath("wide.bmp");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(bmp), bmp.size());
+        file.close();
+        const output::SaveRowInput in = Input(path, QSize(6'000'000, 2), false);
+        platform::ReleaseFreeMemory();
+        const qint64 before = testsupport::residentMegabytes();
+        testsupport::resetPeakResident();
+        const output::SaveRowResult saved = output::RenderAndEncode(in);
+        QVERIFY(!saved.jpeg.isEmpty());
+        const qint64 measured = testsupport::peakResidentMegabytes() - before;
+        const double charged = double(output::RowCost(in)) / (1024 * 1024);
+        QVERIFY2(measured > 0 && charged >= double(measured),
+                 qPrintable(QString("charged %1 MB, held %2 MB").arg(charged).arg(measured)));
     }
 
     // A whole picture is weighed by its pixels against the memory pictures may hold before it is

@@ -84,6 +84,55 @@ QByteArray WithExifOrientation(const QByteArray& jpeg, quint16 orientation) {
     return jpeg.left(2) + segment + exif + jpeg.mid(2);
 }
 
+// Red across, green down: every mirror and turn shows as a gradient running the wrong way.
+QImage Gradients(QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y,
+                           qRgb(x * 255 / (size.width() - 1), y * 255 / (size.height() - 1), 96));
+    return image;
+}
+
+double MeanDifference(const QImage& a, const QImage& b) {
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
+                   std::abs(qBlue(p) - qBlue(q));
+        }
+    return sum / (3.0 * a.width() * a.height());
+}
+
+// Ink amounts (cyan, magenta, yellow, black) and the colour each makes on white.
+struct Ink {
+    int c, m, y, k;
+    QRgb OnWhite() const {
+        const auto left = [this](int ink) { return (255 - ink) * (255 - k) / 255; };
+        return qRgb(left(c), left(m), left(y));
+    }
+};
+constexpr Ink kInks[] = {{0, 0, 0, 0},   {255, 0, 0, 0}, {0, 255, 0, 0},     {0, 0, 255, 0},
+                         {0, 0, 0, 255}, {0, 0, 0, 128}, {200, 100, 50, 30}, {40, 160, 220, 0}};
+constexpr int kInkBlock = 64; // four blocks across, two down
+
+// The inks in blocks, written by libjpeg as CMYK or YCCK: with Adobe's marker, every amount
+// inverted as Adobe stores it, or without it, plain.
+QByteArray InkJpeg(J_COLOR_SPACE space, bool adobe) {
+    return testsupport::EncodeJpeg(
+        {4 * kInkBlock, 2 * kInkBlock}, 4, 100,
+        [=](jpeg_compress_struct& info) {
+            jpeg_set_colorspace(&info, space);
+            info.write_Adobe_marker = adobe;
+        },
+        [=](int x, int y, int c) {
+            const Ink& ink = kInks[(y / kInkBlock) * 4 + x / kInkBlock];
+            const int amount = c == 0 ? ink.c : c == 1 ? ink.m : c == 2 ? ink.y : ink.k;
+            return JSAMPLE(adobe ? 255 - amount : amount);
+        });
+}
+
 bool Near(QRgb pixel, QColor expected) {
     return qAbs(qRed(pixel) - expected.red()) < 48 && qAbs(qGreen(pixel) - expected.green()) < 48 &&
            qAbs(qBlue(pixel) - expected.blue()) < 48;
@@ -483,6 +532,94 @@ private slots:
         QCOMPARE(OpenAsPicture(item).size(), QSize(900, 1200));
     }
 
+    // Every EXIF and TIFF orientation comes the way up as Qt's reader turns it, whole and reduced
+    // (the picture is turned as its rows come, a band at a time).
+    void everyOrientationComesTheWayUp_data() {
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<int>("orientation");
+        for (const char* format : {"jpeg", "tiff"})
+            for (int orientation = 2; orientation <= 8; ++orientation)
+                QTest::addRow("%s %d", format, orientation) << QByteArray(format) << orientation;
+    }
+    void everyOrientationComesTheWayUp() {
+        QFETCH(QByteArray, format);
+        QFETCH(int, orientation);
+        const QSize stored(203, 131);
+        const QImage picture = Gradients(stored);
+        const QString path = m_dir.filePath("oriented." + format);
+        if (format == "jpeg") {
+            const QByteArray jpeg =
+                WithExifOrientation(Encode(picture, "jpeg"), quint16(orientation));
+            QVERIFY(!Write("oriented.jpeg", jpeg).isNull());
+        } else {
+            testsupport::TiffLayout layout;
+            layout.size = stored;
+            layout.orientation = orientation;
+            QVERIFY(testsupport::WriteTiff(path, layout, [&](int y, unsigned char* row) {
+                for (int x = 0; x < stored.width(); ++x) {
+                    const QRgb p = picture.pixel(x, y);
+                    row[3 * x] = uchar(qRed(p));
+                    row[3 * x + 1] = uchar(qGreen(p));
+                    row[3 * x + 2] = uchar(qBlue(p));
+                }
+            }));
+        }
+        QImageReader reader(path);
+        reader.setAutoTransform(true);
+        const QImage reference = reader.read().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(reference.size(), orientation >= 5 ? stored.transposed() : stored);
+
+        const QImage whole = OpenAsPicture(FolderItem(path));
+        QCOMPARE(whole.size(), reference.size());
+        const double off = MeanDifference(whole, reference);
+        QVERIFY2(off < 2, qPrintable(QString::number(off)));
+        const ReducedPicture reduced = OpenAsPictureAtLeast(FolderItem(path), reference.size() / 4);
+        QVERIFY(!reduced.picture.isNull());
+        QVERIFY(reduced.picture.width() < reference.width() / 2);
+        const QImage scaled = reference.scaled(reduced.picture.size(), Qt::IgnoreAspectRatio,
+                                               Qt::SmoothTransformation);
+        const double apart = MeanDifference(reduced.picture, scaled);
+        QVERIFY2(apart < 4, qPrintable(QString::number(apart)));
+    }
+
+    // Print files: CMYK as Adobe writes it (its marker, every ink inverted), CMYK without the
+    // marker (plain amounts), YCCK (the marker, inverted). Each shows its colours, whole and at
+    // a quarter of its size straight from the decoder.
+    void inkJpegShowsItsColours_data() {
+        QTest::addColumn<QByteArray>("jpeg");
+        QTest::newRow("CMYK, Adobe's") << InkJpeg(JCS_CMYK, true);
+        QTest::newRow("CMYK, plain") << InkJpeg(JCS_CMYK, false);
+        QTest::newRow("YCCK, Adobe's") << InkJpeg(JCS_YCCK, true);
+    }
+    void inkJpegShowsItsColours() {
+        QFETCH(QByteArray, jpeg);
+        QVERIFY(!jpeg.isEmpty());
+        const FolderItem item = Write("inks.jpg", jpeg);
+        const QSize size(4 * kInkBlock, 2 * kInkBlock);
+        QCOMPARE(QSize(ProbePicture(item).width, ProbePicture(item).height), size);
+        const QImage whole = OpenAsPicture(item);
+        const ReducedPicture quarter = OpenAsPictureAtLeast(item, size / 4);
+        QCOMPARE(whole.size(), size);
+        QCOMPARE(quarter.picture.size(), size / 4);
+        QCOMPARE(quarter.whole, size);
+        for (const QImage& picture : {whole, quarter.picture}) {
+            const int block = kInkBlock * picture.width() / size.width();
+            for (int i = 0; i < int(std::size(kInks)); ++i) {
+                const QRgb shown =
+                    picture.pixel(i % 4 * block + block / 2, i / 4 * block + block / 2);
+                const QRgb expected = kInks[i].OnWhite();
+                const bool near = std::abs(qRed(shown) - qRed(expected)) <= 6 &&
+                                  std::abs(qGreen(shown) - qGreen(expected)) <= 6 &&
+                                  std::abs(qBlue(shown) - qBlue(expected)) <= 6;
+                QVERIFY2(near, qPrintable(QString("ink %1 at %2 pixels: %3, not %4")
+                                              .arg(i)
+                                              .arg(picture.width())
+                                              .arg(shown, 8, 16)
+                                              .arg(expected, 8, 16)));
+            }
+        }
+    }
+
     // A phone photo stored on its side with orientation 6 (turn a quarter clockwise).
     void exifOrientationTurnsThePicture() {
         const QByteArray jpeg = Encode(Halves({320, 160}), "jpeg");
@@ -545,6 +682,11 @@ private slots:
         QTest::newRow("a quarter") << baseline << QSize(160, 120) << 0;
         QTest::newRow("progressive, during its scans")
             << testsupport::ProgressiveJpeg({640, 480}, 3, 1) << QSize() << 3;
+        QTest::newRow("CMYK, a quarter")
+            << testsupport::EncodeJpeg(
+                   {640, 480}, 4, 90, [](jpeg_compress_struct&) {},
+                   [](int x, int y, int c) { return JSAMPLE((x * 7 + y * 13 + c * 50) % 256); })
+            << QSize(160, 120) << 0;
     }
     void jpegDecodeStopsBetweenBands() {
         QFETCH(QByteArray, jpeg);

@@ -108,7 +108,8 @@ inline QByteArray RleBmpClaiming(QSize size, int dataBytes) {
 // approximation, so components x levels x 64 scans in all. Empty when libjpeg refuses.
 QByteArray ProgressiveJpeg(QSize size, int components, int levels);
 
-// A JPEG written by libjpeg, grey (1 component) or RGB (3), at quality, with settings applied
+// A JPEG written by libjpeg, grey (1 component), RGB (3) or CMYK (4: libjpeg writes Adobe's
+// marker unless settings say otherwise), at quality, with settings applied
 // after libjpeg's defaults (a scan script, arithmetic coding) and each sample from sample.
 // Empty when libjpeg refuses.
 QByteArray EncodeJpeg(QSize size, int components, int quality,
