@@ -586,7 +586,7 @@ void Traitement::Written() {
     const imaging::JpegWriteResult result = m_write.result();
     const QSize written = m_result.size;
     if (!result) {
-        if (TargetFault(result.systemError)) {
+        if (TargetFault(result)) {
             WriteFailed(result.error);
             return;
         }
@@ -627,8 +627,11 @@ void Traitement::StopDeadline() {
     StopHere(m_position + 1);
 }
 
-bool Traitement::TargetFault(int systemError) {
-    switch (systemError) {
+bool Traitement::TargetFault(const imaging::JpegWriteResult& result) {
+    // A refusal of the one file (read-only, immutable, a folder of its name) leaves the folder
+    // open to the next pictures.
+    if (result.fileAlone) return false;
+    switch (result.systemError) {
     case ENOSPC:
     case EDQUOT:
     case ENOENT:
