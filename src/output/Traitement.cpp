@@ -99,11 +99,6 @@ void RestorePaletteButton(const MW& mw) {
     palette.PBChanged->setDefault(mw.ToolsPBChangedDefault);
 }
 
-void NoFileItem(int row, const QString& name) {
-    ZuvadBasic::WarningBox(ZuvadResize::StrPictureNum + QString::number(row) + ", " + name +
-                           ZuvadResize::StrNotSaved);
-}
-
 } // namespace
 
 namespace {
@@ -502,8 +497,8 @@ void Traitement::Rendered() {
         m_listedFiles.contains(platform::IdentityOf(m_target.NativePath(), false));
     if (m_target.isNull() || listedFile) {
         m_result = output::SaveRowResult();
+        // Named by the report alone: a box here would stop the run to say it twice.
         NotWritten(listedFile ? ZuvadResize::StrReasonListedFile : QString());
-        NoFileItem(m_position, m_name);
         Counters();
         ScheduleNextRow();
         return;
