@@ -80,7 +80,11 @@ JpegEncodeResult EncodeJpeg(const QImage& picture, int quality) {
 JpegWriteResult WholeWriter::operator()(const QByteArray& bytes, const QString& path,
                                         const platform::WriteOptions& options) const {
     const platform::FileResult written = platform::WriteFileWhole(path, bytes, options);
-    if (!written) return Failure(written.reason, written.error);
+    if (!written) {
+        JpegWriteResult failed = Failure(written.reason, written.error);
+        failed.fileAlone = written.fileAlone;
+        return failed;
+    }
     return {true, {}};
 }
 

@@ -16,6 +16,7 @@ struct JpegWriteResult {
     bool written = false;
     QString error;       // why not, when not written
     int systemError = 0; // the system's error code (errno) when the file failed, else 0
+    bool fileAlone = false; // the system refused that one file, not its folder (FileResult)
 
     explicit operator bool() const { return written; }
 };

@@ -99,11 +99,6 @@ void RestorePaletteButton(const MW& mw) {
     palette.PBChanged->setDefault(mw.ToolsPBChangedDefault);
 }
 
-void NoFileItem(int row, const QString& name) {
-    ZuvadBasic::WarningBox(ZuvadResize::StrPictureNum + QString::number(row) + ", " + name +
-                           ZuvadResize::StrNotSaved);
-}
-
 } // namespace
 
 namespace {
@@ -502,8 +497,8 @@ void Traitement::Rendered() {
         m_listedFiles.contains(platform::IdentityOf(m_target.NativePath(), false));
     if (m_target.isNull() || listedFile) {
         m_result = output::SaveRowResult();
+        // Named by the report alone: a box here would stop the run to say it twice.
         NotWritten(listedFile ? ZuvadResize::StrReasonListedFile : QString());
-        NoFileItem(m_position, m_name);
         Counters();
         ScheduleNextRow();
         return;
@@ -586,7 +581,7 @@ void Traitement::Written() {
     const imaging::JpegWriteResult result = m_write.result();
     const QSize written = m_result.size;
     if (!result) {
-        if (TargetFault(result.systemError)) {
+        if (TargetFault(result)) {
             WriteFailed(result.error);
             return;
         }
@@ -627,8 +622,11 @@ void Traitement::StopDeadline() {
     StopHere(m_position + 1);
 }
 
-bool Traitement::TargetFault(int systemError) {
-    switch (systemError) {
+bool Traitement::TargetFault(const imaging::JpegWriteResult& result) {
+    // A refusal of the one file (read-only, immutable, a folder of its name) leaves the folder
+    // open to the next pictures.
+    if (result.fileAlone) return false;
+    switch (result.systemError) {
     case ENOSPC:
     case EDQUOT:
     case ENOENT:

@@ -124,9 +124,11 @@ private:
     // The deadline after Stop: a write still going on is called off, or, its rename issued,
     // waited for.
     void StopDeadline();
-    // A target fault (full disk, folder gone, no rights) ends the run; a fault of the picture
-    // alone (too large for JPEG, an encoder's refusal, a name too long) is that picture's.
-    static bool TargetFault(int systemError);
+    // A fault of the target folder (full disk or quota, folder gone, no new file allowed in it,
+    // read-only, I/O error) ends the run; a fault of the picture alone (too large for JPEG, an
+    // encoder's refusal, its one file refused: read-only, a folder of its name, a name too
+    // long) is that picture's.
+    static bool TargetFault(const imaging::JpegWriteResult& result);
     // Back in the source folder, the records follow what was written: the record of index
     // (whose file was source) and the listed picture at target, if any.
     // True when target is a new file that joins the list.

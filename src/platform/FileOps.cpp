@@ -106,6 +106,25 @@ FileResult failure(int error) {
     return {error, SystemErrorText(error), {}};
 }
 
+// A refusal at a step that concerns the one file written; unless the file system itself failed
+// there, which any other file would meet too.
+FileResult refusedAlone(int error) {
+    FileResult result = failure(error);
+    switch (error) {
+    case EROFS:
+    case EIO:
+    case ENOSPC:
+    case EDQUOT:
+    case ENOENT:
+    case ENOTDIR:
+    case ESTALE:
+        break;
+    default:
+        result.fileAlone = true;
+    }
+    return result;
+}
+
 QByteArray systemName(const QString& path) {
     return QFile::encodeName(path);
 }
@@ -461,17 +480,20 @@ FileResult WriteFileWhole(const QString& path, const QByteArray& content,
         }
         replacing = ::stat(target.constData(), &old) == 0;
     }
-    if (replacing && S_ISDIR(old.st_mode)) return failure(EISDIR);
+    const auto [folder, name] = splitPath(target);
+    if (replacing && S_ISDIR(old.st_mode)) return refusedAlone(EISDIR);
     if (replacing) {
         const int error =
             attempt(FileOp::Access, path, [&] { return ::access(target.constData(), W_OK); });
-        if (error != 0) return failure(error);
+        // A read-only file in a read-only folder: the folder takes no other file either.
+        if (error != 0 && ::access(folder.constData(), W_OK | X_OK) != 0) return failure(errno);
+        if (error != 0) return refusedAlone(error);
     }
 
-    const auto [folder, name] = splitPath(target);
     const int dir = ::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0) return failure(errno);
     int error = 0;
+    bool atRename = false;
     {
         NewFile file(dir, path);
         error = file.create();
@@ -488,9 +510,14 @@ FileResult WriteFileWhole(const QString& path, const QByteArray& content,
         // The last moment the write can be called off: after it, the rename is issued.
         if (error == 0 && options.cancel && options.cancel->load()) error = ECANCELED;
         if (error == 0 && options.gate && !options.gate->Pass()) error = ECANCELED;
-        if (error == 0) error = file.commit(name);
+        if (error == 0) {
+            error = file.commit(name);
+            atRename = error != 0;
+        }
     }
     ::close(dir);
+    // The new file is whole and named in the folder: only the name it goes under refused it.
+    if (atRename) return refusedAlone(error);
     if (error != 0) return failure(error);
     return {};
 }

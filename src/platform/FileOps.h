@@ -63,6 +63,10 @@ struct FileResult {
     QString reason; // the system's text for it, empty when done
     // MakeFolder only: the item in the way (not a folder) or the folder whose making failed.
     QString at;
+    // WriteFileWhole only: the refusal concerns that one file (a file in its place the user may
+    // not write or replace, a folder of its name, a name too long), not its folder, which may
+    // well take another file.
+    bool fileAlone = false;
 
     bool ok() const { return error == 0; }
     explicit operator bool() const { return ok(); }
@@ -151,6 +155,9 @@ struct WriteOptions {
 // step removes the new file. An existing file the user may not write is refused (EACCES), as is a
 // folder in the way (EISDIR); a new file gets the usual permissions, a replaced one keeps its own.
 // Any name the file system takes can be written, up to its longest.
+// Where it failed tells whose fault it is (FileResult::fileAlone): the file's at its own check
+// and at the rename over it, unless the error is the file system's (read-only, full, I/O, gone)
+// or the folder refuses new files too; the folder's wherever the new file is made or written.
 FileResult WriteFileWhole(const QString& path, const QByteArray& content,
                           const WriteOptions& options = {});
 

@@ -415,7 +415,8 @@ private slots:
     }
 
     // A link in the target folder is replaced by the new file; the file it named keeps its
-    // bytes. A hard link of a listed picture's own file is never replaced.
+    // bytes. A hard link of a listed picture's own file is never replaced: the report names that
+    // picture, and no box in the middle of the run says it first.
     void linkInTheTargetFolder_data() {
         QTest::addColumn<bool>("symbolic");
         QTest::newRow("symbolic link: replaced") << true;
@@ -424,11 +425,13 @@ private slots:
     void linkInTheTargetFolder() {
         QFETCH(bool, symbolic);
         QTemporaryDir source, target;
+        // The link is the second picture's, so a count from 0 or 1 would differ.
         QVERIFY(writePicture(source.filePath("a.jpg"), "JPEG", QSize(90, 60)));
+        QVERIFY(writePicture(source.filePath("b.jpg"), "JPEG", QSize(90, 60)));
         QVERIFY(loadFolder(source.path()));
-        const QByteArray original = digest(source.filePath("a.jpg"));
-        const QByteArray from = QFile::encodeName(source.filePath("a.jpg"));
-        const QByteArray link = QFile::encodeName(target.filePath("a.jpg"));
+        const QByteArray original = digest(source.filePath("b.jpg"));
+        const QByteArray from = QFile::encodeName(source.filePath("b.jpg"));
+        const QByteArray link = QFile::encodeName(target.filePath("b.jpg"));
         QCOMPARE(symbolic ? ::symlink(from.constData(), link.constData())
                           : ::link(from.constData(), link.constData()),
                  0);
@@ -437,26 +440,23 @@ private slots:
 
         ModalScript script;
         script.expectFolder(target.path());
-        if (symbolic)
-            script.expectDialog(answer(true, false, {}));
-        else
-            script.expectMessage(AnswerOk);
+        if (symbolic) script.expectDialog(answer(true, false, {}));
         script.expectMessage(AnswerOk);
         mw.PBSelectTargetFolder_Action();
         QVERIFY(waitForRunEnd());
         QVERIFY(script.done());
 
-        QCOMPARE(digest(source.filePath("a.jpg")), original);
-        const QFileInfo written(target.filePath("a.jpg"));
+        QCOMPARE(digest(source.filePath("b.jpg")), original);
+        QCOMPARE(QImage(target.filePath("a.jpg")).width(), 10);
+        const QFileInfo written(target.filePath("b.jpg"));
         if (symbolic) {
             QVERIFY(!written.isSymLink());
             QCOMPARE(QImage(written.filePath()).width(), 10);
-            QCOMPARE(script.requests().last().text, report(1, target.path()));
+            QCOMPARE(script.requests().last().text, report(2, target.path()));
         } else {
-            QVERIFY(script.requests().at(1).text.contains("a.jpg"));
             QCOMPARE(script.requests().last().text,
-                     report(0, target.path(),
-                            "1 checked picture(s) not saved: a.jpg (the target is a listed "
+                     report(1, target.path(),
+                            "1 checked picture(s) not saved: b.jpg (the target is a listed "
                             "picture's own file)"));
         }
     }

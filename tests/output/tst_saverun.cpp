@@ -17,6 +17,7 @@
 #include "platform/System.h"
 #include "render/FullSizeRender.h"
 #include "render/Tools.h"
+#include "support/OrdinaryUser.h"
 #include "support/ProgramFixtures.h"
 #include "support/SaveRunFixtures.h"
 #include "support/TestMain.h"
@@ -31,6 +32,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -38,6 +40,7 @@
 #include <QTimer>
 
 #include <cerrno>
+#include <sys/stat.h>
 
 using namespace platform;
 using namespace testsupport;
@@ -528,6 +531,133 @@ private slots:
         QCOMPARE(script.requests().at(2).text,
                  report(0, target.path(), "2 checked picture(s) not saved: a.png, b.png"));
         QCOMPARE(QDir(target.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    // A refusal of the one target file is that picture's: it is named with its reason and the
+    // pictures after it are written. A folder that takes no new file ends the run with the write
+    // error. The read-only rows are the system's own refusals, seen as an ordinary user.
+    void refusalOfOneFileIsThatPictures_data() {
+        QTest::addColumn<QString>("readOnly"); // "p2.jpg", the folder or nothing
+        QTest::addColumn<int>("op");           // a failure chosen on p2.jpg, -1 for none
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QString>("box");      // the write error, when the run ends on it
+        QTest::addColumn<QStringList>("written");
+        QTest::addColumn<QString>("notSaved");
+        const QString denied = SystemErrorText(EACCES);
+        const QString notPermitted = SystemErrorText(EPERM);
+        const QStringList others{"p1.jpg", "p3.jpg", "p4.jpg"};
+        QTest::newRow("read-only file")
+            << "p2.jpg" << -1 << EACCES << "" << others
+            << "1 checked picture(s) not saved: p2.png (" + denied + ")";
+        QTest::newRow("immutable file")
+            << "" << int(FileOp::Access) << EPERM << "" << others
+            << "1 checked picture(s) not saved: p2.png (" + notPermitted + ")";
+        QTest::newRow("read-only folder")
+            << "folder" << -1 << EACCES << "Write error. (p1.jpg)\n" + denied << QStringList()
+            << "4 checked picture(s) not saved: p1.png, p2.png, p3.png, p4.png";
+        QTest::newRow("folder refuses the new file")
+            << "" << int(FileOp::Create) << EPERM << "Write error. (p2.jpg)\n" + notPermitted
+            << QStringList{"p1.jpg"} << "3 checked picture(s) not saved: p2.png, p3.png, p4.png";
+    }
+    void refusalOfOneFileIsThatPictures() {
+        QFETCH(QString, readOnly);
+        QFETCH(int, op);
+        QFETCH(int, error);
+        QFETCH(QString, box);
+        QFETCH(QStringList, written);
+        QFETCH(QString, notSaved);
+        QTemporaryDir source, target;
+        for (const char* name : {"p1", "p2", "p3", "p4"})
+            QVERIFY(writePicture(source.filePath(QString(name) + ".png"), "PNG", QSize(8, 6)));
+        const QString p2 = target.filePath("p2.jpg");
+        QVERIFY(writeText(p2));
+        // Readable by the ordinary user; the target writable by that user, but what is read-only.
+        QVERIFY(::chmod(QFile::encodeName(source.path()).constData(), 0755) == 0);
+        for (const QString& name : QDir(source.path()).entryList(QDir::Files))
+            QVERIFY(::chmod(QFile::encodeName(source.filePath(name)).constData(), 0644) == 0);
+        QVERIFY(::chmod(QFile::encodeName(p2).constData(), readOnly == "p2.jpg" ? 0444 : 0666) ==
+                0);
+        const QByteArray folder = QFile::encodeName(target.path());
+        QVERIFY(::chmod(folder.constData(), readOnly == "folder" ? 0555 : 0777) == 0);
+        const auto writable = qScopeGuard([&] { ::chmod(folder.constData(), 0755); });
+        QVERIFY(loadFolder(source.path()));
+        MW& mw = MW::instance();
+        mw.ContactSizeChoice = 0;
+        mw.EFMaxSize->Value = 10;
+
+        QStringList questions;
+        ModalScript script;
+        script.expectFolder(target.path());
+        if (readOnly != "folder") script.expectDialog(answer("Y", &questions));
+        if (!box.isEmpty()) script.expectMessage(AnswerOk);
+        script.expectMessage(AnswerOk);
+        mw.PBSelectTargetFolder_Action();
+        // After the start's preferences write is done: every write from here is a picture's.
+        App::instance().WaitForPreferences();
+        if (op >= 0) failNext(FileOp(op), error, p2);
+        {
+            const testsupport::AsOrdinaryUser user;
+            QVERIFY(user.ok());
+            QVERIFY(waitForRunEnd());
+        }
+        QVERIFY(script.done());
+        if (!box.isEmpty()) QCOMPARE(script.requests().at(script.requests().size() - 2).text, box);
+        QCOMPARE(script.requests().last().text, report(written.size(), target.path(), notSaved));
+        QStringList files = written;
+        if (!files.contains("p2.jpg")) files.append("p2.jpg");
+        files.sort();
+        QCOMPARE(QDir(target.path()).entryList(QDir::Files | QDir::Hidden), files);
+        QCOMPARE(contents(p2), QByteArray("old"));
+    }
+
+    // The same rule back in the source folder: a read-only picture (as copied from a card or a
+    // disc) is named and keeps its changes, the others are saved; a folder that takes no new
+    // file ends the save with the write error.
+    void saveBackOfAReadOnlyPicture_data() {
+        QTest::addColumn<bool>("folderReadOnly");
+        QTest::newRow("read-only picture") << false;
+        QTest::newRow("read-only picture, read-only folder") << true;
+    }
+    void saveBackOfAReadOnlyPicture() {
+        QFETCH(bool, folderReadOnly);
+        QTemporaryDir source;
+        QVERIFY(writePicture(source.filePath("a.jpg"), "JPEG", QSize(8, 6)));
+        QVERIFY(writePicture(source.filePath("b.jpg"), "JPEG", QSize(8, 6)));
+        const QByteArray a = contents(source.filePath("a.jpg"));
+        const QByteArray b = contents(source.filePath("b.jpg"));
+        QVERIFY(::chmod(QFile::encodeName(source.filePath("a.jpg")).constData(), 0444) == 0);
+        QVERIFY(::chmod(QFile::encodeName(source.filePath("b.jpg")).constData(), 0666) == 0);
+        const QByteArray folder = QFile::encodeName(source.path());
+        QVERIFY(::chmod(folder.constData(), folderReadOnly ? 0555 : 0777) == 0);
+        const auto writable = qScopeGuard([&] { ::chmod(folder.constData(), 0755); });
+        QVERIFY(loadFolder(source.path()));
+        record("a.jpg").Sepia = true;
+        record("b.jpg").Sepia = true;
+
+        ModalScript script;
+        if (folderReadOnly) script.expectMessage(AnswerOk);
+        script.expectMessage(AnswerOk);
+        App::instance()._MenuSave_Action();
+        App::instance().WaitForPreferences(); // every write from here is a picture's
+        {
+            const testsupport::AsOrdinaryUser user;
+            QVERIFY(user.ok());
+            QVERIFY(waitForRunEnd());
+        }
+        QVERIFY(script.done());
+        const QString denied = SystemErrorText(EACCES);
+        if (folderReadOnly) {
+            QCOMPARE(script.requests().at(0).text, "Write error. (a.jpg)\n" + denied);
+            QCOMPARE(script.requests().at(1).text,
+                     QString("2 checked picture(s) not saved: a.jpg, b.jpg"));
+        } else {
+            QCOMPARE(script.requests().at(0).text,
+                     "1 checked picture(s) not saved: a.jpg (" + denied + ")");
+        }
+        QCOMPARE(contents(source.filePath("a.jpg")), a);
+        QVERIFY(record("a.jpg").IfPictureChanged());
+        QCOMPARE(contents(source.filePath("b.jpg")) == b, folderReadOnly);
+        QCOMPARE(record("b.jpg").IfPictureChanged(), folderReadOnly);
     }
 
     // A save of the changes (File > Save) that fails on a full disk: the file and its changes

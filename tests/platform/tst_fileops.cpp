@@ -2,6 +2,7 @@
 #include "platform/FileOps.h"
 #include "platform/FolderItem.h"
 #include "platform/System.h"
+#include "support/OrdinaryUser.h"
 #include "support/TestMain.h"
 
 #include <QDir>
@@ -496,6 +497,68 @@ private slots:
         QCOMPARE(result.error, EISDIR);
         QVERIFY(QDir(path("sub")).exists());
         QVERIFY(QDir(m_dir.path()).rmdir("sub"));
+    }
+
+    // Where a whole write is refused tells whose refusal it is: the one file's (a file in its
+    // place the user may not write or replace, a folder of its name, a name too long), or the
+    // folder's, which takes no new file. The read-only rows are the system's own refusals, seen
+    // as an ordinary user; the others are chosen at the step where the system gives them.
+    void refusalOfTheFileAloneIsTold_data() {
+        QTest::addColumn<QString>("setup"); // what stands there; "" a writable file
+        QTest::addColumn<int>("op");        // the step a chosen failure is taken at; -1 none
+        QTest::addColumn<int>("error");
+        QTest::addColumn<bool>("fileAlone");
+        QTest::newRow("read-only file") << "read-only file" << -1 << EACCES << true;
+        QTest::newRow("new file, read-only folder") << "read-only folder" << -1 << EACCES << false;
+        QTest::newRow("read-only file, read-only folder") << "both" << -1 << EACCES << false;
+        QTest::newRow("folder of its name") << "folder" << -1 << EISDIR << true;
+        QTest::newRow("name too long") << "long name" << -1 << ENAMETOOLONG << true;
+        QTest::newRow("immutable file") << "" << int(FileOp::Access) << EPERM << true;
+        QTest::newRow("read-only file system") << "" << int(FileOp::Access) << EROFS << false;
+        QTest::newRow("no new file in the folder") << "" << int(FileOp::Create) << EPERM << false;
+        QTest::newRow("disk full") << "" << int(FileOp::Write) << ENOSPC << false;
+        QTest::newRow("file may not be replaced") << "" << int(FileOp::Commit) << EPERM << true;
+        QTest::newRow("I/O error at the rename") << "" << int(FileOp::Commit) << EIO << false;
+    }
+    void refusalOfTheFileAloneIsTold() {
+        QFETCH(QString, setup);
+        QFETCH(int, op);
+        QFETCH(int, error);
+        QFETCH(bool, fileAlone);
+        // A folder of its own, which the ordinary user can reach.
+        QTemporaryDir top;
+        QVERIFY(::chmod(QFile::encodeName(top.path()).constData(), 0755) == 0);
+        const QString folder = top.filePath("target");
+        QVERIFY(QDir().mkdir(folder));
+        const QString name = setup == "long name" ? QString(256, 'a') : QString("p2.jpg");
+        const QString file = folder + "/" + name;
+        const bool readOnlyFile = setup == "read-only file" || setup == "both";
+        if (setup == "folder")
+            QVERIFY(QDir().mkdir(file));
+        else if (setup != "read-only folder" && setup != "long name")
+            put(file, "old");
+        const QByteArray folderName = QFile::encodeName(folder);
+        const QByteArray fileName = QFile::encodeName(file);
+        const bool readOnlyFolder = setup == "read-only folder" || setup == "both";
+        QVERIFY(::chmod(folderName.constData(), readOnlyFolder ? 0555 : 0777) == 0);
+        if (setup != "folder" && QFile::exists(file))
+            QVERIFY(::chmod(fileName.constData(), readOnlyFile ? 0444 : 0666) == 0);
+        const auto writable = qScopeGuard([&] { ::chmod(folderName.constData(), 0755); });
+        if (op >= 0) failNext(FileOp(op), error);
+
+        FileResult result;
+        {
+            const testsupport::AsOrdinaryUser user;
+            QVERIFY(user.ok());
+            result = WriteFileWhole(file, "new");
+        }
+        QCOMPARE(result.error, error);
+        QCOMPARE(result.fileAlone, fileAlone);
+        const QStringList left =
+            QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        QCOMPARE(left, setup == "read-only folder" || setup == "long name" ? QStringList()
+                                                                           : QStringList{name});
+        if (setup != "folder" && QFile::exists(file)) QCOMPARE(contentOf(file), QByteArray("old"));
     }
 
     void renameNeverReplaces() {
