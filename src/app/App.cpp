@@ -4,6 +4,7 @@
 #include "app/BundlePictures.h"
 #include "app/EditNum.h"
 #include "app/PreferencesWriter.h"
+#include "app/QuitWaitNote.h"
 #include "app/ZuvadBasic.h"
 #include "app/ZuvadResize.h"
 #include "mainwindow/MW.h"
@@ -171,37 +172,37 @@ bool App::DoClose() {
     // Quitting closes the main window, whose close request comes back here: the answer given
     // stands, the user is not asked a second time.
     if (m_quitting) return false;
+    Traitement* run = MW::instance().EnregistreImages;
+    if (run) WatchQuitWaits(*run);
+    // Another quit during the save at quit stops it, as its close box does.
+    if (m_askingToQuit && run && run->IsRunning()) {
+        QuitAgain(*run);
+        return true;
+    }
     // Quitting during a run stops it as Stop does; its end tells what was not saved, then the
     // quit goes on with the save question of the edits still pending.
-    Traitement* run = MW::instance().EnregistreImages;
     if (run && run->IsRunning()) {
-        if (!m_quitAfterRun) {
-            m_quitAfterRun = true;
-            m_toldQuitWaits = false;
-            // A rename under way on a slow or hung share cannot be undone: the quit says that
-            // it waits for it, once, as an answer to the user's own quit.
-            const QMetaObject::Connection waiting =
-                connect(run, &Traitement::WaitingForWrite, this, [this, run](const QString& name) {
-                    QTimer::singleShot(0, this, [this, run, name] {
-                        if (!m_quitAfterRun || !run->IsRunning() ||
-                            std::exchange(m_toldQuitWaits, true))
-                            return;
-                        ZuvadBasic::NoteBox(name + ZuvadResize::StrQuitAfterWrite);
-                    });
-                });
+        if (!std::exchange(m_quitAfterRun, true)) {
             connect(
                 run, &Traitement::Ended, this,
-                [this, waiting] {
-                    disconnect(waiting);
+                [this] {
                     m_quitAfterRun = false;
+                    m_toldQuitWaits = false;
                     QTimer::singleShot(0, this, [this] { DoClose(); });
                 },
                 Qt::SingleShotConnection);
+            run->RequestStop();
+            return true;
         }
-        run->RequestStop();
+        QuitAgain(*run);
         return true;
     }
-    if (CanYLoadOrQuit()) {
+    m_askingToQuit = true;
+    const bool quits = CanYLoadOrQuit();
+    m_askingToQuit = false;
+    // The save at quit waited for a write the note said the quit waits for: the quit goes on.
+    const bool promised = std::exchange(m_toldQuitWaits, false);
+    if (quits) {
         if (Tools::exists()) {
             Tools::instance().hide();
             Tools::instance().close();
@@ -216,7 +217,37 @@ bool App::DoClose() {
         return false;
     }
     UpdateMenus();
+    if (promised) QTimer::singleShot(0, this, [this] { DoClose(); });
     return true;
+}
+
+void App::WatchQuitWaits(Traitement& run) {
+    if (m_watchedRun == &run) return;
+    m_watchedRun = &run;
+    // A rename under way on a slow or hung share cannot be undone: a quit that waits for it
+    // says so, once, as an answer to the user's own quit.
+    connect(&run, &Traitement::WaitingForWrite, this, [this](const QString& name) {
+        if ((m_quitAfterRun || m_askingToQuit) && !std::exchange(m_toldQuitWaits, true))
+            QuitWaitNote::Tell(name);
+    });
+    // Before the run stops: the stop itself tells a wait not told yet.
+    connect(&run, &Traitement::QuitAsked, this, [this, &run] {
+        if (m_askingToQuit && m_toldQuitWaits) TellQuitWaitsAgain(run);
+    });
+    connect(&run, &Traitement::WaitOver, this, [] { QuitWaitNote::Close(); });
+}
+
+void App::QuitAgain(Traitement& run) {
+    const bool told = m_toldQuitWaits;
+    run.RequestStop();
+    if (told) TellQuitWaitsAgain(run);
+}
+
+void App::TellQuitWaitsAgain(const Traitement& run) {
+    const QString name = run.WaitsForWrite();
+    if (name.isEmpty()) return;
+    m_toldQuitWaits = true;
+    QuitWaitNote::Tell(name);
 }
 
 bool App::CanYLoadOrQuit() {

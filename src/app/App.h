@@ -10,6 +10,7 @@
 #include <memory>
 
 class PreferencesWriter;
+class Traitement;
 class QPageSetupDialog;
 class QPrinter;
 
@@ -124,4 +125,12 @@ private:
     bool m_quitAfterRun = false;
     // The quit waits for a write whose rename is under way, and the user has been told.
     bool m_toldQuitWaits = false;
+    // The save-changes question of a quit, and the save at quit it starts, are under way.
+    bool m_askingToQuit = false;
+    // The run whose waits for a write the quit tells.
+    Traitement* m_watchedRun = nullptr;
+    void WatchQuitWaits(Traitement& run);
+    // Another quit while the run waits for a write: the note again, or raised.
+    void QuitAgain(Traitement& run);
+    void TellQuitWaitsAgain(const Traitement& run);
 };

@@ -28,16 +28,18 @@ void Start() {
 int RunProgram() {
     Start();
     const int code = QApplication::exec();
-    // No worker outlives the window: a run cut short by the end is stopped and waited for.
-    MW::instance().EnregistreImages->Shutdown();
+    // No worker outlives the window: a run cut short by the end is stopped and waited for. A
+    // write called off before its rename is not: it may be stuck in the system for good.
+    const bool writesBack = MW::instance().EnregistreImages->Shutdown();
     // Nor a preferences write: the last one asked for is on the disk before the program ends.
     App::instance().WaitForPreferences();
     // A screen decode stops at its next band; one left in a read that never answers (a share gone
     // away) sits on the screen render's own pool, which is never joined. Qt's pool holds only row
     // bands of work already stopped; should one still be going, the application object's end
-    // would wait for it: the process ends without it, everything of ours being on the disk.
+    // would wait for it: the process ends without it, everything of ours being on the disk. So
+    // it does without a called-off write, which nothing may join.
     MW::instance().StopScreenRender();
-    if (!QThreadPool::globalInstance()->waitForDone(1000)) {
+    if (!writesBack || !QThreadPool::globalInstance()->waitForDone(1000)) {
         std::fflush(nullptr);
         std::_Exit(code);
     }

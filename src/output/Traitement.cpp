@@ -3,6 +3,8 @@
 #include "app/App.h"
 #include "app/Boxes.h"
 #include "app/EditNum.h"
+#include "app/MainMenuBar.h"
+#include "app/QuitWaitNote.h"
 #include "app/SharedFunctions.h"
 #include "app/ZuvadBasic.h"
 #include "app/ZuvadResize.h"
@@ -26,7 +28,10 @@
 #include "render/Tools.h"
 
 // Qt
+#include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
+#include <QShortcutEvent>
 #include <QCheckBox>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -57,12 +62,19 @@ public:
 
 protected:
     bool eventFilter(QObject* target, QEvent* event) override {
-        if (event->type() == QEvent::Close && event->spontaneous()) {
-            m_run.RequestStop();
+        // The main window's close box; a box of the program closing itself is not a quit.
+        if (event->type() == QEvent::Close && event->spontaneous() && MainWindow(target)) {
+            Quit();
             event->ignore();
             return true;
         }
         if (!output::IsUserInput(event->type())) return false;
+        // Quit by its key acts as the close box does; the note it may bring takes its answer.
+        if (const int quit = QuitKey(event); quit != 0) {
+            if (quit > 0) Quit();
+            return true;
+        }
+        if (QuitWaitNote::Owns(target)) return false;
         const QWidget* modal = QApplication::activeModalWidget();
         if (!modal) return !output::ReachesStopButton(target, event);
         if (const auto* window = qobject_cast<QWindow*>(target))
@@ -72,6 +84,35 @@ protected:
     }
 
 private:
+    static bool MainWindow(const QObject* target) {
+        if (!MW::exists()) return false;
+        const MW& mw = MW::instance();
+        return target == &mw || (target && target == mw.windowHandle());
+    }
+    void Quit() {
+        emit m_run.QuitAsked();
+        m_run.RequestStop();
+    }
+    // 1 for the press of Quit's key (as a key or as the shortcut it makes), -1 for the rest of
+    // its events, 0 for any other input.
+    static int QuitKey(QEvent* event) {
+        const QAction* quit = FileQuit();
+        if (!quit || quit->shortcut().isEmpty()) return 0;
+        switch (event->type()) {
+        case QEvent::Shortcut:
+            return static_cast<QShortcutEvent*>(event)->key() == quit->shortcut() ? 1 : 0;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride: {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (QKeySequence(key->keyCombination()) != quit->shortcut()) return 0;
+            return event->type() == QEvent::KeyPress && !key->isAutoRepeat() ? 1 : -1;
+        }
+        default:
+            return 0;
+        }
+    }
+
     Traitement& m_run;
 };
 
@@ -166,7 +207,7 @@ template <typename Step> void Traitement::Guarded(Step step) {
 }
 
 Traitement::Traitement(QObject* parent) : QObject(parent) {
-    m_writer.setMaxThreadCount(1);
+    NewWriter();
     m_renderers.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
     m_gate = std::make_shared<platform::WriteGate>();
     m_dropAll = std::make_shared<std::atomic<bool>>(false);
@@ -174,6 +215,9 @@ Traitement::Traitement(QObject* parent) : QObject(parent) {
             [this] { Guarded([this] { Rendered(); }); });
     connect(&m_write, &QFutureWatcher<imaging::JpegWriteResult>::finished, this,
             [this] { Guarded([this] { Written(); }); });
+    // Owned as a member; parented so that tests find it by its name.
+    m_stopDeadline.setParent(this);
+    m_stopDeadline.setObjectName("StopDeadline");
     m_stopDeadline.setSingleShot(true);
     m_stopDeadline.setInterval(1000);
     connect(&m_stopDeadline, &QTimer::timeout, this, [this] { Guarded([this] { StopDeadline(); }); });
@@ -183,6 +227,16 @@ Traitement::Traitement(QObject* parent) : QObject(parent) {
 
 Traitement::~Traitement() {
     Shutdown();
+    delete m_writer;
+}
+
+void Traitement::NewWriter() {
+    m_writer = new QThreadPool;
+    m_writer->setMaxThreadCount(1);
+}
+
+QString Traitement::WaitsForWrite() const {
+    return m_running && m_stop && m_writing && m_gate->RenameIssued() ? m_target.Name() : QString();
 }
 
 int Traitement::RendersStarted() {
@@ -202,7 +256,7 @@ void Traitement::SetMemoryBudget(qint64 bytes) {
 }
 
 bool Traitement::Idle() const {
-    return m_renderers.activeThreadCount() == 0 && m_writer.activeThreadCount() == 0;
+    return m_renderers.activeThreadCount() == 0 && m_writer->activeThreadCount() == 0;
 }
 
 bool Traitement::WritingBack(int index) const {
@@ -291,23 +345,38 @@ void Traitement::FirstRowAfterCleanUp() {
             Guarded([this] { ScheduleNextRow(); });
     });
     m_waitingForCleanUp = true;
-    cleared->setFuture(QtConcurrent::run(&m_writer, [folder] {
+    cleared->setFuture(QtConcurrent::run(m_writer, [folder] {
         if (!folder.isEmpty()) platform::RemoveAbandonedTemporaries(folder);
     }));
 }
 
-void Traitement::Shutdown() {
+bool Traitement::Shutdown() {
     m_stop = true;
-    m_gate->CallOff();
+    if (m_gate->CallOff() && m_writing) m_calledOff = m_write.future();
     m_dropAll->store(true);
     for (Ahead& ahead : m_ahead)
         ahead.result.cancel();
     m_ahead.clear();
     m_renderers.clear();
     m_renderers.waitForDone();
-    m_writer.waitForDone();
     m_trim.stop();
     m_stopDeadline.stop();
+    if (!m_calledOff.isRunning()) {
+        m_writer->waitForDone();
+        return true;
+    }
+    // A called-off write never replaces its file, and a hung share's flush may never come back:
+    // its pool goes with it, deleted once it is back, and the writes go on a new one.
+    QThreadPool* left = m_writer;
+    left->clear();
+    NewWriter();
+    auto* back = new QFutureWatcher<imaging::JpegWriteResult>(this);
+    connect(back, &QFutureWatcher<imaging::JpegWriteResult>::finished, this, [back, left] {
+        back->deleteLater();
+        left->deleteLater();
+    });
+    back->setFuture(std::exchange(m_calledOff, {}));
+    return false;
 }
 
 void Traitement::StartSteps() {
@@ -564,7 +633,7 @@ void Traitement::AskAndWrite() {
     }
     m_writing = true;
     if (m_stop && !m_stopDeadline.isActive()) m_stopDeadline.start();
-    m_write.setFuture(QtConcurrent::run(&m_writer, [jpeg, path, options, gate] {
+    m_write.setFuture(QtConcurrent::run(m_writer, [jpeg, path, options, gate] {
         platform::WriteOptions writing = options;
         writing.gate = gate.get();
         return imaging::WriteWhole(jpeg, path, writing);
@@ -578,6 +647,7 @@ void Traitement::Written() {
     m_writing = false;
     m_writingBack.clear();
     m_stopDeadline.stop();
+    if (m_stop) emit WaitOver();
     const imaging::JpegWriteResult result = m_write.result();
     const QSize written = m_result.size;
     if (!result) {
@@ -615,6 +685,7 @@ void Traitement::StopDeadline() {
         return;
     }
     // Called off before its rename: the file stays as it was.
+    m_calledOff = m_write.future();
     m_writing = false;
     NotWritten();
     m_writingBack.clear();

@@ -66,8 +66,12 @@ public:
     // The names of the pictures the last run did not write, in its order.
     const QStringList& NotSaved() const { return m_notSaved; }
     // The program ends: a run going on is stopped, work not started is dropped, and the pools are
-    // waited for, so no worker outlives the window.
-    void Shutdown();
+    // waited for, so no worker outlives the window; except a write called off before its rename,
+    // which may sit in the system for good (a hung share's flush): it is left to itself, and
+    // the result is false. Its new file has no name, or one the next save in that folder removes.
+    bool Shutdown();
+    // The file whose rename a stopped run waits for, or empty when it waits for none.
+    QString WaitsForWrite() const;
 
     // For tests: renders that began their work, since the program started.
     static int RendersStarted();
@@ -92,6 +96,10 @@ signals:
     void Ended();
     // The run is stopped but waits for the write of the file named, whose rename is under way.
     void WaitingForWrite(const QString& fileName);
+    // The write a stopped run waited for came back; its end follows.
+    void WaitOver();
+    // Quit or the close box while the run holds input back (RunToEnd): the run is stopping.
+    void QuitAsked();
 
 private:
     // One picture the run took at its start.
@@ -200,8 +208,11 @@ private:
     // The renders run ahead on a pool of their own, one thread per core: Qt's global pool stays
     // free for the window's own picture work, which would otherwise queue behind the renders.
     QThreadPool m_renderers;
-    // Writes go one at a time on a thread of their own, never queued behind the renders.
-    QThreadPool m_writer;
+    // Writes go one at a time on a thread of their own, never queued behind the renders. A
+    // pool whose write was called off but never came back is let go at the end, not waited for.
+    QThreadPool* m_writer = nullptr;
+    QFuture<imaging::JpegWriteResult> m_calledOff;
+    void NewWriter();
     QFutureWatcher<imaging::JpegWriteResult> m_write;
     QTimer m_stopDeadline;
     QTimer m_trim;

@@ -2,6 +2,7 @@
 // edit of the picture being written, a link in the target folder.
 #include "app/App.h"
 #include "app/EditNum.h"
+#include "app/QuitWaitNote.h"
 #include "app/ZuvadBasic.h"
 #include "app/ZuvadResize.h"
 #include "heldinput/QueuedInput.h"
@@ -33,6 +34,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -487,7 +489,8 @@ private slots:
         releaseHeld();
         mw.EnregistreImages->Shutdown();
         QVERIFY(mw.EnregistreImages->Idle());
-        QCOMPARE(
+        // The called-off write is not waited for by the end; once back it leaves nothing.
+        QTRY_COMPARE(
             QDir(target.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
             QStringList());
     }
@@ -599,8 +602,7 @@ private slots:
 
         const int quits = m_quits;
         RealBoxes boxes;
-        boxes.answer(QDialogButtonBox::Ok, [] { releaseHeld(); }); // the quit waits for a.jpg
-        boxes.answer(QDialogButtonBox::Ok);                        // the report: b.jpg not saved
+        boxes.answer(QDialogButtonBox::Ok);  // the report: b.jpg not saved
         boxes.answer(QDialogButtonBox::Yes); // save the changes before quitting?
         holdNext(FileOp::Commit, source.filePath("a.jpg"));
         App::instance()._MenuSave_Action();
@@ -610,13 +612,17 @@ private slots:
         QVERIFY(!stop->isEnabled());
         QCOMPARE(stop->text(), ZuvadResize::StrStopping);
         QVERIFY(App::instance().DoClose()); // waits for the run's end
+        // The quit says it waits for a.jpg, in a note beside the window.
+        QTRY_VERIFY(QuitWaitNote::Shown());
+        QCOMPARE(QuitWaitNote::Shown()->text(), "a.jpg" + ZuvadResize::StrQuitAfterWrite);
+        releaseHeld();
         QTRY_COMPARE_WITH_TIMEOUT(m_quits, quits + 1, 10000);
         QTRY_VERIFY(mw.EnregistreImages->Idle());
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
 
-        QCOMPARE(boxes.texts(), QStringList({"a.jpg" + ZuvadResize::StrQuitAfterWrite,
-                                             "1 checked picture(s) not saved: b.jpg",
+        QVERIFY(!QuitWaitNote::Shown());
+        QCOMPARE(boxes.texts(), QStringList({"1 checked picture(s) not saved: b.jpg",
                                              ZuvadBasic::LastWarningBeforeLiving}));
         QVERIFY(boxes.unanswered().isEmpty());
         // Turned once: upright; turned twice it would lie on its side again.
@@ -690,8 +696,7 @@ private slots:
                 atTheAnswer[name] = digest(source.filePath(name));
         };
         RealBoxes boxes;
-        boxes.answer(QDialogButtonBox::Ok, [] { releaseHeld(); }); // the quit waits for a.jpg
-        boxes.answer(QDialogButtonBox::Ok);                        // the report
+        boxes.answer(QDialogButtonBox::Ok); // the report
         boxes.answer(QDialogButtonBox::No, [&] {
             snapshot();
             releaseHeld(); // were the rename still held, it would land now
@@ -701,13 +706,15 @@ private slots:
         QTRY_COMPARE(heldCount(), 1);
         QTest::mouseClick(Tools::instance().PBChanged, Qt::LeftButton);
         QVERIFY(App::instance().DoClose());
+        QTRY_VERIFY(QuitWaitNote::Shown()); // the quit waits for a.jpg
+        releaseHeld();
         QTRY_COMPARE_WITH_TIMEOUT(m_quits, quits + 1, 10000);
         releaseHeld();
         QTRY_VERIFY(mw.EnregistreImages->Idle());
         QCoreApplication::processEvents();
 
-        QCOMPARE(boxes.texts().size(), 3);
-        QCOMPARE(boxes.texts().at(2), ZuvadBasic::LastWarningBeforeLiving);
+        QCOMPARE(boxes.texts().size(), 2);
+        QCOMPARE(boxes.texts().at(1), ZuvadBasic::LastWarningBeforeLiving);
         QMap<QString, QByteArray> now;
         for (const QString& name : QDir(source.path()).entryList(QDir::Files | QDir::Hidden))
             now[name] = digest(source.filePath(name));
@@ -760,10 +767,11 @@ private slots:
         QVERIFY(record("a.jpg").Invert);
         releaseHeld();
         mw.EnregistreImages->Shutdown();
-        QCOMPARE(digest(source.filePath("a.jpg")), before);
-        QCOMPARE(
+        // The called-off write is not waited for by the end; once back it leaves nothing.
+        QTRY_COMPARE(
             QDir(source.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
             QStringList{"a.jpg"});
+        QCOMPARE(digest(source.filePath("a.jpg")), before);
     }
 
     // Names as long as the file system takes: saved into a target folder and written back.
