@@ -153,7 +153,8 @@ private:
     const qint64 m_budget;
     int m_scanFrom = 0;   // the first record not yet looked at for rendering ahead
     std::deque<Ahead> m_ahead;
-    const std::shared_ptr<std::atomic<bool>> m_jobEnded = std::make_shared<std::atomic<bool>>(false);
+    const std::shared_ptr<std::atomic<bool>> m_jobEnded =
+        std::make_shared<std::atomic<bool>>(false);
     output::AwaitedReadLine m_awaited;
 
     void Start(Ahead& a) {
