@@ -59,7 +59,8 @@ public:
     // between its steps. A write in progress gets a second: then, unless its rename was already
     // issued, it is called off with nothing of it left on the disk. A rename under way is never
     // undone: the run waits for it (WaitingForWrite) and ends when it comes back, its picture
-    // saved, so nothing of the run happens after its report.
+    // saved, so nothing of the run happens after its report. A picture whose file's read has
+    // not answered half a second after Stop is not waited for: the run ends, naming it.
     void RequestStop();
     bool StopRequested() const { return m_stop; }
     // The last run reached its end with every picture it took written.
