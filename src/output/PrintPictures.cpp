@@ -10,6 +10,7 @@
 #include "imaging/PixelRows.h"
 #include "mainwindow/MW.h"
 #include "mainwindow/Pictures.h"
+#include "output/AwaitedRead.h"
 #include "output/PrintJobWindow.h"
 #include "output/PrinterSurface.h"
 #include "output/RowCost.h"
@@ -53,7 +54,7 @@ double DevicePixels(int side, int resolution) {
 
 // The renders of a job run here, below the window's priority, one per core. The pool outlives the
 // job: a render still under way when the job is stopped ends on its own, unread, while the window
-// goes on.
+// goes on; one left in a read that does not answer gets a worker more, and is never joined.
 QThreadPool& Renderers() {
     static QThreadPool* pool = [] {
         auto* p = new QThreadPool();
@@ -76,14 +77,20 @@ output::SaveRowInput InputFor(const Image& entry, int maxCanvasSize, double pixe
 // What the job's renders hold of the budget now: the rest is the screen render's.
 std::atomic<qint64> g_printCharged{0};
 
-QImage RenderJob(const output::SaveRowInput& in) {
-    // The one budget is shared with the screen render: this picture waits here for its room.
+QImage RenderJob(output::SaveRowInput in, const std::shared_ptr<output::RenderWatch>& watch,
+                 const std::shared_ptr<std::atomic<bool>>& jobEnded) {
+    const auto done = qScopeGuard([&watch] { watch->End(Renderers()); });
+    // The one budget is shared with the screen render: this picture waits here for its room,
+    // unless the job is over.
     const qint64 cost = output::RowCost(in);
-    const platform::BudgetCharge charge(cost);
+    const platform::BudgetCharge charge(cost, jobEnded.get());
+    if (!charge.held()) return {};
     g_printCharged += cost;
     const auto uncharge = qScopeGuard([cost] { g_printCharged -= cost; });
     platform::LowerThisThreadPriority();
     const imaging::BandsOnThisThread bands;
+    watch->Begin();
+    in.read = &watch->read;
     try {
         return output::RenderForPrint(in);
     } catch (...) {
@@ -99,9 +106,12 @@ public:
         : m_maxCanvasSize(maxCanvasSize), m_pixels(pixels), m_left(pictures),
           m_budget(platform::PictureMemoryBudget()) {}
     ~CellRenders() {
-        // Not begun, they never run.
-        for (Ahead& a : m_ahead)
+        // Not begun, they never run; those still in their reads are left.
+        m_jobEnded->store(true);
+        for (Ahead& a : m_ahead) {
             a.result.cancel();
+            a.watch->Leave(Renderers());
+        }
     }
     CellRenders(const CellRenders&) = delete;
     CellRenders& operator=(const CellRenders&) = delete;
@@ -111,20 +121,23 @@ public:
     QImage Take(int index, const std::function<bool()>& stopped) {
         const Image& entry = Dizere::Pictures.at(index);
         const output::SaveRowInput in = InputFor(entry, m_maxCanvasSize, m_pixels);
-        QFuture<QImage> result;
+        Ahead taken{index, in, {}, {}};
         while (!m_ahead.empty() && m_ahead.front().index <= index) {
             Ahead a = std::move(m_ahead.front());
             m_ahead.pop_front();
             if (a.index == index && output::SameWork(a.input, in))
-                result = a.result;
+                taken = a;
             else
                 a.result.cancel();
         }
-        if (!result.isValid()) result = Start(in);
+        if (!taken.watch) Start(taken);
         m_left = std::max(m_left - 1, 0);
         m_scanFrom = std::max(m_scanFrom, index + 1);
         LookAhead(output::RowCost(in));
-        return Wait(result, stopped);
+        m_awaited.Watch(taken.watch, in.path);
+        QImage picture = Wait(taken, stopped);
+        m_awaited.Clear();
+        return picture;
     }
 
 private:
@@ -132,6 +145,7 @@ private:
         int index;
         output::SaveRowInput input;
         QFuture<QImage> result;
+        std::shared_ptr<output::RenderWatch> watch;
     };
     const int m_maxCanvasSize;
     const double m_pixels;
@@ -139,13 +153,18 @@ private:
     const qint64 m_budget;
     int m_scanFrom = 0;   // the first record not yet looked at for rendering ahead
     std::deque<Ahead> m_ahead;
+    const std::shared_ptr<std::atomic<bool>> m_jobEnded =
+        std::make_shared<std::atomic<bool>>(false);
+    output::AwaitedReadLine m_awaited;
 
-    QFuture<QImage> Start(const output::SaveRowInput& in) {
-        return QtConcurrent::run(&Renderers(), RenderJob, in);
+    void Start(Ahead& a) {
+        a.watch = std::make_shared<output::RenderWatch>();
+        a.result = QtConcurrent::run(&Renderers(), RenderJob, a.input, a.watch, m_jobEnded);
     }
 
     void LookAhead(qint64 used) {
-        const int room = std::max(1, Renderers().maxThreadCount()) - 1;
+        // One worker per core: those the pool got for renders left in their reads are theirs.
+        const int room = std::max(1, QThread::idealThreadCount()) - 1;
         for (const Ahead& a : m_ahead)
             used += output::RowCost(a.input);
         used += std::max<qint64>(0, platform::ChargedBytes() - g_printCharged);
@@ -160,11 +179,15 @@ private:
             const qint64 cost = output::RowCost(in);
             if (used + cost > m_budget) break;
             used += cost;
-            m_ahead.push_back({m_scanFrom++, in, Start(in)});
+            Ahead a{m_scanFrom++, in, {}, {}};
+            Start(a);
+            m_ahead.push_back(std::move(a));
         }
     }
 
-    static QImage Wait(QFuture<QImage> result, const std::function<bool()>& stopped) {
+    // Stopped, a render still under way ends on its own, unread; one in its read is left.
+    static QImage Wait(const Ahead& taken, const std::function<bool()>& stopped) {
+        QFuture<QImage> result = taken.result;
         if (!result.isFinished()) {
             QFutureWatcher<QImage> watcher;
             QEventLoop loop;
@@ -182,6 +205,7 @@ private:
         }
         if (!result.isFinished()) {
             result.cancel();
+            taken.watch->Leave(Renderers());
             return QImage();
         }
         return result.resultCount() > 0 ? result.result() : QImage();

@@ -62,7 +62,7 @@ QImage RenderContactReduced(const SaveRowInput& in, bool& failed, QString& readE
                         Part(whole.height(), double(working.height()) / base.height()));
 
     platform::ReducedPicture opened =
-        platform::OpenAsPictureAtLeast(platform::FolderItem(in.path), minimum, in.cancel);
+        platform::OpenAsPictureAtLeast(platform::FolderItem(in.path), minimum, in.cancel, in.read);
     if (opened.picture.isNull()) {
         failed = true;
         readError = opened.error;
@@ -154,7 +154,7 @@ struct Rendered {
 
 Rendered FullResolution(const SaveRowInput& in) {
     render::FullSizeRender full =
-        render::RenderFullSize(in.record, in.path, in.maxCanvasSize, in.cancel);
+        render::RenderFullSize(in.record, in.path, in.maxCanvasSize, in.cancel, in.read);
     if (in.fullSize || full.picture.isNull()) return {std::move(full.picture), full.error};
     return {ScaleToContactSize(full.picture, in.printSize), {}};
 }
@@ -170,6 +170,8 @@ Rendered Render(const SaveRowInput& in) {
         } catch (...) {
             return {};
         }
+        // The full road reads the file again, and that read may hang too.
+        if (in.read) in.read->store(false);
     }
     return FullResolution(in);
 }

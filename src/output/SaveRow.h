@@ -35,6 +35,9 @@ struct SaveRowInput {
     double printSize = 0;  // the contact size's longer side
     // When set, the render is given up between its steps; not part of the work (SameWork).
     const std::atomic<bool>* cancel = nullptr;
+    // When set, false while the file is being read (a read on a share may never return), true
+    // once its bytes are in memory or its read failed; not part of the work either.
+    std::atomic<bool>* read = nullptr;
 };
 
 // True when both inputs make the same picture: a row rendered ahead is used only if its record

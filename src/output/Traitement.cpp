@@ -39,6 +39,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
@@ -153,12 +154,18 @@ std::atomic<qint64> peakCostInFlight{0};
 // A render of the run's pool: skipped when the run dropped it before it began, kept below the
 // window's priority, its row bands on its own thread.
 output::SaveRowResult RenderJob(const output::SaveRowInput& in,
-                               const std::shared_ptr<std::atomic<bool>>& dropAll) {
+                               const std::shared_ptr<std::atomic<bool>>& dropAll,
+                               const std::shared_ptr<output::RenderWatch>& watch,
+                               QThreadPool* pool) {
+    const auto done = qScopeGuard([&] { watch->End(*pool); });
     if (dropAll->load()) return {};
     const qint64 cost = output::RowCost(in);
     // The one budget is shared with the screen render: this picture waits here for its room.
     const platform::BudgetCharge charge(cost, dropAll.get());
     if (!charge.held()) return {};
+    watch->Begin();
+    // Dropped meanwhile: the run no longer looks at a render that had not begun.
+    if (dropAll->load()) return {};
     ++rendersStarted;
     const qint64 now = costInFlight += cost;
     qint64 peak = peakCostInFlight;
@@ -170,6 +177,7 @@ output::SaveRowResult RenderJob(const output::SaveRowInput& in,
     // A stop gives the render up between its steps.
     output::SaveRowInput job = in;
     job.cancel = dropAll.get();
+    job.read = &watch->read;
     output::SaveRowResult result = output::RenderAndEncode(job);
     costInFlight -= cost;
     return result;
@@ -206,9 +214,9 @@ template <typename Step> void Traitement::Guarded(Step step) {
     }
 }
 
-Traitement::Traitement(QObject* parent) : QObject(parent) {
+Traitement::Traitement(QObject* parent) : QObject(parent), m_renderers(new QThreadPool) {
     NewWriter();
-    m_renderers.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+    m_renderers->setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
     m_gate = std::make_shared<platform::WriteGate>();
     m_dropAll = std::make_shared<std::atomic<bool>>(false);
     connect(&m_render, &QFutureWatcher<output::SaveRowResult>::finished, this,
@@ -221,12 +229,20 @@ Traitement::Traitement(QObject* parent) : QObject(parent) {
     m_stopDeadline.setSingleShot(true);
     m_stopDeadline.setInterval(1000);
     connect(&m_stopDeadline, &QTimer::timeout, this, [this] { Guarded([this] { StopDeadline(); }); });
+    // A render stopped between bands comes back at once; one that has not after this is in a
+    // read that may never answer.
+    m_leaveRead.setSingleShot(true);
+    m_leaveRead.setInterval(500);
+    connect(&m_leaveRead, &QTimer::timeout, this,
+            [this] { Guarded([this] { LeaveUnansweredRead(); }); });
     m_trim.setInterval(50);
     connect(&m_trim, &QTimer::timeout, this, &Traitement::TrimWhenIdle);
 }
 
 Traitement::~Traitement() {
     Shutdown();
+    // A worker still in its read would be joined by the pool's end: the pool stays.
+    if (RendersLeft() == 0) delete m_renderers;
     delete m_writer;
 }
 
@@ -256,7 +272,12 @@ void Traitement::SetMemoryBudget(qint64 bytes) {
 }
 
 bool Traitement::Idle() const {
-    return m_renderers.activeThreadCount() == 0 && m_writer->activeThreadCount() == 0;
+    return m_renderers->activeThreadCount() <= RendersLeft() && m_writer->activeThreadCount() == 0;
+}
+
+int Traitement::RendersLeft() const {
+    return int(std::count_if(m_inFlight.cbegin(), m_inFlight.cend(),
+                             [](const auto& watch) { return watch->Held(); }));
 }
 
 bool Traitement::WritingBack(int index) const {
@@ -320,6 +341,7 @@ void Traitement::RequestStop() {
     // The render in progress and those ahead stop at their next step.
     m_dropAll->store(true);
     if (std::exchange(m_waitingForCleanUp, false)) ScheduleNextRow();
+    if (!m_writing && m_render.isRunning() && !m_leaveRead.isActive()) m_leaveRead.start();
     if (!m_writing) return;
     if (m_gate->RenameIssued())
         emit WaitingForWrite(m_target.Name());
@@ -355,12 +377,18 @@ bool Traitement::Shutdown() {
     if (m_gate->CallOff() && m_writing) m_calledOff = m_write.future();
     m_dropAll->store(true);
     for (Ahead& ahead : m_ahead)
-        ahead.result.cancel();
+        ahead.render.result.cancel();
     m_ahead.clear();
-    m_renderers.clear();
-    m_renderers.waitForDone();
+    m_renderers->clear();
+    // What is stopped comes back between its bands; a read that has not answered is left.
+    for (const auto& watch : std::as_const(m_inFlight))
+        watch->Leave(*m_renderers);
+    while (!m_renderers->waitForDone(20))
+        if (m_renderers->activeThreadCount() <= RendersLeft()) break;
     m_trim.stop();
     m_stopDeadline.stop();
+    m_leaveRead.stop();
+    m_awaited.Clear();
     if (!m_calledOff.isRunning()) {
         m_writer->waitForDone();
         return true;
@@ -455,29 +483,60 @@ void Traitement::NextRow() {
     }
     m_confirmed = false;
     m_input = InputFor(*entry);
-    const QFuture<output::SaveRowResult> result = TakeAhead(m_input);
+    Render render = TakeAhead(m_input);
     LookAhead();
-    m_render.setFuture(result);
+    Await(std::move(render));
 }
 
-QFuture<output::SaveRowResult> Traitement::StartRender(const output::SaveRowInput& in) {
-    return QtConcurrent::run(&m_renderers, RenderJob, in, m_dropAll);
+Traitement::Render Traitement::StartRender(const output::SaveRowInput& in) {
+    Render render;
+    render.watch = std::make_shared<output::RenderWatch>();
+    render.result = QtConcurrent::run(m_renderers, RenderJob, in, m_dropAll, render.watch,
+                                      m_renderers);
+    m_inFlight.removeIf([](const auto& watch) { return watch->Done(); });
+    m_inFlight.append(render.watch);
+    return render;
 }
 
-QFuture<output::SaveRowResult> Traitement::TakeAhead(const output::SaveRowInput& in) {
+Traitement::Render Traitement::TakeAhead(const output::SaveRowInput& in) {
     for (qsizetype i = 0; i < m_ahead.size(); ++i) {
         if (m_ahead[i].index != m_index) continue;
         Ahead ahead = m_ahead.takeAt(i);
-        if (output::SameWork(ahead.input, in)) return ahead.result;
-        ahead.result.cancel();
+        if (output::SameWork(ahead.input, in)) return ahead.render;
+        ahead.render.result.cancel();
         break;
     }
     return StartRender(in);
 }
 
+void Traitement::Await(Render render) {
+    m_watch = std::move(render.watch);
+    m_awaited.Watch(m_watch, m_input.path);
+    m_render.setFuture(render.result);
+}
+
+void Traitement::LeaveUnansweredRead() {
+    if (!m_running || !m_stop || m_writing || !m_watch || !m_render.isRunning()) return;
+    // Still coming back from a decode or a transform: it stops at its next step.
+    if (!m_watch->Leave(*m_renderers)) {
+        m_leaveRead.start();
+        return;
+    }
+    m_awaited.Clear();
+    NotWritten(ZuvadResize::StrReasonNoAnswer);
+    Counters();
+    StopHere(m_position + 1);
+}
+
+void Traitement::LeaveReadsAhead() {
+    for (const Ahead& ahead : std::as_const(m_ahead))
+        ahead.render.watch->Leave(*m_renderers);
+}
+
 void Traitement::LookAhead() {
-    // The picture in progress counts as one of the pictures in flight, and always goes.
-    const int room = std::max(1, m_renderers.maxThreadCount()) - 1;
+    // The picture in progress counts as one of the pictures in flight, and always goes; a
+    // worker left in its read is none of them.
+    const int room = std::max(1, m_renderers->maxThreadCount() - RendersLeft()) - 1;
     const qint64 budget = m_budget > 0 ? m_budget : platform::PictureMemoryBudget();
     // Beside what the screen render holds now.
     qint64 used = output::RowCost(m_input) + std::max<qint64>(0, platform::ChargedBytes() - costInFlight);
@@ -492,8 +551,8 @@ void Traitement::LookAhead() {
         used += cost;
         for (const Ahead& started : std::as_const(m_ahead))
             if (started.index == ahead.index && output::SameWork(started.input, ahead.input))
-                ahead.result = started.result;
-        if (!ahead.result.isValid()) ahead.result = StartRender(ahead.input);
+                ahead.render = started.render;
+        if (!ahead.render.watch) ahead.render = StartRender(ahead.input);
         next.append(std::move(ahead));
     }
     // What no longer comes next is dropped: not begun, it never runs.
@@ -501,14 +560,16 @@ void Traitement::LookAhead() {
         const bool kept = std::any_of(next.cbegin(), next.cend(), [&](const Ahead& a) {
             return a.index == old.index && output::SameWork(a.input, old.input);
         });
-        if (!kept) old.result.cancel();
+        if (!kept) old.render.result.cancel();
     }
     m_ahead = std::move(next);
 }
 
 void Traitement::DropAhead() {
+    // Stopped, they come back between their bands; those still in their reads are left.
+    if (m_dropAll->load()) LeaveReadsAhead();
     for (Ahead& ahead : m_ahead)
-        ahead.result.cancel();
+        ahead.render.result.cancel();
     m_ahead.clear();
 }
 
@@ -523,6 +584,10 @@ void Traitement::StopHere(int firstUnreached) {
 }
 
 void Traitement::Rendered() {
+    // A render left in its read that comes back is no longer the run's, nor is any after the end.
+    if (!m_running || (m_watch && m_watch->Left())) return;
+    m_leaveRead.stop();
+    m_awaited.Clear();
     // Taken out of the future, which the watcher keeps until the next picture: no picture
     // outlives its turn.
     QFuture<output::SaveRowResult> future = m_render.future();
@@ -530,7 +595,8 @@ void Traitement::Rendered() {
                                                                 : future.takeResult();
     // Stopped while it was made: it may have been given up half way.
     if (m_stop) {
-        StopHere(m_position);
+        NotWritten();
+        StopHere(m_position + 1);
         return;
     }
     const Image* entry = PlannedEntry(m_position);
@@ -546,7 +612,7 @@ void Traitement::Rendered() {
     if (!output::SameWork(now, m_input)) {
         m_result = output::SaveRowResult();
         m_input = now;
-        m_render.setFuture(StartRender(m_input));
+        Await(StartRender(m_input));
         return;
     }
     m_name = output::SavedFileName(entry->ImageData.NewName, m_input.record.IfPictureChanged(),
@@ -607,7 +673,7 @@ void Traitement::AskAndWrite() {
             m_result = output::SaveRowResult();
             m_input = WithRecord(m_input, entry->ImageData);
             m_confirmed = true;
-            m_render.setFuture(StartRender(m_input));
+            Await(StartRender(m_input));
             return;
         }
     }
@@ -778,9 +844,12 @@ void Traitement::ScheduleNextRow() {
 
 void Traitement::EndSteps(int firstUnreached) {
     MW& mw = MW::instance();
+    m_leaveRead.stop();
+    m_awaited.Clear();
     for (int position = std::max(firstUnreached, 0); position < m_plan.size(); ++position) {
         m_failed = true;
-        m_notSaved.append(ShownName(m_plan[position].index, m_plan[position].path));
+        m_notSaved.append(ShownName(m_plan[position].index, m_plan[position].path) + " (" +
+                          ZuvadResize::StrReasonNotReached + ")");
     }
     mw.ProgressBar1->hide();
     if (m_order.intoSourceFolder) mw.ResetSelected();
@@ -847,9 +916,12 @@ void Traitement::Finished() {
     m_writingBack.clear();
     m_waitingForCleanUp = false;
     m_stopDeadline.stop();
+    m_leaveRead.stop();
+    m_awaited.Clear();
     // Work rendered ahead and never written is dropped, and what was not begun never runs.
-    DropAhead();
     m_dropAll->store(true);
+    DropAhead();
+    m_inFlight.removeIf([](const auto& watch) { return !watch->Begun() || watch->Done(); });
     m_running = false;
     m_succeeded = !m_failed;
     TrimWhenIdle();

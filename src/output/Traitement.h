@@ -13,6 +13,7 @@
 #pragma once
 
 #include "imaging/JpegWriter.h"
+#include "output/AwaitedRead.h"
 #include "output/SaveRow.h"
 #include "platform/FileOps.h"
 #include "platform/FolderItem.h"
@@ -58,7 +59,8 @@ public:
     // between its steps. A write in progress gets a second: then, unless its rename was already
     // issued, it is called off with nothing of it left on the disk. A rename under way is never
     // undone: the run waits for it (WaitingForWrite) and ends when it comes back, its picture
-    // saved, so nothing of the run happens after its report.
+    // saved, so nothing of the run happens after its report. A picture whose file's read has
+    // not answered half a second after Stop is not waited for: the run ends, naming it.
     void RequestStop();
     bool StopRequested() const { return m_stop; }
     // The last run reached its end with every picture it took written.
@@ -66,9 +68,11 @@ public:
     // The names of the pictures the last run did not write, in its order.
     const QStringList& NotSaved() const { return m_notSaved; }
     // The program ends: a run going on is stopped, work not started is dropped, and the pools are
-    // waited for, so no worker outlives the window; except a write called off before its rename,
-    // which may sit in the system for good (a hung share's flush): it is left to itself, and
-    // the result is false. Its new file has no name, or one the next save in that folder removes.
+    // waited for, so no worker outlives the window; except a render left in a read that has not
+    // answered, which is never waited for (its pool is then never joined), and a write called off
+    // before its rename, which may sit in the system for good (a hung share's flush): it is left
+    // to itself, and the result is false. Its new file has no name, or one the next save in that
+    // folder removes.
     bool Shutdown();
     // The file whose rename a stopped run waits for, or empty when it waits for none.
     QString WaitsForWrite() const;
@@ -82,7 +86,8 @@ public:
     static qint64 TakePeakCostInFlight();
     // The bytes the pictures in flight may hold; 0, the system's share (the default).
     void SetMemoryBudget(qint64 bytes);
-    // For tests: true when no render and no write is in progress.
+    // For tests: true when no render and no write is in progress; a render left in its read
+    // is no longer the run's.
     bool Idle() const;
     // A picture whose record the write in progress will describe: its transforms must not change
     // meanwhile, or the file would not hold what the canvas shows.
@@ -107,21 +112,34 @@ private:
         int index = -1;
         QString path; // the record's file then: a record that no longer has it is not written
     };
+    // A picture's render under way, and how far its file's read has come.
+    struct Render {
+        QFuture<output::SaveRowResult> result;
+        std::shared_ptr<output::RenderWatch> watch;
+    };
     // A picture rendered or being rendered ahead.
     struct Ahead {
         int index = -1;
         output::SaveRowInput input;
-        QFuture<output::SaveRowResult> result;
+        Render render;
     };
 
     void StartSteps();
     void NextRow();
     const Image* PlannedEntry(int position) const;
     output::SaveRowInput InputFor(const Image& entry) const;
-    QFuture<output::SaveRowResult> StartRender(const output::SaveRowInput& in);
+    Render StartRender(const output::SaveRowInput& in);
     // The picture in progress's result: the one rendered ahead when it is still right, else a
     // new one.
-    QFuture<output::SaveRowResult> TakeAhead(const output::SaveRowInput& in);
+    Render TakeAhead(const output::SaveRowInput& in);
+    // The run waits for render, the picture in progress's.
+    void Await(Render render);
+    // After Stop, a picture whose read has not answered is left to return on its own: the run
+    // ends, naming it. Renders ahead still in their reads are left too.
+    void LeaveUnansweredRead();
+    void LeaveReadsAhead();
+    // Renders left in their reads that have not come back yet.
+    int RendersLeft() const;
     // Starts the pictures after the one in progress, up to one per worker and the budget.
     void LookAhead();
     void DropAhead();
@@ -205,9 +223,15 @@ private:
     // Set when the run stops or ends: renders not begun are skipped.
     std::shared_ptr<std::atomic<bool>> m_dropAll;
     QFutureWatcher<output::SaveRowResult> m_render;
+    std::shared_ptr<output::RenderWatch> m_watch; // the picture in progress's render
+    // Every render started and not yet seen done, left ones included.
+    QList<std::shared_ptr<output::RenderWatch>> m_inFlight;
+    output::AwaitedReadLine m_awaited;
+    QTimer m_leaveRead;
     // The renders run ahead on a pool of their own, one thread per core: Qt's global pool stays
     // free for the window's own picture work, which would otherwise queue behind the renders.
-    QThreadPool m_renderers;
+    // Never joined while a render left in its read has not come back.
+    QThreadPool* m_renderers = nullptr;
     // Writes go one at a time on a thread of their own, never queued behind the renders. A
     // pool whose write was called off but never came back is let go at the end, not waited for.
     QThreadPool* m_writer = nullptr;

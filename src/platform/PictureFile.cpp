@@ -585,9 +585,9 @@ Opened OpenFile(const FolderItem& item, const MinimumFor& minimumFor, QString& e
 }
 
 ReducedPicture OpenReduced(const FolderItem& item, const MinimumFor& minimumFor,
-                           const std::atomic<bool>* cancel) {
+                           const std::atomic<bool>* cancel, std::atomic<bool>* read = nullptr) {
     ReducedPicture out;
-    Opened opened = OpenFile(item, minimumFor, out.error, cancel);
+    Opened opened = OpenFile(item, minimumFor, out.error, cancel, read);
     if (opened.ok) {
         out.picture = std::move(opened.reduced.picture);
         out.whole = opened.whole;
@@ -628,9 +628,9 @@ QImage OpenAsPicture(const FolderItem& item, const std::atomic<bool>* cancel) {
 }
 
 ReducedPicture OpenAsPictureAtLeast(const FolderItem& item, QSize minimum,
-                                    const std::atomic<bool>* cancel) {
+                                    const std::atomic<bool>* cancel, std::atomic<bool>* read) {
     return OpenReduced(
-        item, [minimum](QSize) { return minimum; }, cancel);
+        item, [minimum](QSize) { return minimum; }, cancel, read);
 }
 
 PictureInfo ProbePicture(const FolderItem& item) {

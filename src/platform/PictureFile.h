@@ -83,8 +83,9 @@ struct ReducedPicture {
 // The picture at the smallest size a decoder gives directly that is still at least minimum on
 // both sides (the way up): a JPEG at an eighth, a quarter ... of its size, a PNG, TIFF, GIF or
 // BMP divided by the largest whole factor that keeps it so, any other format whole. A minimum as
-// large as the picture, or empty, gives it whole.
+// large as the picture, or empty, gives it whole. read as for OpenAsPictureScaled.
 ReducedPicture OpenAsPictureAtLeast(const FolderItem& item, QSize minimum,
-                                    const std::atomic<bool>* cancel = nullptr);
+                                    const std::atomic<bool>* cancel = nullptr,
+                                    std::atomic<bool>* read = nullptr);
 
 } // namespace platform

@@ -59,10 +59,10 @@ QSize FullSize(QSize opened, double ratio, int maxCanvasSize) {
 }
 
 FullSizeRender OpenAtFullSize(const Photographie& rec, const QString& path, int maxCanvasSize,
-                              const std::atomic<bool>* cancel) {
+                              const std::atomic<bool>* cancel, std::atomic<bool>* read) {
     FullSizeRender base;
     platform::ReducedPicture whole =
-        platform::OpenAsPictureAtLeast(platform::FolderItem(path), {}, cancel);
+        platform::OpenAsPictureAtLeast(platform::FolderItem(path), {}, cancel, read);
     base.opened = std::move(whole.picture);
     base.error = whole.error;
     if (base.opened.isNull()) return base;
@@ -76,9 +76,9 @@ FullSizeRender OpenAtFullSize(const Photographie& rec, const QString& path, int 
 }
 
 FullSizeRender RenderFullSize(const Photographie& rec, const QString& path, int maxCanvasSize,
-                              const std::atomic<bool>* cancel) {
+                              const std::atomic<bool>* cancel, std::atomic<bool>* read) {
     try {
-        FullSizeRender render = OpenAtFullSize(rec, path, maxCanvasSize, cancel);
+        FullSizeRender render = OpenAtFullSize(rec, path, maxCanvasSize, cancel, read);
         TransformOptions options;
         options.cancel = cancel;
         if (!render.picture.isNull())

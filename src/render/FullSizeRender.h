@@ -30,12 +30,15 @@ struct FullSizeRender {
 // The first steps alone: the file opened and the record's part of it (its stored width and
 // height) drawn at the saving size on white, before any transform. Given cancel, a render
 // called off between the steps gives no picture.
+// read, when given, is set once the file's bytes are in memory (see OpenAsPictureScaled).
 FullSizeRender OpenAtFullSize(const Photographie& rec, const QString& path, int maxCanvasSize,
-                              const std::atomic<bool>* cancel = nullptr);
+                              const std::atomic<bool>* cancel = nullptr,
+                              std::atomic<bool>* read = nullptr);
 
 // The whole render, with rec's transforms as the default TransformOptions apply them; no
 // exception leaves it. Called off through cancel between any two of its steps.
 FullSizeRender RenderFullSize(const Photographie& rec, const QString& path, int maxCanvasSize,
-                              const std::atomic<bool>* cancel = nullptr);
+                              const std::atomic<bool>* cancel = nullptr,
+                              std::atomic<bool>* read = nullptr);
 
 } // namespace render

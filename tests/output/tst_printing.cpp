@@ -5,6 +5,7 @@
 #include "app/Boxes.h"
 #include "app/EditNum.h"
 #include "app/Startup.h"
+#include "app/ZuvadResize.h"
 #include "heldinput/QueuedInput.h"
 #include "mainwindow/MW.h"
 #include "mainwindow/Pictures.h"
@@ -28,6 +29,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QPageLayout>
 #include <QPdfWriter>
@@ -622,15 +624,18 @@ private slots:
 
         // The first sheet is made; the fourth picture stays in the making until the test lets it
         // go.
-        holdNext(FileOp::Read, Dizere::Pictures.at(3).SrcImageFolder);
+        const QFileInfo held(Dizere::Pictures.at(3).SrcImageFolder);
+        holdNext(FileOp::Read, held.filePath());
         bool running = false;
         int barEnd = 0;
         QString stopText;
         QTimer clicks;
         clicks.setInterval(0);
         QObject::connect(&clicks, &QTimer::timeout, [&] {
-            // Once the first sheet is whole and the second begun.
+            // Once the first sheet is whole and the second begun, and the count line names the
+            // file the job waits on.
             if (!mw.Printing || heldCount() != 1 || mw.ProgressBar1->value() < 3) return;
+            if (mw.STNbrSaved->text() != ZuvadResize::StrWaitingFor + held.fileName()) return;
             clicks.stop();
             running = mw.ProgressBar1->isVisible();
             barEnd = mw.ProgressBar1->maximum();
@@ -665,10 +670,10 @@ private slots:
         clicks.stop();
         watchdog.stop();
         // Ended with the fourth picture still in the making.
-        const int held = heldCount();
+        const int stillHeld = heldCount();
         releaseHeld();
         QVERIFY(!watchdogFired);
-        QCOMPARE(held, 1);
+        QCOMPARE(stillHeld, 1);
         QVERIFY(running);
         QCOMPARE(barEnd, 6);
         QCOMPARE(stopText, QString("Stop"));
@@ -684,6 +689,7 @@ private slots:
         QVERIFY(!mw.Printing);
         QVERIFY(!mw.PrintStopRequested);
         QVERIFY(!mw.ProgressBar1->isVisible());
+        QVERIFY(!mw.STNbrSaved->isVisible());
         QCOMPARE(palette.PBChanged->text(), caption);
         if (closeBox) {
             QTRY_COMPARE(m_quits, quits + 1);

@@ -14,6 +14,7 @@
 #include "output/Traitement.h"
 #include "platform/Canvas.h"
 #include "platform/FileOps.h"
+#include "platform/Label.h"
 #include "platform/Memory.h"
 #include "platform/ModalScript.h"
 #include "platform/System.h"
@@ -46,8 +47,10 @@
 #include <QtTest>
 
 #include <cmath>
+#include <atomic>
 #include <mutex>
 #include <set>
+#include <thread>
 #include <unistd.h>
 
 using namespace platform;
@@ -361,8 +364,8 @@ private slots:
 
         QVERIFY(quitCancelled);
         QCOMPARE(QDir(target.path()).entryList(QDir::Files), QStringList{"a.jpg"});
-        const QString notSaved = pendingEdit ? "2 checked picture(s) not saved: b.png, c.png"
-                                             : "2 checked picture(s) not saved: b.png, c.png";
+        const QString notSaved =
+            "2 checked picture(s) not saved: b.png (not reached), c.png (not reached)";
         QCOMPARE(script.requests().at(2).text, report(1, target.path(), notSaved));
         if (pendingEdit) QVERIFY(record("c.png").Invert);
     }
@@ -484,7 +487,8 @@ private slots:
         QTRY_COMPARE(m_quits, quits + 1);
         QVERIFY(script.done());
         QCOMPARE(script.requests().last().text,
-                 report(0, target.path(), "2 checked picture(s) not saved: a.png, b.png"));
+                 report(0, target.path(),
+                        "2 checked picture(s) not saved: a.png, b.png (not reached)"));
 
         releaseHeld();
         mw.EnregistreImages->Shutdown();
@@ -493,6 +497,70 @@ private slots:
         QTRY_COMPARE(
             QDir(target.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
             QStringList());
+    }
+
+    // A picture whose data never arrives (a share gone silent after its header was listed): while
+    // the run waits, the count line names the file; Stop, the close box or Ctrl+Q ends the run
+    // without waiting for it, the report names it as not answering and the next one as not
+    // reached, a quit goes on, and the program's end does not wait for it either.
+    void aReadThatNeverAnswersIsLeft_data() {
+        QTest::addColumn<QString>("by");
+        QTest::newRow("Stop") << "stop";
+        QTest::newRow("close box") << "close box";
+        QTest::newRow("Ctrl+Q") << "quit";
+    }
+    void aReadThatNeverAnswersIsLeft() {
+        QFETCH(QString, by);
+        QTemporaryDir source, target;
+        QVERIFY(listPictures(source, {"a", "b", "c"}));
+        MW& mw = MW::instance();
+        Tools::instance().show();
+        smallContactSize();
+        holdNext(FileOp::Read, source.filePath("b.png"));
+
+        const int quits = m_quits;
+        ModalScript script;
+        script.expectFolder(target.path());
+        script.expectMessage(AnswerOk); // the report
+        mw.PBSelectTargetFolder_Action();
+        QTRY_COMPARE(heldCount(), 1);
+        QTRY_COMPARE(mw.STNbrSaved->text(), ZuvadResize::StrWaitingFor + "b.png");
+        QVERIFY(mw.EnregistreImages->IsRunning());
+        QSignalSpy ended(mw.EnregistreImages, &Traitement::Ended);
+        if (by == "stop")
+            heldinput::QueueClick(Tools::instance().PBChanged);
+        else if (by == "close box")
+            heldinput::QueueCloseBox(&mw);
+        else
+            QTest::keyClick(&mw, Qt::Key_Q, Qt::ControlModifier);
+        QVERIFY(ended.wait(5000));
+        QVERIFY(script.done());
+        QCOMPARE(script.requests().last().text,
+                 report(1, target.path(),
+                        "2 checked picture(s) not saved: b.png (does not answer), c.png (not "
+                        "reached)"));
+        QTRY_COMPARE(m_quits, quits + (by == "stop" ? 0 : 1));
+        QCOMPARE(QDir(target.path()).entryList(QDir::Files), QStringList{"a.jpg"});
+
+        // The end of the program waits for everything else, never for that read.
+        std::atomic<bool> shutDown{false}, released{false};
+        std::thread watchdog([&] {
+            for (int i = 0; i < 500 && !shutDown; ++i)
+                QThread::msleep(10);
+            if (!shutDown) {
+                released = true;
+                releaseHeld();
+            }
+        });
+        mw.EnregistreImages->Shutdown();
+        shutDown = true;
+        watchdog.join();
+        QVERIFY(!released);
+        QCOMPARE(heldCount(), 1);
+        QVERIFY(mw.EnregistreImages->Idle());
+        releaseHeld();
+        QTRY_COMPARE(heldCount(), 0);
+        QTRY_VERIFY(mw.EnregistreImages->Idle());
     }
 
     // Quit during File > Save: the save stops, says what it did not write, and the quit's own
@@ -517,7 +585,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(m_quits, quits + 1, 10000);
         QVERIFY(script.done());
         QCOMPARE(script.requests().at(0).text,
-                 QString("3 checked picture(s) not saved: a.jpg, b.jpg, c.jpg"));
+                 QString("3 checked picture(s) not saved: a.jpg, b.jpg (not reached), c.jpg (not "
+                         "reached)"));
         QVERIFY(digest(source.filePath("c.jpg")) != before);
         for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
             QVERIFY(!record(name).IfPictureChanged());
@@ -622,7 +691,7 @@ private slots:
         QCoreApplication::processEvents();
 
         QVERIFY(!QuitWaitNote::Shown());
-        QCOMPARE(boxes.texts(), QStringList({"1 checked picture(s) not saved: b.jpg",
+        QCOMPARE(boxes.texts(), QStringList({"1 checked picture(s) not saved: b.jpg (not reached)",
                                              ZuvadBasic::LastWarningBeforeLiving}));
         QVERIFY(boxes.unanswered().isEmpty());
         // Turned once: upright; turned twice it would lie on its side again.

@@ -233,7 +233,8 @@ private slots:
         QTest::newRow("Yes with the box replaces the rest unasked")
             << QStringList{"Yx"} << "abc" << 3 << "";
         QTest::newRow("No with the box ends the run")
-            << QStringList{"Y", "Nx"} << "a" << 1 << "2 checked picture(s) not saved: b.png, c.png";
+            << QStringList{"Y", "Nx"} << "a" << 1
+            << "2 checked picture(s) not saved: b.png, c.png (not reached)";
     }
     void overwriteQuestion() {
         QFETCH(QStringList, answers);
@@ -356,9 +357,10 @@ private slots:
         QCOMPARE(m_beeps, beeps + 2);
         QCOMPARE(QDir(target.path()).entryList(QDir::Files), QStringList{"a.jpg"});
         QVERIFY(contents(target.filePath("a.jpg")) != "old");
-        // The pictures the stop left are named as not saved.
+        // The pictures the stop left are named as not reached.
         QCOMPARE(script.requests().last().text,
-                 report(1, target.path(), "2 checked picture(s) not saved: b.png, c.png"));
+                 report(1, target.path(),
+                        "2 checked picture(s) not saved: b.png (not reached), c.png (not reached)"));
         QVERIFY(!mw.EnregistreImages->IsRunning());
         QVERIFY(!mw.SaveCase);
         QVERIFY(testsupport::WaitShown());
@@ -529,7 +531,8 @@ private slots:
         QCOMPARE(script.requests().at(1).text, "Write error. (a.jpg)\n" + SystemErrorText(error));
         QCOMPARE(script.requests().at(1).title, QString("Information"));
         QCOMPARE(script.requests().at(2).text,
-                 report(0, target.path(), "2 checked picture(s) not saved: a.png, b.png"));
+                 report(0, target.path(),
+                        "2 checked picture(s) not saved: a.png, b.png (not reached)"));
         QCOMPARE(QDir(target.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
@@ -684,7 +687,7 @@ private slots:
         QVERIFY(script.done());
         QCOMPARE(script.requests().at(0).text, "Write error. (a.jpg)\n" + SystemErrorText(ENOSPC));
         QCOMPARE(script.requests().at(1).text,
-                 QString("2 checked picture(s) not saved: a.jpg, b.png"));
+                 QString("2 checked picture(s) not saved: a.jpg, b.png (not reached)"));
         QCOMPARE(contents(source.filePath("a.jpg")), a);
         QVERIFY(!QFile::exists(source.filePath("b.jpg")));
         QVERIFY(record("a.jpg").IfPictureChanged() && record("b.png").IfPictureChanged());
@@ -1007,7 +1010,7 @@ private slots:
         } else if (how == "Nx") {
             // The box with No ends the run: c.jpg is not reached.
             QCOMPARE(script.requests().last().text,
-                     QString("2 checked picture(s) not saved: b.png, c.jpg"));
+                     QString("2 checked picture(s) not saved: b.png, c.jpg (not reached)"));
             QVERIFY(record("c.jpg").IfPictureChanged());
         } else {
             QCOMPARE(pictureSize(source.filePath("b.jpg")),

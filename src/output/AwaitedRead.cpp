@@ -1,0 +1,90 @@
+#include "output/AwaitedRead.h"
+
+#include "app/ZuvadResize.h"
+#include "mainwindow/MW.h"
+#include "platform/Label.h"
+
+#include <QFileInfo>
+#include <QThreadPool>
+
+namespace output {
+
+namespace {
+
+// How often the line looks at the read, and after how many looks it names the file: a read on a
+// slow disk takes a moment, one that takes a second is worth telling.
+constexpr int kLookMs = 250;
+constexpr int kLooksBeforeNaming = 4;
+
+} // namespace
+
+void RenderWatch::Begin() {
+    m_state.fetch_or(BegunFlag);
+}
+
+void RenderWatch::End(QThreadPool& pool) {
+    if (m_state.fetch_or(DoneFlag) & LeftInRead) pool.setMaxThreadCount(pool.maxThreadCount() - 1);
+}
+
+bool RenderWatch::InItsRead() const {
+    return m_state.load() == BegunFlag && !read.load();
+}
+
+bool RenderWatch::Leave(QThreadPool& pool) {
+    if (read.load()) return false;
+    int begun = BegunFlag;
+    if (!m_state.compare_exchange_strong(begun, BegunFlag | LeftInRead)) return false;
+    pool.setMaxThreadCount(pool.maxThreadCount() + 1);
+    return true;
+}
+
+AwaitedReadLine::AwaitedReadLine() {
+    m_timer.setInterval(kLookMs);
+    connect(&m_timer, &QTimer::timeout, this, &AwaitedReadLine::Look);
+}
+
+AwaitedReadLine::~AwaitedReadLine() {
+    Clear();
+}
+
+void AwaitedReadLine::Watch(std::shared_ptr<const RenderWatch> watch, const QString& path) {
+    if (watch == m_watch) return;
+    PutBack();
+    m_watch = std::move(watch);
+    m_path = path;
+    m_looks = 0;
+    if (m_watch) m_timer.start();
+}
+
+void AwaitedReadLine::Clear() {
+    Watch(nullptr, {});
+    m_timer.stop();
+}
+
+void AwaitedReadLine::Look() {
+    if (!m_watch || !m_watch->InItsRead()) {
+        PutBack();
+        m_looks = 0;
+        return;
+    }
+    if (m_shown || ++m_looks < kLooksBeforeNaming) return;
+    MW& mw = MW::instance();
+    platform::Label* line = mw.STNbrSaved;
+    m_text = line->text();
+    m_tip = line->toolTip();
+    m_visible = line->isVisible();
+    m_shown = true;
+    line->SetTextShorteningPath(ZuvadResize::StrWaitingFor, QFileInfo(m_path).fileName(), {});
+    line->setToolTip(ZuvadResize::StrWaitingFor + m_path);
+    line->show();
+}
+
+void AwaitedReadLine::PutBack() {
+    if (!std::exchange(m_shown, false)) return;
+    platform::Label* line = MW::instance().STNbrSaved;
+    line->setText(m_text);
+    line->setToolTip(m_tip);
+    line->setVisible(m_visible);
+}
+
+} // namespace output

@@ -1,0 +1,71 @@
+// A picture's render as its worker and the window's thread both see it, for the jobs that read
+// pictures on a pool (the save run, the print job): whether its file's read has answered, and
+// whether the job left it while it had not. A read on a share may never return: such a render is
+// never waited for once the user leaves; it keeps its worker, and its pool gets one worker more
+// until it comes back, so the renders after it still run.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <atomic>
+#include <memory>
+
+class QThreadPool;
+
+namespace output {
+
+class RenderWatch {
+public:
+    // Handed to the render as SaveRowInput::read: true once its file's bytes are in memory.
+    std::atomic<bool> read{false};
+
+    // On the worker: the render begins its work, and is done with it. pool is the one it runs
+    // on, which gives back the worker it got when the render was left.
+    void Begin();
+    void End(QThreadPool& pool);
+
+    // On the window's thread: the render has begun and its read has not answered yet.
+    bool InItsRead() const;
+    // Leaves the render in its read: nothing waits for it any more. False when it is not in
+    // its read (not begun, read, or done).
+    bool Leave(QThreadPool& pool);
+    // It was left, whether it has come back since or not.
+    bool Left() const { return (m_state.load() & LeftInRead) != 0; }
+    // Left, and not back yet: its worker is still held.
+    bool Held() const { return m_state.load() == (BegunFlag | LeftInRead); }
+    bool Begun() const { return (m_state.load() & BegunFlag) != 0; }
+    bool Done() const { return (m_state.load() & DoneFlag) != 0; }
+
+private:
+    enum Flag { BegunFlag = 1, LeftInRead = 2, DoneFlag = 4 };
+    std::atomic<int> m_state{0};
+};
+
+// Names on the main window's count line the file a job waits on, once its read has not answered
+// for a second, and puts the line back as it was when the read answers or the job goes on.
+class AwaitedReadLine : public QObject {
+public:
+    AwaitedReadLine();
+    ~AwaitedReadLine() override;
+    // Watches the render of the picture file at path, in place of the one watched before.
+    void Watch(std::shared_ptr<const RenderWatch> watch, const QString& path);
+    // Watches nothing; the line as it was.
+    void Clear();
+
+private:
+    void Look();
+    void PutBack();
+
+    QTimer m_timer;
+    std::shared_ptr<const RenderWatch> m_watch;
+    QString m_path;
+    int m_looks = 0;
+    bool m_shown = false;
+    QString m_text;
+    QString m_tip;
+    bool m_visible = false;
+};
+
+} // namespace output
