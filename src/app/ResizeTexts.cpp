@@ -130,7 +130,6 @@ const LanguageText textsTable[] = {
      "trop grande pour le JPEG : au plus 65 500 pixels de côté"},
     {&StrReasonNoAnswer, "does not answer", "ne répond pas"},
     {&StrReasonNotReached, "not reached", "non atteinte"},
-    {&StrWaitingFor, "Waiting for ", "En attente de "},
     {&StrQuitAfterWrite, " is still being written: the program quits once it is.",
      " est encore en cours d'écriture : le programme se fermera ensuite."},
     {&StrStopping, "Stopping…", "Arrêt…"},

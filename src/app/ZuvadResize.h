@@ -91,8 +91,6 @@ inline QString StrReasonTooLargeForJpeg;
 // Its file's read never answered (a share gone silent), or the run ended before it.
 inline QString StrReasonNoAnswer;
 inline QString StrReasonNotReached;
-// The count line while a job waits on a file's read: this, then the file's name.
-inline QString StrWaitingFor;
 // After a picture's name: a quit waits for its write, whose rename is under way.
 inline QString StrQuitAfterWrite;
 inline QString StrStopping;

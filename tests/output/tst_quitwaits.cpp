@@ -229,8 +229,8 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(folderState(source.path()), atTheReport);
         QCOMPARE(script.requests().at(saveAtQuit ? 1 : 0).text,
-                 QString(waits ? "1 checked picture(s) not saved: b.jpg"
-                               : "2 checked picture(s) not saved: a.jpg, b.jpg"));
+                 QString(waits ? "1 checked picture(s) not saved: b.jpg (not reached)"
+                               : "2 checked picture(s) not saved: a.jpg, b.jpg (not reached)"));
     }
 
     // Stop while the write is in its flush, then the rename issued before the deadline: the

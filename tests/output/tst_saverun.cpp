@@ -557,10 +557,12 @@ private slots:
             << "1 checked picture(s) not saved: p2.png (" + notPermitted + ")";
         QTest::newRow("read-only folder")
             << "folder" << -1 << EACCES << "Write error. (p1.jpg)\n" + denied << QStringList()
-            << "4 checked picture(s) not saved: p1.png, p2.png, p3.png, p4.png";
+            << "4 checked picture(s) not saved: p1.png, p2.png (not reached), p3.png (not reached), "
+               "p4.png (not reached)";
         QTest::newRow("folder refuses the new file")
             << "" << int(FileOp::Create) << EPERM << "Write error. (p2.jpg)\n" + notPermitted
-            << QStringList{"p1.jpg"} << "3 checked picture(s) not saved: p2.png, p3.png, p4.png";
+            << QStringList{"p1.jpg"}
+            << "3 checked picture(s) not saved: p2.png, p3.png (not reached), p4.png (not reached)";
     }
     void refusalOfOneFileIsThatPictures() {
         QFETCH(QString, readOnly);
@@ -652,7 +654,7 @@ private slots:
         if (folderReadOnly) {
             QCOMPARE(script.requests().at(0).text, "Write error. (a.jpg)\n" + denied);
             QCOMPARE(script.requests().at(1).text,
-                     QString("2 checked picture(s) not saved: a.jpg, b.jpg"));
+                     QString("2 checked picture(s) not saved: a.jpg, b.jpg (not reached)"));
         } else {
             QCOMPARE(script.requests().at(0).text,
                      "1 checked picture(s) not saved: a.jpg (" + denied + ")");
