@@ -176,6 +176,12 @@ private slots:
             });
         }
         steps.start();
+        // A quit nobody answers would hold the save at quit for good: let the write go, and the
+        // steps not taken fail the test.
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        connect(&watchdog, &QTimer::timeout, this, [] { releaseHeld(); });
+        watchdog.start(10000);
         if (saveAtQuit)
             QVERIFY(App::instance().DoClose());
         else
