@@ -30,15 +30,15 @@
 // Qt
 #include <QAction>
 #include <QApplication>
-#include <QKeyEvent>
-#include <QShortcutEvent>
 #include <QCheckBox>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QProgressBar>
+#include <QShortcutEvent>
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
