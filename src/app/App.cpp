@@ -234,7 +234,9 @@ void App::WatchQuitWaits(Traitement& run) {
     connect(&run, &Traitement::QuitAsked, this, [this, &run] {
         if (m_askingToQuit && m_toldQuitWaits) TellQuitWaitsAgain(run);
     });
+    // Gone once the write is back, and at the latest with the run.
     connect(&run, &Traitement::WaitOver, this, [] { QuitWaitNote::Close(); });
+    connect(&run, &Traitement::Ended, this, [] { QuitWaitNote::Close(); });
 }
 
 void App::QuitAgain(Traitement& run) {

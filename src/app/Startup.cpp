@@ -27,7 +27,10 @@ void Start() {
 
 int RunProgram() {
     Start();
-    const int code = QApplication::exec();
+    return EndProgram(QApplication::exec());
+}
+
+int EndProgram(int code) {
     // No worker outlives the window: a run cut short by the end is stopped and waited for. A
     // write called off before its rename is not: it may be stuck in the system for good.
     const bool writesBack = MW::instance().EnregistreImages->Shutdown();

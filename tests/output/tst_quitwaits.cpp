@@ -5,6 +5,7 @@
 #include "app/EditNum.h"
 #include "app/MainMenuBar.h"
 #include "app/QuitWaitNote.h"
+#include "app/Startup.h"
 #include "app/ZuvadBasic.h"
 #include "app/ZuvadResize.h"
 #include "heldinput/QueuedInput.h"
@@ -23,12 +24,14 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <atomic>
+#include <cstdlib>
 #include <thread>
 
 using namespace platform;
@@ -176,6 +179,12 @@ private slots:
             });
         }
         steps.start();
+        // A quit nobody answers would hold the save at quit for good: let the write go, and the
+        // steps not taken fail the test.
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        connect(&watchdog, &QTimer::timeout, this, [] { releaseHeld(); });
+        watchdog.start(10000);
         if (saveAtQuit)
             QVERIFY(App::instance().DoClose());
         else
@@ -231,6 +240,47 @@ private slots:
         QCOMPARE(script.requests().at(saveAtQuit ? 1 : 0).text,
                  QString(waits ? "1 checked picture(s) not saved: b.jpg (not reached)"
                                : "2 checked picture(s) not saved: a.jpg, b.jpg (not reached)"));
+    }
+
+    // The program's end beside a write called off in its flush, which never comes back: the
+    // process ends, in a process of its own, with the folder as it was. Joined, it would hang
+    // until the watchdog kills it.
+    void theProcessEndsBesideACalledOffWrite() {
+        const QByteArray child = qgetenv("QUITWAITS_END_IN");
+        if (!child.isEmpty()) {
+            const QString folder = QString::fromLocal8Bit(child);
+            QVERIFY(loadFolder(folder));
+            record("a.jpg").Rotation = 90;
+            ModalScript script;
+            script.expectMessage(AnswerOk); // the report: a.jpg not saved
+            holdNext(FileOp::Write, QDir(folder).filePath("a.jpg"));
+            App::instance()._MenuSave_Action();
+            QTRY_COMPARE(heldCount(), 1);
+            QTest::mouseClick(Tools::instance().PBChanged, Qt::LeftButton);
+            QVERIFY(waitForRunEnd());
+            QVERIFY(script.done());
+            QCOMPARE(heldCount(), 1);
+            const int code = Startup::EndProgram(7);
+            std::_Exit(code == 7 ? 8 : 9); // returned instead of ending the process
+        }
+        QTemporaryDir source;
+        QVERIFY(writePicture(source.filePath("a.jpg"), "JPEG"));
+        const QMap<QString, QByteArray> before = folderState(source.path());
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QUITWAITS_END_IN", source.path());
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(QCoreApplication::applicationFilePath(),
+                      {"theProcessEndsBesideACalledOffWrite"});
+        QVERIFY(process.waitForStarted());
+        const bool ended = process.waitForFinished(60000);
+        if (!ended) process.kill();
+        QVERIFY(ended);
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 7);
+        QCOMPARE(folderState(source.path()), before);
     }
 
     // Stop while the write is in its flush, then the rename issued before the deadline: the
