@@ -287,7 +287,7 @@ void JpegStep(j_common_ptr common) {
 
 // Ink amounts (CMYK, or YCCK that libjpeg gives as CMYK) in place as the RGB32 pixels of one
 // row: each colour is what its ink and the black leave of white. Adobe's files, told by their
-// marker, store every amount inverted (255 for no ink), as Qt's reader took them.
+// marker, store every amount inverted (255 for no ink); files without it store plain amounts.
 void InksToRgb(JSAMPROW row, int width, bool inverted) {
     auto* out = reinterpret_cast<QRgb*>(row);
     for (int x = 0; x < width; ++x) {

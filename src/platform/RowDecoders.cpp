@@ -27,7 +27,8 @@ bool Cancelled(const std::atomic<bool>* cancel) {
 // it is the mean of the factor x factor block it covers (fewer at the right and bottom edges).
 // A factor is at most MaxReduction, so a block's sums fit 32 bits.
 // Rows that come in order are summed one band of output at a time; rows that come in any order
-// (the passes of an interlaced PNG) are summed for the whole output at once.
+// (the passes of an interlaced PNG) are summed for the whole output at once. The output is made
+// the way up asked as its rows are done.
 class BoxReducer {
 public:
     BoxReducer(QSize stored, int factor, bool rowsInOrder,
