@@ -3,9 +3,9 @@
 
 #include "mainwindow/MW.h"
 #include "mainwindow/Pictures.h"
+#include "platform/Canvas.h"
 #include "platform/KeyString.h"
 #include "platform/Listbox.h"
-#include "platform/Canvas.h"
 #include "platform/System.h"
 #include "render/Tools.h"
 

@@ -67,9 +67,8 @@ PrintBar OwnRow(const MW& mw) {
     bar.ownRow = true;
     bar.left = source.left();
     bar.top = source.top() + source.height() + Gap;
-    bar.shift = std::max(bar.top + mw.PBPrint->height() + Gap -
-                             MW::DesignedPlace("PPMenuSelection").top(),
-                         0);
+    bar.shift = std::max(
+        bar.top + mw.PBPrint->height() + Gap - MW::DesignedPlace("PPMenuSelection").top(), 0);
     bar.width = print.width();
     return bar;
 }
@@ -147,8 +146,8 @@ void MW::PlacePrintBar() {
 }
 
 // The print bar across the top right, or on its own row (see PlanPrintBar). The progress bar and
-// the saved-files counter stay under the print button; on its own row, the button is over the
-// left column, and they go to the canvas area's top instead, where the rule has them anyway.
+// the saved-files counter stay under the print button; where the button has a row of its own over
+// the left column, they go to the top of the canvas area, which they overlie in the design too.
 void MW::PlacePrintBar(int W) {
     auto top = [this](const QWidget* c) { return ClientPos(c).y(); };
     auto left = [this](const QWidget* c) { return ClientPos(c).x(); };

@@ -228,9 +228,9 @@ void MW::CreateControls() {
     UDMaxSize->setFocusPolicy(Qt::NoFocus);
     // A click on a button or a popup leaves the keys where they were, as on the design's
     // system: Down after a box or a chosen unit still browses the list. Tab still reaches them.
-    for (QWidget* c : std::initializer_list<QWidget*>{PBSelectSourceFolder, PBSelectTargetFolder,
-                                                      PBPrint, CBNamesOption, PPMenuSelection,
-                                                      PPMenuSizeChoice, PPUnits})
+    for (QWidget* c :
+         std::initializer_list<QWidget*>{PBSelectSourceFolder, PBSelectTargetFolder, PBPrint,
+                                         CBNamesOption, PPMenuSelection, PPMenuSizeChoice, PPUnits})
         c->setFocusPolicy(Qt::TabFocus);
     PBSelectSourceFolder->setDefault(true);
     PBSelectSourceFolder->setAutoDefault(true);

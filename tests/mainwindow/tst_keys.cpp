@@ -2,8 +2,8 @@
 // click on the palette and the end of crop mode, so Down and Up browse the pictures and never
 // change a setting; to the control the user put them on, when the user did.
 #include "app/App.h"
-#include "app/Startup.h"
 #include "app/EditNum.h"
+#include "app/Startup.h"
 #include "crop/HeldCrop.h"
 #include "mainwindow/MW.h"
 #include "mainwindow/Pictures.h"
@@ -220,30 +220,26 @@ private slots:
         QTest::addColumn<Road>("road");
         QTest::addColumn<QString>("detail");
         QTest::addColumn<QString>("keysWith");
+        const QString list = "ListPict", none;
         // First: the program as it starts.
-        QTest::newRow("at start-up") << Road::StartUp << QString() << "ListPict";
-        QTest::newRow("after an empty folder's box") << Road::EmptyFolder << QString()
-                                                     << "ListPict";
-        QTest::newRow("after a folder read") << Road::FolderRead << QString() << "ListPict";
+        QTest::newRow("at start-up") << Road::StartUp << none << list;
+        QTest::newRow("after an empty folder's box") << Road::EmptyFolder << none << list;
+        QTest::newRow("after a folder read") << Road::FolderRead << none << list;
         for (const char* button : {"BBSepia", "BBRotateRight", "BBDarker", "BBUp"})
             QTest::addRow("after a click on %s", button)
-                << Road::PaletteButton << QString(button) << "ListPict";
+                << Road::PaletteButton << QString(button) << list;
         QTest::newRow("after a click on the brightness slider")
-            << Road::PaletteSlider << "SliderBrightness" << "ListPict";
+            << Road::PaletteSlider << QString("SliderBrightness") << list;
         QTest::newRow("after a click on the contrast arrows")
-            << Road::PaletteArrows << "UDContrast" << "ListPict";
-        QTest::newRow("after a message box") << Road::Box << "message" << "ListPict";
-        QTest::newRow("after the folder chooser") << Road::Box << "folder" << "ListPict";
-        QTest::newRow("after the colour picker") << Road::Box << "colour" << "ListPict";
-        QTest::newRow("after a dialog") << Road::Box << "dialog" << "ListPict";
-        QTest::newRow("after crop mode left by Escape") << Road::CropEscape << QString()
-                                                        << "ListPict";
-        QTest::newRow("after a crop commit") << Road::CropCommit << QString() << "ListPict";
-        QTest::newRow("after crop mode switched off") << Road::CropButtonAgain << QString()
-                                                      << "ListPict";
+            << Road::PaletteArrows << QString("UDContrast") << list;
+        for (const char* box : {"message", "folder chooser", "colour picker", "dialog"})
+            QTest::addRow("after a real %s", box) << Road::Box << QString(box) << list;
+        QTest::newRow("after crop mode left by Escape") << Road::CropEscape << none << list;
+        QTest::newRow("after a crop commit") << Road::CropCommit << none << list;
+        QTest::newRow("after crop mode switched off") << Road::CropButtonAgain << none << list;
         // The user's own choice stands: the size field keeps the keys after a box.
-        QTest::newRow("size field, then a box") << Road::SizeFieldThenBox << QString()
-                                                << "EFMaxSize";
+        QTest::newRow("size field, then a box")
+            << Road::SizeFieldThenBox << none << QString("EFMaxSize");
     }
     void keysGoToTheList() {
         QFETCH(Road, road);
@@ -274,10 +270,10 @@ private slots:
         }
         case Road::Box: {
             EnsurePictures();
-            const Box kind = detail == "message"  ? Box::Message
-                             : detail == "folder" ? Box::FolderChooser
-                             : detail == "colour" ? Box::ColourPicker
-                                                  : Box::Dialog;
+            const Box kind = detail == "message"          ? Box::Message
+                             : detail == "folder chooser" ? Box::FolderChooser
+                             : detail == "colour picker"  ? Box::ColourPicker
+                                                          : Box::Dialog;
             RaiseRealBox(kind);
             break;
         }

@@ -199,7 +199,8 @@ private slots:
         QTRY_COMPARE(QSize(mw.Width(), mw.Height()), QSize(std::max(431, printBar), 368 + 12));
         QCOMPARE(mw.ListPict->height(), 17);
         QCOMPARE(mw.MaxCanvasSize, std::min(mw.Width() - 429, 368 + 12 - 20 - 67));
-        QCOMPARE(layoutValue("PBPrint.width"), std::min(408, mw.Width() - 80 - mw.LabelCB->width()));
+        QCOMPARE(layoutValue("PBPrint.width"),
+                 std::min(408, mw.Width() - 80 - mw.LabelCB->width()));
         QVERIFY(testsupport::WaitShown());
         QVERIFY(mw.MyCanvas->width() >= 1 && mw.MyCanvas->height() >= 1);
         QVERIFY(testsupport::WaitShown());

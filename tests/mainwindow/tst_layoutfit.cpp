@@ -66,8 +66,10 @@ private slots:
         // The window as the start places it on this screen, at least as large as its minimum.
         const QRect area = AvailableScreenArea();
         mw().setGeometry(20, area.top() + 20, area.width() - 40, area.height() - 30);
-        QTRY_COMPARE(mw().Width(), std::max(area.width() - 40, mw().centralWidget()->minimumWidth()));
-        QVERIFY2(mw().frameGeometry().width() <= area.width(), "the window is wider than the screen");
+        QTRY_COMPARE(mw().Width(),
+                     std::max(area.width() - 40, mw().centralWidget()->minimumWidth()));
+        QVERIFY2(mw().frameGeometry().width() <= area.width(),
+                 "the window is wider than the screen");
 
         const QList<std::pair<QString, QRect>> places = Places();
         QVERIFY(places.size() > 20);
