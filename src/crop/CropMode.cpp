@@ -58,6 +58,7 @@ void Tools::DoBBCatch() {
     } else {
         // The overlay goes at the colour timer's next tick.
         ShowIdleCropButtons();
+        crop::KeysBackToList();
     }
 }
 
@@ -115,4 +116,6 @@ void Tools::ResumeAction() {
     mw.ShowCatch = false;
     const QPoint listRight = mw.ListPict->mapToGlobal(QPoint(mw.ListPict->width(), 0));
     movePaletteLeftTo(*this, listRight.x());
+    // Down browses the list again, without a click on it.
+    crop::KeysBackToList();
 }

@@ -3,7 +3,9 @@
 
 #include "mainwindow/MW.h"
 #include "mainwindow/Pictures.h"
+#include "platform/Canvas.h"
 #include "platform/KeyString.h"
+#include "platform/Listbox.h"
 #include "platform/System.h"
 #include "render/Tools.h"
 
@@ -53,6 +55,8 @@ void RunHeld() {
         if (current != h.target || PathOf(current) != h.path) {
             h.commands.clear();
             platform::Beep();
+            // A crop mode held here gave the canvas the keys; it will not come.
+            if (!mw.ShowCatch) crop::KeysBackToList();
             break;
         }
         const std::function<void()> command = std::move(h.commands.front());
@@ -93,6 +97,13 @@ bool HoldUntilShown(std::function<void()> command) {
 
 int HeldCount() {
     return int(held().commands.size());
+}
+
+void KeysBackToList() {
+    MW& mw = MW::instance();
+    const QWidget* focus = mw.focusWidget();
+    if (!focus || focus == &mw || focus == mw.centralWidget() || focus == mw.MyCanvas)
+        mw.ListPict->setFocus(Qt::OtherFocusReason);
 }
 
 void CropKey(int code) {

@@ -25,4 +25,8 @@ int HeldCount();
 // picture it cuts.
 void CropKey(int code);
 
+// Crop mode is over, or will not come: the keys go back to the list from the canvas and the
+// window, where crop mode put them. A control the user put them on since keeps them.
+void KeysBackToList();
+
 } // namespace crop

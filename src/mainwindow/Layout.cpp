@@ -30,6 +30,8 @@ namespace {
 
 constexpr int Margin = 20;
 constexpr int CanvasAreaTop = 55;
+// The target-folder button's left edge, as the rule sets it.
+constexpr int TargetLeft = 212;
 // The rule's gap of 5, computed from the margin as a real.
 const int Gap = ToInt32(Margin / 4.0);
 
@@ -41,23 +43,89 @@ double PlaceholderAspect(const QImage& tree) {
     return std::max(ratio, 1.0 / ratio);
 }
 
-// The smallest client area for which no size the rule computes comes out under 1 pixel. With
-// the designed controls: 368 high, so that the list keeps one row (list top 128, then a 20-pixel
-// row, 5 + 20 + 5 for the count line, the 170-pixel panel and the 20-pixel margin), and 429 wide
-// plus the canvas budget, which must hold the placeholder's aspect (2 pixels for the 4:3 tree),
-// so that the canvas area and the information line keep a width: 431 by 368.
+// Where the print bar goes. The rule puts it beside the folder buttons; where that row is too
+// short, the print button first narrows down to its text, keeping the folder buttons' own gap to
+// the target button; where even that does not fit, the bar takes a row of its own under the
+// folder buttons, at the left margin, and what lies below it (the left column and the canvas area)
+// moves down by that row. No control then covers another or cuts its text.
+struct PrintBar {
+    bool ownRow = false;
+    int left = 0, top = 0, width = 0; // the print button's
+    int shift = 0;                    // how far the rows below it move down
+};
+
+// The names option's label is as wide as its text.
+int NamesTextWidth(const MW& mw) {
+    return std::max(platform::TextRoom(mw.LabelCB).width(), 0);
+}
+
+// The print button's own row: its top under the folder buttons, and how far the rows below move.
+PrintBar OwnRow(const MW& mw) {
+    const QRect source = MW::DesignedPlace("PBSelectSourceFolder");
+    const QRect print = MW::DesignedPlace("PBPrint");
+    PrintBar bar;
+    bar.ownRow = true;
+    bar.left = source.left();
+    bar.top = source.top() + source.height() + Gap;
+    bar.shift = std::max(
+        bar.top + mw.PBPrint->height() + Gap - MW::DesignedPlace("PPMenuSelection").top(), 0);
+    bar.width = print.width();
+    return bar;
+}
+
+// The room the print bar's own row needs: the margins, the print button at its text's width, the
+// names option and its text.
+int OwnRowWidth(const MW& mw) {
+    return OwnRow(mw).left + platform::TextRoom(mw.PBPrint).width() + Margin +
+           mw.CBNamesOption->width() + NamesTextWidth(mw) + Margin;
+}
+
+PrintBar PlanPrintBar(const MW& mw, int W) {
+    const QRect target = MW::DesignedPlace("PBSelectTargetFolder");
+    const QRect source = MW::DesignedPlace("PBSelectSourceFolder");
+    const QRect list = MW::DesignedPlace("ListPict");
+    const int designedWidth = MW::DesignedPlace("PBPrint").width();
+    const int names = mw.CBNamesOption->width() + NamesTextWidth(mw);
+    const int afterTarget = TargetLeft + target.width();
+    int g = ToInt32((W - Margin - list.left() - list.width() -
+                     (designedWidth + mw.CBNamesOption->width() + Margin)) /
+                    2.0);
+    // The names text ends at the window's margin at most: the gap gives way first.
+    g -= std::max(afterTarget + g + designedWidth + Margin + names - (W - Margin), 0);
+    PrintBar bar;
+    bar.top = MW::DesignedPlace("PBPrint").top();
+    bar.width = designedWidth;
+    // Never closer to the target button than the two folder buttons are to each other.
+    const int smallestGap = TargetLeft - (source.left() + source.width());
+    if (g < smallestGap) {
+        bar.width -= smallestGap - g;
+        g = smallestGap;
+    }
+    bar.left = afterTarget + g;
+    if (bar.width >= platform::TextRoom(mw.PBPrint).width()) return bar;
+    bar = OwnRow(mw);
+    bar.width = std::min(designedWidth, W - Margin - names - Margin - bar.left);
+    return bar;
+}
+
+// The smallest client area for which no size the rule computes comes out under 1 pixel, and the
+// print bar fits on its own row. With the designed controls: 368 high plus that row's shift, so
+// that the list keeps one row (list top 128, then a 20-pixel row, 5 + 20 + 5 for the count line,
+// the 170-pixel panel and the 20-pixel margin), and 429 wide plus the canvas budget, which must
+// hold the placeholder's aspect (2 pixels for the 4:3 tree), so that the canvas area and the
+// information line keep a width: 431, or the print bar's row where that is wider.
 QSize SmallestClientSize(const MW& mw, const QImage& tree) {
-    auto top = [&mw](const QWidget* c) { return mw.ClientPos(c).y(); };
-    auto left = [&mw](const QWidget* c) { return mw.ClientPos(c).x(); };
-    const int listTop = top(mw.PPMenuSelection) + mw.PPMenuSelection->height() + Gap +
+    const QRect selection = MW::DesignedPlace("PPMenuSelection");
+    const int listTop = selection.top() + OwnRow(mw).shift + selection.height() + Gap +
                         mw.LBSourceDir->height() + Gap + mw.LBTargetDir->height() + Gap;
     const int minBudget = int(std::ceil(PlaceholderAspect(tree)));
+    auto left = [&mw](const QWidget* c) { return mw.ClientPos(c).x(); };
     const int rightOfColumn =
         std::max(left(mw.ListPict) + mw.ListPict->width(), left(mw.GBSize) + mw.GBSize->width());
-    return {rightOfColumn + Margin + minBudget + Margin,
+    return {std::max(rightOfColumn + Margin + minBudget + Margin, OwnRowWidth(mw)),
             std::max(listTop + mw.ListPict->DefaultRowHeight() + Gap + mw.STNbrPict->height() +
                          Gap + mw.GBSize->height() + Margin,
-                     CanvasAreaTop + minBudget + Margin)};
+                     CanvasAreaTop + OwnRow(mw).shift + minBudget + Margin)};
 }
 
 // The placeholder at the budget, centred in the canvas area. The picture last rendered, kept in
@@ -74,29 +142,39 @@ void LayOutPlaceholder(MW& mw, const QImage& tree) {
 } // namespace
 
 void MW::PlacePrintBar() {
-    PlacePrintBar(std::max(Width(), centralWidget()->minimumWidth()));
+    Dizere();
 }
 
-// The print bar across the top right. The names option's label is as wide as its text; where
-// that text would pass the window's margin, the gap before the print button gives way.
+// The print bar across the top right, or on its own row (see PlanPrintBar). The progress bar and
+// the saved-files counter stay under the print button; where the button has a row of its own over
+// the left column, they go to the top of the canvas area, which they overlie in the design too.
 void MW::PlacePrintBar(int W) {
     auto top = [this](const QWidget* c) { return ClientPos(c).y(); };
     auto left = [this](const QWidget* c) { return ClientPos(c).x(); };
-    auto setLeft = [&](QWidget* c, int x) { MoveInClient(c, x, top(c)); };
-    setLeft(PBSelectTargetFolder, 212);
-    int g = ToInt32((W - Margin - left(ListPict) - ListPict->width() -
-                     (PBPrint->width() + CBNamesOption->width() + Margin)) /
-                    2.0);
-    LabelCB->resize(std::max(platform::TextRoom(LabelCB).width(), 0), LabelCB->height());
-    const int namesEnd = left(PBSelectTargetFolder) + PBSelectTargetFolder->width() + g +
-                         PBPrint->width() + Margin + Margin + LabelCB->width();
-    g -= std::max(namesEnd - (W - Margin), 0);
-    setLeft(PBPrint, left(PBSelectTargetFolder) + PBSelectTargetFolder->width() + g);
-    setLeft(ProgressBar1, left(PBPrint));
-    setLeft(CBNamesOption, left(PBPrint) + PBPrint->width() + Margin);
+    const PrintBar bar = PlanPrintBar(*this, W);
+    const QRect print = DesignedPlace("PBPrint");
+    const QRect names = DesignedPlace("CBNamesOption");
+    const QRect progress = DesignedPlace("ProgressBar1");
+    MoveInClient(PBSelectTargetFolder, TargetLeft, top(PBSelectTargetFolder));
+    LabelCB->resize(NamesTextWidth(*this), LabelCB->height());
+    MoveInClient(PBPrint, bar.left, bar.top);
+    PBPrint->resize(bar.width, PBPrint->height());
+    MoveInClient(CBNamesOption, left(PBPrint) + PBPrint->width() + Margin,
+                 bar.top + names.top() - print.top());
     MoveInClient(LabelCB, left(CBNamesOption) + Margin, top(CBNamesOption));
+    if (bar.ownRow) {
+        const int areaLeft = left(ListPict) + ListPict->width() + Margin;
+        MoveInClient(ProgressBar1, areaLeft, progress.top() + bar.shift);
+        ProgressBar1->resize(std::min(progress.width(), W - Margin - areaLeft),
+                             ProgressBar1->height());
+    } else {
+        MoveInClient(ProgressBar1, left(PBPrint), progress.top());
+        ProgressBar1->resize(PBPrint->width(), ProgressBar1->height());
+    }
+    const int counterWidth = std::min(DesignedPlace("STNbrSaved").width(), ProgressBar1->width());
+    STNbrSaved->resize(counterWidth, STNbrSaved->height());
     MoveInClient(STNbrSaved,
-                 left(PBPrint) + ToInt32((PBPrint->width() - STNbrSaved->width()) / 2.0),
+                 left(ProgressBar1) + ToInt32((ProgressBar1->width() - counterWidth) / 2.0),
                  top(ProgressBar1) + ProgressBar1->height() + 10);
 }
 
@@ -112,7 +190,6 @@ void MW::Dizere() {
     auto top = [this](const QWidget* c) { return ClientPos(c).y(); };
     auto left = [this](const QWidget* c) { return ClientPos(c).x(); };
     auto setTop = [&](QWidget* c, int y) { MoveInClient(c, left(c), y); };
-    auto setLeft = [&](QWidget* c, int x) { MoveInClient(c, x, top(c)); };
     const QImage tree = Bundle::Picture("FlyingTree");
 
     const QSize minClient = SmallestClientSize(*this, tree);
@@ -127,7 +204,9 @@ void MW::Dizere() {
     const int W = std::max(Width(), minClient.width());
     const int H = std::max(Height(), minClient.height());
 
-    // Left column and print-size panel.
+    // Left column and print-size panel, under the print bar where it has a row of its own.
+    const int shift = PlanPrintBar(*this, W).shift;
+    setTop(PPMenuSelection, DesignedPlace("PPMenuSelection").top() + shift);
     setTop(PPMenuSizeChoice, top(PPMenuSelection));
     MoveInClient(LBSourceDir, Margin, top(PPMenuSelection) + PPMenuSelection->height() + Gap);
     LBSourceDir->resize(ListPict->width(), LBSourceDir->height());
@@ -152,7 +231,7 @@ void MW::Dizere() {
     PlacePrintBar(W);
 
     // Canvas area and budget.
-    MinCanvasTop = CanvasAreaTop;
+    MinCanvasTop = CanvasAreaTop + shift;
     MaxCanvasHeight = H - Margin - MinCanvasTop;
     MinCanvasLeft = left(ListPict) + ListPict->width() + Margin;
     MaxCanvasWidth = W - Margin - MinCanvasLeft;

@@ -165,6 +165,9 @@ public:
     // gives every position in client-area coordinates, also inside the print-size group box.
     QPoint ClientPos(const QWidget* control) const;
     void MoveInClient(QWidget* control, int left, int top);
+    // A control's place and size as the form creates it, in client-area coordinates; empty for a
+    // name the form does not hold.
+    static QRect DesignedPlace(const QString& name);
 
     // --- Window events
     void Event_Open();
@@ -295,7 +298,8 @@ public:
     void SayCountAgain();
     // The count line names the file a long job waits on; the next count said replaces it.
     void SayWaitingFor(const QString& fileName);
-    // The print bar of the layout rule again, for the names option's text now shown.
+    // The layout rule again, for the print bar's texts now shown: a longer text may give the
+    // print bar a row of its own.
     void PlacePrintBar();
     // Every mark and box to value; the recount is left to the caller.
     void SetSelected(bool value);

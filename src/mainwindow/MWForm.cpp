@@ -15,6 +15,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
+#include <initializer_list>
+#include <vector>
 
 namespace {
 
@@ -118,6 +121,12 @@ QString designText(const char* text) {
 
 } // namespace
 
+QRect MW::DesignedPlace(const QString& name) {
+    for (const ControlDesign& d : kForm)
+        if (name == QLatin1String(d.name)) return {d.left, d.top, d.width, d.height};
+    return {};
+}
+
 void MW::CreateControls() {
     setMinimumSize(64, 64);
     setMaximumSize(32000, 32000);
@@ -127,7 +136,7 @@ void MW::CreateControls() {
     SetHasBackColor(true);
 
     QWidget* window = centralWidget();
-    std::vector<std::pair<int, QWidget*>> tabbed;
+    std::vector<std::pair<int, QWidget*>> tabbed, inPanel;
     for (const ControlDesign& d : kForm) {
         QWidget* parent = d.parent == Parent::GBSize ? static_cast<QWidget*>(GBSize) : window;
         QWidget* widget = nullptr;
@@ -191,7 +200,7 @@ void MW::CreateControls() {
         widget->setFont(designFont(widget->font(), d.textSize, d.style));
         const QPoint origin = parent == window ? QPoint(0, 0) : GBSize->pos();
         widget->setGeometry(d.left - origin.x(), d.top - origin.y(), d.width, d.height);
-        if (d.parent == Parent::Window && d.tab >= 0) tabbed.emplace_back(d.tab, widget);
+        if (d.tab >= 0) (d.parent == Parent::Window ? tabbed : inPanel).emplace_back(d.tab, widget);
     }
 
     auto find = [this](const char* name) { return findChild<QWidget*>(QLatin1String(name)); };
@@ -217,6 +226,12 @@ void MW::CreateControls() {
     CnvPrt->setFocusPolicy(Qt::NoFocus);
     MyCanvas->setFocusPolicy(Qt::StrongFocus);
     UDMaxSize->setFocusPolicy(Qt::NoFocus);
+    // A click on a button or a popup leaves the keys where they were, as on the design's
+    // system: Down after a box or a chosen unit still browses the list. Tab still reaches them.
+    for (QWidget* c :
+         std::initializer_list<QWidget*>{PBSelectSourceFolder, PBSelectTargetFolder, PBPrint,
+                                         CBNamesOption, PPMenuSelection, PPMenuSizeChoice, PPUnits})
+        c->setFocusPolicy(Qt::TabFocus);
     PBSelectSourceFolder->setDefault(true);
     PBSelectSourceFolder->setAutoDefault(true);
     PPMenuSelection->setEnabled(false);
@@ -228,11 +243,22 @@ void MW::CreateControls() {
     ProgressBar1->setTextVisible(false);
     ProgressBar1->hide();
 
-    // Tab order: the design's tab index among the window's own controls.
-    std::stable_sort(tabbed.begin(), tabbed.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (size_t i = 1; i < tabbed.size(); ++i)
-        setTabOrder(tabbed[i - 1].second, tabbed[i].second);
+    // Tab order: the design's tab index among the window's own controls, the panel's controls in
+    // theirs where Tab reaches the panel. So the list comes first: it has the keys at start-up,
+    // and wherever Qt looks for a control to take them.
+    const auto byTab = [](const auto& a, const auto& b) { return a.first < b.first; };
+    std::stable_sort(tabbed.begin(), tabbed.end(), byTab);
+    std::stable_sort(inPanel.begin(), inPanel.end(), byTab);
+    std::vector<QWidget*> chain;
+    for (const auto& [tab, control] : tabbed) {
+        chain.push_back(control);
+        if (control == GBSize)
+            for (const auto& [inner, child] : inPanel)
+                chain.push_back(child);
+    }
+    for (size_t i = 1; i < chain.size(); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
+    ListPict->setFocus(Qt::OtherFocusReason);
 
     // Timers: colour blink and mascot repeat every 100 ms; the launch timer fires once.
     auto makeTimer = [this](const char* name, int ms, bool single, bool running) {

@@ -467,12 +467,12 @@ void MW::FinishRead() {
             QPoint(PPMenuSizeChoice->width(), PPMenuSizeChoice->height()));
         palette.move(corner.x(), corner.y() + App::instance().WindowBarHeight);
         // It comes up beside the window, which keeps the keys.
-        palette.setAttribute(Qt::WA_ShowWithoutActivating, true);
         palette.show();
         TimerYoda->stop();
         update();
-        // The user's keys go to the list: Down browses the pictures just read.
-        ListPict->setFocus(Qt::OtherFocusReason);
     }
+    // The user's keys go to the list, also after the box of an empty folder: Down browses the
+    // pictures just read, and never changes a setting of the print-size panel.
+    ListPict->setFocus(Qt::OtherFocusReason);
     DrawCnvPrt();
 }

@@ -128,7 +128,6 @@ void SetUpBevel(QToolButton* button, const ControlDesign& d) {
     const int inset = d.width <= 20 ? 0 : 4;
     button->setIconSize(QSize(d.width - inset, d.height - inset));
     button->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    button->setFocusPolicy(Qt::NoFocus);
     if (d.bevel == Bevel::Toggle) {
         button->setCheckable(true);
         button->setChecked(true);
@@ -196,8 +195,11 @@ void Tools::ShowAbove() {
 
 void Tools::Layout() {
     setObjectName("Tools");
-    // A floating window above the main window, without close, zoom or minimize boxes.
-    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    // A floating window above the main window, without close, zoom or minimize boxes. It never
+    // takes the keys, not even by a click, so Down and Up keep browsing the main window's list.
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowDoesNotAcceptFocus);
+    setAttribute(Qt::WA_ShowWithoutActivating);
     setFixedSize(PaletteWidth, PaletteHeight);
     setWindowTitle(" ");
     hide();
@@ -217,6 +219,8 @@ void Tools::CreateControls() {
             d.member);
         widget->setObjectName(QString::fromLatin1(d.name));
         widget->setGeometry(d.left, d.top, d.width, d.height);
+        // The sliders still follow the mouse and their arrows; the keys stay the list's.
+        widget->setFocusPolicy(Qt::NoFocus);
 
         if (auto* bevel = qobject_cast<QToolButton*>(widget)) {
             SetUpBevel(bevel, d);
@@ -227,7 +231,6 @@ void Tools::CreateControls() {
         } else if (auto* label = qobject_cast<platform::Label*>(widget)) {
             SetUpLabel(label, d);
         } else if (auto* arrows = qobject_cast<platform::UpDownArrows*>(widget)) {
-            arrows->setFocusPolicy(Qt::NoFocus);
             connect(arrows, &platform::UpDownArrows::Up, this, d.action);
             connect(arrows, &platform::UpDownArrows::Down, this, d.down);
         } else if (auto* push = qobject_cast<QPushButton*>(widget)) {

@@ -8,9 +8,11 @@
 #include "platform/Listbox.h"
 #include "platform/ModalScript.h"
 #include "platform/System.h"
+#include "platform/TextFit.h"
 #include "support/ProgramFixtures.h"
 #include "support/TestMain.h"
 
+#include <QPushButton>
 #include <QTimer>
 
 using namespace platform;
@@ -103,21 +105,65 @@ private slots:
     }
 
     // A names text too wide for the designed gap moves the print bar left, so that the text
-    // ends at the window's right margin; the bar keeps its inner spacing.
+    // ends at the window's right margin; the bar keeps its inner spacing. Where the bar would
+    // come nearer the target button than the two folder buttons are to each other, the print
+    // button narrows, down to its text; past that the bar takes a row of its own under the folder
+    // buttons, and the left column and the canvas area move down by that row.
+    void namesTextStaysInTheWindow_data() {
+        QTest::addColumn<QString>("room");
+        QTest::newRow("the gap gives way") << "gap";
+        QTest::newRow("the print button narrows") << "narrower";
+        QTest::newRow("the bar takes a row of its own") << "row";
+    }
     void namesTextStaysInTheWindow() {
+        QFETCH(QString, room);
         MW& mw = MW::instance();
         const QString before = mw.LabelCB->text();
-        mw.LabelCB->setText("Printing with names, folders and every other word that fits");
         QVERIFY(setClientSize(1021, 777));
+        // A names text of the width wanted, in this machine's font.
+        const int printText = platform::TextRoom(mw.PBPrint).width();
+        // Beside the folder buttons it has 1001 - 400 - 12 - 20 - 20 pixels with the print button.
+        const int beside = 549 - printText;
+        const int want = room == "gap"        ? 110
+                         : room == "narrower" ? (142 + beside) / 2
+                                              : beside + 200;
+        QString text;
+        mw.LabelCB->setText(text);
+        while (platform::TextRoom(mw.LabelCB).width() < want)
+            mw.LabelCB->setText(text += "n");
         mw.PlacePrintBar();
+
         const int width = mw.LabelCB->fontMetrics().horizontalAdvance(mw.LabelCB->text());
         QVERIFY(mw.LabelCB->width() >= width);
-        QCOMPARE(layoutValue("LabelCB.left") + mw.LabelCB->width(), 1021 - 20);
-        QCOMPARE(layoutValue("CBNamesOption.left"), layoutValue("PBPrint.left") + 408 + 20);
+        QVERIFY(layoutValue("LabelCB.left") + mw.LabelCB->width() <= 1021 - 20);
+        QCOMPARE(layoutValue("CBNamesOption.left"),
+                 layoutValue("PBPrint.left") + layoutValue("PBPrint.width") + 20);
         QCOMPARE(layoutValue("LabelCB.left"), layoutValue("CBNamesOption.left") + 20);
-        QVERIFY(layoutValue("PBPrint.left") < 482);
+        QVERIFY(layoutValue("PBPrint.width") >= printText);
+        const QRect print(mw.ClientPos(mw.PBPrint), mw.PBPrint->size());
+        for (const QWidget* folderButton : {mw.PBSelectSourceFolder, mw.PBSelectTargetFolder})
+            QVERIFY(!print.intersects(QRect(mw.ClientPos(folderButton), folderButton->size())));
+        if (room == "gap") {
+            QCOMPARE(layoutValue("LabelCB.left") + mw.LabelCB->width(), 1021 - 20);
+            QCOMPARE(layoutValue("PBPrint.width"), 408);
+            QVERIFY(layoutValue("PBPrint.left") < 482);
+            QVERIFY(layoutValue("PBPrint.left") >= 412);
+        } else if (room == "narrower") {
+            QCOMPARE(layoutValue("LabelCB.left") + mw.LabelCB->width(), 1021 - 20);
+            QCOMPARE(layoutValue("PBPrint.left"), 412);
+            QVERIFY(layoutValue("PBPrint.width") < 408);
+        } else {
+            QCOMPARE(layoutValue("PBPrint.left"), 20);
+            QCOMPARE(layoutValue("PBPrint.top"), 40);
+            QCOMPARE(layoutValue("PPMenuSelection.top"), 65);
+            QCOMPARE(layoutValue("LBSourceDir.top"), 90);
+            QCOMPARE(layoutValue("MinCanvasTop"), 67);
+            QCOMPARE(layoutValue("ProgressBar1.left"), 409);
+            QVERIFY(layoutValue("ProgressBar1.top") >= 65);
+        }
         mw.LabelCB->setText(before);
         mw.PlacePrintBar();
+        QCOMPARE(layoutValue("PPMenuSelection.top"), 53);
     }
 
     void placeholderFitsTheBudget_data() {
@@ -143,11 +189,18 @@ private slots:
 
     void smallestWindowKeepsEverySize() {
         MW& mw = MW::instance();
-        // 431 wide: the budget keeps 2 pixels, enough for the 4:3 placeholder's shorter side.
+        // At least 431 wide, where the budget keeps 2 pixels, enough for the 4:3 placeholder's
+        // shorter side; wider where the print bar on its own row needs it: its margins, the print
+        // button's text, the names option and its text. 368 high and that row's 12: the list
+        // keeps one row.
+        const int printBar = 20 + platform::TextRoom(mw.PBPrint).width() + 20 + 20 +
+                             platform::TextRoom(mw.LabelCB).width() + 20;
         mw.resize(64, 64);
-        QTRY_COMPARE(QSize(mw.Width(), mw.Height()), QSize(431, 368));
+        QTRY_COMPARE(QSize(mw.Width(), mw.Height()), QSize(std::max(431, printBar), 368 + 12));
         QCOMPARE(mw.ListPict->height(), 17);
-        QCOMPARE(mw.MaxCanvasSize, 2);
+        QCOMPARE(mw.MaxCanvasSize, std::min(mw.Width() - 429, 368 + 12 - 20 - 67));
+        QCOMPARE(layoutValue("PBPrint.width"),
+                 std::min(408, mw.Width() - 80 - mw.LabelCB->width()));
         QVERIFY(testsupport::WaitShown());
         QVERIFY(mw.MyCanvas->width() >= 1 && mw.MyCanvas->height() >= 1);
         QVERIFY(testsupport::WaitShown());

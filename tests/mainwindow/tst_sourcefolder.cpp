@@ -864,8 +864,12 @@ private slots:
         MW& mw = MW::instance();
         mw.SerieChanged = false;
         mw.show();
+        // The offscreen platform activates the palette when it is shown, where a window manager
+        // leaves the activation with the window; the window counts as active while its palette is.
+        QCoreApplication::processEvents();
         mw.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&mw));
+        QTRY_COMPARE(QApplication::activeWindow(), &mw);
         // As after a click on it.
         mw.PBSelectSourceFolder->setFocus(Qt::MouseFocusReason);
         const int unit = mw.PPUnits->currentIndex();
