@@ -127,6 +127,19 @@ public:
         return -1;
     }
 
+    // Called when no header has come for a while: where every reader waits inside a read while
+    // other files wait for a reader, one reader more, so the files that answer are not held
+    // behind as many that do not. Each reader added goes when the read ends.
+    void AddReaderWhenAllWait() {
+        {
+            const std::lock_guard guard(m_state->lock);
+            if (m_state->begun >= qsizetype(m_state->entries.size())) return;
+        }
+        if (Pool().activeThreadCount() < Pool().maxThreadCount()) return;
+        ResizePool(1);
+        ++m_added;
+    }
+
 private:
     struct Slot {
         bool started = false;
@@ -141,12 +154,14 @@ private:
         std::condition_variable changed;
         std::vector<Slot> entries;
         std::vector<qsizetype> answered; // done, not yet taken
+        qsizetype begun = 0;
         bool cancelled = false;
 
         bool Begin(qsizetype n) {
             const std::lock_guard guard(lock);
             if (cancelled) return false;
             entries[size_t(n)].started = true;
+            ++begun;
             return true;
         }
         void End(qsizetype n, const platform::PictureInfo& info) {
@@ -164,7 +179,8 @@ private:
     };
 
     // The reads not begun are dropped; each still going keeps its thread until the system answers,
-    // and another takes its place, so the next folder's reads are not left waiting behind it.
+    // and another takes its place, so the next folder's reads are not left waiting behind it. The
+    // readers added for this read go.
     void Leave() {
         int going = 0;
         {
@@ -176,7 +192,7 @@ private:
                     ++going;
                 }
         }
-        if (going > 0) ResizePool(going);
+        if (going != m_added) ResizePool(going - m_added);
     }
 
     static QThreadPool& Pool() {
@@ -194,6 +210,7 @@ private:
     }
 
     std::shared_ptr<State> m_state;
+    int m_added = 0; // readers added while every one waited
 };
 
 // A picture file the read left out, and why.
@@ -413,6 +430,7 @@ void MW::LoadPictures() {
         if (pace.Due()) {
             const qsizetype awaited = tookSince ? -1 : headers.Awaited();
             if (awaited >= 0) {
+                headers.AddReaderWhenAllWait();
                 ProgressBar1->setValue(otherItems + loaded);
                 ProgressBar1->repaint();
                 SayWaitingFor(pictureFiles.at(awaited).Name());

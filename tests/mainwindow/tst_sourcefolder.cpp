@@ -33,6 +33,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSemaphore>
+#include <QThread>
 #include <QTimer>
 
 #include <atomic>
@@ -781,6 +782,49 @@ private slots:
         QCOMPARE(mw.ShownPicture, mw.GetCellTag(0, 0));
         if (!answersAPicture)
             QVERIFY(script.requests().last().text.contains("hang.png"));
+    }
+
+    // As many files that never answer as the read has readers, and one more: the files behind
+    // them in the folder's order are still read and listed while every one of those waits.
+    void filesBehindAsManyHungOnesAreListed() {
+        QTemporaryDir dir;
+        const int hung = QThread::idealThreadCount() + 1;
+        const int total = hung + 3;
+        for (int i = 0; i < total; ++i)
+            QVERIFY(writePicture(dir.filePath(QString("p%1.png").arg(i, 3, 10, QChar('0'))), "PNG"));
+        // The read takes the files in the folder's own listing order: the first ones hang.
+        const QList<FolderItem> order = FolderItem(dir.path()).Children();
+        QCOMPARE(order.size(), total);
+        QStringList answering;
+        for (int i = 0; i < total; ++i) {
+            if (i < hung)
+                holdNext(FileOp::Read, order.at(i).AbsolutePath());
+            else
+                answering << order.at(i).Name();
+        }
+        answering.sort();
+        // Holds not yet taken are dropped too: a file read after a release would wait for good.
+        const auto restore = qScopeGuard([] { clearFileFailures(); });
+        MW& mw = MW::instance();
+        ModalScript script;
+        script.expectFolder(dir.path());
+        QStringList rowsWhileHeld;
+        QTimer look;
+        look.setInterval(5);
+        connect(&look, &QTimer::timeout, this, [&] {
+            if (heldCount() != hung || mw.ListPict->ListCount() < total - hung) return;
+            rowsWhileHeld = rowNames(mw);
+            look.stop();
+            releaseHeld();
+        });
+        look.start();
+        QTimer::singleShot(10000, this, [] { clearFileFailures(); }); // the watchdog
+        mw.DoSelectSourceFolder();
+        look.stop();
+        QVERIFY(script.done());
+        rowsWhileHeld.sort();
+        QCOMPARE(rowsWhileHeld, answering);
+        QCOMPARE(mw.ListPict->ListCount(), total);
     }
 
     // Ctrl+Q pressed while a file holds the read: the read ends when the file answers, and the
