@@ -999,6 +999,77 @@ private slots:
         SetSize(142);
     }
 
+    // A preferences write that fails late, on a slow disk, while a print job runs: its box waits
+    // for the job's end, as the job's own boxes do, and the job goes on to its end meanwhile.
+    void aPreferencesBoxWaitsForTheJobsEnd() {
+        MW& mw = MW::instance();
+        App& app = App::instance();
+        m_printer = true;
+        app.DefaultPrinter();
+        ReadPhotos();
+        app.WaitForPreferences();
+        app.PrefsErrorTold = 0;
+        holdNext(FileOp::Write, app.PrefFile);
+        failNext(FileOp::Commit, EROFS, app.PrefFile);
+        QVERIFY(app.WritePreferences());
+        QVERIFY(waitUntilHeld(5000));
+        const QString pdf = m_files.filePath("prefs.pdf");
+        QFile::remove(pdf);
+
+        // Each box, with whether the job still ran and its file was whole when it came.
+        struct Box {
+            QString text;
+            bool printing;
+            bool printed;
+        };
+        class Recorder : public ModalHandler {
+        public:
+            ModalHandler* answers = nullptr;
+            QString pdf;
+            QList<Box> boxes;
+            ModalAnswer answer(const ModalRequest& r) override {
+                if (r.kind == ModalKind::Message)
+                    boxes.append({r.text, MW::instance().Printing, QFile::exists(pdf)});
+                return answers->answer(r);
+            }
+        };
+        ModalScript script;
+        ExpectPdfPrint(script, pdf);
+        script.expectMessage(AnswerOk);
+        Recorder recorder;
+        recorder.answers = &script;
+        recorder.pdf = pdf;
+        SetModalHandler(&recorder);
+        // In the middle of the job the write fails, and its report comes.
+        bool released = false;
+        QTimer disk;
+        disk.setInterval(0);
+        QObject::connect(&disk, &QTimer::timeout, [&] {
+            if (!mw.Printing) return;
+            disk.stop();
+            released = true;
+            releaseHeld();
+            app.WaitForPreferences();
+        });
+        disk.start();
+        mw.PBPrint_Action();
+        disk.stop();
+        SetModalHandler(&script);
+        QVERIFY(released);
+        QVERIFY2(script.done(), qPrintable(script.unexpected().join(", ")));
+        QCOMPARE(recorder.boxes.size(), 1);
+        QVERIFY(!recorder.boxes.first().printing);
+        QVERIFY(recorder.boxes.first().printed);
+        QCOMPARE(recorder.boxes.first().text,
+                 "MacPrefsLumivane.txt: Read-only file system\nPreferences folder: " +
+                     app.PrefsFolder.AbsolutePath());
+        QVERIFY(PdfPages(pdf) > 0);
+        // Written again, it is whole.
+        QVERIFY(app.WritePreferences());
+        app.WaitForPreferences();
+        QCOMPARE(app.PrefsErrorTold, 0);
+    }
+
     // Print is off while a save run goes on, not only refused, and back once it has ended.
     void printIsOffDuringASaveRun() {
         MW& mw = MW::instance();
