@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 #include <memory>
+#include <optional>
 
 class PreferencesWriter;
 class Traitement;
@@ -68,13 +69,16 @@ public:
     // The report of a write of the preferences file, or of the making of its folder (path is
     // then the folder's).
     void PreferencesWritten(const QString& path, const platform::FileResult& result);
+    // Tells the report that came during a print job, once the job has ended.
+    void TellWaitingPreferencesReport();
     // The system's error last told about the preferences file, 0 once a write succeeded: one
     // cause gives one box, not one at every write.
     int PrefsErrorTold = 0;
     bool CheckFileError(const platform::FolderItem& f);
-    // The report of a failed write of the named file, by the file's last error code and the
-    // system's error (errno) behind it: a full disk is said so; a code of no message of its own
-    // gives the system's error number, or the code when there is none.
+    // The report of a failed write of the named preferences file, by the file's last error code
+    // and the system's error (errno) behind it: a cause the code would misname (a full disk, a
+    // read-only file system, a loop of links) is said so; a code of no message of its own gives
+    // the system's error number, or the code when there is none. It names the preferences folder.
     QString FileErrorMessage(const QString& name, int code, int systemError = 0) const;
     // The preferences file inside folder, even where folder is not a folder: nothing is ever
     // written beside it.
@@ -119,6 +123,12 @@ private:
     App() = default;
     PreferencesWriter& preferencesWriter();
     std::unique_ptr<PreferencesWriter> m_prefsWriter;
+    struct WrittenReport {
+        QString path;
+        platform::FileResult result;
+    };
+    // The preferences' last report, kept while a print job runs.
+    std::optional<WrittenReport> m_prefsReportWaiting;
     // True while the quit itself runs, from the answer to the end of the event loop.
     bool m_quitting = false;
     // Quit was chosen during a save run: the run stops, and its end brings the quit again.

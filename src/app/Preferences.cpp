@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -78,17 +79,33 @@ void warn(const QString& text) {
     platform::MsgBox(text, platform::MsgCautionOk, ZuvadBasic::Warning + " !");
 }
 
-// Why a file could not be read, in the program's words.
-QString readCause(int error) {
+// A cause the program has no words for, by the system's number, one blank before it.
+QString unknownCause(int number) {
+    return ZuvadBasic::UnKnownError.trimmed() + " (" + QString::number(number) + ").";
+}
+
+// The causes an error code would say wrongly or only by a number, in the program's words.
+std::optional<QString> systemCause(int error) {
     switch (error) {
-    case EACCES:
-    case EPERM:
-        return ZuvadBasic::StrFileAccessDenied;
+    case ENOSPC:
+        return ZuvadBasic::StrDiskFull;
+    case EDQUOT:
+        return ZuvadBasic::StrQuotaExceeded;
+    case EROFS:
+        return ZuvadBasic::StrReadOnlyFileSystem;
+    case ELOOP:
+        return ZuvadBasic::StrLinkLoop;
     case EISDIR:
         return ZuvadBasic::StrIsAFolder;
     default:
-        return ZuvadBasic::UnKnownError + " (" + QString::number(error) + ").";
+        return std::nullopt;
     }
+}
+
+// Why a file could not be read, in the program's words.
+QString readCause(int error) {
+    if (error == EACCES || error == EPERM) return ZuvadBasic::StrFileAccessDenied;
+    return systemCause(error).value_or(unknownCause(error));
 }
 
 // The defaults of the settings the file holds, as the start-up sets them.
@@ -224,6 +241,12 @@ QByteArray App::PreferencesContent() const {
 }
 
 void App::PreferencesWritten(const QString& path, const platform::FileResult& result) {
+    // A box in the middle of a print job would hold the job under it: the report waits for the
+    // job's end, as the job's own boxes do. Only the last one counts, as from the writer.
+    if (MW::exists() && MW::instance().Printing) {
+        m_prefsReportWaiting = WrittenReport{path, result};
+        return;
+    }
     if (result) {
         PrefsErrorTold = 0;
         return;
@@ -242,12 +265,10 @@ void App::PreferencesWritten(const QString& path, const platform::FileResult& re
             return;
         }
         QString cause;
-        if (result.error == EACCES || result.error == EPERM || result.error == EROFS)
+        if (result.error == EACCES || result.error == EPERM)
             cause = ZuvadBasic::StrAccessDenied + platform::FolderItem(at).Parent().AbsolutePath();
-        else if (result.error == ENOSPC || result.error == EDQUOT)
-            cause = ZuvadBasic::StrDiskFull;
         else
-            cause = ZuvadBasic::UnKnownError + " (" + QString::number(result.error) + ").";
+            cause = systemCause(result.error).value_or(unknownCause(result.error));
         warn(ZuvadBasic::StrPrefsFolderNotMade + folder + "\n" + cause);
         return;
     }
@@ -258,6 +279,11 @@ void App::PreferencesWritten(const QString& path, const platform::FileResult& re
     }
     warn(FileErrorMessage(platform::FolderItem(path).Name(),
                           platform::FolderItem::ErrorCodeFor(result.error, true), result.error));
+}
+
+void App::TellWaitingPreferencesReport() {
+    if (const std::optional<WrittenReport> report = std::exchange(m_prefsReportWaiting, {}))
+        PreferencesWritten(report->path, report->result);
 }
 
 QString App::PreferencesFilePath(const platform::FolderItem& folder, const QString& name) {
@@ -275,33 +301,39 @@ QString App::FileErrorMessage(const QString& name, int code, int systemError) co
     using platform::FolderItem;
     // The system's own reason is in its language, not always the user's: known causes are said
     // in the program's texts, other ones by their number.
-    if (systemError == ENOSPC || systemError == EDQUOT)
-        return name + ": " + ZuvadBasic::StrDiskFull;
+    const QString folder = PrefsFolder.AbsolutePath();
     QString rest;
-    switch (code) {
-    case FolderItem::DestDoesNotExist:
-        rest = ZuvadBasic::StrDestDoesNotExistError;
-        break;
-    case FolderItem::FileNotFound:
-        rest = ZuvadBasic::StrFileNotFound;
-        break;
-    case FolderItem::AccessDenied:
-    case -5000:
-        rest = ZuvadBasic::StrAccessDenied + PrefsFolder.AbsolutePath();
-        break;
-    case FolderItem::NotEnoughMemory:
-        rest = ZuvadBasic::StrNotEnoughMemory;
-        break;
-    case FolderItem::FileInUse:
-        rest = ZuvadBasic::StrFileInUse;
-        break;
-    case FolderItem::InvalidName:
-        rest = ZuvadBasic::StrInvalidName;
-        break;
-    default:
-        rest = ZuvadBasic::UnKnownError + " (" +
-               QString::number(systemError != 0 ? systemError : code) + ").";
-        break;
+    bool namesFolder = false;
+    if (const std::optional<QString> cause = systemCause(systemError)) {
+        rest = *cause;
+    } else {
+        switch (code) {
+        case FolderItem::DestDoesNotExist:
+            rest = ZuvadBasic::StrDestDoesNotExistError;
+            break;
+        case FolderItem::FileNotFound:
+            rest = ZuvadBasic::StrFileNotFound;
+            break;
+        case FolderItem::AccessDenied:
+        case -5000:
+            rest = ZuvadBasic::StrAccessDenied + folder;
+            namesFolder = true;
+            break;
+        case FolderItem::NotEnoughMemory:
+            rest = ZuvadBasic::StrNotEnoughMemory;
+            break;
+        case FolderItem::FileInUse:
+            rest = ZuvadBasic::StrFileInUse;
+            break;
+        case FolderItem::InvalidName:
+            rest = ZuvadBasic::StrInvalidName;
+            break;
+        default:
+            rest = unknownCause(systemError != 0 ? systemError : code);
+            break;
+        }
     }
+    // The file's name alone does not say where it lies.
+    if (!namesFolder && !folder.isEmpty()) rest += "\n" + ZuvadBasic::StrPrefsFolder + folder;
     return name + ": " + rest;
 }

@@ -70,6 +70,12 @@ inline QString StrInvalidName;
 inline QString UnKnownError;
 // A file error whose cause is a full disk.
 inline QString StrDiskFull;
+// Causes of a refused write that the system's number alone would not tell.
+inline QString StrQuotaExceeded;
+inline QString StrReadOnlyFileSystem;
+inline QString StrLinkLoop;
+// Names the preferences folder in a box about the preferences file: followed by its path.
+inline QString StrPrefsFolder;
 // The preferences folder is a file: followed by its path.
 inline QString StrPrefsNotStored;
 inline QString StrPrefsFolderNotMade;

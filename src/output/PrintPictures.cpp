@@ -348,6 +348,8 @@ void App::PrintPictures() {
         Warn((queueStopped.aborted ? ZuvadResize::StrPagesAlreadyPrinted
                                    : ZuvadResize::StrPagesStillPrinted) +
              QString::number(queueStopped.sheets));
+    // A box that came from elsewhere during the job waited for its end.
+    TellWaitingPreferencesReport();
     // The main window's close box or Quit was used during the job: the close goes on now.
     if (closeAsked) QTimer::singleShot(0, this, [this] { DoClose(); });
 }

@@ -543,8 +543,13 @@ FileResult MakeFolder(const QString& path) {
             continue;
         }
         if (const int error = takeFailure(FileOp::Folder, path)) return failedAt(error, component);
-        if (::mkdir(name.constData(), 0777) != 0 && errno != EEXIST)
-            return failedAt(errno, component);
+        if (::mkdir(name.constData(), 0777) != 0) {
+            if (errno != EEXIST) return failedAt(errno, component);
+            // Made meanwhile, or a link that leads nowhere or round a loop: only a folder will do.
+            if (::stat(name.constData(), &info) != 0)
+                return failedAt(errno == ENOENT ? ENOTDIR : errno, component);
+            if (!S_ISDIR(info.st_mode)) return failedAt(ENOTDIR, component);
+        }
     }
     // Nothing to make: a failure chosen for this folder still comes, as the call's own.
     if (const int error = takeFailure(FileOp::Folder, path)) return failedAt(error, clean);

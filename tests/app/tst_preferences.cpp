@@ -227,10 +227,11 @@ private slots:
     void failedWriteIsReported_data() {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("message");
+        const QString in = "\nPreferences folder: " + FolderItem(m_dir.path()).AbsolutePath();
         QTest::newRow("missing folder") << "gone/MacPrefsLumivane.txt"
-                                        << "MacPrefsLumivane.txt: Destination does not exist";
+                                        << "MacPrefsLumivane.txt: Destination does not exist" + in;
         QTest::newRow("a folder in the way") << "blocked"
-                                             << "blocked: File in use";
+                                             << "blocked: A folder has this name." + in;
     }
     void failedWriteIsReported() {
         QFETCH(QString, file);
@@ -251,8 +252,9 @@ private slots:
     void errorCodesChooseTheMessage_data() {
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("message");
-        QTest::newRow("invalid name") << 105 << "f.txt: Invalid name";
-        QTest::newRow("unknown") << -43 << "f.txt: Unknown error I/O  (-43).";
+        const QString in = "\nPreferences folder: " + FolderItem(m_dir.path()).AbsolutePath();
+        QTest::newRow("invalid name") << 105 << "f.txt: Invalid name" + in;
+        QTest::newRow("unknown") << -43 << "f.txt: Unknown error I/O (-43)." + in;
         QTest::newRow("access denied")
             << -5000
             << "f.txt: Access denied. Adjust your access right in folder " +
@@ -310,29 +312,42 @@ private slots:
     // A write that fails at any step, a full disk above all, leaves the old file whole and is
     // reported with the system's reason.
     // The message is in the program's language alone: a known cause by its text, another one by
-    // the system's number.
+    // the system's number; it names the preferences folder.
     void failedWriteKeepsTheOldFile_data() {
         QTest::addColumn<FileOp>("op");
         QTest::addColumn<int>("error");
         QTest::addColumn<int>("language");
         QTest::addColumn<QString>("message");
-        const QString refused = "MacPrefsLumivane.txt: Access denied. Adjust your access right in "
-                                "folder " +
-                                FolderItem(m_dir.path()).AbsolutePath();
+        const QString folder = FolderItem(m_dir.path()).AbsolutePath();
+        const QString in = "\nPreferences folder: " + folder;
+        const QString inFrench = QString::fromUtf8("\nDossier des préférences : ") + folder;
+        const QString name = "MacPrefsLumivane.txt: ";
         QTest::newRow("disk full while writing")
-            << FileOp::Write << ENOSPC << 0 << "MacPrefsLumivane.txt: Disk full";
+            << FileOp::Write << ENOSPC << 0 << name + "Disk full" + in;
         QTest::newRow("disk full when put in place")
-            << FileOp::Commit << ENOSPC << 0 << "MacPrefsLumivane.txt: Disk full";
+            << FileOp::Commit << ENOSPC << 0 << name + "Disk full" + in;
         QTest::newRow("disk full, French")
-            << FileOp::Write << ENOSPC << 1 << "MacPrefsLumivane.txt: Disque plein";
+            << FileOp::Write << ENOSPC << 1 << name + "Disque plein" + inFrench;
+        QTest::newRow("quota") << FileOp::Write << EDQUOT << 0 << name + "Disk quota exceeded" + in;
         QTest::newRow("input/output error")
             << FileOp::Write << EIO << 0
-            << QString("MacPrefsLumivane.txt: Unknown error I/O  (%1).").arg(EIO);
+            << name + QString("Unknown error I/O (%1).").arg(EIO) + in;
         QTest::newRow("input/output error, French")
             << FileOp::Write << EIO << 1
-            << QString::fromUtf8("MacPrefsLumivane.txt: Erreur inconnue E/S  (%1).").arg(EIO);
-        QTest::newRow("access refused") << FileOp::Write << EACCES << 0 << refused;
-        QTest::newRow("read-only file system") << FileOp::Commit << EROFS << 0 << refused;
+            << name + QString::fromUtf8("Erreur inconnue E/S (%1).").arg(EIO) + inFrench;
+        QTest::newRow("access refused")
+            << FileOp::Write << EACCES << 0
+            << name + "Access denied. Adjust your access right in folder " + folder;
+        QTest::newRow("read-only file system")
+            << FileOp::Commit << EROFS << 0 << name + "Read-only file system" + in;
+        QTest::newRow("read-only file system, French")
+            << FileOp::Create << EROFS << 1
+            << name + QString::fromUtf8("Système de fichiers en lecture seule") + inFrench;
+        QTest::newRow("a loop of links")
+            << FileOp::Create << ELOOP << 0 << name + "A loop of symbolic links" + in;
+        QTest::newRow("a loop of links, French")
+            << FileOp::Create << ELOOP << 1
+            << name + QString::fromUtf8("Une boucle de liens symboliques") + inFrench;
     }
     void failedWriteKeepsTheOldFile() {
         QFETCH(FileOp, op);
@@ -469,8 +484,10 @@ private slots:
         QTest::addColumn<int>("error");
         QTest::addColumn<QString>("cause");
         QTest::newRow("refused") << EACCES << "Access denied. Adjust your access right in folder ";
-        QTest::newRow("read-only") << EROFS << "Access denied. Adjust your access right in folder ";
+        QTest::newRow("read-only") << EROFS << "Read-only file system";
         QTest::newRow("disk full") << ENOSPC << "Disk full";
+        // A real one: a link to itself where the folder should be.
+        QTest::newRow("a loop of links") << ELOOP << "A loop of symbolic links";
     }
     void folderThatCannotBeMade() {
         QFETCH(int, error);
@@ -480,8 +497,12 @@ private slots:
         App& app = App::instance();
         app.PrefsFolder = FolderItem(corvelle);
         app.PrefFile = App::PreferencesFilePath(app.PrefsFolder, "MacPrefsLumivane.txt");
-        failNext(FileOp::Folder, error, corvelle);
-        failNext(FileOp::Folder, error, corvelle);
+        if (error == ELOOP) {
+            QVERIFY(QFile::link("Corvelle", corvelle));
+        } else {
+            failNext(FileOp::Folder, error, corvelle);
+            failNext(FileOp::Folder, error, corvelle);
+        }
         ModalScript script;
         script.expectMessage(AnswerOk);
         app.Longueur = 77;
@@ -705,7 +726,9 @@ private slots:
         App::instance().WritePreferences();
         QTRY_COMPARE(script.requests().size(), 1);
         QVERIFY(script.done());
-        QCOMPARE(script.requests().first().text, QString("MacPrefsLumivane.txt: Disk full"));
+        QCOMPARE(script.requests().first().text,
+                 "MacPrefsLumivane.txt: Disk full\nPreferences folder: " +
+                     FolderItem(m_dir.path()).AbsolutePath());
     }
 
     // A line break in a folder's path cannot shift the later lines.

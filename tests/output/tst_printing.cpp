@@ -704,6 +704,150 @@ private slots:
         SetSize(142);
     }
 
+    // Ctrl+Q acts at every moment of a job: the job stops before its end and the quit goes on,
+    // whether the key comes through the window system (offered to the shortcuts first) or queued
+    // as a key, to the main window or to the palette when the palette is the active window.
+    void quitActsAtEveryMomentOfAJob_data() {
+        QTest::addColumn<QString>("moment");
+        QTest::addColumn<bool>("queued");
+        // A preferences write that fails late brings no box into the job, where the key would
+        // go to the box and be lost.
+        for (const char* moment : {"dialog just closed", "before the first picture",
+                                   "between pages", "render in flight", "palette active",
+                                   "a preferences write failed"}) {
+            QTest::newRow(qPrintable(QString(moment) + ", window system")) << moment << false;
+            QTest::newRow(qPrintable(QString(moment) + ", queued")) << moment << true;
+        }
+    }
+    void quitActsAtEveryMomentOfAJob() {
+        QFETCH(QString, moment);
+        QFETCH(bool, queued);
+        MW& mw = MW::instance();
+        Tools& palette = Tools::instance();
+        m_printer = true;
+        App::instance().DefaultPrinter();
+        QTemporaryDir folder;
+        for (int i = 0; i < 6; ++i)
+            QVERIFY(Grainy({300, 200}, i).save(folder.filePath(QString("p%1.jpg").arg(i))));
+        ReadFolder(folder.path());
+        mw.CBNamesOption->setChecked(false);
+        SetSize(250); // two pictures a sheet, three sheets
+        const QString pdf = m_files.filePath("quit.pdf");
+        QFile::remove(pdf);
+
+        // The picture the job waits for when the key comes, and how far it has gone then.
+        const QMap<QString, std::pair<int, int>> waitsAt = {
+            {"before the first picture", {0, 0}},
+            {"between pages", {2, 2}},
+            {"render in flight", {3, 3}},
+            {"palette active", {3, 3}},
+            {"a preferences write failed", {3, 3}},
+        };
+        const bool holds = waitsAt.contains(moment);
+        const bool prefs = moment == "a preferences write failed";
+        App& app = App::instance();
+        if (prefs) {
+            app.WaitForPreferences();
+            app.PrefsErrorTold = 0;
+            holdNext(FileOp::Write, app.PrefFile);
+            failNext(FileOp::Commit, EROFS, app.PrefFile);
+            QVERIFY(app.WritePreferences());
+            QVERIFY(waitUntilHeld(5000));
+        }
+        if (holds) holdNext(FileOp::Read, Dizere::Pictures.at(waitsAt[moment].first).SrcImageFolder);
+        const auto press = [queued](QWidget* top) {
+            if (queued)
+                heldinput::QueueKey(top, Qt::Key_Q, QString(QChar(17)), Qt::ControlModifier);
+            else
+                QTest::keyClick(top->windowHandle(), Qt::Key_Q, Qt::ControlModifier);
+        };
+        bool pressed = false;
+        QTimer keys;
+        keys.setInterval(0);
+        QObject::connect(&keys, &QTimer::timeout, [&] {
+            if (!mw.Printing || heldCount() != (prefs ? 2 : 1) ||
+                mw.ProgressBar1->value() < waitsAt[moment].second)
+                return;
+            if (moment == "palette active" && QApplication::activeWindow() != &palette) {
+                palette.activateWindow();
+                return;
+            }
+            keys.stop();
+            if (prefs) {
+                // The write fails now and is told: real boxes, as the user meets them.
+                SetModalHandler(nullptr);
+                releaseHeld();
+                app.WaitForPreferences();
+            }
+            if (!std::exchange(pressed, true))
+                press(moment == "palette active" ? static_cast<QWidget*>(&palette) : &mw);
+        });
+        // A real box gets the key while the job runs, then is answered.
+        QTimer boxes;
+        boxes.setInterval(0);
+        QObject::connect(&boxes, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible()) return;
+            if (mw.Printing && !std::exchange(pressed, true)) {
+                press(box);
+                return;
+            }
+            box->hide();
+        });
+        if (prefs) boxes.start();
+        bool watchdogFired = false;
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, [&] {
+            watchdogFired = mw.Printing;
+            mw.PrintStopRequested = true;
+        });
+        std::function<void()> atFirstTurn;
+        ModalScript script;
+        script.expectPrintDialog(true, [&](QPrinter& p) {
+            p.setOutputFormat(QPrinter::PdfFormat);
+            p.setOutputFileName(pdf);
+            p.setPrintRange(QPrinter::AllPages);
+            // The key comes as the dialog goes: the job takes it at its first turn.
+            if (holds) return;
+            pressed = true;
+            if (queued) {
+                press(&mw);
+                return;
+            }
+            // Through the window system once the job turns: what comes before is not the
+            // window system's input, which waits in its queue meanwhile.
+            atFirstTurn = [&] {
+                if (mw.Printing)
+                    press(&mw);
+                else
+                    QMetaObject::invokeMethod(&mw, atFirstTurn, Qt::QueuedConnection);
+            };
+            QMetaObject::invokeMethod(&mw, atFirstTurn, Qt::QueuedConnection);
+        });
+        if (holds) keys.start();
+        watchdog.start(5000);
+        const int quits = m_quits;
+        mw.PBPrint_Action();
+        keys.stop();
+        watchdog.stop();
+        releaseHeld();
+        QTRY_COMPARE(m_quits, quits + 1);
+        boxes.stop();
+        SetModalHandler(&script);
+        QVERIFY2(script.done(), qPrintable(script.unexpected().join(", ")));
+        QVERIFY(pressed);
+        QVERIFY(!watchdogFired);
+        QVERIFY(!mw.Printing);
+        QVERIFY(!QFile::exists(pdf)); // stopped, never whole
+        if (prefs) {
+            QVERIFY(app.WritePreferences());
+            app.WaitForPreferences();
+        }
+        mw.CBNamesOption->setChecked(true);
+        SetSize(142);
+    }
+
     // A job started with the palette closed by the window manager shows it: Stop is on it.
     void jobShowsClosedPalette() {
         MW& mw = MW::instance();
@@ -1003,6 +1147,77 @@ private slots:
         QCOMPARE(palette.windowHandle()->transientParent(), mw.windowHandle());
         mw.CBNamesOption->setChecked(true);
         SetSize(142);
+    }
+
+    // A preferences write that fails late, on a slow disk, while a print job runs: its box waits
+    // for the job's end, as the job's own boxes do, and the job goes on to its end meanwhile.
+    void aPreferencesBoxWaitsForTheJobsEnd() {
+        MW& mw = MW::instance();
+        App& app = App::instance();
+        m_printer = true;
+        app.DefaultPrinter();
+        ReadPhotos();
+        app.WaitForPreferences();
+        app.PrefsErrorTold = 0;
+        holdNext(FileOp::Write, app.PrefFile);
+        failNext(FileOp::Commit, EROFS, app.PrefFile);
+        QVERIFY(app.WritePreferences());
+        QVERIFY(waitUntilHeld(5000));
+        const QString pdf = m_files.filePath("prefs.pdf");
+        QFile::remove(pdf);
+
+        // Each box, with whether the job still ran and its file was whole when it came.
+        struct Box {
+            QString text;
+            bool printing;
+            bool printed;
+        };
+        class Recorder : public ModalHandler {
+        public:
+            ModalHandler* answers = nullptr;
+            QString pdf;
+            QList<Box> boxes;
+            ModalAnswer answer(const ModalRequest& r) override {
+                if (r.kind == ModalKind::Message)
+                    boxes.append({r.text, MW::instance().Printing, QFile::exists(pdf)});
+                return answers->answer(r);
+            }
+        };
+        ModalScript script;
+        ExpectPdfPrint(script, pdf);
+        script.expectMessage(AnswerOk);
+        Recorder recorder;
+        recorder.answers = &script;
+        recorder.pdf = pdf;
+        SetModalHandler(&recorder);
+        // In the middle of the job the write fails, and its report comes.
+        bool released = false;
+        QTimer disk;
+        disk.setInterval(0);
+        QObject::connect(&disk, &QTimer::timeout, [&] {
+            if (!mw.Printing) return;
+            disk.stop();
+            released = true;
+            releaseHeld();
+            app.WaitForPreferences();
+        });
+        disk.start();
+        mw.PBPrint_Action();
+        disk.stop();
+        SetModalHandler(&script);
+        QVERIFY(released);
+        QVERIFY2(script.done(), qPrintable(script.unexpected().join(", ")));
+        QCOMPARE(recorder.boxes.size(), 1);
+        QVERIFY(!recorder.boxes.first().printing);
+        QVERIFY(recorder.boxes.first().printed);
+        QCOMPARE(recorder.boxes.first().text,
+                 "MacPrefsLumivane.txt: Read-only file system\nPreferences folder: " +
+                     app.PrefsFolder.AbsolutePath());
+        QVERIFY(PdfPages(pdf) > 0);
+        // Written again, it is whole.
+        QVERIFY(app.WritePreferences());
+        app.WaitForPreferences();
+        QCOMPARE(app.PrefsErrorTold, 0);
     }
 
     // Print is off while a save run goes on, not only refused, and back once it has ended.
