@@ -6,6 +6,7 @@
 #include "app/Boxes.h"
 #include "app/EditNum.h"
 #include "app/ZuvadBasic.h"
+#include "app/DamageReasons.h"
 #include "app/ZuvadResize.h"
 #include "imaging/PixelRows.h"
 #include "mainwindow/MW.h"
@@ -76,7 +77,7 @@ output::SaveRowInput InputFor(const Image& entry, int maxCanvasSize, double pixe
 // What the job's renders hold of the budget now: the rest is the screen render's.
 std::atomic<qint64> g_printCharged{0};
 
-QImage RenderJob(const output::SaveRowInput& in) {
+output::PrintRender RenderJob(const output::SaveRowInput& in) {
     // The one budget is shared with the screen render: this picture waits here for its room.
     const qint64 cost = output::RowCost(in);
     const platform::BudgetCharge charge(cost);
@@ -85,9 +86,9 @@ QImage RenderJob(const output::SaveRowInput& in) {
     platform::LowerThisThreadPriority();
     const imaging::BandsOnThisThread bands;
     try {
-        return output::RenderForPrint(in);
+        return output::RenderForPrintTold(in);
     } catch (...) {
-        return QImage();
+        return {};
     }
 }
 
@@ -106,12 +107,13 @@ public:
     CellRenders(const CellRenders&) = delete;
     CellRenders& operator=(const CellRenders&) = delete;
 
-    // The picture of record index, null when it does not render or the job was stopped while
-    // it was made; the window turns meanwhile.
-    QImage Take(int index, const std::function<bool()>& stopped) {
+    // The picture of record index, null when it does not render (with why, when the file is
+    // damaged or could not be read) or the job was stopped while it was made; the window turns
+    // meanwhile.
+    output::PrintRender Take(int index, const std::function<bool()>& stopped) {
         const Image& entry = Dizere::Pictures.at(index);
         const output::SaveRowInput in = InputFor(entry, m_maxCanvasSize, m_pixels);
-        QFuture<QImage> result;
+        QFuture<output::PrintRender> result;
         while (!m_ahead.empty() && m_ahead.front().index <= index) {
             Ahead a = std::move(m_ahead.front());
             m_ahead.pop_front();
@@ -131,7 +133,7 @@ private:
     struct Ahead {
         int index;
         output::SaveRowInput input;
-        QFuture<QImage> result;
+        QFuture<output::PrintRender> result;
     };
     const int m_maxCanvasSize;
     const double m_pixels;
@@ -140,7 +142,7 @@ private:
     int m_scanFrom = 0;   // the first record not yet looked at for rendering ahead
     std::deque<Ahead> m_ahead;
 
-    QFuture<QImage> Start(const output::SaveRowInput& in) {
+    QFuture<output::PrintRender> Start(const output::SaveRowInput& in) {
         return QtConcurrent::run(&Renderers(), RenderJob, in);
     }
 
@@ -164,11 +166,12 @@ private:
         }
     }
 
-    static QImage Wait(QFuture<QImage> result, const std::function<bool()>& stopped) {
+    static output::PrintRender Wait(QFuture<output::PrintRender> result,
+                                    const std::function<bool()>& stopped) {
         if (!result.isFinished()) {
-            QFutureWatcher<QImage> watcher;
+            QFutureWatcher<output::PrintRender> watcher;
             QEventLoop loop;
-            QObject::connect(&watcher, &QFutureWatcher<QImage>::finished, &loop,
+            QObject::connect(&watcher, &QFutureWatcher<output::PrintRender>::finished, &loop,
                              &QEventLoop::quit);
             // Stop is heard while a large picture is still being made, not once it is done.
             QTimer poll;
@@ -182,9 +185,9 @@ private:
         }
         if (!result.isFinished()) {
             result.cancel();
-            return QImage();
+            return {};
         }
-        return result.resultCount() > 0 ? result.result() : QImage();
+        return result.resultCount() > 0 ? result.result() : output::PrintRender();
     }
 };
 
@@ -275,6 +278,7 @@ void App::PrintPictures() {
     bool closeAsked = false;
     bool nothingDrawn = false;
     QString notWritten;
+    QStringList notPrinted; // the checked pictures that did not render, each with why
     {
         output::PrintJobWindow window(mw, PicturesInRange(job, checked));
         CellRenders renders(mw.MaxCanvasSize, pixels, PicturesInRange(job, checked));
@@ -284,10 +288,14 @@ void App::PrintPictures() {
         output::SheetSource source;
         source.count = [&mw] { return std::min<int>(mw.NbrImages, Dizere::Pictures.size()); };
         source.checked = [](int i) { return Dizere::Pictures.at(i).ImageData.Selected; };
-        source.render = [&window, &renders, &stopped](int i) {
-            const QImage picture = renders.Take(i, stopped);
+        source.render = [&window, &renders, &stopped, &notPrinted](int i) {
+            output::PrintRender made = renders.Take(i, stopped);
             window.Advance();
-            return picture;
+            // A damaged file is never printed as if whole: its cell stays empty and it is named.
+            if (made.picture.isNull() && !stopped())
+                notPrinted.append(Dizere::Pictures.at(i).ImageData.NewName + " (" +
+                                  ZuvadResize::NotMadeReason(made.damage, made.readError) + ")");
+            return made.picture;
         };
         source.yield = &output::PrintJobWindow::Turn;
         source.stopped = stopped;
@@ -319,7 +327,13 @@ void App::PrintPictures() {
     }
     // Told once the job is over, never over it.
     if (!notWritten.isEmpty()) Warn(ZuvadResize::StrPrintNotWritten + notWritten);
-    if (nothingDrawn) Warn(ZuvadResize::StrNothingDrawn);
+    const QString notPrintedLine =
+        output::NotSavedReport(notPrinted, ZuvadResize::StrNotPrintedCount);
+    if (nothingDrawn)
+        Warn(ZuvadResize::StrNothingDrawn +
+             (notPrintedLine.isEmpty() ? QString() : "\n" + notPrintedLine));
+    else if (!notPrintedLine.isEmpty())
+        Warn(notPrintedLine);
     if (queueStopped.sheets > 0)
         Warn((queueStopped.aborted ? ZuvadResize::StrPagesAlreadyPrinted
                                    : ZuvadResize::StrPagesStillPrinted) +

@@ -5,6 +5,7 @@
 #include "app/EditNum.h"
 #include "app/SharedFunctions.h"
 #include "app/ZuvadBasic.h"
+#include "app/DamageReasons.h"
 #include "app/ZuvadResize.h"
 #include "listedit/DlgAskOverWrite.h"
 #include "mainwindow/MW.h"
@@ -489,8 +490,7 @@ void Traitement::Rendered() {
                                    m_order.intoSourceFolder, ZuvadBasic::GetDateAndTime("short"));
     if (m_result.jpeg.isEmpty() && m_result.error.isEmpty()) {
         // No box here: the end tells every picture that was not saved, and why.
-        NotWritten(m_result.readError.isEmpty() ? ZuvadResize::StrReasonUnreadable
-                                                : m_result.readError);
+        NotWritten(ZuvadResize::NotMadeReason(m_result.damage, m_result.readError));
         Counters();
         ScheduleNextRow();
         return;

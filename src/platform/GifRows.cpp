@@ -96,11 +96,12 @@ RowDecoded DecodeGifRows(const QByteArray& bytes, const ReductionForStored& redu
     int error = 0;
     const std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(&source, GifRead, &error));
     if (!gif) return result;
-    // giflib failed past its signature: the file stops early, or its data is broken (an LZW code
-    // size over 8, a code past the table), which giflib tells as a failed read.
+    // giflib failed past its signature: the file or the frame's data stops early, or its data is
+    // broken (an LZW code size over 8, which giflib tells as a failed read, a code past the table).
     const auto damaged = [&] {
-        result.damage = source.at >= source.size ? PictureDamage::EndsEarly
-                                                 : PictureDamage::Corrupt;
+        const bool early = gif->Error == D_GIF_ERR_EOF_TOO_SOON ||
+                           (gif->Error == D_GIF_ERR_READ_FAILED && source.at >= source.size);
+        result.damage = early ? PictureDamage::EndsEarly : PictureDamage::Corrupt;
         return result;
     };
 

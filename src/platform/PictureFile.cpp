@@ -276,7 +276,7 @@ void JpegFailed(j_common_ptr info) {
 
 // A warning (a file cut short, a damaged segment) leaves what decodes, libjpeg filling the rest;
 // nothing goes to stderr. The warnings that mean missing or broken picture data mark the picture
-// damaged; a file that ends early also hits the marker libjpeg puts in place of the rest.
+// damaged.
 void JpegWarning(j_common_ptr info, int level) {
     if (level >= 0) return; // trace messages
     ++info->err->num_warnings;
@@ -286,6 +286,13 @@ void JpegWarning(j_common_ptr info, int level) {
         damage = PictureDamage::EndsEarly;
         break;
     case JWRN_HIT_MARKER:
+        // The scan's data stops at the file's end marker: it ends early, as a file cut short
+        // does once libjpeg puts that marker in place of the rest.
+        if (reinterpret_cast<j_decompress_ptr>(info)->unread_marker == JPEG_EOI) {
+            damage = PictureDamage::EndsEarly;
+            break;
+        }
+        [[fallthrough]];
     case JWRN_HUFF_BAD_CODE:
     case JWRN_ARITH_BAD_CODE:
     case JWRN_MUST_RESYNC:

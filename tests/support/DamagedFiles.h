@@ -129,7 +129,8 @@ inline QByteArray GifWithCodeSize(QByteArray gif, int value) {
     return gif;
 }
 
-// A JPEG whose scan data holds an end marker halfway: the rest of its scan never decodes.
+// A JPEG whose scan data holds a restart marker halfway, where none belongs: the rest of its scan
+// never decodes.
 inline QByteArray JpegBrokenMidway(QByteArray jpeg) {
     const qsizetype scan = jpeg.indexOf("\xFF\xDA");
     if (scan < 0) return {};
@@ -137,7 +138,7 @@ inline QByteArray JpegBrokenMidway(QByteArray jpeg) {
     while (at < jpeg.size() - 4 && (uchar(jpeg[at - 1]) == 0xFF || uchar(jpeg[at]) == 0xFF))
         ++at;
     jpeg[at] = char(0xFF);
-    jpeg[at + 1] = char(0xD9);
+    jpeg[at + 1] = char(0xD3);
     return jpeg;
 }
 
@@ -154,7 +155,7 @@ inline QList<DamagedFile> DamagedFiles() {
          true},
         {"broken.jpg", JpegBrokenMidway(jpeg), PictureDamage::Corrupt, true},
         {"cut.png", half(QtEncoded(pattern, "png")), PictureDamage::EndsEarly, true},
-        {"cut.tif", half(GreyTiff({64, 48}, 8)), PictureDamage::EndsEarly, true},
+        {"cut.tiff", half(GreyTiff({64, 48}, 8)), PictureDamage::EndsEarly, true},
         {"cut.gif", half(gif), PictureDamage::EndsEarly, true},
         {"codesize.gif", GifWithCodeSize(gif, 12), PictureDamage::Corrupt, false},
         {"cut.bmp", half(QtEncoded(pattern, "bmp")), PictureDamage::EndsEarly, true},
