@@ -57,6 +57,38 @@ private slots:
         QVERIFY(script.done());
     }
 
+    // A BMP whose information header or palette runs past its file is not listed: the folder
+    // read names it with the others it leaves out.
+    void bmpRunningPastItsFileIsNamedWhenRead_data() {
+        QTest::addColumn<int>("length");
+        QTest::newRow("information header") << 40;
+        QTest::newRow("palette") << 14 + 40 + 300;
+    }
+    void bmpRunningPastItsFileIsNamedWhenRead() {
+        QFETCH(int, length);
+        QImage indexed(16, 8, QImage::Format_Indexed8);
+        QList<QRgb> colours;
+        for (int i = 0; i < 256; ++i)
+            colours << qRgb(i, 255 - i, i / 2);
+        indexed.setColorTable(colours);
+        indexed.fill(3);
+        const QByteArray bmp = QtEncoded(indexed, "bmp");
+        QVERIFY(bmp.size() > 14 + 40 + 1024);
+        QTemporaryDir source;
+        QVERIFY(writePicture(source.filePath("whole.png")));
+        QFile file(source.filePath("short.bmp"));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bmp.left(length)) == length);
+        file.close();
+        ModalScript script;
+        script.expectFolder(source.path()).expectMessage(AnswerOk);
+        MW::instance().DoSelectSourceFolder();
+        QVERIFY2(script.done(), qPrintable(script.unexpected().join(", ")));
+        QCOMPARE(script.requests().last().text,
+                 QString("1 picture file(s) not read:\nshort.bmp: damaged, or not a picture the "
+                         "program reads"));
+        QCOMPARE(RowNames(), QStringList{"whole.png"});
+    }
+
     void damagedFileIsToldOnEveryRoad_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("bytes");
