@@ -1,7 +1,8 @@
 // Mutated picture files through every reader of a file's head and every decode: seeds made in code
-// (JPEG with EXIF and XMP, PNG, TIFF, BigTIFF, GIF with plain, interlaced and offset frames, BMP
-// plain, RLE8, RLE4, with bit fields and with OS/2's core header), bytes flipped, cut and inserted, and
-// whole numbers of 2, 4 or 8 bytes set to values near 0, the file's size and the integer limits.
+// (JPEG with EXIF and XMP, progressive JPEG, PNG, TIFF, BigTIFF, GIF with plain, interlaced and
+// offset frames, BMP plain, RLE8, RLE4, with bit fields and with OS/2's core header), bytes
+// flipped, cut and inserted, and whole numbers of 2, 4 or 8 bytes set to values near 0, the file's
+// size and the integer limits.
 // Meant for a sanitizer build: any report ends the run. Prints what was read.
 //
 //   build-asan/bench/fuzz_readers [count] [seed]
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QApplication>
 #include <QImage>
+#include <QImageWriter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -47,6 +49,16 @@ QByteArray Encode(const QImage& image, const char* format) {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, format);
+    return bytes;
+}
+
+QByteArray Progressive(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    writer.write(image);
     return bytes;
 }
 
@@ -197,6 +209,7 @@ QList<QByteArray> Seeds() {
     return {
         jpeg.left(2) + Segment(0xE1, Exif(false)) + jpeg.mid(2),
         jpeg.left(2) + xmp + Segment(0xE1, Exif(true)) + jpeg.mid(2),
+        Progressive(picture),
         Encode(picture, "PNG"),
         Encode(picture, "TIFF"),
         BigTiff(12, 8),

@@ -142,6 +142,15 @@ inline QByteArray JpegBrokenMidway(QByteArray jpeg) {
     return jpeg;
 }
 
+// A progressive JPEG whose second scan names a component its frame lacks: libjpeg gives up while
+// it reads the scans, before any row is out.
+inline QByteArray JpegWithBrokenScan(QByteArray jpeg) {
+    const qsizetype second = jpeg.indexOf("\xFF\xDA", jpeg.indexOf("\xFF\xDA") + 2);
+    if (second < 0) return {};
+    jpeg[second + 5] = char(99); // the scan's first component selector
+    return jpeg;
+}
+
 // Every reader's damaged files; each name tells its format by its extension.
 inline QList<DamagedFile> DamagedFiles() {
     using platform::PictureDamage;
@@ -154,6 +163,8 @@ inline QList<DamagedFile> DamagedFiles() {
         {"cut-progressive.jpg", half(QtEncoded(pattern, "jpeg", true)), PictureDamage::EndsEarly,
          true},
         {"broken.jpg", JpegBrokenMidway(jpeg), PictureDamage::Corrupt, true},
+        {"broken-scan.jpg", JpegWithBrokenScan(QtEncoded(pattern, "jpeg", true)),
+         PictureDamage::Corrupt, false},
         {"cut.png", half(QtEncoded(pattern, "png")), PictureDamage::EndsEarly, true},
         {"cut.tiff", half(GreyTiff({64, 48}, 8)), PictureDamage::EndsEarly, true},
         {"cut.gif", half(gif), PictureDamage::EndsEarly, true},
