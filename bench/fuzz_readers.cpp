@@ -1,6 +1,8 @@
 // Mutated picture files through every reader of a file's head and every decode: seeds made in code
-// (JPEG with EXIF and XMP, PNG, TIFF, BigTIFF, GIF, BMP), bytes flipped, cut and inserted, and
-// whole numbers of 2, 4 or 8 bytes set to values near 0, the file's size and the integer limits.
+// (JPEG with EXIF and XMP, progressive JPEG, PNG, TIFF, BigTIFF, GIF with plain, interlaced and
+// offset frames, BMP plain, RLE8, RLE4, with bit fields and with OS/2's core header), bytes
+// flipped, cut and inserted, and whole numbers of 2, 4 or 8 bytes set to values near 0, the file's
+// size and the integer limits.
 // Meant for a sanitizer build: any report ends the run. Prints what was read.
 //
 //   build-asan/bench/fuzz_readers [count] [seed]
@@ -13,11 +15,15 @@
 #include <QFile>
 #include <QApplication>
 #include <QImage>
+#include <QImageWriter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <gif_lib.h>
+
 #include <cstdio>
 #include <limits>
+#include <vector>
 
 using namespace platform;
 
@@ -43,6 +49,16 @@ QByteArray Encode(const QImage& image, const char* format) {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, format);
+    return bytes;
+}
+
+QByteArray Progressive(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    writer.write(image);
     return bytes;
 }
 
@@ -84,6 +100,104 @@ QByteArray BigTiff(int w, int h) {
     return out;
 }
 
+// A BMP of headers of infoSize bytes (12: OS/2's core header), its palette, its masks when
+// compression is 3 (after a 40-byte header, else inside it), then pixels as stored.
+QByteArray Bmp(int infoSize, int width, int height, int bits, int compression, int colours,
+               const QList<quint32>& masks, const QByteArray& pixels) {
+    const bool core = infoSize == 12;
+    const bool masksAfter = compression == 3 && infoSize == 40;
+    const int headers = 14 + infoSize + (masksAfter ? 12 : 0);
+    const int offBits = headers + colours * (core ? 3 : 4);
+    QByteArray info = Bytes(quint64(infoSize), 4, true);
+    if (core) {
+        info += Bytes(quint64(width), 2, true) + Bytes(quint64(height), 2, true) +
+                Bytes(1, 2, true) + Bytes(quint64(bits), 2, true);
+    } else {
+        info += Bytes(quint32(width), 4, true) + Bytes(quint32(height), 4, true) +
+                Bytes(1, 2, true) + Bytes(quint64(bits), 2, true) +
+                Bytes(quint64(compression), 4, true) + Bytes(quint64(pixels.size()), 4, true) +
+                Bytes(2835, 4, true) + Bytes(2835, 4, true) + Bytes(quint64(colours), 4, true) +
+                Bytes(0, 4, true);
+        for (const quint32 mask : masks)
+            if (!masksAfter && info.size() < infoSize) info += Bytes(mask, 4, true);
+        info += QByteArray(infoSize - info.size(), '\0');
+        if (masksAfter)
+            for (const quint32 mask : masks.mid(0, 3))
+                info += Bytes(mask, 4, true);
+    }
+    QByteArray palette;
+    for (int i = 0; i < colours; ++i) {
+        palette += char(i * 40);
+        palette += char(255 - i * 30);
+        palette += char(i * 17);
+        if (!core) palette += '\0';
+    }
+    return QByteArray("BM") + Bytes(quint64(offBits + pixels.size()), 4, true) +
+           Bytes(0, 4, true) + Bytes(quint64(offBits), 4, true) + info + palette + pixels;
+}
+
+// Rows of a plain BMP: each row's bytes from the pattern, padded to a whole word.
+QByteArray BmpRows(int width, int height, int bits) {
+    const int stride = (width * bits + 31) / 32 * 4;
+    QByteArray rows;
+    for (int y = 0; y < height; ++y)
+        for (int i = 0; i < stride; ++i)
+            rows += char((i * 29 + y * 7) & (bits <= 8 ? (1 << bits) - 1 : 0xFF));
+    return rows;
+}
+
+int GifWriteTo(GifFileType* gif, const GifByteType* data, int n) {
+    static_cast<QByteArray*>(gif->UserData)->append(reinterpret_cast<const char*>(data), n);
+    return n;
+}
+
+// A GIF written by giflib: a 40 x 30 screen of 8 colours, then one frame at area, interlaced or
+// not, with a local table of 4 colours when asked, and a transparent colour.
+QByteArray Gif(QRect area, bool interlaced, bool localTable) {
+    QByteArray out;
+    int error = 0;
+    GifFileType* gif = EGifOpen(&out, GifWriteTo, &error);
+    if (!gif) return {};
+    ColorMapObject* screen = GifMakeMapObject(8, nullptr);
+    ColorMapObject* local = localTable ? GifMakeMapObject(4, nullptr) : nullptr;
+    for (int i = 0; i < 8; ++i)
+        screen->Colors[i] = {GifByteType(i * 30), GifByteType(200 - i * 20), GifByteType(i * 9)};
+    for (int i = 0; local && i < 4; ++i)
+        local->Colors[i] = {GifByteType(255 - i * 60), GifByteType(i * 60), GifByteType(128)};
+    GraphicsControlBlock control{};
+    control.TransparentColor = 2;
+    GifByteType block[4];
+    const size_t length = EGifGCBToExtension(&control, block);
+    bool ok = EGifPutScreenDesc(gif, 40, 30, 8, 1, screen) == GIF_OK &&
+              EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, int(length), block) == GIF_OK &&
+              EGifPutImageDesc(gif, area.x(), area.y(), area.width(), area.height(), interlaced,
+                               local) == GIF_OK;
+    GifFreeMapObject(screen);
+    GifFreeMapObject(local);
+    std::vector<GifPixelType> line(size_t(area.width()));
+    for (int y = 0; ok && y < area.height(); ++y) {
+        for (int x = 0; x < area.width(); ++x)
+            line[size_t(x)] = GifPixelType((x / 3 + y) % (localTable ? 4 : 8));
+        ok = EGifPutLine(gif, line.data(), area.width()) == GIF_OK;
+    }
+    if (EGifCloseFile(gif, &error) != GIF_OK) ok = false;
+    return ok ? out : QByteArray();
+}
+
+// Run lengths: runs of one index, literal runs, a jump, ends of rows and the end of the picture.
+QByteArray RunLengths(bool four) {
+    const char literal = four ? char(0x12) : char(1);
+    QByteArray s;
+    s += QByteArray("\x05", 1) + (four ? char(0x23) : char(2)); // a run of 5
+    s += QByteArray("\x00\x04", 2) + literal + (four ? char(0x30) : char(3)) +
+         (four ? QByteArray("\x00\x00", 2) : QByteArray("\x00\x01", 2)); // 4 literals
+    s += QByteArray("\x00\x00", 2);                                       // end of the row
+    s += QByteArray("\x00\x02\x03\x01", 4);                               // jump right 3, down 1
+    s += QByteArray("\x07", 1) + (four ? char(0x31) : char(1));
+    s += QByteArray("\x00\x00\x10", 3) + (four ? char(0x02) : char(2)) + QByteArray("\x00\x01", 2);
+    return s;
+}
+
 QList<QByteArray> Seeds() {
     const QImage picture = Pattern({48, 32});
     const QByteArray jpeg = Encode(picture, "JPEG");
@@ -95,11 +209,23 @@ QList<QByteArray> Seeds() {
     return {
         jpeg.left(2) + Segment(0xE1, Exif(false)) + jpeg.mid(2),
         jpeg.left(2) + xmp + Segment(0xE1, Exif(true)) + jpeg.mid(2),
+        Progressive(picture),
         Encode(picture, "PNG"),
         Encode(picture, "TIFF"),
         BigTiff(12, 8),
         gif,
+        Gif(QRect(0, 0, 40, 30), true, false),   // interlaced
+        Gif(QRect(7, 5, 20, 17), false, true),   // placed off the corner, with its own table
+        Gif(QRect(30, 20, 20, 17), true, true),  // interlaced, running past the screen
         Encode(picture, "BMP"),
+        Bmp(40, 13, 6, 8, 1, 4, {}, RunLengths(false)),                     // RLE8
+        Bmp(40, 13, -6, 4, 2, 4, {}, RunLengths(true)),                     // RLE4, top-down
+        Bmp(40, 9, 5, 16, 3, 0, {0xF800, 0x07E0, 0x001F}, BmpRows(9, 5, 16)), // bit fields after
+        Bmp(56, 9, 5, 32, 3, 0, {0xFF0000, 0xFF00, 0xFF, 0xFF000000u}, BmpRows(9, 5, 32)),
+        Bmp(108, 9, 5, 32, 3, 0, {0xFF000000u, 0xFF0000, 0xFF00, 0xFF}, BmpRows(9, 5, 32)),
+        Bmp(12, 11, 7, 8, 0, 16, {}, BmpRows(11, 7, 8)),                    // OS/2 core header
+        Bmp(12, 11, 7, 24, 0, 0, {}, BmpRows(11, 7, 24)),
+        Bmp(40, 17, 4, 1, 0, 2, {}, BmpRows(17, 4, 1)),
     };
 }
 

@@ -1,5 +1,6 @@
 #include "app/LanguageTable.h"
 #include "app/MainMenuBar.h"
+#include "app/DamageReasons.h"
 #include "app/ZuvadBasic.h"
 #include "app/ZuvadResize.h"
 #include "listedit/DlgAskOverWrite.h"
@@ -130,6 +131,12 @@ const LanguageText textsTable[] = {
      "trop grande pour le JPEG : au plus 65 500 pixels de côté"},
     {&StrReasonNoAnswer, "does not answer", "ne répond pas"},
     {&StrReasonNotReached, "not reached", "non atteinte"},
+    {&StrReasonEndsEarly, "damaged: the data ends early",
+     "endommagée : les données s'arrêtent avant la fin"},
+    {&StrReasonCorrupt, "damaged: the data is corrupt",
+     "endommagée : les données sont corrompues"},
+    {&StrNotPrintedCount, " checked picture(s) not printed: ",
+     " image(s) cochée(s) non imprimée(s): "},
     {&StrQuitAfterWrite, " is still being written: the program quits once it is.",
      " est encore en cours d'écriture : le programme se fermera ensuite."},
     {&StrStopping, "Stopping…", "Arrêt…"},
@@ -350,6 +357,20 @@ void SetFileMenuCaptions() {
 }
 
 } // namespace
+
+QString DamageReason(platform::PictureDamage damage) {
+    switch (damage) {
+    case platform::PictureDamage::EndsEarly: return StrReasonEndsEarly;
+    case platform::PictureDamage::Corrupt: return StrReasonCorrupt;
+    case platform::PictureDamage::None: break;
+    }
+    return {};
+}
+
+QString NotMadeReason(platform::PictureDamage damage, const QString& systemReason) {
+    if (damage != platform::PictureDamage::None) return DamageReason(damage);
+    return systemReason.isEmpty() ? StrReasonUnreadable : systemReason;
+}
 
 void SetLangageResize() {
     const int language = ZuvadBasic::Langage;

@@ -6,6 +6,7 @@
 #include "app/Boxes.h"
 #include "app/EditNum.h"
 #include "app/ZuvadBasic.h"
+#include "app/DamageReasons.h"
 #include "app/ZuvadResize.h"
 #include "imaging/PixelRows.h"
 #include "mainwindow/MW.h"
@@ -77,8 +78,9 @@ output::SaveRowInput InputFor(const Image& entry, int maxCanvasSize, double pixe
 // What the job's renders hold of the budget now: the rest is the screen render's.
 std::atomic<qint64> g_printCharged{0};
 
-QImage RenderJob(output::SaveRowInput in, const std::shared_ptr<output::RenderWatch>& watch,
-                 const std::shared_ptr<std::atomic<bool>>& jobEnded) {
+output::PrintRender RenderJob(output::SaveRowInput in,
+                              const std::shared_ptr<output::RenderWatch>& watch,
+                              const std::shared_ptr<std::atomic<bool>>& jobEnded) {
     const auto done = qScopeGuard([&watch] { watch->End(Renderers()); });
     // The one budget is shared with the screen render: this picture waits here for its room,
     // unless the job is over.
@@ -92,9 +94,9 @@ QImage RenderJob(output::SaveRowInput in, const std::shared_ptr<output::RenderWa
     watch->Begin();
     in.read = &watch->read;
     try {
-        return output::RenderForPrint(in);
+        return output::RenderForPrintTold(in);
     } catch (...) {
-        return QImage();
+        return {};
     }
 }
 
@@ -116,9 +118,10 @@ public:
     CellRenders(const CellRenders&) = delete;
     CellRenders& operator=(const CellRenders&) = delete;
 
-    // The picture of record index, null when it does not render or the job was stopped while
-    // it was made; the window turns meanwhile.
-    QImage Take(int index, const std::function<bool()>& stopped) {
+    // The picture of record index, null when it does not render (with why, when the file is
+    // damaged or could not be read) or the job was stopped while it was made; the window turns
+    // meanwhile.
+    output::PrintRender Take(int index, const std::function<bool()>& stopped) {
         const Image& entry = Dizere::Pictures.at(index);
         const output::SaveRowInput in = InputFor(entry, m_maxCanvasSize, m_pixels);
         Ahead taken{index, in, {}, {}};
@@ -135,7 +138,7 @@ public:
         m_scanFrom = std::max(m_scanFrom, index + 1);
         LookAhead(output::RowCost(in));
         m_awaited.Watch(taken.watch, in.path);
-        QImage picture = Wait(taken, stopped);
+        output::PrintRender picture = Wait(taken, stopped);
         m_awaited.Clear();
         return picture;
     }
@@ -144,7 +147,7 @@ private:
     struct Ahead {
         int index;
         output::SaveRowInput input;
-        QFuture<QImage> result;
+        QFuture<output::PrintRender> result;
         std::shared_ptr<output::RenderWatch> watch;
     };
     const int m_maxCanvasSize;
@@ -186,12 +189,12 @@ private:
     }
 
     // Stopped, a render still under way ends on its own, unread; one in its read is left.
-    static QImage Wait(const Ahead& taken, const std::function<bool()>& stopped) {
-        QFuture<QImage> result = taken.result;
+    static output::PrintRender Wait(const Ahead& taken, const std::function<bool()>& stopped) {
+        QFuture<output::PrintRender> result = taken.result;
         if (!result.isFinished()) {
-            QFutureWatcher<QImage> watcher;
+            QFutureWatcher<output::PrintRender> watcher;
             QEventLoop loop;
-            QObject::connect(&watcher, &QFutureWatcher<QImage>::finished, &loop,
+            QObject::connect(&watcher, &QFutureWatcher<output::PrintRender>::finished, &loop,
                              &QEventLoop::quit);
             // Stop is heard while a large picture is still being made, not once it is done.
             QTimer poll;
@@ -206,9 +209,9 @@ private:
         if (!result.isFinished()) {
             result.cancel();
             taken.watch->Leave(Renderers());
-            return QImage();
+            return {};
         }
-        return result.resultCount() > 0 ? result.result() : QImage();
+        return result.resultCount() > 0 ? result.result() : output::PrintRender();
     }
 };
 
@@ -299,6 +302,7 @@ void App::PrintPictures() {
     bool closeAsked = false;
     bool nothingDrawn = false;
     QString notWritten;
+    QStringList notPrinted; // the checked pictures that did not render, each with why
     {
         output::PrintJobWindow window(mw, PicturesInRange(job, checked));
         CellRenders renders(mw.MaxCanvasSize, pixels, PicturesInRange(job, checked));
@@ -308,10 +312,14 @@ void App::PrintPictures() {
         output::SheetSource source;
         source.count = [&mw] { return std::min<int>(mw.NbrImages, Dizere::Pictures.size()); };
         source.checked = [](int i) { return Dizere::Pictures.at(i).ImageData.Selected; };
-        source.render = [&window, &renders, &stopped](int i) {
-            const QImage picture = renders.Take(i, stopped);
+        source.render = [&window, &renders, &stopped, &notPrinted](int i) {
+            output::PrintRender made = renders.Take(i, stopped);
             window.Advance();
-            return picture;
+            // A damaged file is never printed as if whole: its cell stays empty and it is named.
+            if (made.picture.isNull() && !stopped())
+                notPrinted.append(Dizere::Pictures.at(i).ImageData.NewName + " (" +
+                                  ZuvadResize::NotMadeReason(made.damage, made.readError) + ")");
+            return made.picture;
         };
         source.yield = &output::PrintJobWindow::Turn;
         source.stopped = stopped;
@@ -343,7 +351,13 @@ void App::PrintPictures() {
     }
     // Told once the job is over, never over it.
     if (!notWritten.isEmpty()) Warn(ZuvadResize::StrPrintNotWritten + notWritten);
-    if (nothingDrawn) Warn(ZuvadResize::StrNothingDrawn);
+    const QString notPrintedLine =
+        output::NotSavedReport(notPrinted, ZuvadResize::StrNotPrintedCount);
+    if (nothingDrawn)
+        Warn(ZuvadResize::StrNothingDrawn +
+             (notPrintedLine.isEmpty() ? QString() : "\n" + notPrintedLine));
+    else if (!notPrintedLine.isEmpty())
+        Warn(notPrintedLine);
     if (queueStopped.sheets > 0)
         Warn((queueStopped.aborted ? ZuvadResize::StrPagesAlreadyPrinted
                                    : ZuvadResize::StrPagesStillPrinted) +

@@ -41,8 +41,9 @@ Photographie WithoutRotation(Photographie rec) {
 // decode keeps. The sizes all come from the full-size geometry, so the file is as large as that
 // road makes it. Null when this road does not apply (the caller takes the full-resolution one);
 // sets failed when the file does not open at all, with the system's reason in readError when it
-// could not be read.
-QImage RenderContactReduced(const SaveRowInput& in, bool& failed, QString& readError) {
+// could not be read, or when its data is damaged (told in damage).
+QImage RenderContactReduced(const SaveRowInput& in, bool& failed, QString& readError,
+                            platform::PictureDamage& damage) {
     const Photographie& rec = in.record;
     const QSize whole(rec.Width, rec.Height);
     if (whole.isEmpty()) return {};
@@ -63,7 +64,8 @@ QImage RenderContactReduced(const SaveRowInput& in, bool& failed, QString& readE
 
     platform::ReducedPicture opened =
         platform::OpenAsPictureAtLeast(platform::FolderItem(in.path), minimum, in.cancel, in.read);
-    if (opened.picture.isNull()) {
+    damage = opened.damage;
+    if (opened.picture.isNull() || damage != platform::PictureDamage::None) {
         failed = true;
         readError = opened.error;
         return {};
@@ -124,9 +126,13 @@ QString SavedFileName(const QString& newName, bool changed, bool intoSourceFolde
 }
 
 QString NotSavedReport(const QStringList& names) {
+    return NotSavedReport(names, ZuvadResize::StrNotSavedCount);
+}
+
+QString NotSavedReport(const QStringList& names, const QString& countText) {
     constexpr int Named = 5;
     if (names.isEmpty()) return {};
-    QString line = QString::number(names.size()) + ZuvadResize::StrNotSavedCount +
+    QString line = QString::number(names.size()) + countText +
                    names.mid(0, Named).join(QStringLiteral(", "));
     if (names.size() > Named)
         line += ZuvadResize::StrAnd + QString::number(names.size() - Named) + ZuvadResize::StrMore;
@@ -147,15 +153,13 @@ bool SameWork(const SaveRowInput& a, const SaveRowInput& b) {
 
 namespace {
 
-struct Rendered {
-    QImage picture;
-    QString readError;
-};
+using Rendered = PrintRender;
 
 Rendered FullResolution(const SaveRowInput& in) {
     render::FullSizeRender full =
         render::RenderFullSize(in.record, in.path, in.maxCanvasSize, in.cancel, in.read);
-    if (in.fullSize || full.picture.isNull()) return {std::move(full.picture), full.error};
+    if (in.fullSize || full.picture.isNull())
+        return {std::move(full.picture), full.error, full.damage};
     return {ScaleToContactSize(full.picture, in.printSize), {}};
 }
 
@@ -164,9 +168,10 @@ Rendered Render(const SaveRowInput& in) {
     if (!in.fullSize && rec.BlurrHits <= 0 && rec.SharperHits <= 0) {
         bool failed = false;
         QString readError;
+        platform::PictureDamage damage = platform::PictureDamage::None;
         try {
-            QImage reduced = RenderContactReduced(in, failed, readError);
-            if (!reduced.isNull() || failed) return {std::move(reduced), readError};
+            QImage reduced = RenderContactReduced(in, failed, readError, damage);
+            if (!reduced.isNull() || failed) return {std::move(reduced), readError, damage};
         } catch (...) {
             return {};
         }
@@ -187,13 +192,17 @@ QImage RenderForSave(const SaveRowInput& in) {
 }
 
 QImage RenderForPrint(SaveRowInput in) {
+    return RenderForPrintTold(std::move(in)).picture;
+}
+
+PrintRender RenderForPrintTold(SaveRowInput in) {
     const Photographie& rec = in.record;
     const QSize base =
         render::FullSize({rec.Width, rec.Height}, rec.OriginalRwSh, in.maxCanvasSize);
     const QSize turned = imaging::RotatedSize(base, double(rec.Rotation));
     in.fullSize = turned.isEmpty() ||
                   std::max(turned.width(), turned.height()) <= platform::ToInt32(in.printSize);
-    return RenderForSave(in);
+    return Render(in);
 }
 
 SaveRowResult RenderAndEncode(const SaveRowInput& in) {
@@ -203,6 +212,7 @@ SaveRowResult RenderAndEncode(const SaveRowInput& in) {
         const QImage picture = std::move(rendered.picture);
         if (picture.isNull()) {
             result.readError = rendered.readError;
+            result.damage = rendered.damage;
             return result;
         }
         if (in.cancel && in.cancel->load()) return result;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "mainwindow/Pictures.h"
+#include "platform/PictureDamage.h"
 
 // Qt
 #include <QByteArray>
@@ -23,7 +24,9 @@ QString SavedFileName(const QString& newName, bool changed, bool intoSourceFolde
                       const QString& marker);
 
 // The end report's line on the checked pictures a run did not write: how many, and the first
-// few names, then how many more; empty when every one was written.
+// few names, then how many more; empty when every one was written. A print job's says
+// "not printed" (countText).
+QString NotSavedReport(const QStringList& names, const QString& countText);
 QString NotSavedReport(const QStringList& names);
 
 // What the worker needs of a row, copied on the GUI thread.
@@ -58,6 +61,15 @@ QImage RenderAtFullResolution(const SaveRowInput& in);
 // printer enlarges it; more pixels would only weigh on the job). Pure, safe on any thread.
 QImage RenderForPrint(SaveRowInput in);
 
+// The same, or why there is no picture: the file's damage, or the system's reason when it
+// could not be read (both empty when it did not render for another cause or was called off).
+struct PrintRender {
+    QImage picture;
+    QString readError;
+    platform::PictureDamage damage = platform::PictureDamage::None;
+};
+PrintRender RenderForPrintTold(SaveRowInput in);
+
 // A row's picture encoded as the saved JPEG file (quality 100, full colour resolution).
 struct SaveRowResult {
     QByteArray jpeg; // empty when the picture did not render or encode
@@ -67,6 +79,8 @@ struct SaveRowResult {
     // Why it did not render when its file could not be read (gone, cut short or changed while
     // read): the system's reason. Apart from error, which tells a failed encoding.
     QString readError;
+    // Not rendered as its data ends early or is broken: a damaged file is never saved.
+    platform::PictureDamage damage = platform::PictureDamage::None;
 };
 SaveRowResult RenderAndEncode(const SaveRowInput& in);
 

@@ -7,6 +7,7 @@
 #include "app/QuitWaitNote.h"
 #include "app/SharedFunctions.h"
 #include "app/ZuvadBasic.h"
+#include "app/DamageReasons.h"
 #include "app/ZuvadResize.h"
 #include "listedit/DlgAskOverWrite.h"
 #include "mainwindow/MW.h"
@@ -619,8 +620,7 @@ void Traitement::Rendered() {
                                    m_order.intoSourceFolder, ZuvadBasic::GetDateAndTime("short"));
     if (m_result.jpeg.isEmpty() && m_result.error.isEmpty()) {
         // No box here: the end tells every picture that was not saved, and why.
-        NotWritten(m_result.readError.isEmpty() ? ZuvadResize::StrReasonUnreadable
-                                                : m_result.readError);
+        NotWritten(ZuvadResize::NotMadeReason(m_result.damage, m_result.readError));
         Counters();
         ScheduleNextRow();
         return;

@@ -213,15 +213,20 @@ public:
 
     // False when stopped.
     bool Plain() {
-        const quint64 stride = (quint64(m_layout.width) * quint64(m_layout.bits) + 31) / 32 * 4;
-        const quint64 available =
-            m_file.size() > m_layout.data ? (m_file.size() - m_layout.data) / stride : 0;
+        const quint64 used = (quint64(m_layout.width) * quint64(m_layout.bits) + 7) / 8;
+        const quint64 stride = (used + 3) / 4 * 4;
+        // A last row without its padding is whole.
+        const quint64 available = m_file.size() > m_layout.data
+                                      ? (m_file.size() - m_layout.data + stride - used) / stride
+                                      : 0;
         for (int row = 0; row < m_layout.rows; ++row) {
-            if (quint64(row) < available)
+            if (quint64(row) < available) {
                 ConvertRow(m_layout, m_file.At(m_layout.data + quint64(row) * stride),
                            m_pixels.data());
-            else // the file ends early: the rows it lacks as Qt's reader left them
+            } else { // the file ends early: the rows it lacks as Qt's reader left them
                 std::fill(m_pixels.begin(), m_pixels.end(), kBlack);
+                damage = PictureDamage::EndsEarly;
+            }
             if (!Put(row)) return false;
         }
         return true;
@@ -242,6 +247,7 @@ public:
         int x = 0;
         int row = 0;
         quint64 at = m_layout.data;
+        bool ended = false; // by its end-of-picture code
         const auto endRow = [&] {
             for (int i = 0; i < width; ++i)
                 m_pixels[size_t(i)] = palette[indices[size_t(i)]];
@@ -262,7 +268,10 @@ public:
                 if (!endRow()) return false;
                 continue;
             }
-            if (code == 1) break; // end of the picture
+            if (code == 1) { // end of the picture
+                ended = true;
+                break;
+            }
             if (code == 2) {      // a jump right and down
                 if (!m_file.Has(at, 2)) break;
                 const int right = m_file.At(at)[0];
@@ -284,11 +293,15 @@ public:
                     quint16(four ? (i & 1 ? from[i / 2] & 0xF : from[i / 2] >> 4) : from[i]);
             at += std::min(padded, m_file.size() - at);
         }
-        // The rows left: what the last one got, then nothing.
+        // The rows left: what the last one got, then nothing. Without the end code, the file
+        // stopped before its runs did.
+        if (row < m_layout.rows && !ended) damage = PictureDamage::EndsEarly;
         while (row < m_layout.rows)
             if (!endRow()) return false;
         return true;
     }
+
+    PictureDamage damage = PictureDamage::None;
 
 private:
     bool Put(int row) {
@@ -338,11 +351,19 @@ RowDecoded DecodeBmpRows(const QByteArray& bytes, const ReductionForStored& redu
         }
         result.picture = reducer.Finish();
         result.status = RowDecode::Picture;
+        result.damage = decode.damage;
     } catch (const std::bad_alloc&) {
         result.picture = QImage();
         result.status = RowDecode::Failed;
     }
     return result;
+}
+
+bool ReadBmpHeaders(const QByteArray& head, QSize& stored) {
+    Layout layout;
+    if (!ReadLayout(Bytes(head), layout)) return false;
+    stored = QSize(layout.width, layout.rows);
+    return true;
 }
 
 } // namespace platform

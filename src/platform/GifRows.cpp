@@ -96,27 +96,35 @@ RowDecoded DecodeGifRows(const QByteArray& bytes, const ReductionForStored& redu
     int error = 0;
     const std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(&source, GifRead, &error));
     if (!gif) return result;
+    // giflib failed past its signature: the file or the frame's data stops early, or its data is
+    // broken (an LZW code size over 8, which giflib tells as a failed read, a code past the table).
+    const auto damaged = [&] {
+        const bool early = gif->Error == D_GIF_ERR_EOF_TOO_SOON ||
+                           (gif->Error == D_GIF_ERR_READ_FAILED && source.at >= source.size);
+        result.damage = early ? PictureDamage::EndsEarly : PictureDamage::Corrupt;
+        return result;
+    };
 
     // Past the extensions to the first frame; the last graphic control block before it tells
     // its transparent colour.
     int transparent = NO_TRANSPARENT_COLOR;
     for (;;) {
         GifRecordType type = UNDEFINED_RECORD_TYPE;
-        if (DGifGetRecordType(gif.get(), &type) == GIF_ERROR) return result;
+        if (DGifGetRecordType(gif.get(), &type) == GIF_ERROR) return damaged();
         if (type == IMAGE_DESC_RECORD_TYPE) break;
         if (type != EXTENSION_RECORD_TYPE) return result; // the trailer: no frame at all
         int code = 0;
         GifByteType* block = nullptr;
-        if (DGifGetExtension(gif.get(), &code, &block) == GIF_ERROR) return result;
+        if (DGifGetExtension(gif.get(), &code, &block) == GIF_ERROR) return damaged();
         if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4) {
             GraphicsControlBlock control{};
             if (DGifExtensionToGCB(block[0], block + 1, &control) == GIF_OK)
                 transparent = control.TransparentColor;
         }
         while (block)
-            if (DGifGetExtensionNext(gif.get(), &block) == GIF_ERROR) return result;
+            if (DGifGetExtensionNext(gif.get(), &block) == GIF_ERROR) return damaged();
     }
-    if (DGifGetImageDesc(gif.get()) == GIF_ERROR) return result;
+    if (DGifGetImageDesc(gif.get()) == GIF_ERROR) return damaged();
     const GifImageDesc frame = gif->Image;
     if (frame.Width <= 0 || frame.Height <= 0 || frame.Left < 0 || frame.Top < 0) return result;
 
@@ -159,13 +167,16 @@ RowDecoded DecodeGifRows(const QByteArray& bytes, const ReductionForStored& redu
             reducer.Add(y, plain.data(), 0, 1, screenWidth);
             return !stopped();
         };
-        // A file cut short gives the lines it holds, and the frame's others as Qt's reader left
-        // them: transparent (white) in a frame with a transparent colour, else black.
+        // A file cut short or broken gives the lines it holds, and the frame's others as Qt's
+        // reader left them: transparent (white) in a frame with a transparent colour, else black.
         bool cut = false;
         const QRgb missing = transparent != NO_TRANSPARENT_COLOR ? kWhite : kBlack;
         // One line of the frame read and put on row y of the screen (when it lies on it).
         const auto addLine = [&](int y) {
-            if (!cut && DGifGetLine(gif.get(), line.data(), frame.Width) == GIF_ERROR) cut = true;
+            if (!cut && DGifGetLine(gif.get(), line.data(), frame.Width) == GIF_ERROR) {
+                cut = true;
+                damaged();
+            }
             if (y >= bottom) return;
             for (int x = left; x < right; ++x)
                 pixels[size_t(x)] = cut ? missing : palette[line[size_t(x - frame.Left)]];

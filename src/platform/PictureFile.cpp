@@ -18,6 +18,7 @@
 // libjpeg-turbo: TurboJPEG reads the header, libjpeg's scanline interface decodes
 #include <cstdio> // jpeglib.h needs FILE
 #include <jpeglib.h>
+#include <jerror.h>
 #include <turbojpeg.h>
 
 // GraphicsMagick, for Mac PICT only
@@ -248,6 +249,7 @@ struct JpegExit {
     std::jmp_buf jump;
     enum class Why { Failed, TooManyScans, Stopped } why = Why::Failed;
     char message[JMSG_LENGTH_MAX] = {};
+    PictureDamage damage = PictureDamage::None; // from libjpeg's warnings
 };
 
 // What one decode asks of libjpeg, and its watch over the decode: the progress monitor sees it.
@@ -257,7 +259,10 @@ struct JpegJob {
     const QByteArray* bytes = nullptr;
     int eighths = 8;
     UprightRows* rows = nullptr; // where the rows go, the way up
+    int rowsDone = 0;            // rows written whole so far
+    bool started = false;        // past the header: a failure from here is damaged data
     QString error;               // libjpeg's reason, or the scan limit's
+    PictureDamage damage = PictureDamage::None;
 };
 
 [[noreturn]] void LeaveJpeg(j_common_ptr info, JpegExit::Why why) {
@@ -271,8 +276,34 @@ void JpegFailed(j_common_ptr info) {
     LeaveJpeg(info, JpegExit::Why::Failed);
 }
 
-// A warning (a file cut short, a damaged segment) leaves what decodes; nothing goes to stderr.
-void JpegSilent(j_common_ptr) {}
+// A warning (a file cut short, a damaged segment) leaves what decodes, libjpeg filling the rest;
+// nothing goes to stderr. The warnings that mean missing or broken picture data mark the picture
+// damaged.
+void JpegWarning(j_common_ptr info, int level) {
+    if (level >= 0) return; // trace messages
+    ++info->err->num_warnings;
+    PictureDamage& damage = reinterpret_cast<JpegExit*>(info->err)->damage;
+    switch (info->err->msg_code) {
+    case JWRN_JPEG_EOF:
+        damage = PictureDamage::EndsEarly;
+        break;
+    case JWRN_HIT_MARKER:
+        // The scan's data stops at the file's end marker: it ends early, as a file cut short
+        // does once libjpeg puts that marker in place of the rest.
+        if (reinterpret_cast<j_decompress_ptr>(info)->unread_marker == JPEG_EOI) {
+            damage = PictureDamage::EndsEarly;
+            break;
+        }
+        [[fallthrough]];
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_ARITH_BAD_CODE:
+    case JWRN_MUST_RESYNC:
+        if (damage == PictureDamage::None) damage = PictureDamage::Corrupt;
+        break;
+    default: // extraneous bytes between segments, an unknown JFIF revision: the pixels are whole
+        break;
+    }
+}
 
 // Called by libjpeg at each step of the input of a progressive file's scans and at each band of
 // rows it gives out: the scan limit (the decode's time follows its scans) and the stop flag.
@@ -311,12 +342,20 @@ void InksToRgb(JSAMPROW row, int width, bool inverted) {
     JpegExit leave;
     info.err = jpeg_std_error(&leave.manager);
     leave.manager.error_exit = JpegFailed;
-    leave.manager.output_message = JpegSilent;
+    leave.manager.emit_message = JpegWarning;
     job.manager.progress_monitor = JpegStep;
     if (setjmp(leave.jump)) {
         jpeg_destroy_decompress(&info);
         if (leave.why == JpegExit::Why::Failed) job.error = QString::fromLocal8Bit(leave.message);
         if (leave.why == JpegExit::Why::TooManyScans) job.error = TooManyScans();
+        // Broken midway: the rows made so far stay, the others mid-grey as libjpeg fills them.
+        if (leave.why == JpegExit::Why::Failed && job.started) {
+            job.damage = leave.damage == PictureDamage::None ? PictureDamage::Corrupt : leave.damage;
+            const QSize size = job.rows->stored();
+            for (int y = job.rowsDone; y < size.height(); ++y)
+                std::fill_n(job.rows->Row(y), size.width(), 0xFF808080u);
+            return job.rowsDone > 0;
+        }
         return false;
     }
     jpeg_create_decompress(&info);
@@ -338,6 +377,7 @@ void InksToRgb(JSAMPROW row, int width, bool inverted) {
         return false;
     }
     // A progressive file's scans are all read here, JpegStep looking on at each step.
+    job.started = true;
     jpeg_start_decompress(&info);
     const bool inverted = info.saw_Adobe_marker;
     JSAMPROW band[16];
@@ -350,16 +390,18 @@ void InksToRgb(JSAMPROW row, int width, bool inverted) {
         if (inks)
             for (int i = 0; i < read; ++i)
                 InksToRgb(band[i], size.width(), inverted);
+        job.rowsDone = int(info.output_scanline);
     }
+    job.damage = leave.damage;
     jpeg_destroy_decompress(&info);
     return true;
 }
 
 // Decodes a JPEG at the smallest eighth that is at least minimum (in the oriented frame), with
-// libjpeg's DCT scaling, a band of rows at a time straight into the picture the way up. A truncated
-// file gives what decodes, as libjpeg fills the rest; more than MaxJpegScans scans give no picture
-// but the reason; a raised stop gives neither, at the next band or the next step of the scans'
-// input.
+// libjpeg's DCT scaling, a band of rows at a time straight into the picture the way up. A
+// truncated or broken file gives what decodes, the rest filled, and says it is damaged; more than
+// MaxJpegScans scans give no picture but the reason; a raised stop gives neither, at the next band
+// or the next step of the scans' input.
 bool DecodeJpeg(const QByteArray& bytes, const JpegHeader& header, QSize minimum,
                 const std::atomic<bool>* stop, ReducedPicture& out) {
     const QSize stored = header.stored;
@@ -375,7 +417,9 @@ bool DecodeJpeg(const QByteArray& bytes, const JpegHeader& header, QSize minimum
     job.bytes = &bytes;
     job.eighths = eighths;
     job.rows = &rows;
-    if (!ReadJpegRows(job)) {
+    const bool made = ReadJpegRows(job);
+    out.damage = job.damage;
+    if (!made) {
         out.error = job.error;
         return false;
     }
@@ -473,7 +517,7 @@ bool OpenByRows(const QByteArray& bytes, QImageIOHandler::Transformations transf
     case RowDecode::Picture:
         result.ok = true;
         result.whole = turned ? decoded.stored.transposed() : decoded.stored;
-        result.reduced = {std::move(decoded.picture), result.whole, {}};
+        result.reduced = {std::move(decoded.picture), result.whole, {}, decoded.damage};
         return true;
     case RowDecode::Refused:
         result.refused = true;
@@ -483,7 +527,9 @@ bool OpenByRows(const QByteArray& bytes, QImageIOHandler::Transformations transf
     case RowDecode::Failed:
         break;
     }
-    return !tiff;
+    // Damaged before any row: told, never handed to another reader that would make it whole.
+    result.reduced.damage = decoded.damage;
+    return !tiff || decoded.damage != PictureDamage::None;
 }
 
 // Opens the bytes of a file as a picture. A raised cancel gives no picture and no reason.
@@ -588,6 +634,7 @@ ReducedPicture OpenReduced(const FolderItem& item, const MinimumFor& minimumFor,
                            const std::atomic<bool>* cancel, std::atomic<bool>* read = nullptr) {
     ReducedPicture out;
     Opened opened = OpenFile(item, minimumFor, out.error, cancel, read);
+    out.damage = opened.reduced.damage;
     if (opened.ok) {
         out.picture = std::move(opened.reduced.picture);
         out.whole = opened.whole;
@@ -651,7 +698,8 @@ PictureInfo ProbePicture(const FolderItem& item) {
 }
 
 QImage OpenAsPictureScaled(const FolderItem& item, int longestSide,
-                           const std::atomic<bool>* cancel, std::atomic<bool>* read) {
+                           const std::atomic<bool>* cancel, std::atomic<bool>* read,
+                           PictureDamage* damage) {
     // A JPEG is decoded at the eighth its own size, the way up, calls for.
     const auto minimumFor = [longestSide](QSize whole) {
         return longestSide > 0 && LongerThan(whole, longestSide)
@@ -660,6 +708,7 @@ QImage OpenAsPictureScaled(const FolderItem& item, int longestSide,
     };
     QString error;
     Opened opened = OpenFile(item, minimumFor, error, cancel, read);
+    if (damage) *damage = opened.reduced.damage;
     if (!opened.ok || IsCancelled(cancel)) return {};
     QImage picture = std::move(opened.reduced.picture);
     if (longestSide <= 0 || !LongerThan(opened.whole, longestSide)) return picture;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "platform/FolderItem.h"
+#include "platform/PictureDamage.h"
 
 #include <QImage>
 #include <QSize>
@@ -70,14 +71,18 @@ PictureInfo ProbePicture(const FolderItem& item);
 // decoder can read the file.
 // read, when given, is set once the file's bytes are in memory (or its read failed): from then
 // on the decode answers its stop flag between bands, while a read may hang on a share.
+// damage, when given, tells why the picture is only what its data held (see ReducedPicture).
 QImage OpenAsPictureScaled(const FolderItem& item, int longestSide,
                            const std::atomic<bool>* cancel = nullptr,
-                           std::atomic<bool>* read = nullptr);
+                           std::atomic<bool>* read = nullptr, PictureDamage* damage = nullptr);
 
 struct ReducedPicture {
     QImage picture; // null when the file does not open
     QSize whole;    // the whole picture's size, the way up
     QString error;  // the system's reason when the file could not be read, else empty
+    // Not None when the data ends early or breaks midway: the picture, when there is one, holds
+    // what decoded and the rest filled; never to be saved or printed as the file's picture.
+    PictureDamage damage = PictureDamage::None;
 };
 
 // The picture at the smallest size a decoder gives directly that is still at least minimum on

@@ -1,6 +1,7 @@
 #include "platform/PictureHeader.h"
 
 #include "platform/FileOps.h"
+#include "platform/RowDecoders.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -314,38 +315,13 @@ bool GifHeader(Head& head, QSize& size) {
     }
 }
 
-// ---- BMP: the file header and the information header.
+// ---- BMP: the file header, the information header, its masks and its palette, all in the file:
+// the decoder's own rule, so that a BMP listed is one it decodes.
 
 bool BmpHeader(Head& head, QSize& size) {
     QByteArray b;
-    if (!head.Get(0, 18, b)) return false;
-    const quint32 infoSize = Little32(b, 14);
-    if (infoSize == 12) { // OS/2's core header
-        if (!head.Get(0, 26, b)) return false;
-        const int width = int(Little16(b, 18));
-        const int height = int(Little16(b, 20));
-        const int bits = int(Little16(b, 24));
-        if (width == 0 || height == 0 || Little16(b, 22) != 1) return false;
-        if (bits != 1 && bits != 4 && bits != 8 && bits != 24) return false;
-        size = QSize(width, height);
-        return true;
-    }
-    if (infoSize < 40 || infoSize > 4096) return false;
-    if (!head.Get(0, 34, b)) return false;
-    const qint64 width = qint32(Little32(b, 18));
-    const qint64 height = qint32(Little32(b, 22));
-    const int planes = int(Little16(b, 26));
-    const int bits = int(Little16(b, 28));
-    const quint32 compression = Little32(b, 30);
-    if (width <= 0 || height == 0 || planes != 1) return false;
-    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return false;
-    // Plain, RLE8, RLE4, bit fields; run lengths only at the depth they are made for.
-    if (compression > 3 || (compression == 1 && bits != 8) || (compression == 2 && bits != 4) ||
-        (compression == 3 && bits != 16 && bits != 32))
-        return false;
-    const qint64 rows = height < 0 ? -height : height;
-    size = QSize(int(std::min<qint64>(width, 0x7FFFFFFF)), int(std::min<qint64>(rows, 0x7FFFFFFF)));
-    return true;
+    if (!head.Get(0, std::min<qint64>(head.Size(), BmpHeadersMost), b)) return false;
+    return ReadBmpHeaders(b, size);
 }
 
 // ---- TIFF: the first directory, wherever in the file it lies.

@@ -37,7 +37,10 @@ public:
           m_outWidth((m_width + factor - 1) / factor),
           m_outHeight((m_height + factor - 1) / factor), m_inOrder(rowsInOrder),
           m_out(QSize(m_outWidth, m_outHeight), upright) {
-        if (!m_out.ok() || m_factor == 1) return;
+        if (!m_out.ok()) return;
+        // Rows in any order may not all come (a damaged interlaced file): those missing are black.
+        if (m_factor == 1 && !m_inOrder) m_out.Fill(0xFF000000u);
+        if (m_factor == 1) return;
         const size_t rows = m_inOrder ? 1 : size_t(m_outHeight);
         try {
             m_sums.assign(rows * size_t(m_outWidth) * 3, 0);
@@ -47,6 +50,7 @@ public:
     }
 
     bool ok() const { return m_out.ok() && !m_failed; }
+    bool InOrder() const { return m_inOrder; }
 
     // Opaque pixels of stored row y; pixel i lies at column first + i * step.
     void Add(int y, const QRgb* pixels, int first, int step, int count) {
@@ -144,11 +148,15 @@ struct PngSource {
     const png_byte* data = nullptr;
     size_t size = 0;
     size_t at = 0;
+    bool cut = false; // libpng asked for more than the file holds
 };
 
 void PngRead(png_structp png, png_bytep out, size_t length) {
     auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
-    if (length > source->size - source->at) png_error(png, "cut short");
+    if (length > source->size - source->at) {
+        source->cut = true;
+        png_error(png, "cut short");
+    }
     std::memcpy(out, source->data + source->at, length);
     source->at += length;
 }
@@ -168,8 +176,16 @@ struct PngJob {
     std::vector<png_byte> row;
     std::vector<QRgb> pixels;
     std::optional<BoxReducer> reducer;
+    int rowsDone = 0; // of a picture whose rows come in order
     RowDecoded result;
 };
+
+// Rows of black from row from to the end, for a picture whose file failed before them.
+void AddBlackRows(BoxReducer& reducer, int from, QSize stored) {
+    const std::vector<QRgb> black(size_t(stored.width()), 0xFF000000u);
+    for (int y = from; y < stored.height(); ++y)
+        reducer.Add(y, black.data(), 0, 1, stored.width());
+}
 
 // RGBA of 8 bits on white.
 void OnWhite(const png_byte* rgba, QRgb* out, int count) {
@@ -228,6 +244,7 @@ bool ReadPng(png_structp png, png_infop info, PngJob& job) {
             OnWhite(job.row.data(), job.pixels.data(), int(columns));
             const int y = interlaced ? int(PNG_ROW_FROM_PASS_ROW(r, pass)) : int(r);
             job.reducer->Add(y, job.pixels.data(), first, step, int(columns));
+            job.rowsDone = y + 1;
             NoteDecodedBand();
         }
     }
@@ -288,6 +305,17 @@ int TiffQuiet(TIFF*, void*, const char*, const char*, va_list) {
 struct TiffCloser {
     void operator()(TIFF* tiff) const { TIFFClose(tiff); }
 };
+
+// Whether a strip or tile of the picture lies past the file's end: a file cut short.
+bool StripsPastEnd(TIFF* tiff, toff_t size) {
+    const uint32_t count = TIFFIsTiled(tiff) ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint64_t offset = TIFFGetStrileOffset(tiff, i);
+        const uint64_t length = TIFFGetStrileByteCount(tiff, i);
+        if (offset > size || length > size - offset) return true;
+    }
+    return false;
+}
 
 // The bytes a band of decoded rows may take; a strip or tile taller than that is read in parts.
 constexpr qint64 kTiffBandBytes = 32 * 1024 * 1024;
@@ -370,7 +398,22 @@ RowDecoded DecodePngRows(const QByteArray& bytes, const ReductionForStored& redu
     png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kText, 3);
     const bool read = ReadPng(png, info, job);
     png_destroy_read_struct(&png, &info, nullptr);
-    if (!read) return {RowDecode::Failed, {}, job.result.stored};
+    if (!read && job.reducer && job.reducer->ok()) {
+        // Failed among its rows: what decoded, the rest black, told as damaged.
+        if (!job.reducer->InOrder()) job.rowsDone = job.result.stored.height();
+        AddBlackRows(*job.reducer, job.rowsDone, job.result.stored);
+        job.result.picture = job.reducer->Finish();
+        job.result.status = RowDecode::Picture;
+        job.result.damage = job.source.cut ? PictureDamage::EndsEarly : PictureDamage::Corrupt;
+        return std::move(job.result);
+    }
+    if (!read) {
+        // Broken past its signature: told, unless libpng never knew the picture's size.
+        const PictureDamage damage = job.source.cut ? PictureDamage::EndsEarly
+                                     : job.result.stored.isEmpty() ? PictureDamage::None
+                                                                   : PictureDamage::Corrupt;
+        return {RowDecode::Failed, {}, job.result.stored, damage};
+    }
     if (job.result.status != RowDecode::Picture) job.result.picture = QImage();
     return std::move(job.result);
 }
@@ -436,7 +479,12 @@ RowDecoded DecodeTiffRows(const QByteArray& bytes, const ReductionForStored& red
                 image.row_offset = int(row);
                 image.col_offset = 0;
                 if (!TIFFRGBAImageGet(&image, raster.data(), width, rows)) {
-                    done = false;
+                    // Failed among its rows: the bands that decoded, the rest black, told as
+                    // damaged; never left to another reader that would make it whole.
+                    AddBlackRows(reducer, int(row), result.stored);
+                    result.damage = StripsPastEnd(tiff.get(), source.size)
+                                        ? PictureDamage::EndsEarly
+                                        : PictureDamage::Corrupt;
                     break;
                 }
                 for (uint32_t r = 0; r < rows; ++r) {

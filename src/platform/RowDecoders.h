@@ -5,6 +5,8 @@
 // PNG and TIFF pixels are put the way up the caller asks as they come. Safe on any thread.
 #pragma once
 
+#include "platform/PictureDamage.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QImageIOHandler>
@@ -38,6 +40,9 @@ struct RowDecoded {
     RowDecode status = RowDecode::Failed;
     QImage picture; // RGB32, turned as asked, each stored side divided by factor, rounded up
     QSize stored;   // the picture's size as the file stores it
+    // A Picture whose data ended early or broke midway: the rows it held, the others black (white
+    // where a run-length BMP reaches no pixel). Failed with damage: broken before any row.
+    PictureDamage damage = PictureDamage::None;
 };
 
 // Told the stored size from the header: the factor to divide it by, or 0 to refuse the picture.
@@ -63,6 +68,14 @@ RowDecoded DecodeGifRows(const QByteArray& bytes, const ReductionForStored& redu
                          const std::atomic<bool>* cancel);
 RowDecoded DecodeBmpRows(const QByteArray& bytes, const ReductionForStored& reduction,
                          const std::atomic<bool>* cancel);
+
+// The bytes of a BMP's head that hold every header, mask and palette entry a decode needs.
+inline constexpr int BmpHeadersMost = 14 + 4096 + 12 + 256 * 4;
+
+// The stored size of a BMP whose headers, masks and palette lie whole in the file, by the
+// decoder's own rule, so the header reader and the decoder take the same files; false for any
+// other. head is the file's first BmpHeadersMost bytes, or the whole file when it is shorter.
+bool ReadBmpHeaders(const QByteArray& head, QSize& stored);
 
 // The averaging the decoders here do, for the row decoders of other files: rows of opaque pixels
 // summed into a picture factor times smaller on each side (each pixel the mean of the block it

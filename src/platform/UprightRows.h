@@ -32,6 +32,8 @@ public:
     int RowsWithin(int y) const;
     // One pixel of stored row y, for rows that come in no order (interlaced passes).
     void Put(int x, int y, QRgb pixel);
+    // Every pixel to one value, before any row is written (rows that may never come).
+    void Fill(QRgb pixel) { m_picture.fill(pixel); }
     // The picture the way up, once every row was written.
     QImage Finish();
 

@@ -6,6 +6,7 @@
 #include "platform/Canvas.h"
 #include "platform/Listbox.h"
 #include "render/CanvasGeometry.h"
+#include "render/ShownDamage.h"
 #include "render/Transforms.h"
 
 #include <QPainter>
@@ -34,6 +35,7 @@ void MW::ResetWithMaxCanvasSize(int row) {
 }
 
 void MW::EraseCanvas() {
+    render::DamageOnCanvas() = {};
     const QImage tree = Bundle::Picture("FlyingTree");
     const int side = MaxCanvasSize;
     // Without its picture the placeholder is an empty square: the canvas stays in its place.

@@ -63,8 +63,11 @@ FullSizeRender OpenAtFullSize(const Photographie& rec, const QString& path, int 
     FullSizeRender base;
     platform::ReducedPicture whole =
         platform::OpenAsPictureAtLeast(platform::FolderItem(path), {}, cancel, read);
-    base.opened = std::move(whole.picture);
     base.error = whole.error;
+    base.damage = whole.damage;
+    // Never saved or printed as if whole.
+    if (base.damage != platform::PictureDamage::None) return base;
+    base.opened = std::move(whole.picture);
     if (base.opened.isNull()) return base;
     if (cancel && cancel->load()) return {};
     base.size = FullSize(base.opened.size(), rec.OriginalRwSh, maxCanvasSize);

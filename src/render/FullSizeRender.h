@@ -3,6 +3,7 @@
 // values, safe on any thread, so that a save can render a row away from the window.
 #pragma once
 
+#include "platform/PictureDamage.h"
 #include "render/Transforms.h"
 
 // Qt
@@ -22,13 +23,15 @@ QSize FullSize(QSize opened, double ratio, int maxCanvasSize);
 struct FullSizeRender {
     QImage opened; // the file as opened; null when it does not open
     QString error; // the system's reason when the file could not be read, else empty
+    // Not None when the file's data ends early or is broken: no picture is made of it.
+    platform::PictureDamage damage = platform::PictureDamage::None;
     bool sized = false;
     QSize size;     // once sized: the saving size, before any rotation
     QImage picture; // the result; null on any failure
 };
 
 // The first steps alone: the file opened and the record's part of it (its stored width and
-// height) drawn at the saving size on white, before any transform. Given cancel, a render
+// height) drawn at the saving size on white, before any transform; a damaged file opens as none. Given cancel, a render
 // called off between the steps gives no picture.
 // read, when given, is set once the file's bytes are in memory (see OpenAsPictureScaled).
 FullSizeRender OpenAtFullSize(const Photographie& rec, const QString& path, int maxCanvasSize,

@@ -1,12 +1,14 @@
 // The information line under the canvas: the file's path, its size as read and its creation date.
 #include "mainwindow/MW.h"
 
+#include "app/DamageReasons.h"
 #include "app/ZuvadResize.h"
 #include "dates/ZuvadDate.h"
 #include "mainwindow/Pictures.h"
 #include "platform/FolderItem.h"
 #include "platform/Label.h"
 #include "platform/Listbox.h"
+#include "render/ShownDamage.h"
 
 void MW::ShowPictData(int pictureIndex, const platform::FolderItem& file) {
     if (pictureIndex < 0 || pictureIndex >= Dizere::Pictures.size()) return;
@@ -21,9 +23,17 @@ void MW::ShowPictData(int pictureIndex, const platform::FolderItem& file) {
     const QString date = ZuvadResize::StrCreationDate + ZuvadDate::GetLongDate(created.date()) +
                          ZuvadResize::StrAt + ZuvadDate::LongTime(created);
 
+    // A picture shown from a damaged file says so, first after its path.
+    const render::ShownDamage& shown = render::DamageOnCanvas();
+    const QString damage =
+        pictureIndex == shown.index ? ZuvadResize::DamageReason(shown.damage) : QString();
+    const QString told = damage.isEmpty() ? QString() : damage + "   ";
+
     // A long path loses its middle on the line; the help tag keeps it whole.
-    LabelPictInfos->SetTextShorteningPath("[", entry.SrcImageFolder, "]   " + size + "   " + date);
-    LabelPictInfos->setToolTip(path + "\n" + size + "\n" + date);
+    LabelPictInfos->SetTextShorteningPath("[", entry.SrcImageFolder,
+                                          "]   " + told + size + "   " + date);
+    LabelPictInfos->setToolTip(path + "\n" + (damage.isEmpty() ? QString() : damage + "\n") +
+                               size + "\n" + date);
 }
 
 void MW::SayPictDataAgain() {

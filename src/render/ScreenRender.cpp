@@ -3,6 +3,7 @@
 #include "mainwindow/MW.h"
 
 #include "app/BundlePictures.h"
+#include "app/DamageReasons.h"
 #include "app/ZuvadResize.h"
 #include "crop/Selection.h"
 #include "mainwindow/Pictures.h"
@@ -13,6 +14,7 @@
 #include "platform/PictureFile.h"
 #include "platform/System.h"
 #include "render/CanvasGeometry.h"
+#include "render/ShownDamage.h"
 #include "render/Tools.h"
 #include "render/Transforms.h"
 
@@ -97,6 +99,7 @@ struct MW::ScreenRenderDone {
     qint64 cost = 0; // what it holds at its peak, charged to the picture budget
     // Filled on the worker.
     QImage opened;  // the file as opened, reduced; null when it does not open
+    platform::PictureDamage damage = platform::PictureDamage::None; // of the file's data
     QImage picture; // with the transforms; null when a step gave none or the request stopped
 };
 
@@ -114,7 +117,7 @@ void RenderOnWorker(MW::ScreenRenderDone& job) {
     if (!charge.held() || stop) return;
     job.opened = platform::OpenAsPictureScaled(platform::FolderItem(job.path),
                                                std::max(job.device.width(), job.device.height()),
-                                               &stop, job.read.get());
+                                               &stop, job.read.get(), &job.damage);
     if (job.opened.isNull() || stop) return;
     // The whole decoded picture goes into the canvas picture: a reduced decode is smaller than
     // the record's size, so that size cannot serve as the source rectangle.
@@ -251,6 +254,9 @@ void MW::LandScreenRender(const ScreenRenderDone& done) {
     OriginalPict = done.opened;
     // A file that no longer opens shows the placeholder and says so: the canvas never keeps
     // another picture than the current one.
+    // A damaged file is shown as far as it decoded; the information line says it is damaged.
+    render::DamageOnCanvas() = {done.damage == platform::PictureDamage::None ? -1 : idx,
+                                done.damage};
     if (OriginalPict.isNull()) {
         ShowUnreadable(idx);
         emit PictureShown(idx);
@@ -309,9 +315,24 @@ void MW::LandScreenRender(const ScreenRenderDone& done) {
     }
 }
 
+namespace render {
+
+ShownDamage& DamageOnCanvas() {
+    static ShownDamage shown;
+    return shown;
+}
+
+} // namespace render
+
 void MW::ShowUnreadable(int pictureIndex) {
+    // A file that ends or breaks before any row says how.
+    const render::ShownDamage damaged = render::DamageOnCanvas();
     EraseCanvas();
     const QString path = Dizere::Pictures.at(pictureIndex).SrcImageFolder;
-    LabelPictInfos->SetTextShorteningPath("[", path, "]   " + ZuvadResize::StrPictureUnreadable);
-    LabelPictInfos->setToolTip("[" + path + "]\n" + ZuvadResize::StrPictureUnreadable);
+    const QString how = damaged.index == pictureIndex ? ZuvadResize::DamageReason(damaged.damage)
+                                                      : QString();
+    const QString told = ZuvadResize::StrPictureUnreadable + (how.isEmpty() ? "" : "   " + how);
+    LabelPictInfos->SetTextShorteningPath("[", path, "]   " + told);
+    LabelPictInfos->setToolTip("[" + path + "]\n" + ZuvadResize::StrPictureUnreadable +
+                               (how.isEmpty() ? "" : "\n" + how));
 }

@@ -22,6 +22,8 @@
 #include "render/Tools.h"
 #include "support/TestMain.h"
 
+#include <cerrno>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -1033,8 +1035,8 @@ private slots:
         SetSize(142);
     }
 
-    // A job where no picture could be drawn (every file gone since it was listed) says so, and
-    // leaves no file.
+    // A job where no picture could be drawn (every file gone since it was listed) says so, names
+    // each with the system's reason, and leaves no file.
     void nothingDrawnIsTold() {
         MW& mw = MW::instance();
         QTemporaryDir folder;
@@ -1051,8 +1053,13 @@ private slots:
         script.expectMessage(AnswerOk);
         mw.PBPrint_Action();
         QVERIFY2(script.done(), qPrintable(script.unexpected().join(", ")));
+        // In the order of the records, which the job follows.
+        QStringList named;
+        for (const Image& entry : Dizere::Pictures)
+            named << entry.ImageData.NewName + " (" + SystemErrorText(ENOENT) + ")";
         QCOMPARE(script.requests().last().text,
-                 QString("None of the checked pictures could be opened: nothing is printed."));
+                 "None of the checked pictures could be opened: nothing is printed.\n2 checked "
+                 "picture(s) not printed: " + named.join(", "));
         QCOMPARE(script.requests().last().title, QString("Warning !"));
         QCOMPARE(script.requests().last().code, int(MsgCautionOk));
         QVERIFY(!QFile::exists(pdf));

@@ -697,9 +697,9 @@ private slots:
         QVERIFY(!mw.SaveCase);
     }
 
-    // A picture whose data ends long before its header's size is saved at the contact size from
-    // a reduced decode, as far as its data goes.
-    void lyingPictureSavedAtContactSize() {
+    // A picture whose data ends long before its header's size is damaged: it is never saved as
+    // if whole, and the report says why.
+    void lyingPictureIsNotSaved() {
         QTemporaryDir source, target;
         const QByteArray lying = testsupport::JpegClaiming({2000, 1600});
         QFile file(source.filePath("lying.jpg"));
@@ -715,22 +715,23 @@ private slots:
         mw.PBSelectTargetFolder_Action();
         QVERIFY(waitForRunEnd());
         QVERIFY(script.done());
-        QCOMPARE(pictureSize(target.filePath("lying.jpg")), QSize(100, 80));
-        QCOMPARE(script.requests().last().text, report(1, target.path()));
+        QVERIFY(!QFile::exists(target.filePath("lying.jpg")));
+        QCOMPARE(script.requests().last().text,
+                 report(0, target.path(),
+                        "1 checked picture(s) not saved: lying.jpg (damaged: the data ends "
+                        "early)"));
     }
 
     // A folder of files that lie about their size or hold more scans than the decoder takes: all
-    // are listed from their headers; the ones that decode are saved at either size from what
-    // their data holds, and the report names the one the decoder refused with its reason.
+    // are listed from their headers; the ones that decode whole are saved at either size, and the
+    // report names the one the decoder refused and the one whose data ends early, with why.
     void untrustedFolderIsSavedAtEitherSize_data() {
         QTest::addColumn<int>("sizeChoice");
-        QTest::addColumn<QSize>("gif");
-        QTest::newRow("contact size") << 0 << QSize(100, 100);
-        QTest::newRow("full size") << 1 << QSize(4000, 4000);
+        QTest::newRow("contact size") << 0;
+        QTest::newRow("full size") << 1;
     }
     void untrustedFolderIsSavedAtEitherSize() {
         QFETCH(int, sizeChoice);
-        QFETCH(QSize, gif);
         QTemporaryDir source, target;
         // Claims under the pixel limit are listed from their headers; the decoder bounds each:
         // the JPEG of more scans than libjpeg-turbo decodes is refused with its reason.
@@ -756,10 +757,10 @@ private slots:
         QVERIFY(waitForRunEnd());
         QVERIFY(script.done());
         QCOMPARE(script.requests().last().text,
-                 report(2, target.path(),
-                        "1 checked picture(s) not saved: e-scans.jpg (Progressive JPEG image has "
-                        "more than 500 scans)"));
-        QCOMPARE(pictureSize(target.filePath("f-small-liar.jpg")), gif);
+                 report(1, target.path(),
+                        "2 checked picture(s) not saved: e-scans.jpg (Progressive JPEG image has "
+                        "more than 500 scans), f-small-liar.gif (damaged: the data ends early)"));
+        QVERIFY(!QFile::exists(target.filePath("f-small-liar.jpg")));
         const QSize scans = pictureSize(target.filePath("g-scans.jpg"));
         if (sizeChoice == 0)
             QCOMPARE(scans, QSize(100, 74));

@@ -1,6 +1,7 @@
 #include "platform/FileOps.h"
 #include "platform/PictureFile.h"
 #include "platform/System.h"
+#include "support/DamagedFiles.h"
 #include "support/TestMain.h"
 #include "support/RowWriters.h"
 #include "support/UntrustedFiles.h"
@@ -669,6 +670,41 @@ private slots:
         QCOMPARE(OpenAsPicture(item).size(), QSize(200, 200));
         QVERIFY(ProbePicture(item).ok);
         QCOMPARE(OpenAsPictureScaled(item, 50).size(), QSize(50, 50));
+    }
+
+    // Data that ends early or breaks midway is told beside what decodes of it (the rest filled),
+    // on every road that opens the file: whole, reduced for a contact, fitted to the screen. A
+    // decoder that fails before any row gives no picture but still says how the file is damaged.
+    // Bytes between segments leave a JPEG's pixels whole.
+    void damagedDataIsTold_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<PictureDamage>("damage");
+        QTest::addColumn<bool>("picture");
+        for (const testsupport::DamagedFile& f : testsupport::DamagedFiles())
+            QTest::newRow(qPrintable(f.name)) << f.name << f.bytes << f.damage << f.picture;
+        // As some cameras write them: the decoder reads on to the end marker past the last scan.
+        QByteArray padded = testsupport::QtEncoded(Noise({64, 48}), "jpeg", true);
+        padded.insert(padded.lastIndexOf("\xFF\xD9"), QByteArray(3, '\0'));
+        QTest::newRow("progressive JPEG with bytes before its end")
+            << "padded.jpg" << padded << PictureDamage::None << true;
+    }
+    void damagedDataIsTold() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(PictureDamage, damage);
+        QFETCH(bool, picture);
+        const FolderItem item = Write(name, bytes);
+        QVERIFY(ProbePicture(item).ok); // listed: its header is sound
+        const ReducedPicture whole = OpenAsPictureAtLeast(item, {});
+        QCOMPARE(whole.damage, damage);
+        QCOMPARE(!whole.picture.isNull(), picture);
+        const ReducedPicture contact = OpenAsPictureAtLeast(item, {16, 12});
+        QCOMPARE(contact.damage, damage);
+        QCOMPARE(!contact.picture.isNull(), picture);
+        PictureDamage shown = PictureDamage::None;
+        QCOMPARE(!OpenAsPictureScaled(item, 40, nullptr, nullptr, &shown).isNull(), picture);
+        QCOMPARE(shown, damage);
     }
 
     // A JPEG decode asked to stop gives up at its next band of rows, or at the next step of a

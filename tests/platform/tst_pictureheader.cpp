@@ -156,6 +156,19 @@ private slots:
         QTest::newRow("BMP cut in its header") << Bmp(40).left(33) << QSize();
         QTest::newRow("BMP header of 2^32 - 1 bytes") << Bmp(0xFFFFFFFF) << QSize();
         QTest::newRow("BMP core header cut") << Bmp(12).left(25) << QSize();
+        // The whole information header, its masks and its palette lie in the file, as the
+        // decoder needs them: a file that ends in them is named when the folder is read.
+        QTest::newRow("BMP information header past the end") << Bmp(40).left(44) << QSize();
+        QTest::newRow("BMP information header of 124 bytes past the end")
+            << Bmp(124) << QSize();
+        QByteArray indexed = Bmp(40);
+        indexed.replace(28, 2, Bytes(8, 2, true));
+        QTest::newRow("BMP palette past the end") << indexed + QByteArray(100, '\0') << QSize();
+        QTest::newRow("BMP palette whole, no rows") << indexed + QByteArray(1024, '\0') << read;
+        QByteArray fields = Bmp(40);
+        fields.replace(28, 6, Bytes(32, 2, true) + Bytes(3, 4, true));
+        QTest::newRow("BMP bit-field masks past the end") << fields << QSize();
+        QTest::newRow("BMP bit-field masks whole") << fields + QByteArray(12, '\xFF') << read;
 
         // PICT: 512 bytes, the size word and frame, the version opcode.
         QTest::newRow("PICT") << Pict() << read;

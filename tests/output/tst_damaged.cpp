@@ -1,0 +1,170 @@
+// Files whose data ends early or breaks midway, listed as their headers are sound: the screen
+// shows what decodes and says the file is damaged; a save run and a print job never write or
+// print them as if whole, and name them with how they are damaged.
+#include "app/App.h"
+#include "app/EditNum.h"
+#include "app/DamageReasons.h"
+#include "app/ZuvadResize.h"
+#include "mainwindow/MW.h"
+#include "mainwindow/Pictures.h"
+#include "platform/Label.h"
+#include "platform/ModalScript.h"
+#include "platform/System.h"
+#include "support/DamagedFiles.h"
+#include "support/ProgramFixtures.h"
+#include "support/SaveRunFixtures.h"
+#include "support/TestMain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrinter>
+#include <QTemporaryDir>
+
+using namespace platform;
+using namespace testsupport;
+
+namespace {
+
+int IndexOf(const QString& name) {
+    for (qsizetype i = 0; i < Dizere::Pictures.size(); ++i)
+        if (Dizere::Pictures[i].ImageData.NewName == name) return int(i);
+    return -1;
+}
+
+} // namespace
+
+class TestDamaged : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_resources;
+
+private slots:
+    void initTestCase() {
+        const QString tree = QFINDTESTDATA("../../resources/Resources/FlyingTree.png");
+        QVERIFY(QFile::copy(tree, m_resources.filePath("FlyingTree.png")));
+        const QString resources = m_resources.path();
+        hooks().resourcesFolder = [resources] { return resources; };
+        hooks().availableScreenArea = [] { return QRect(0, 22, 1280, 1000); };
+        hooks().printerExists = [] { return true; };
+        QVERIFY(StartProgram());
+        ModalScript script;
+        script.expectPageSetup(true, [](QPrinter& p) {
+            p.setPageSize(QPageSize(QPageSize::A5));
+            p.setPageOrientation(QPageLayout::Portrait);
+        });
+        App::instance().PrinterSetUp();
+        QVERIFY(script.done());
+    }
+
+    // A BMP whose information header or palette runs past its file is not listed: the folder
+    // read names it with the others it leaves out.
+    void bmpRunningPastItsFileIsNamedWhenRead_data() {
+        QTest::addColumn<int>("length");
+        QTest::newRow("information header") << 40;
+        QTest::newRow("palette") << 14 + 40 + 300;
+    }
+    void bmpRunningPastItsFileIsNamedWhenRead() {
+        QFETCH(int, length);
+        QImage indexed(16, 8, QImage::Format_Indexed8);
+        QList<QRgb> colours;
+        for (int i = 0; i < 256; ++i)
+            colours << qRgb(i, 255 - i, i / 2);
+        indexed.setColorTable(colours);
+        indexed.fill(3);
+        const QByteArray bmp = QtEncoded(indexed, "bmp");
+        QVERIFY(bmp.size() > 14 + 40 + 1024);
+        QTemporaryDir source;
+        QVERIFY(writePicture(source.filePath("whole.png")));
+        QFile file(source.filePath("short.bmp"));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bmp.left(length)) == length);
+        file.close();
+        ModalScript script;
+        script.expectFolder(source.path()).expectMessage(AnswerOk);
+        MW::instance().DoSelectSourceFolder();
+        QVERIFY2(script.done(), qPrintable(script.unexpected().join(", ")));
+        QCOMPARE(script.requests().last().text,
+                 QString("1 picture file(s) not read:\nshort.bmp: damaged, or not a picture the "
+                         "program reads"));
+        QCOMPARE(RowNames(), QStringList{"whole.png"});
+    }
+
+    void damagedFileIsToldOnEveryRoad_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<bool>("picture");
+        for (const DamagedFile& f : DamagedFiles())
+            QTest::newRow(qPrintable(f.name))
+                << f.name << f.bytes << ZuvadResize::DamageReason(f.damage) << f.picture;
+    }
+    void damagedFileIsToldOnEveryRoad() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, reason);
+        QFETCH(bool, picture);
+        QVERIFY(reason.startsWith("damaged: "));
+        QTemporaryDir source;
+        QVERIFY(writePicture(source.filePath("whole.png")));
+        QFile file(source.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        file.close();
+        QVERIFY(loadFolder(source.path())); // listed: no "not read" box
+        MW& mw = MW::instance();
+        QCOMPARE(mw.NbrImages, 2);
+
+        // The screen: what decodes of it, and the information line says it is damaged.
+        const int idx = IndexOf(name);
+        QVERIFY(idx >= 0);
+        mw.ShowPicture(idx);
+        QVERIFY(WaitShown());
+        QCOMPARE(mw.OriginalPict.isNull(), !picture);
+        QCOMPARE(mw.ShownPicture, picture ? idx : -1);
+        const QString line = mw.LabelPictInfos->toolTip();
+        QVERIFY2(line.contains("\n" + reason + "\n") || line.endsWith("\n" + reason),
+                 qPrintable(line));
+        // The whole picture next to it says nothing of the kind.
+        mw.ShowPicture(IndexOf("whole.png"));
+        QVERIFY(WaitShown());
+        QVERIFY(!mw.LabelPictInfos->toolTip().contains(reason));
+
+        // A save run, at the contact size and at full size (two roads of their own), writes the
+        // whole picture and names the damaged one with how it is damaged.
+        for (const int size : {0, 1}) {
+            QTemporaryDir target;
+            mw.ContactSizeChoice = size;
+            mw.EFMaxSize->Value = 20;
+            ModalScript script;
+            script.expectFolder(target.path()).expectMessage(AnswerOk);
+            mw.PBSelectTargetFolder_Action();
+            QVERIFY(waitForRunEnd());
+            QVERIFY2(script.done(), qPrintable(script.unexpected().join(", ")));
+            QCOMPARE(script.requests().last().text,
+                     report(1, target.path(),
+                            "1 checked picture(s) not saved: " + name + " (" + reason + ")"));
+            QCOMPARE(QDir(target.path()).entryList(QDir::Files | QDir::Hidden),
+                     QStringList{"whole.jpg"});
+        }
+
+        // A print job prints the whole picture alone and names the damaged one.
+        QTemporaryDir printed;
+        const QString pdf = printed.filePath("sheet.pdf");
+        mw.ContactSizeChoice = 0;
+        mw.EFMaxSize->setText("142");
+        ModalScript script;
+        script.expectPrintDialog(true, [pdf](QPrinter& p) {
+            p.setOutputFormat(QPrinter::PdfFormat);
+            p.setOutputFileName(pdf);
+            p.setPrintRange(QPrinter::AllPages);
+        });
+        script.expectMessage(AnswerOk);
+        mw.PBPrint_Action();
+        QVERIFY2(script.done(), qPrintable(script.unexpected().join(", ")));
+        QCOMPARE(script.requests().last().text,
+                 "1 checked picture(s) not printed: " + name + " (" + reason + ")");
+        QVERIFY(QFile::exists(pdf));
+    }
+};
+
+LUMIVANE_TEST_MAIN(TestDamaged)
+#include "tst_damaged.moc"
