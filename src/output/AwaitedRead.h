@@ -53,6 +53,8 @@ public:
     void Watch(std::shared_ptr<const RenderWatch> watch, const QString& path);
     // Watches nothing; the line as it was.
     void Clear();
+    // The line names the file now: its read has not answered for a second.
+    bool Named() const { return m_shown; }
 
 private:
     void Look();

@@ -139,9 +139,14 @@ public:
         LookAhead(output::RowCost(in));
         m_awaited.Watch(taken.watch, in.path);
         output::PrintRender picture = Wait(taken, stopped);
+        // Named in the report only when the count line had named it: not a read merely slow.
+        m_leftInRead = taken.watch->Left() && m_awaited.Named();
         m_awaited.Clear();
         return picture;
     }
+    // The picture last taken was given up in a read of its file that had not answered for a
+    // second.
+    bool LeftInRead() const { return m_leftInRead; }
 
 private:
     struct Ahead {
@@ -159,6 +164,7 @@ private:
     const std::shared_ptr<std::atomic<bool>> m_jobEnded =
         std::make_shared<std::atomic<bool>>(false);
     output::AwaitedReadLine m_awaited;
+    bool m_leftInRead = false;
 
     void Start(Ahead& a) {
         a.watch = std::make_shared<output::RenderWatch>();
@@ -315,9 +321,13 @@ void App::PrintPictures() {
         source.render = [&window, &renders, &stopped, &notPrinted](int i) {
             output::PrintRender made = renders.Take(i, stopped);
             window.Advance();
-            // A damaged file is never printed as if whole: its cell stays empty and it is named.
-            if (made.picture.isNull() && !stopped())
-                notPrinted.append(Dizere::Pictures.at(i).ImageData.NewName + " (" +
+            // A damaged file is never printed as if whole: its cell stays empty and it is named;
+            // so is a file the job was stopped on while its read never answered.
+            const QString& name = Dizere::Pictures.at(i).ImageData.NewName;
+            if (made.picture.isNull() && renders.LeftInRead())
+                notPrinted.append(name + " (" + ZuvadResize::StrReasonNoAnswer + ")");
+            else if (made.picture.isNull() && !stopped())
+                notPrinted.append(name + " (" +
                                   ZuvadResize::NotMadeReason(made.damage, made.readError) + ")");
             return made.picture;
         };

@@ -668,7 +668,17 @@ private slots:
         clicks.start();
         watchdog.start(5000);
         const int quits = m_quits;
-        PrintTo(pdf);
+        {
+            // The job's end names the picture whose read never answered.
+            ModalScript script;
+            ExpectPdfPrint(script, pdf);
+            script.expectMessage(AnswerOk);
+            mw.PBPrint_Action();
+            QVERIFY2(script.done(), qPrintable(script.unexpected().join(", ")));
+            QCOMPARE(script.requests().last().text,
+                     "1 checked picture(s) not printed: " + held.fileName() + " (" +
+                         ZuvadResize::StrReasonNoAnswer + ")");
+        }
         clicks.stop();
         watchdog.stop();
         // Ended with the fourth picture still in the making.
