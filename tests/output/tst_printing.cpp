@@ -117,6 +117,17 @@ void PrintTo(const QString& pdf) {
     QVERIFY2(script.done(), qPrintable(script.unexpected().join(", ")));
 }
 
+// A preferences write that is held on its way and will fail once let go (a read-only file
+// system), as a slow share's late failure; true once it waits.
+bool HoldAFailingPreferencesWrite() {
+    App& app = App::instance();
+    app.WaitForPreferences();
+    app.PrefsErrorTold = 0;
+    holdNext(FileOp::Write, app.PrefFile);
+    failNext(FileOp::Commit, EROFS, app.PrefFile);
+    return app.WritePreferences() && waitUntilHeld(5000);
+}
+
 // The pixel sizes of the pictures a PDF file holds.
 QList<QSize> PdfImageSizes(const QString& path) {
     QFile f(path);
@@ -759,12 +770,7 @@ private slots:
         const bool prefs = moment == "a preferences write failed";
         App& app = App::instance();
         if (prefs) {
-            app.WaitForPreferences();
-            app.PrefsErrorTold = 0;
-            holdNext(FileOp::Write, app.PrefFile);
-            failNext(FileOp::Commit, EROFS, app.PrefFile);
-            QVERIFY(app.WritePreferences());
-            QVERIFY(waitUntilHeld(5000));
+            QVERIFY(HoldAFailingPreferencesWrite());
         }
         if (holds) holdNext(FileOp::Read, Dizere::Pictures.at(waitsAt[moment].first).SrcImageFolder);
         const auto press = [queued](QWidget* top) {
@@ -1174,12 +1180,7 @@ private slots:
         m_printer = true;
         app.DefaultPrinter();
         ReadPhotos();
-        app.WaitForPreferences();
-        app.PrefsErrorTold = 0;
-        holdNext(FileOp::Write, app.PrefFile);
-        failNext(FileOp::Commit, EROFS, app.PrefFile);
-        QVERIFY(app.WritePreferences());
-        QVERIFY(waitUntilHeld(5000));
+        QVERIFY(HoldAFailingPreferencesWrite());
         const QString pdf = m_files.filePath("prefs.pdf");
         QFile::remove(pdf);
 

@@ -2,6 +2,7 @@
 #include "platform/PictureFile.h"
 #include "platform/System.h"
 #include "support/DamagedFiles.h"
+#include "support/PictureCompare.h"
 #include "support/TestMain.h"
 #include "support/RowWriters.h"
 #include "support/UntrustedFiles.h"
@@ -27,6 +28,7 @@
 #include <Magick++.h>
 
 using namespace platform;
+using testsupport::MeanDifference;
 
 namespace {
 
@@ -93,17 +95,6 @@ QImage Gradients(QSize size) {
             image.setPixel(x, y,
                            qRgb(x * 255 / (size.width() - 1), y * 255 / (size.height() - 1), 96));
     return image;
-}
-
-double MeanDifference(const QImage& a, const QImage& b) {
-    double sum = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
-                   std::abs(qBlue(p) - qBlue(q));
-        }
-    return sum / (3.0 * a.width() * a.height());
 }
 
 // Ink amounts (cyan, magenta, yellow, black) and the colour each makes on white.

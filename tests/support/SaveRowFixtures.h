@@ -3,6 +3,7 @@
 #pragma once
 
 #include "output/SaveRow.h"
+#include "support/PictureCompare.h"
 
 #include <QImage>
 #include <QSize>
@@ -24,19 +25,6 @@ inline output::SaveRowInput RowInput(const QString& path, QSize size, bool fullS
     in.fullSize = fullSize;
     in.printSize = printSize;
     return in;
-}
-
-// The mean difference of two pictures' channels, in levels; 255 when their sizes differ.
-inline double MeanDifference(const QImage& a, const QImage& b) {
-    if (a.size() != b.size()) return 255;
-    double sum = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
-                   std::abs(qBlue(p) - qBlue(q));
-        }
-    return sum / (3.0 * a.width() * a.height());
 }
 
 } // namespace testsupport
