@@ -64,7 +64,10 @@ bool ForEachRowBand(int firstRow, int endRow, int rowWidth,
             work(from, std::min(end, from + StopBandRows));
         }
     };
-    const int threads = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
+    // A stopped pass touches no pool: the process may be ending, Qt's pool already gone.
+    if (stop && stop()) return false;
+    const QThreadPool* pool = QThreadPool::globalInstance();
+    const int threads = pool ? std::max(1, pool->maxThreadCount()) : 1;
     if (bandsOnThisThread || threads == 1 || rows < 2 || qint64(rows) * rowWidth <= ParallelThreshold) {
         inStopBands(firstRow, endRow);
         return !stopped;

@@ -22,6 +22,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QCoreApplication>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
@@ -70,12 +71,15 @@ bool SameRender(const Photographie& a, const Photographie& b) {
            a.Width == b.Width && a.Height == b.Height && a.OriginalRwSh == b.OriginalRwSh;
 }
 
+void StopScreenRendersAtTheEnd();
+
 // The screen render's own workers: one at work, plus one for each render left stuck in a read
 // that has not returned, so a hung file never holds the pictures after it.
 QThreadPool& ScreenWorkers() {
     static QThreadPool* pool = [] {
         auto* p = new QThreadPool;
         p->setMaxThreadCount(1);
+        qAddPostRoutine(StopScreenRendersAtTheEnd);
         return p;
     }();
     return *pool;
@@ -102,6 +106,19 @@ struct MW::ScreenRenderDone {
     platform::PictureDamage damage = platform::PictureDamage::None; // of the file's data
     QImage picture; // with the transforms; null when a step gave none or the request stopped
 };
+
+namespace {
+
+// The application object ends: the render at work stops at its next band, before Qt's own pool,
+// which its passes use, goes away. One stuck in a read is not waited for beyond a second.
+void StopScreenRendersAtTheEnd() {
+    StopAwaited();
+    if (g_running && g_running->stop) g_running->stop->store(true);
+    g_waiting.reset();
+    ScreenWorkers().waitForDone(1000);
+}
+
+} // namespace
 
 namespace {
 
