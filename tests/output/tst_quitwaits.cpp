@@ -16,6 +16,7 @@
 #include "platform/ModalScript.h"
 #include "platform/System.h"
 #include "render/Tools.h"
+#include "support/ChildTest.h"
 #include "support/ProgramFixtures.h"
 #include "support/SaveRunFixtures.h"
 #include "support/TestMain.h"
@@ -24,7 +25,6 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QMessageBox>
-#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -266,20 +266,11 @@ private slots:
         QTemporaryDir source;
         QVERIFY(writePicture(source.filePath("a.jpg"), "JPEG"));
         const QMap<QString, QByteArray> before = folderState(source.path());
-        QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QUITWAITS_END_IN", source.path());
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        process.setProcessEnvironment(environment);
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(QCoreApplication::applicationFilePath(),
-                      {"theProcessEndsBesideACalledOffWrite"});
-        QVERIFY(process.waitForStarted());
-        const bool ended = process.waitForFinished(60000);
-        if (!ended) process.kill();
-        QVERIFY(ended);
-        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(process.exitCode(), 7);
+        const testsupport::ChildEnd end = testsupport::RunTestInAChild(
+            "theProcessEndsBesideACalledOffWrite", "QUITWAITS_END_IN", source.path());
+        QVERIFY(end.ended);
+        QCOMPARE(end.status, QProcess::NormalExit);
+        QCOMPARE(end.code, 7);
         QCOMPARE(folderState(source.path()), before);
     }
 

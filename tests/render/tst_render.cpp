@@ -11,11 +11,13 @@
 #include "mainwindow/MW.h"
 #include "mainwindow/Pictures.h"
 #include "platform/Canvas.h"
+#include "platform/FileOps.h"
 #include "platform/Label.h"
 #include "platform/Listbox.h"
 #include "platform/ModalScript.h"
 #include "platform/System.h"
 #include "render/Tools.h"
+#include "support/ChildTest.h"
 #include "support/ProgramFixtures.h"
 #include "support/TestMain.h"
 
@@ -25,7 +27,12 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 using namespace platform;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -64,6 +71,20 @@ QString Indicator() {
     const QAbstractButton* button = Tools::instance().BBModified;
     return button->icon().isNull() ? QString() : Bundle::ButtonPicture(button);
 }
+
+// The read of the child's last picture: held until the very end of the process, after the
+// application object and Qt's own objects have gone, then let go for the render to go on.
+enum { ReadOpen, ReadHeld, ReadLetGo };
+std::atomic<int> g_lateRead{ReadOpen};
+
+// Made before main, so it ends after everything main and Qt made.
+struct LetTheLateReadGoLast {
+    ~LetTheLateReadGoLast() {
+        int held = ReadHeld;
+        if (!g_lateRead.compare_exchange_strong(held, ReadLetGo)) return;
+        std::this_thread::sleep_for(1500ms);
+    }
+} g_letTheLateReadGoLast;
 
 } // namespace
 
@@ -297,6 +318,32 @@ private slots:
         QVERIFY(!mw.LabelPictInfos->text().contains("shown.png"));
         // The indicator tells of the record asked for.
         QCOMPARE(Indicator(), QString("IconeTouch20x20"));
+    }
+
+    // The program ends while a render waits on its read, and the read answers only once the
+    // application object is gone: the render stops there, whatever its passes would use, and
+    // the process ends as it should. Run in a child of its own, which this test watches.
+    void theProgramEndsWhileARenderWaitsOnItsRead() {
+        if (qEnvironmentVariableIsSet("RENDER_END_CHILD")) {
+            const int late = AddPicture("late.png", Detailed(1600, 1200));
+            Record(late).BlurrHits = 4;
+            Record(late).SharperHits = 4;
+            const QString path = Dizere::Pictures[late].SrcImageFolder;
+            setReadHook([path](const QString& read) {
+                if (read != path) return;
+                int open = ReadOpen;
+                if (g_lateRead.compare_exchange_strong(open, ReadHeld))
+                    while (g_lateRead.load() == ReadHeld) std::this_thread::sleep_for(2ms);
+            });
+            MW::instance().ShowPicture(late);
+            QTRY_COMPARE_WITH_TIMEOUT(g_lateRead.load(), int(ReadHeld), 10000);
+            return; // the read answers once every object of the program is gone
+        }
+        const testsupport::ChildEnd end = testsupport::RunTestInAChild(
+            "theProgramEndsWhileARenderWaitsOnItsRead", "RENDER_END_CHILD");
+        QVERIFY(end.ended);
+        QCOMPARE(end.status, QProcess::NormalExit);
+        QCOMPARE(end.code, 0);
     }
 
     void rowCanvasSizes_data() {
