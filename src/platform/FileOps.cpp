@@ -1,6 +1,7 @@
 #include "platform/FileOps.h"
 
 #include "platform/ItemIdentity.h"
+#include "platform/ReadAside.h"
 
 // Qt
 #include <QDir>
@@ -372,41 +373,35 @@ QString SystemErrorText(int error) {
 FileResult ReadFileWhole(const QString& path, QByteArray& content, qint64 maxBytes) {
     content.clear();
     if (const int error = takeFailure(FileOp::Read, path)) return failure(error);
-    const int fd = ::open(systemName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return failure(errno);
+    const bool aside = aside::ReadsAside(path);
     struct stat before {};
-    if (::fstat(fd, &before) != 0) {
-        const int error = errno;
-        ::close(fd);
-        return failure(error);
-    }
+    const int fd = aside::OpenAndStat(systemName(path), before, aside);
+    if (fd < 0) return failure(-fd);
     const bool regular = S_ISREG(before.st_mode);
-    if (regular) content.reserve(std::min<qint64>(maxBytes, before.st_size));
+    const qint64 expected = regular ? std::min<qint64>(maxBytes, before.st_size) : 0;
+    content.reserve(expected);
     callReadHook(path);
+    // The size taken in one read, then a chunk at a time, which also tells that the file ends
+    // where its size said.
     constexpr qint64 Chunk = 64 * 1024;
     int error = 0;
     while (content.size() < maxBytes) {
-        const qint64 want = std::min(Chunk, maxBytes - content.size());
         const qint64 at = content.size();
+        const qint64 want = std::min(maxBytes - at, at < expected ? expected - at : Chunk);
         content.resize(at + want);
-        const ssize_t n = ::read(fd, content.data() + at, size_t(want));
-        if (n < 0 && errno == EINTR) {
-            content.resize(at);
-            continue;
-        }
+        const qint64 n = aside::ReadAll(fd, content.data() + at, want, error, aside);
         content.resize(at + std::max<qint64>(n, 0));
-        if (n < 0) error = errno;
-        if (n <= 0) break;
+        if (error != 0 || n < want) break;
     }
     // A file cut short or rewritten meanwhile (a sync, a camera import, a pulled card) is not
     // the file whose size was taken: fewer bytes than that size, or another size or date after.
     struct stat after {};
     if (error == 0 && regular &&
-        (content.size() < std::min<qint64>(maxBytes, before.st_size) || ::fstat(fd, &after) != 0 ||
+        (content.size() < expected || aside::Stat(fd, after, aside) != 0 ||
          after.st_size != before.st_size || after.st_mtim.tv_sec != before.st_mtim.tv_sec ||
          after.st_mtim.tv_nsec != before.st_mtim.tv_nsec))
         error = ENODATA;
-    ::close(fd);
+    aside::Close(fd, aside);
     countBytesRead(path, content.size());
     if (error != 0) {
         content.clear();
@@ -418,15 +413,19 @@ FileResult ReadFileWhole(const QString& path, QByteArray& content, qint64 maxByt
 FileHead::FileHead(QString path) : m_path(std::move(path)) {}
 
 FileHead::~FileHead() {
-    if (m_fd >= 0) ::close(m_fd);
+    if (m_fd >= 0) aside::Close(m_fd, m_aside);
 }
 
 FileResult FileHead::Open() {
     if (const int error = takeFailure(FileOp::Read, m_path)) return failure(error);
-    m_fd = ::open(systemName(m_path).constData(), O_RDONLY | O_CLOEXEC);
-    if (m_fd < 0) return failure(errno);
+    m_aside = aside::ReadsAside(m_path);
     struct stat before {};
-    if (::fstat(m_fd, &before) != 0) return failure(errno);
+    m_fd = aside::OpenAndStat(systemName(m_path), before, m_aside);
+    if (m_fd < 0) {
+        const int error = -m_fd;
+        m_fd = -1;
+        return failure(error);
+    }
     if (!S_ISREG(before.st_mode)) return failure(EISDIR);
     m_size = before.st_size;
     m_mtimeSec = before.st_mtim.tv_sec;
@@ -440,22 +439,15 @@ FileResult FileHead::Read(qint64 offset, qint64 bytes, QByteArray& content) {
     if (m_fd < 0) return failure(EBADF);
     if (offset < 0 || bytes <= 0 || offset >= m_size) return {};
     content.resize(std::min(bytes, m_size - offset));
-    qint64 got = 0;
     int error = 0;
-    while (got < content.size()) {
-        const ssize_t n =
-            ::pread(m_fd, content.data() + got, size_t(content.size() - got), offset + got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) error = errno;
-        if (n <= 0) break;
-        got += n;
-    }
-    content.resize(got);
-    countBytesRead(m_path, got);
-    // A file cut short or rewritten since the open is not the file whose size was taken.
     struct stat after {};
-    if (error == 0 && (::fstat(m_fd, &after) != 0 || after.st_size != m_size ||
-                       after.st_mtim.tv_sec != m_mtimeSec || after.st_mtim.tv_nsec != m_mtimeNsec))
+    const qint64 got =
+        aside::ReadAllAt(m_fd, content.data(), content.size(), offset, error, &after, m_aside);
+    content.resize(std::max<qint64>(got, 0));
+    countBytesRead(m_path, content.size());
+    // A file cut short or rewritten since the open is not the file whose size was taken.
+    if (error == 0 && (after.st_size != m_size || after.st_mtim.tv_sec != m_mtimeSec ||
+                       after.st_mtim.tv_nsec != m_mtimeNsec))
         error = ENODATA;
     if (error != 0) {
         content.clear();

@@ -130,6 +130,7 @@ public:
 private:
     QString m_path;
     int m_fd = -1;
+    bool m_aside = false; // its calls made aside (platform/ReadAside.h)
     qint64 m_size = 0;
     qint64 m_mtimeSec = 0;
     qint64 m_mtimeNsec = 0;

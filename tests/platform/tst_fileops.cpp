@@ -1,7 +1,9 @@
 #include "imaging/JpegWriter.h"
 #include "platform/FileOps.h"
 #include "platform/FolderItem.h"
+#include "platform/ReadAside.h"
 #include "platform/System.h"
+#include "support/ChildTest.h"
 #include "support/OrdinaryUser.h"
 #include "support/TestMain.h"
 
@@ -17,7 +19,10 @@
 #include <future>
 #include <mutex>
 #include <vector>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace platform;
 
@@ -73,6 +78,23 @@ void noteFlush(int fd) {
     flush.atWatchedPath = ::stat(f.watchedPath.constData(), &watched) == 0 &&
                           watched.st_dev == open.st_dev && watched.st_ino == open.st_ino;
     f.seen.push_back(flush);
+}
+
+// Whether a read task of this process waits: a child named as the read tasks are.
+bool ReadTaskWaits() {
+    const QByteArray self = QByteArray::number(::getpid());
+    const QStringList entries = QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& pid : entries) {
+        QFile stat("/proc/" + pid + "/stat");
+        if (!stat.open(QIODevice::ReadOnly)) continue;
+        // "pid (name) state parent ..."
+        const QByteArray line = stat.readAll();
+        const int close = line.lastIndexOf(')');
+        if (close < 0 || !line.contains("(lumivane-read)")) continue;
+        const QList<QByteArray> rest = line.mid(close + 2).split(' ');
+        if (rest.size() > 1 && rest[1] == self) return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -584,18 +606,72 @@ private slots:
                  when.toMSecsSinceEpoch());
     }
 
-    void readStopsAtTheLimit() {
-        put(path("big.txt"), QByteArray(300 * 1024, 'z'));
+    // Reads give the file, or what the system said, whether their calls are made in place or
+    // aside (as on a network share).
+    void readsGiveTheFileAndStopAtTheLimit_data() {
+        QTest::addColumn<bool>("aside");
+        QTest::newRow("in place") << false;
+        QTest::newRow("aside") << true;
+    }
+    void readsGiveTheFileAndStopAtTheLimit() {
+        QFETCH(bool, aside);
+        aside::MakeEveryReadAside(aside);
+        const auto inPlace = qScopeGuard([] { aside::MakeEveryReadAside(false); });
+        QByteArray bytes(300 * 1024, 'z');
+        for (int i = 0; i < bytes.size(); i += 1000)
+            bytes[i] = char(i / 1000);
+        put(path("big.txt"), bytes);
         QByteArray content;
         QVERIFY(ReadFileWhole(path("big.txt"), content, 100 * 1024));
-        QCOMPARE(content.size(), 100 * 1024);
+        QCOMPARE(content, bytes.left(100 * 1024));
         QVERIFY(ReadFileWhole(path("big.txt"), content, 1024 * 1024));
-        QCOMPARE(content.size(), 300 * 1024);
+        QCOMPARE(content, bytes);
         failNext(FileOp::Read, EACCES);
         const FileResult refused = ReadFileWhole(path("big.txt"), content, 1024);
         QCOMPARE(refused.error, EACCES);
         QVERIFY(content.isEmpty());
         QCOMPARE(ReadFileWhole(path("none.txt"), content, 1024).error, ENOENT);
+
+        FileHead head(path("big.txt"));
+        QVERIFY(head.Open());
+        QCOMPARE(head.Size(), bytes.size());
+        QVERIFY(head.Read(150 * 1000, 4096, content));
+        QCOMPARE(content, bytes.mid(150 * 1000, 4096));
+        QVERIFY(head.Read(bytes.size() - 10, 4096, content));
+        QCOMPARE(content, bytes.right(10));
+        QVERIFY(QFile::resize(path("big.txt"), 1000));
+        QCOMPARE(head.Read(0, 4096, content).error, ENODATA);
+        QVERIFY(content.isEmpty());
+        FileHead folder(m_dir.path());
+        QCOMPARE(folder.Open().error, EISDIR);
+        QCOMPARE(FileHead(path("none.txt")).Open().error, ENOENT);
+    }
+
+    // A read that the system holds for good (a share that stopped answering) does not hold the
+    // program's end: the program ends, and the read is left to the system, outside the program's
+    // threads. A named pipe whose open waits for a writer stands for the share; the test program
+    // plays the program in a child of its own.
+    void aReadTheSystemHoldsDoesNotHoldTheEnd() {
+        if (const QByteArray pipe = qgetenv("FILEOPS_HELD_READ"); !pipe.isEmpty()) {
+            aside::MakeEveryReadAside(true);
+            std::thread([pipe] {
+                QByteArray content;
+                ReadFileWhole(QString::fromLocal8Bit(pipe), content, 1024);
+            }).detach();
+            QTRY_VERIFY_WITH_TIMEOUT(ReadTaskWaits(), 10000);
+            return; // the program ends with its read still held
+        }
+        const QString pipe = path("share");
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        const testsupport::ChildEnd end =
+            testsupport::RunTestInAChild("aReadTheSystemHoldsDoesNotHoldTheEnd", "FILEOPS_HELD_READ", pipe);
+        QVERIFY(end.ended);
+        QCOMPARE(end.status, QProcess::NormalExit);
+        QCOMPARE(end.code, 0);
+        // The read still waits, on its own; a writer lets it go.
+        const int writer = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
+        QVERIFY2(writer >= 0, "the read ended with the program");
+        ::close(writer);
     }
 
     // A file changed between the moment its size is taken and the read of its bytes (a sync
