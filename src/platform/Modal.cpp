@@ -9,6 +9,7 @@
 #include <QColorDialog>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -137,6 +138,21 @@ int MsgBox(const QString& text, int code, const QString& title) {
     return realMessage(r);
 }
 
+namespace {
+
+// A path typed while the chooser's completion list is open, then Enter: Qt gives the folder the
+// chooser shows first and the typed one after it. The user chose the typed one.
+QString FolderChosenIn(const QFileDialog& dialog) {
+    QStringList chosen = dialog.selectedFiles();
+    if (chosen.size() > 1) {
+        const QString shown = QDir::cleanPath(dialog.directory().absolutePath());
+        chosen.removeIf([&](const QString& path) { return QDir::cleanPath(path) == shown; });
+    }
+    return chosen.isEmpty() ? QString() : chosen.first();
+}
+
+} // namespace
+
 FolderItem SelectFolder(const QString& prompt, const FolderItem& initial, const QString& title,
                         const QString& acceptLabel) {
     QuestionAsked();
@@ -157,8 +173,7 @@ FolderItem SelectFolder(const QString& prompt, const FolderItem& initial, const 
         // The chooser has no line of its own for the prompt: it follows the title.
         dialog.setWindowTitle(title.isEmpty() ? prompt : title + " — " + prompt);
         if (!acceptLabel.isEmpty()) dialog.setLabelText(QFileDialog::Accept, acceptLabel);
-        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-            chosen = dialog.selectedFiles().first();
+        if (dialog.exec() == QDialog::Accepted) chosen = FolderChosenIn(dialog);
     }
     return chosen.isEmpty() ? FolderItem() : FolderItem(chosen);
 }

@@ -14,6 +14,7 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QShortcut>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <limits>
 
@@ -217,6 +218,36 @@ private slots:
                          qPrintable(QString("%1 px: %2").arg(width).arg(lines.join(" | "))));
             }
         }
+    }
+
+    // A folder's path typed into the real chooser, then Enter while its completion list is open:
+    // the folder typed is the one chosen, not the one the chooser showed. (Qt sometimes gives
+    // both, the shown one first, which this road does not make happen at will.)
+    void theFolderTypedIsTheFolderChosen() {
+        QTemporaryDir shown;
+        QVERIFY(QDir(shown.path()).mkdir("target"));
+        QVERIFY(QDir(shown.path()).mkdir("taken"));
+        const QString typed = QDir(shown.path()).filePath("target");
+        QTimer::singleShot(0, [typed] {
+            QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeModalWidget() &&
+                                         QApplication::focusWidget(),
+                                     5000);
+            // Typed as a user types, while the chooser reads the folder.
+            QTest::keyClicks(QApplication::focusWidget(), typed, Qt::NoModifier, 20);
+            // Enter where the keys go: the completion list, once it came up.
+            QTRY_VERIFY_WITH_TIMEOUT(QApplication::activePopupWidget(), 2000);
+            QTest::qWait(500);
+            QWidget* keys = QApplication::activePopupWidget();
+            QTest::keyClick(keys ? keys : QApplication::focusWidget(), Qt::Key_Return);
+        });
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, [] {
+            if (QWidget* chooser = QApplication::activeModalWidget()) chooser->close();
+        });
+        watchdog.start(10000);
+        const FolderItem chosen = SelectFolder("Pick", FolderItem(shown.path()));
+        QCOMPARE(chosen.NativePath(), typed);
     }
 
     void unexpectedRequestIsRecordedAndCancelled() {
