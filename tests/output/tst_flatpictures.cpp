@@ -511,8 +511,10 @@ private slots:
         // allocator decides what stays resident: only a charge short of the program's share fails.
         const bool withinCharge = measured > 0 && charged >= double(measured) * 8 / 9;
 #else
-        const bool withinCharge =
-            measured > 0 && charged >= double(measured) && charged <= most * double(measured) + 4;
+        // 4 MB either side for what the measure takes in besides the road: the bands' workers
+        // free their rows in another order on a busy machine (2 to 3 MB more seen there).
+        const bool withinCharge = measured > 0 && charged + 4 >= double(measured) &&
+                                  charged <= most * double(measured) + 4;
 #endif
         QVERIFY2(withinCharge, qPrintable(QString("charged %1 MB, held %2 MB, written %3 MB")
                                               .arg(charged)
