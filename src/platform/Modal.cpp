@@ -14,6 +14,7 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPageSetupDialog>
 #include <QPointer>
 #include <QPrintDialog>
@@ -140,13 +141,18 @@ int MsgBox(const QString& text, int code, const QString& title) {
 
 namespace {
 
-// A path typed while the chooser's completion list is open, then Enter: Qt gives the folder the
-// chooser shows first and the typed one after it. The user chose the typed one.
+// A path typed while the chooser's completion list is open, then Enter: Qt also gives the folders
+// the path passed through as it was typed (/a while typing /a/b), first. The user chose the one
+// the line names.
 QString FolderChosenIn(const QFileDialog& dialog) {
-    QStringList chosen = dialog.selectedFiles();
+    const QStringList chosen = dialog.selectedFiles();
     if (chosen.size() > 1) {
-        const QString shown = QDir::cleanPath(dialog.directory().absolutePath());
-        chosen.removeIf([&](const QString& path) { return QDir::cleanPath(path) == shown; });
+        if (const auto* line = dialog.findChild<QLineEdit*>("fileNameEdit")) {
+            const QString typed =
+                QDir::cleanPath(dialog.directory().absoluteFilePath(line->text().trimmed()));
+            for (const QString& path : chosen)
+                if (QDir::cleanPath(path) == typed) return path;
+        }
     }
     return chosen.isEmpty() ? QString() : chosen.first();
 }

@@ -221,13 +221,14 @@ private slots:
     }
 
     // A folder's path typed into the real chooser, then Enter while its completion list is open:
-    // the folder typed is the one chosen, not the one the chooser showed. (Qt sometimes gives
-    // both, the shown one first, which this road does not make happen at will.)
+    // the folder typed is the one chosen. (Under a window manager Qt also gives, first, a folder
+    // the path passed through as it was typed; this road does not make that happen at will.)
     void theFolderTypedIsTheFolderChosen() {
-        QTemporaryDir shown;
-        QVERIFY(QDir(shown.path()).mkdir("target"));
-        QVERIFY(QDir(shown.path()).mkdir("taken"));
-        const QString typed = QDir(shown.path()).filePath("target");
+        QTemporaryDir folders;
+        const QDir root(folders.path());
+        for (const char* folder : {"u/shown", "u/back", "u/back2", "u/home"})
+            QVERIFY(root.mkpath(folder));
+        const QString typed = root.filePath("u/back");
         QTimer::singleShot(0, [typed] {
             QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeModalWidget() &&
                                          QApplication::focusWidget(),
@@ -246,7 +247,7 @@ private slots:
             if (QWidget* chooser = QApplication::activeModalWidget()) chooser->close();
         });
         watchdog.start(10000);
-        const FolderItem chosen = SelectFolder("Pick", FolderItem(shown.path()));
+        const FolderItem chosen = SelectFolder("Pick", FolderItem(root.filePath("u/shown")));
         QCOMPARE(chosen.NativePath(), typed);
     }
 
