@@ -192,10 +192,7 @@ class TestCrop : public QObject {
 
 private slots:
     void initTestCase() {
-        const QString icon = QFINDTESTDATA("../../resources/Resources/IconeCatch48x48.png");
-        QVERIFY(!icon.isEmpty());
-        const QString resources = QFileInfo(icon).absolutePath() + "/";
-        hooks().resourcesFolder = [resources] { return resources; };
+        QVERIFY(testsupport::UseShippedResources());
         hooks().availableScreenArea = [] { return QRect(0, 22, 1280, 1000); };
         hooks().ticks = [this] { return m_ticks; };
         hooks().click = [this](const QString&) { ++m_clicks; };

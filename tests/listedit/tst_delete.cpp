@@ -97,10 +97,7 @@ private slots:
     void initTestCase() {
         hooks().availableScreenArea = [] { return QRect(0, 22, 1280, 1000); };
         hooks().click = [this](const QString&) { ++m_clicks; };
-        const QString tree = QFINDTESTDATA("../../resources/Resources/FlyingTree.png");
-        QVERIFY(!tree.isEmpty());
-        const QString resources = QFileInfo(tree).absolutePath() + "/";
-        hooks().resourcesFolder = [resources] { return resources; };
+        QVERIFY(testsupport::UseShippedResources());
         ModalScript script;
         Startup::Start();
         mw().TimerLaunch->stop();

@@ -206,10 +206,7 @@ private slots:
             picture.fill(QColor(40 * i, 120, 200));
             QVERIFY(picture.save(m_pictures.filePath(QString("p%1.png").arg(i))));
         }
-        const QString icon = QFINDTESTDATA("../../resources/Resources/IconeCopy28x28.png");
-        QVERIFY(!icon.isEmpty());
-        const QString resources = QFileInfo(icon).absolutePath() + "/";
-        hooks().resourcesFolder = [resources] { return resources; };
+        QVERIFY(testsupport::UseShippedResources());
         hooks().availableScreenArea = [] { return QRect(0, 22, 1280, 1000); };
         hooks().beep = [] {};
         QVERIFY(testsupport::StartProgram());

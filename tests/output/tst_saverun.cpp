@@ -87,10 +87,7 @@ private slots:
         hooks().beep = [this] { ++m_beeps; };
         hooks().openUrl = [](const QUrl&) { return true; };
         // The shipped pictures, so that the palette's indicator shows which one it holds.
-        const QString tree = QFINDTESTDATA("../../resources/Resources/FlyingTree.png");
-        QVERIFY(!tree.isEmpty());
-        const QString resources = QFileInfo(tree).absolutePath() + "/";
-        hooks().resourcesFolder = [resources] { return resources; };
+        QVERIFY(testsupport::UseShippedResources());
         QVERIFY(testsupport::StartProgram());
     }
 

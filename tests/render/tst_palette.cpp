@@ -99,10 +99,7 @@ private slots:
                     picture.setPixel(x, y, qRgb((x * 9 + i * 40) % 256, (y * 11) % 256, 90));
             QVERIFY(picture.save(m_dir.filePath(QString("p%1.png").arg(i))));
         }
-        const QString icon = QFINDTESTDATA("../../resources/Resources/IconeCopy28x28.png");
-        QVERIFY(!icon.isEmpty());
-        const QString resources = QFileInfo(icon).absolutePath() + "/";
-        hooks().resourcesFolder = [resources] { return resources; };
+        QVERIFY(testsupport::UseShippedResources());
         hooks().availableScreenArea = [] { return QRect(0, 22, 1280, 1000); };
         hooks().beep = [this] { ++m_beeps; };
 

@@ -17,6 +17,7 @@
 #include "prefs/AboutDlg.h"
 #include "prefs/PrefsDlg.h"
 #include "render/Tools.h"
+#include "support/ProgramFixtures.h"
 #include "support/TestMain.h"
 #include "support/TextFit.h"
 
@@ -68,10 +69,7 @@ private slots:
             picture.fill(QColor(40 * i, 120, 200));
             QVERIFY(picture.save(folder + QString("/Une photo au nom assez long %1.png").arg(i)));
         }
-        const QString icon = QFINDTESTDATA("../../resources/Resources/IconeCopy28x28.png");
-        QVERIFY(!icon.isEmpty());
-        const QString resources = QFileInfo(icon).absolutePath() + "/";
-        hooks().resourcesFolder = [resources] { return resources; };
+        QVERIFY(testsupport::UseShippedResources());
         hooks().availableScreenArea = [] { return QRect(0, 22, 1280, 1000); };
         hooks().beep = [] {};
         ModalScript script;

@@ -7,14 +7,26 @@
 #include "platform/FolderItem.h"
 #include "platform/Listbox.h"
 #include "platform/ModalScript.h"
+#include "platform/System.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QStringList>
 #include <QTest>
 #include <QTimer>
 
 namespace testsupport {
+
+// Points the program at the pictures it ships (resources/Resources), as an installed program
+// finds them; false when they are not found.
+inline bool UseShippedResources() {
+    const QString tree = QFINDTESTDATA("../../resources/Resources/FlyingTree.png");
+    if (tree.isEmpty()) return false;
+    const QString resources = QFileInfo(tree).absolutePath() + "/";
+    platform::hooks().resourcesFolder = [resources] { return resources; };
+    return true;
+}
 
 // Starts the program with no box expected, and stops the launch timer so that its folder chooser
 // never comes in the middle of a test. False when a box came.
