@@ -11,6 +11,7 @@
 #include "platform/ModalScript.h"
 #include "platform/System.h"
 #include "support/DamagedFiles.h"
+#include "support/PrintFixtures.h"
 #include "support/ProgramFixtures.h"
 #include "support/SaveRunFixtures.h"
 #include "support/TestMain.h"
@@ -48,13 +49,7 @@ private slots:
         hooks().availableScreenArea = [] { return QRect(0, 22, 1280, 1000); };
         hooks().printerExists = [] { return true; };
         QVERIFY(StartProgram());
-        ModalScript script;
-        script.expectPageSetup(true, [](QPrinter& p) {
-            p.setPageSize(QPageSize(QPageSize::A5));
-            p.setPageOrientation(QPageLayout::Portrait);
-        });
-        App::instance().PrinterSetUp();
-        QVERIFY(script.done());
+        QVERIFY(testsupport::ConfirmA5PageSetup());
     }
 
     // A BMP whose information header or palette runs past its file is not listed: the folder

@@ -20,6 +20,7 @@
 #include "platform/System.h"
 #include "platform/UpDownArrows.h"
 #include "render/Tools.h"
+#include "support/PrintFixtures.h"
 #include "support/TestMain.h"
 
 #include <cerrno>
@@ -217,6 +218,27 @@ public:
     explicit QueuePrinter(QueueEngine& engine) { setEngines(&engine, &engine); }
 };
 
+// A job the test's input never stops is stopped once the time is up: the test fails instead of
+// hanging. Fired() tells whether it had to.
+class JobWatchdog {
+public:
+    JobWatchdog() {
+        m_timer.setSingleShot(true);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            MW& mw = MW::instance();
+            m_fired = mw.Printing;
+            mw.PrintStopRequested = true;
+        });
+    }
+    void Start() { m_timer.start(5000); }
+    void Stop() { m_timer.stop(); }
+    bool Fired() const { return m_fired; }
+
+private:
+    QTimer m_timer;
+    bool m_fired = false;
+};
+
 } // namespace
 
 class TestPrinting : public QObject {
@@ -235,17 +257,6 @@ class TestPrinting : public QObject {
         }
         ReadFolder(m_photos.path());
         QCOMPARE(MW::instance().NumberOfSelected(), 3);
-    }
-
-    // A confirmed A5 page setup, upright: the sheets the tests count.
-    static void PageSetupA5() {
-        ModalScript script;
-        script.expectPageSetup(true, [](QPrinter& p) {
-            p.setPageSize(QPageSize(QPageSize::A5));
-            p.setPageOrientation(QPageLayout::Portrait);
-        });
-        App::instance().PrinterSetUp();
-        QVERIFY(script.done());
     }
 
 private slots:
@@ -472,13 +483,7 @@ private slots:
 
     void pageSetupConfirmed() {
         App& app = App::instance();
-        ModalScript script;
-        script.expectPageSetup(true, [](QPrinter& p) {
-            p.setPageSize(QPageSize(QPageSize::A5));
-            p.setPageOrientation(QPageLayout::Portrait);
-        });
-        app.PrinterSetUp();
-        QVERIFY(script.done());
+        QVERIFY(testsupport::ConfirmA5PageSetup());
         QVERIFY(app.PrinterExist);
         QCOMPARE(app.Orientation, 1);
         const QRect printable = app.PtrSp->pageLayout().paintRectPoints();
@@ -668,16 +673,9 @@ private slots:
                 break;
             }
         });
-        // A job the input never stops is stopped here: the test fails instead of hanging.
-        bool watchdogFired = false;
-        QTimer watchdog;
-        watchdog.setSingleShot(true);
-        QObject::connect(&watchdog, &QTimer::timeout, [&] {
-            watchdogFired = mw.Printing;
-            mw.PrintStopRequested = true;
-        });
+        JobWatchdog watchdog;
         clicks.start();
-        watchdog.start(5000);
+        watchdog.Start();
         const int quits = m_quits;
         {
             // The job's end names the picture whose read never answered.
@@ -691,11 +689,11 @@ private slots:
                          ZuvadResize::StrReasonNoAnswer + ")");
         }
         clicks.stop();
-        watchdog.stop();
+        watchdog.Stop();
         // Ended with the fourth picture still in the making.
         const int stillHeld = heldCount();
         releaseHeld();
-        QVERIFY(!watchdogFired);
+        QVERIFY(!watchdog.Fired());
         QCOMPARE(stillHeld, 1);
         QVERIFY(running);
         QCOMPARE(barEnd, 6);
@@ -813,13 +811,7 @@ private slots:
             box->hide();
         });
         if (prefs) boxes.start();
-        bool watchdogFired = false;
-        QTimer watchdog;
-        watchdog.setSingleShot(true);
-        QObject::connect(&watchdog, &QTimer::timeout, [&] {
-            watchdogFired = mw.Printing;
-            mw.PrintStopRequested = true;
-        });
+        JobWatchdog watchdog;
         std::function<void()> atFirstTurn;
         ModalScript script;
         script.expectPrintDialog(true, [&](QPrinter& p) {
@@ -844,18 +836,18 @@ private slots:
             QMetaObject::invokeMethod(&mw, atFirstTurn, Qt::QueuedConnection);
         });
         if (holds) keys.start();
-        watchdog.start(5000);
+        watchdog.Start();
         const int quits = m_quits;
         mw.PBPrint_Action();
         keys.stop();
-        watchdog.stop();
+        watchdog.Stop();
         releaseHeld();
         QTRY_COMPARE(m_quits, quits + 1);
         boxes.stop();
         SetModalHandler(&script);
         QVERIFY2(script.done(), qPrintable(script.unexpected().join(", ")));
         QVERIFY(pressed);
-        QVERIFY(!watchdogFired);
+        QVERIFY(!watchdog.Fired());
         QVERIFY(!mw.Printing);
         QVERIFY(!QFile::exists(pdf)); // stopped, never whole
         if (prefs) {
@@ -1293,7 +1285,7 @@ private slots:
         if (confirmed) click.expectPrintDialog(false);
         mw.PBPrint_Action();
         QVERIFY(click.done());
-        PageSetupA5();
+        QVERIFY(testsupport::ConfirmA5PageSetup());
     }
 };
 
