@@ -50,6 +50,7 @@
 #include <atomic>
 #include <mutex>
 #include <set>
+#include <future>
 #include <thread>
 #include <unistd.h>
 
@@ -543,17 +544,16 @@ private slots:
         QCOMPARE(QDir(target.path()).entryList(QDir::Files), QStringList{"a.jpg"});
 
         // The end of the program waits for everything else, never for that read.
-        std::atomic<bool> shutDown{false}, released{false};
-        std::thread watchdog([&] {
-            for (int i = 0; i < 500 && !shutDown; ++i)
-                QThread::msleep(10);
-            if (!shutDown) {
-                released = true;
-                releaseHeld();
-            }
+        // Should it wait for the read after all, the read is let go: the test fails, never hangs.
+        std::promise<void> shutDown;
+        std::atomic<bool> released{false};
+        std::thread watchdog([&, done = shutDown.get_future()] {
+            if (done.wait_for(std::chrono::seconds(5)) == std::future_status::ready) return;
+            released = true;
+            releaseHeld();
         });
         mw.EnregistreImages->Shutdown();
-        shutDown = true;
+        shutDown.set_value();
         watchdog.join();
         QVERIFY(!released);
         QCOMPARE(heldCount(), 1);

@@ -237,9 +237,7 @@ private slots:
             QTest::keyClicks(QApplication::focusWidget(), typed, Qt::NoModifier, 20);
             // Enter where the keys go: the completion list, once it came up.
             QTRY_VERIFY_WITH_TIMEOUT(QApplication::activePopupWidget(), 2000);
-            QTest::qWait(500);
-            QWidget* keys = QApplication::activePopupWidget();
-            QTest::keyClick(keys ? keys : QApplication::focusWidget(), Qt::Key_Return);
+            QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Return);
         });
         QTimer watchdog;
         watchdog.setSingleShot(true);
