@@ -28,6 +28,10 @@
 #include <QTimer>
 
 #include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 #include <chrono>
 #include <thread>
 
@@ -74,15 +78,42 @@ QString Indicator() {
 
 // The read of the child's last picture: held until the very end of the process, after the
 // application object and Qt's own objects have gone, then let go for the render to go on.
-enum { ReadOpen, ReadHeld, ReadLetGo };
+enum { ReadOpen, ReadHeld, ReadLetGo, ReadGoneOn };
 std::atomic<int> g_lateRead{ReadOpen};
+std::atomic<pid_t> g_lateReader{0}; // the thread that reads it
 
-// Made before main, so it ends after everything main and Qt made.
+// The thread's state letter in /proc ('R' running, 'S' waiting...), or 0 once it has ended.
+char ThreadState(pid_t thread) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/self/task/%d/stat", int(thread));
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    char line[512];
+    const ssize_t n = ::read(fd, line, sizeof line - 1);
+    ::close(fd);
+    if (n <= 0) return 0;
+    line[n] = 0;
+    // "tid (name) state ...": the name may hold spaces and parentheses.
+    const char* close = std::strrchr(line, ')');
+    return close && close[1] == ' ' ? close[2] : 0;
+}
+
+// Made before main, so it ends after everything main and Qt made. It lets the read go, then
+// waits until the render that made it has gone on and its thread waits for work again (or has
+// ended): by then the render has done all it would do past the end of Qt's objects.
 struct LetTheLateReadGoLast {
     ~LetTheLateReadGoLast() {
         int held = ReadHeld;
         if (!g_lateRead.compare_exchange_strong(held, ReadLetGo)) return;
-        std::this_thread::sleep_for(1500ms);
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (g_lateRead.load() != ReadGoneOn && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(2ms);
+        for (int waiting = 0; waiting < 5 && std::chrono::steady_clock::now() < deadline;) {
+            const char state = ThreadState(g_lateReader.load());
+            if (state == 0) break;
+            waiting = state == 'S' ? waiting + 1 : 0;
+            std::this_thread::sleep_for(20ms);
+        }
     }
 } g_letTheLateReadGoLast;
 
@@ -331,9 +362,12 @@ private slots:
             const QString path = Dizere::Pictures[late].SrcImageFolder;
             setReadHook([path](const QString& read) {
                 if (read != path) return;
+                g_lateReader = pid_t(::gettid());
                 int open = ReadOpen;
-                if (g_lateRead.compare_exchange_strong(open, ReadHeld))
-                    while (g_lateRead.load() == ReadHeld) std::this_thread::sleep_for(2ms);
+                if (!g_lateRead.compare_exchange_strong(open, ReadHeld)) return;
+                while (g_lateRead.load() == ReadHeld)
+                    std::this_thread::sleep_for(2ms);
+                g_lateRead = ReadGoneOn;
             });
             MW::instance().ShowPicture(late);
             QTRY_COMPARE_WITH_TIMEOUT(g_lateRead.load(), int(ReadHeld), 10000);

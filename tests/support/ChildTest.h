@@ -24,7 +24,9 @@ inline ChildEnd RunTestInAChild(const QString& function, const QString& marker,
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(QCoreApplication::applicationFilePath(), {function});
+    // A crash ends the child at once, as it would the program: QTest's own handler would catch
+    // it on the crashing thread and stop for a stack trace while the others go on to a clean end.
+    process.start(QCoreApplication::applicationFilePath(), {function, "-nocrashhandler"});
     ChildEnd end;
     if (!process.waitForStarted()) return end;
     end.ended = process.waitForFinished(60000);
