@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QSignalBlocker>
 #include <QTimer>
 
 namespace {
@@ -93,4 +94,15 @@ void MW::keyPressEvent(QKeyEvent* event) {
     const QWidget* focus = QApplication::focusWidget();
     const bool own = !focus || focus == this || focus == centralWidget() || focus == MyCanvas;
     if (!own || !Event_KeyDown(event->text())) QMainWindow::keyPressEvent(event);
+}
+
+// The window holds the keys in the canvas's place: Tab and Shift+Tab go on from there, to the
+// controls on either side of the canvas, not from the window's first control.
+bool MW::focusNextPrevChild(bool next) {
+    if (QApplication::focusWidget() == this) {
+        // Back on the canvas for the step alone, without its hand-off to the window.
+        const QSignalBlocker quiet(MyCanvas);
+        MyCanvas->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    }
+    return QMainWindow::focusNextPrevChild(next);
 }

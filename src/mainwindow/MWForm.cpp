@@ -224,7 +224,10 @@ void MW::CreateControls() {
     // Other design values.
     STMaxSize->setWordWrap(true);
     CnvPrt->setFocusPolicy(Qt::NoFocus);
-    MyCanvas->setFocusPolicy(Qt::StrongFocus);
+    // The canvas takes the keys from a click and hands them to the window (MyCanvas_GotFocus),
+    // which keeps the canvas's place in the tab chain. Tab passes it by: a stop there would leave
+    // the keys where nothing acts on them.
+    MyCanvas->setFocusPolicy(Qt::ClickFocus);
     UDMaxSize->setFocusPolicy(Qt::NoFocus);
     // A click on a button or a popup leaves the keys where they were, as on the design's
     // system: Down after a box or a chosen unit still browses the list. Tab still reaches them.
@@ -233,7 +236,10 @@ void MW::CreateControls() {
                                          CBNamesOption, PPMenuSelection, PPMenuSizeChoice, PPUnits})
         c->setFocusPolicy(Qt::TabFocus);
     PBSelectSourceFolder->setDefault(true);
-    PBSelectSourceFolder->setAutoDefault(true);
+    // Return presses the button Tab reached, as Space does; outside a dialog Qt's buttons take
+    // Return only so.
+    for (QPushButton* b : {PBSelectSourceFolder, PBSelectTargetFolder, PBPrint})
+        b->setAutoDefault(true);
     PPMenuSelection->setEnabled(false);
     PPMenuSizeChoice->setEnabled(false);
     CBNamesOption->setChecked(true);

@@ -1,21 +1,25 @@
 // Where the keys go: to the picture list from start-up, after every folder read, every box, a
 // click on the palette and the end of crop mode, so Down and Up browse the pictures and never
-// change a setting; to the control the user put them on, when the user did.
+// change a setting; to the control the user put them on, when the user did. Tab and Shift+Tab
+// take them round every enabled control of the window.
 #include "app/App.h"
 #include "app/EditNum.h"
 #include "app/Startup.h"
 #include "crop/HeldCrop.h"
 #include "mainwindow/MW.h"
 #include "mainwindow/Pictures.h"
+#include "platform/Canvas.h"
 #include "platform/Listbox.h"
 #include "platform/Modal.h"
 #include "platform/ModalScript.h"
 #include "platform/System.h"
 #include "render/Tools.h"
+#include "support/PrintFixtures.h"
 #include "support/ProgramFixtures.h"
 #include "support/TestMain.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -171,9 +175,41 @@ enum class Road {
     SizeFieldThenBox,
 };
 
+// The window's controls in the design's order. The canvas holds its place but is no stop: it
+// hands the keys to the window.
+const QStringList TabOrder = {"ListPict",      "PBSelectSourceFolder", "MyCanvas",
+                              "PBPrint",       "PPMenuSelection",      "PPMenuSizeChoice",
+                              "CBNamesOption", "PBSelectTargetFolder", "PPUnits",
+                              "EFMaxSize"};
+
+// Where a walk starts: the list, or the window after a click on the canvas.
+enum class From { List, Canvas };
+
+// What a key does on the control it reaches.
+enum class Acts { FolderChooser, PrintDialog, Check, Unit, SizeChoice, Selection };
+
+QString KeysWith() {
+    const QWidget* keys = QApplication::focusWidget();
+    return !keys ? QString("nothing") : keys == &mw() ? QString("the window") : keys->objectName();
+}
+
+// The choice the program made from a popup, as the popup's index.
+int ChoiceFollowed(Acts acts) {
+    switch (acts) {
+    case Acts::Unit:
+        return mw().CurrentUnit;
+    case Acts::SizeChoice:
+        return mw().ContactSizeChoice;
+    default:
+        return mw().NbrSelectedPictures == 0 ? 1 : 0; // 0 checks all, 1 none
+    }
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Road)
+Q_DECLARE_METATYPE(From)
+Q_DECLARE_METATYPE(Acts)
 
 class TestKeys : public QObject {
     Q_OBJECT
@@ -196,6 +232,28 @@ class TestKeys : public QObject {
 
     void EnsurePictures() {
         if (mw().NbrImages == 0) ReadFolder(m_pictures.path(), false);
+    }
+
+    // Pictures, all checked, and a printer: every control of the window is enabled.
+    void EnableEveryControl() {
+        EnsurePictures();
+        if (!App::instance().PrinterExist) QVERIFY(testsupport::ConfirmA5PageSetup());
+        if (mw().NbrSelectedPictures != mw().NbrImages) {
+            mw().SetSelected(true);
+            mw().NumberOfSelected();
+        }
+        App::instance().UpdateMenus();
+        for (const QString& name : TabOrder)
+            QVERIFY2(mw().findChild<QWidget*>(name)->isEnabled(), qPrintable(name));
+        LeaveActivation(&mw(), true);
+    }
+
+    // Tab from the list until the control has the keys, as the user reaches it.
+    static bool ReachByTab(const QString& control) {
+        mw().ListPict->setFocus(Qt::OtherFocusReason);
+        for (int i = 0; i < TabOrder.size() && KeysWith() != control; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        return KeysWith() == control;
     }
 
 private slots:
@@ -328,6 +386,119 @@ private slots:
         for (int i = 0; i < 2; ++i)
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
         QVERIFY(testsupport::WaitShown());
+    }
+
+    // Tab and Shift+Tab reach every enabled control in the design's order and come back round;
+    // after the canvas's hand-off they go on from the canvas's place.
+    void tabReachesEveryControl_data() {
+        QTest::addColumn<From>("from");
+        QTest::addColumn<bool>("forward");
+        QTest::newRow("Tab from the list") << From::List << true;
+        QTest::newRow("Shift+Tab from the list") << From::List << false;
+        QTest::newRow("Tab after the canvas's hand-off") << From::Canvas << true;
+        QTest::newRow("Shift+Tab after the canvas's hand-off") << From::Canvas << false;
+    }
+    void tabReachesEveryControl() {
+        QFETCH(From, from);
+        QFETCH(bool, forward);
+        EnableEveryControl();
+        if (QTest::currentTestFailed()) return;
+        if (from == From::List) {
+            mw().ListPict->setFocus(Qt::OtherFocusReason);
+        } else {
+            QTest::mouseClick(mw().MyCanvas, Qt::LeftButton, {}, QPoint(2, 2));
+            QCOMPARE(KeysWith(), QString("the window"));
+        }
+
+        // Once round the order from the start's place, the canvas passed by.
+        const qsizetype count = TabOrder.size();
+        qsizetype place = TabOrder.indexOf(from == From::List ? "ListPict" : "MyCanvas");
+        QStringList expected, reached;
+        while (expected.size() < count - 1) {
+            place = (place + (forward ? 1 : count - 1)) % count;
+            if (TabOrder[place] != "MyCanvas") expected << TabOrder[place];
+        }
+        for (int i = 0; i < expected.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), forward ? Qt::Key_Tab : Qt::Key_Backtab);
+            reached << KeysWith();
+        }
+        QCOMPARE(reached, expected);
+        mw().ListPict->setFocus(Qt::OtherFocusReason);
+    }
+
+    // Space or Return presses the button Tab reached, the arrows change the popup it reached, and
+    // the keys stay there.
+    void keysActOnTheControlReached_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Acts>("acts");
+        const std::pair<const char*, Acts> buttons[] = {
+            {"PBSelectSourceFolder", Acts::FolderChooser},
+            {"PBSelectTargetFolder", Acts::FolderChooser},
+            {"PBPrint", Acts::PrintDialog}};
+        for (const auto& [button, acts] : buttons) {
+            QTest::addRow("Space on %s", button) << QString(button) << int(Qt::Key_Space) << acts;
+            QTest::addRow("Return on %s", button) << QString(button) << int(Qt::Key_Return) << acts;
+        }
+        QTest::newRow("Space on the names box")
+            << QString("CBNamesOption") << int(Qt::Key_Space) << Acts::Check;
+        QTest::newRow("arrows on the units") << QString("PPUnits") << 0 << Acts::Unit;
+        QTest::newRow("arrows on the size choice")
+            << QString("PPMenuSizeChoice") << 0 << Acts::SizeChoice;
+        QTest::newRow("arrows on the selection")
+            << QString("PPMenuSelection") << 0 << Acts::Selection;
+    }
+    void keysActOnTheControlReached() {
+        QFETCH(QString, control);
+        QFETCH(int, key);
+        QFETCH(Acts, acts);
+        EnableEveryControl();
+        if (QTest::currentTestFailed()) return;
+        QVERIFY2(ReachByTab(control), qPrintable(KeysWith()));
+        QWidget* reached = QApplication::focusWidget();
+
+        switch (acts) {
+        case Acts::FolderChooser:
+        case Acts::PrintDialog: {
+            // No change pending, so the source button's first box is its chooser.
+            for (int i = 0; i < Dizere::Pictures.size(); ++i)
+                mw().InitChanges(i);
+            QVERIFY(!mw().IfSerieChanged());
+            ModalScript script;
+            if (acts == Acts::FolderChooser)
+                script.expectFolder(QString());
+            else
+                script.expectPrintDialog(false);
+            QTest::keyClick(reached, Qt::Key(key));
+            QVERIFY2(script.done(), qPrintable(script.unexpected().join(", ")));
+            break;
+        }
+        case Acts::Check: {
+            auto* box = qobject_cast<QCheckBox*>(reached);
+            const bool was = box->isChecked();
+            QTest::keyClick(reached, Qt::Key(key));
+            QCOMPARE(box->isChecked(), !was);
+            QTest::keyClick(reached, Qt::Key(key));
+            QCOMPARE(box->isChecked(), was);
+            break;
+        }
+        default: {
+            auto* popup = qobject_cast<QComboBox*>(reached);
+            QVERIFY(popup->count() > 1);
+            const int was = popup->currentIndex();
+            QCOMPARE(ChoiceFollowed(acts), was);
+            const bool down = was + 1 < popup->count();
+            QTest::keyClick(reached, down ? Qt::Key_Down : Qt::Key_Up);
+            QCOMPARE(popup->currentIndex(), down ? was + 1 : was - 1);
+            QCOMPARE(ChoiceFollowed(acts), popup->currentIndex());
+            QTest::keyClick(reached, down ? Qt::Key_Up : Qt::Key_Down);
+            QCOMPARE(popup->currentIndex(), was);
+            QCOMPARE(ChoiceFollowed(acts), was);
+            break;
+        }
+        }
+        QCOMPARE(KeysWith(), control);
+        mw().ListPict->setFocus(Qt::OtherFocusReason);
     }
 
     // No palette control takes the keys, and the palette is never activated: what a window

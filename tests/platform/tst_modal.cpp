@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPrinter>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScreen>
@@ -19,6 +21,31 @@
 #include <limits>
 
 using namespace platform;
+
+namespace {
+
+// Answers every box, and meanwhile puts the keys on another control of the window, as whatever
+// happens in the window while a box is up may.
+class KeysMovedDuringTheBox : public ModalHandler {
+public:
+    explicit KeysMovedDuringTheBox(QWidget* elsewhere)
+        : m_elsewhere(elsewhere), m_previous(CurrentModalHandler()) {
+        SetModalHandler(this);
+    }
+    ~KeysMovedDuringTheBox() override { SetModalHandler(m_previous); }
+    ModalAnswer answer(const ModalRequest&) override {
+        m_elsewhere->setFocus(Qt::OtherFocusReason);
+        return {};
+    }
+
+private:
+    QWidget* m_elsewhere;
+    ModalHandler* m_previous;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(platform::ModalKind)
 
 class TestModal : public QObject {
     Q_OBJECT
@@ -265,6 +292,58 @@ private slots:
         QVERIFY(sawVisible);
         QVERIFY(!dialog.isVisible());
         QVERIFY(script.done());
+    }
+
+    // Every box gives the keys back to the control that had them when it came.
+    void theKeysGoBackWhereTheyWere_data() {
+        QTest::addColumn<ModalKind>("kind");
+        QTest::newRow("message") << ModalKind::Message;
+        QTest::newRow("folder chooser") << ModalKind::FolderChooser;
+        QTest::newRow("colour picker") << ModalKind::ColorPicker;
+        QTest::newRow("dialog") << ModalKind::Dialog;
+        QTest::newRow("page setup") << ModalKind::PageSetup;
+        QTest::newRow("print dialog") << ModalKind::PrintDialog;
+    }
+    void theKeysGoBackWhereTheyWere() {
+        QFETCH(ModalKind, kind);
+        QWidget window;
+        auto* first = new QLineEdit(&window);
+        auto* second = new QLineEdit(&window);
+        second->move(0, 40);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        second->setFocus(Qt::OtherFocusReason);
+        QCOMPARE(QApplication::focusWidget(), second);
+
+        QDialog dialog(&window);
+        QColor colour(Qt::red);
+        QPrinter printer;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        {
+            KeysMovedDuringTheBox moved(first);
+            switch (kind) {
+            case ModalKind::Message:
+                MsgBox("Something to say.", MsgNote);
+                break;
+            case ModalKind::FolderChooser:
+                SelectFolder("Choose", FolderItem(QDir::tempPath()));
+                break;
+            case ModalKind::ColorPicker:
+                SelectColor(colour);
+                break;
+            case ModalKind::Dialog:
+                ShowModal(&dialog);
+                break;
+            case ModalKind::PageSetup:
+                PageSetup(printer);
+                break;
+            case ModalKind::PrintDialog:
+                PrintDialog(printer);
+                break;
+            }
+        }
+        // What the window gives the keys to once it is active again.
+        QCOMPARE(window.focusWidget(), second);
     }
 
     void childNamesNeverLeaveTheFolder_data() {
