@@ -12,6 +12,8 @@
 #include "platform/Listbox.h"
 #include "platform/System.h"
 
+#include <algorithm>
+
 using platform::Listbox;
 
 namespace {
@@ -43,18 +45,12 @@ void retagRows(MW& mw, int currentIndex) {
     }
 }
 
-} // namespace
-
-int MW::AddPictureToList(const platform::FolderItem& file, const QSize& pictureSize, int& index) {
-    Dizere::Pictures.append(Image());
-    NbrImages = int(Dizere::Pictures.size());
-    index = NbrImages - 1;
-
-    const int row = ListPict->AddRow(QStringLiteral(" "));
-
+// A new record at index, shown in row: checked, with no transform, no crop and no user-placed
+// crop rectangle.
+void fillNewPicture(MW& mw, int row, int index, const platform::FolderItem& file,
+                    const QSize& pictureSize) {
     Image& image = Dizere::Pictures[index];
     image.SrcImageFolder = file.AbsolutePath();
-    // A new record has no transform, no crop and no user-placed crop rectangle.
     Photographie& record = image.ImageData;
     record.OriginalName = ZuvadBasic::SetStrTE(file.Name());
     record.NewName = record.OriginalName;
@@ -62,15 +58,40 @@ int MW::AddPictureToList(const platform::FolderItem& file, const QSize& pictureS
     record.OriginalRwSh = double(pictureSize.width()) / double(pictureSize.height());
     record.Width = pictureSize.width();
     record.Height = pictureSize.height();
-    record.Tag = ListPict->LastIndex();
+    record.Tag = row;
 
-    ListPict->SetCell(row, NameColumn, record.NewName);
-    ListPict->SetCellTag(row, CheckColumn, QString::number(index));
-    ListPict->SetCellType(row, CheckColumn, Listbox::TypeCheckBox);
-    ListPict->SetCellCheck(row, CheckColumn, record.Selected);
+    Listbox* list = mw.ListPict;
+    list->SetCell(row, NameColumn, record.NewName);
+    list->SetCellTag(row, CheckColumn, QString::number(index));
+    list->SetCellType(row, CheckColumn, Listbox::TypeCheckBox);
+    list->SetCellCheck(row, CheckColumn, record.Selected);
 
-    ResetWithMaxCanvasSize(row);
+    mw.ResetWithMaxCanvasSize(row);
+}
+
+} // namespace
+
+int MW::AddPictureToList(const platform::FolderItem& file, const QSize& pictureSize, int& index) {
+    Dizere::Pictures.append(Image());
+    NbrImages = int(Dizere::Pictures.size());
+    index = NbrImages - 1;
+    const int row = ListPict->AddRow(QStringLiteral(" "));
+    fillNewPicture(*this, row, index, file, pictureSize);
     return row;
+}
+
+int MW::InsertPictureInList(int position, const platform::FolderItem& file,
+                            const QSize& pictureSize) {
+    position = std::clamp(position, 0, NbrImages);
+    Dizere::Pictures.insert(position, Image());
+    NbrImages = int(Dizere::Pictures.size());
+    ListPict->InsertRow(position, {QStringLiteral(" ")});
+    for (int r = position + 1; r < NbrImages; ++r) {
+        Dizere::Pictures[r].ImageData.Tag = r;
+        ListPict->SetCellTag(r, CheckColumn, QString::number(r));
+    }
+    fillNewPicture(*this, position, position, file, pictureSize);
+    return position;
 }
 
 void MW::SortList() {

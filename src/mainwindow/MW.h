@@ -186,6 +186,11 @@ public:
     // --- Picture list model and source folder
     // The picture's size as read (its header is enough); the record never keeps pixels.
     int AddPictureToList(const platform::FolderItem& file, const QSize& pictureSize, int& index);
+    // The same, the record and its row put at position: for a list whose row r shows record r
+    // (a folder read before its sort), whose records and rows from there move down by one.
+    // Returns the row, which is also the index.
+    int InsertPictureInList(int position, const platform::FolderItem& file,
+                            const QSize& pictureSize);
     void SortList();
     void BuildPictList();
     void RestoreListPict();

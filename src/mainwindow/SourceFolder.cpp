@@ -61,6 +61,23 @@ bool HasPictureExtension(const platform::FolderItem& item) {
     return HasPictureExtension(item.Name());
 }
 
+// The picture files among items, in the order the list shows them after the read. Their reads
+// start in that order, so a record mostly takes its place at the end, and the file the read
+// waits on is the first the list lacks.
+QList<platform::FolderItem> PictureFilesInListOrder(const QList<platform::FolderItem>& items) {
+    std::vector<std::pair<QString, platform::FolderItem>> files;
+    for (const platform::FolderItem& item : items)
+        if (HasPictureExtension(item)) files.emplace_back(ZuvadBasic::SetStrTE(item.Name()), item);
+    std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) {
+        return platform::Listbox::SortsBefore(a.first, b.first);
+    });
+    QList<platform::FolderItem> sorted;
+    sorted.reserve(qsizetype(files.size()));
+    for (const auto& file : files)
+        sorted << file.second;
+    return sorted;
+}
+
 // The window is brought up to date a few times a second while a folder is read, not for every
 // file: a repaint and a yield per file cost several times the reading of the file's header.
 // The first call is due, so a read always shows its start.
@@ -401,9 +418,7 @@ void MW::LoadPictures() {
     // One listing for the whole read: listing again for every item would cost the square of
     // the folder's size. An item gone meanwhile simply does not open.
     const QList<platform::FolderItem> items = InitialFolder.Children();
-    QList<platform::FolderItem> pictureFiles;
-    for (const platform::FolderItem& item : items)
-        if (HasPictureExtension(item)) pictureFiles << item;
+    const QList<platform::FolderItem> pictureFiles = PictureFilesInListOrder(items);
     HeaderReader headers(pictureFiles);
     WindowPace pace;
     // The items that need no read count at once; each picture file counts when it answers.
@@ -412,15 +427,22 @@ void MW::LoadPictures() {
     // interval, the count line names the file the read waits on.
     bool tookSince = true;
     while (loaded < pictureFiles.size() && !left) {
-        // Every file that answered is listed, in the folder's order, whatever file before it
-        // has not answered yet; that one is listed once it answers.
+        // Every file that answered is listed, whatever file before it has not answered yet;
+        // that one is listed once it answers. Each record and row takes its place in the list's
+        // order, so whatever order the reads answer in, the records are in that order: the
+        // print job, the save run and every walk over them follow the list.
         const std::vector<HeaderReader::Answer> answers = headers.TakeAnswered(left);
         for (const HeaderReader::Answer& answer : answers) {
             const platform::FolderItem& item = pictureFiles.at(answer.n);
             // The header gives the size; the picture is decoded again whenever it is shown.
             if (answer.info.ok) {
-                int index = 0;
-                AddPictureToList(item, QSize(answer.info.width, answer.info.height), index);
+                const QString name = ZuvadBasic::SetStrTE(item.Name());
+                const auto place = std::partition_point(
+                    Dizere::Pictures.cbegin(), Dizere::Pictures.cend(), [&name](const Image& p) {
+                        return platform::Listbox::SortsBefore(p.ImageData.NewName, name);
+                    });
+                InsertPictureInList(int(place - Dizere::Pictures.cbegin()), item,
+                                    QSize(answer.info.width, answer.info.height));
             } else if (!item.Directory()) { // a folder named like a picture is no picture file
                 leftOut.append({item.Name(), ReasonLeftOut(answer.info)});
             }

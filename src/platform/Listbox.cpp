@@ -41,9 +41,7 @@ public:
     }
 
     bool operator<(const QTableWidgetItem& other) const override {
-        const QString a = text(), b = other.text();
-        const int folded = QString::compare(a, b, Qt::CaseInsensitive);
-        return folded != 0 ? folded < 0 : QString::compare(a, b, Qt::CaseSensitive) < 0;
+        return Listbox::SortsBefore(text(), other.text());
     }
 };
 
@@ -141,7 +139,11 @@ int Listbox::AddRow(const QString& text) {
 }
 
 int Listbox::AddRow(const QStringList& cells) {
-    const int row = rowCount();
+    return InsertRow(rowCount(), cells);
+}
+
+int Listbox::InsertRow(int row, const QStringList& cells) {
+    row = std::clamp(row, 0, rowCount());
     insertRow(row);
     for (int column = 0; column < columnCount(); ++column)
         ensureItem(row, column)->setText(cells.value(column));
@@ -253,6 +255,11 @@ void Listbox::SetCellType(int row, int column, int type) {
 }
 
 // Sorting
+
+bool Listbox::SortsBefore(const QString& a, const QString& b) {
+    const int folded = QString::compare(a, b, Qt::CaseInsensitive);
+    return folded != 0 ? folded < 0 : QString::compare(a, b, Qt::CaseSensitive) < 0;
+}
 
 void Listbox::SetHeadingIndex(int column) {
     m_headingIndex = column >= 0 && column < columnCount() ? column : -1;

@@ -51,9 +51,11 @@ public:
     int DefaultRowHeight() const;
     void SetDefaultRowHeight(int height);
 
-    // Rows. AddRow appends and returns the new row.
+    // Rows. AddRow appends and returns the new row; InsertRow puts it before the given row (at
+    // the end past the last), the rows from there moving down by one.
     int AddRow(const QString& text = QString());
     int AddRow(const QStringList& cells);
+    int InsertRow(int row, const QStringList& cells);
     void RemoveRow(int row);
     void DeleteAllRows();
     int ListCount() const { return rowCount(); }
@@ -90,6 +92,8 @@ public:
     void SetColumnSortDirection(int column, int direction);
     // Sorts the rows by the heading column in its direction; no heading column, no sort.
     void Sort();
+    // True when text a comes before text b in an ascending sort.
+    static bool SortsBefore(const QString& a, const QString& b);
 
 signals:
     void CellClick(int row, int column, int x, int y, bool& result);

@@ -146,6 +146,36 @@ private slots:
         QCOMPARE(mw.LastRow, 2);
     }
 
+    // A picture put at its place while a folder is read: the records and rows from there move
+    // down by one, and every row and record still names the other.
+    void insertedPictureTakesItsPlace_data() {
+        QTest::addColumn<int>("position");
+        QTest::newRow("first") << 0;
+        QTest::newRow("between") << 1;
+        QTest::newRow("last") << 2;
+    }
+    void insertedPictureTakesItsPlace() {
+        QFETCH(int, position);
+        MW& mw = MW::instance();
+        add("B.jpg");
+        add("D.jpg");
+        QStringList names{"B.jpg", "D.jpg"};
+        names.insert(position, "new.jpg");
+        QCOMPARE(
+            mw.InsertPictureInList(position, FolderItem(m_dir.filePath("new.jpg")), QSize(30, 40)),
+            position);
+        QCOMPARE(mw.NbrImages, 3);
+        QStringList records;
+        for (const Image& image : Dizere::Pictures)
+            records << image.ImageData.NewName;
+        QCOMPARE(records, names);
+        QCOMPARE(rowNames(mw), names);
+        QCOMPARE(rowTags(mw), QList<int>({0, 1, 2}));
+        QCOMPARE(recordTags(), QList<int>({0, 1, 2}));
+        QVERIFY(mw.ListPict->CellCheck(position, 0));
+        QCOMPARE(mw.ListPict->Cell(position, 3), QString("P"));
+    }
+
     void headingSortKeepsTheCurrentPicture() {
         MW& mw = MW::instance();
         for (const char* name : {"B.jpg", "C.jpg", "A.jpg"})

@@ -36,6 +36,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <memory>
@@ -771,7 +772,6 @@ private slots:
         mw.DoSelectSourceFolder();
         look.stop();
         QVERIFY(script.done());
-        rowsWhileHeld.sort();
         QCOMPARE(rowsWhileHeld, (QStringList{"a_good.png", "z_good.png"}));
         QCOMPARE(countLineWhileHeld, ZuvadResize::StrWaitingFor + "hang.png");
         const QStringList after = answersAPicture
@@ -792,8 +792,10 @@ private slots:
         const int total = hung + 3;
         for (int i = 0; i < total; ++i)
             QVERIFY(writePicture(dir.filePath(QString("p%1.png").arg(i, 3, 10, QChar('0'))), "PNG"));
-        // The read takes the files in the folder's own listing order: the first ones hang.
-        const QList<FolderItem> order = FolderItem(dir.path()).Children();
+        // The read takes the files in the list's order: the first ones hang.
+        QList<FolderItem> order = FolderItem(dir.path()).Children();
+        std::sort(order.begin(), order.end(),
+                  [](const FolderItem& a, const FolderItem& b) { return a.Name() < b.Name(); });
         QCOMPARE(order.size(), total);
         QStringList answering;
         for (int i = 0; i < total; ++i) {
@@ -822,7 +824,6 @@ private slots:
         mw.DoSelectSourceFolder();
         look.stop();
         QVERIFY(script.done());
-        rowsWhileHeld.sort();
         QCOMPARE(rowsWhileHeld, answering);
         QCOMPARE(mw.ListPict->ListCount(), total);
     }

@@ -21,9 +21,13 @@
 #include "platform/UpDownArrows.h"
 #include "render/Tools.h"
 #include "support/PrintFixtures.h"
+#include "support/ProgramFixtures.h"
 #include "support/TestMain.h"
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -42,6 +46,7 @@
 #include <QPaintEngine>
 #include <QPrintEngine>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -152,6 +157,7 @@ public:
     bool abortWorks = false;
     int abortsAsked = 0;
     int sheetsSent = 0;
+    QStringList texts; // drawn, in order
 
     QueueEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
     bool begin(QPaintDevice*) override {
@@ -169,7 +175,7 @@ public:
     void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
     void drawPath(const QPainterPath&) override {}
     void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
-    void drawTextItem(const QPointF&, const QTextItem&) override {}
+    void drawTextItem(const QPointF&, const QTextItem& item) override { texts << item.text(); }
     Type type() const override { return QPaintEngine::User; }
 
     void setProperty(PrintEnginePropertyKey key, const QVariant& value) override {
@@ -216,6 +222,12 @@ enum StopBy { ByStop, ByCloseBox, ByQuitShortcut, ByQuitKey };
 class QueuePrinter : public QPrinter {
 public:
     explicit QueuePrinter(QueueEngine& engine) { setEngines(&engine, &engine); }
+};
+
+// The page setup's printer comes back whatever the test's outcome.
+struct KeptPrinter {
+    std::shared_ptr<QPrinter> printer = App::instance().PtrSp;
+    ~KeptPrinter() { App::instance().PtrSp = printer; }
 };
 
 // A job the test's input never stops is stopped once the time is up: the test fails instead of
@@ -1006,12 +1018,7 @@ private slots:
         SetSize(250);
         QueueEngine engine;
         engine.abortWorks = abortWorks;
-        // The page setup's printer comes back whatever the test's outcome.
-        struct Kept {
-            App& app;
-            std::shared_ptr<QPrinter> printer = app.PtrSp;
-            ~Kept() { app.PtrSp = printer; }
-        } kept{app};
+        const KeptPrinter kept;
         app.PtrSp = std::make_shared<QueuePrinter>(engine);
 
         holdNext(FileOp::Read, Dizere::Pictures.at(3).SrcImageFolder);
@@ -1041,6 +1048,86 @@ private slots:
         QVERIFY(!mw.Printing);
         mw.CBNamesOption->setChecked(true);
         SetSize(142);
+    }
+
+    // A folder whose files answer out of their order: the first by name answers last, the second
+    // only after the two behind it. While the first is awaited the rows listed are in the list's
+    // order; once read, the records are in it too, and the sheets print their cells in it.
+    void aFolderReadOutOfOrderPrintsInTheListsOrder() {
+        App& app = App::instance();
+        MW& mw = MW::instance();
+        QVERIFY(app.PrinterExist);
+        QTemporaryDir folder;
+        const QStringList names{"a.jpg", "b.jpg", "c.jpg", "d.jpg"};
+        for (int i = 0; i < names.size(); ++i)
+            QVERIFY(Grainy({300, 200}, i).save(folder.filePath(names.at(i))));
+        std::mutex lock;
+        std::condition_variable opened;
+        bool secondWaits = false;
+        bool secondGoes = false;
+        const auto letSecondGo = [&] {
+            const std::lock_guard guard(lock);
+            secondGoes = true;
+            opened.notify_all();
+        };
+        setReadHook([&](const QString& path) {
+            if (QFileInfo(path).fileName() != names.at(1)) return;
+            std::unique_lock held(lock);
+            secondWaits = true;
+            opened.wait_for(held, std::chrono::seconds(10), [&] { return secondGoes; });
+        });
+        holdNext(FileOp::Read, QFileInfo(folder.filePath(names.at(0))).absoluteFilePath());
+        const auto restore = qScopeGuard([&] {
+            letSecondGo();
+            setReadHook({});
+            clearFileFailures();
+        });
+        QStringList rowsWhileAwaited;
+        QTimer look;
+        look.setInterval(5);
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            if (heldCount() != 1) return;
+            const QStringList rows = testsupport::RowNames();
+            const bool waits = [&] {
+                const std::lock_guard guard(lock);
+                return secondWaits && !secondGoes;
+            }();
+            if (waits && rows.size() == 2) letSecondGo();
+            if (!waits && rows.size() == 3) {
+                rowsWhileAwaited = rows;
+                look.stop();
+                releaseHeld();
+            }
+        });
+        look.start();
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, [&] {
+            letSecondGo();
+            releaseHeld();
+        });
+        watchdog.start(10000);
+        ReadFolder(folder.path());
+        look.stop();
+        QCOMPARE(rowsWhileAwaited, names.mid(1));
+        QStringList records;
+        for (const Image& picture : Dizere::Pictures)
+            records << picture.ImageData.NewName;
+        QCOMPARE(records, names);
+        QCOMPARE(testsupport::RowNames(), names);
+
+        QueueEngine engine;
+        const KeptPrinter kept;
+        app.PtrSp = std::make_shared<QueuePrinter>(engine);
+        mw.CBNamesOption->setChecked(true);
+        ModalScript script;
+        script.expectPrintDialog(true, [](QPrinter& p) { p.setPrintRange(QPrinter::AllPages); });
+        mw.PBPrint_Action();
+        QVERIFY2(script.done(), qPrintable(script.unexpected().join(", ")));
+        QStringList captions;
+        for (const QString& name : names)
+            captions << QDir(folder.path()).dirName() + ":" + name;
+        QCOMPARE(engine.texts, captions);
     }
 
     // A job where no picture could be drawn (every file gone since it was listed) says so, names
