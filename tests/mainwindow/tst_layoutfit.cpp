@@ -113,8 +113,8 @@ private slots:
         if (frame.height() > area.height()) return;
         QVERIFY2(area.contains(frame), qPrintable(where));
         const QPoint corner =
-            mw().PPMenuSizeChoice->mapToGlobal(QPoint(mw().PPMenuSizeChoice->width(),
-                                                      mw().PPMenuSizeChoice->height())) +
+            mw().PPMenuSizeChoice->mapToGlobal(
+                QPoint(mw().PPMenuSizeChoice->width(), mw().PPMenuSizeChoice->height())) +
             QPoint(0, App::instance().WindowBarHeight);
         if (area.contains(QRect(corner, frame.size()))) QCOMPARE(frame.topLeft(), corner);
     }

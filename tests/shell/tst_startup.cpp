@@ -44,13 +44,20 @@ private slots:
     void textsBeforeAnyActivation_data() {
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("unit popup") << "PPUnits" << "mm,inch,pixels";
-        QTest::newRow("selection popup") << "PPMenuSelection" << "Select all,Select none";
-        QTest::newRow("size popup") << "PPMenuSizeChoice" << "Contact print size,Original size";
-        QTest::newRow("panel title") << "LabelGB" << "Contact Print Size";
-        QTest::newRow("source line") << "LBSourceDir" << "Source folder: none";
-        QTest::newRow("target line") << "LBTargetDir" << "Target folder: none";
-        QTest::newRow("list heading") << "ListPict" << "S\tPicture name\t\tO";
+        const struct {
+            const char* control;
+            const char* shown;
+        } texts[] = {
+            {"PPUnits", "mm,inch,pixels"},
+            {"PPMenuSelection", "Select all,Select none"},
+            {"PPMenuSizeChoice", "Contact print size,Original size"},
+            {"LabelGB", "Contact Print Size"},
+            {"LBSourceDir", "Source folder: none"},
+            {"LBTargetDir", "Target folder: none"},
+            {"ListPict", "S\tPicture name\t\tO"},
+        };
+        for (const auto& t : texts)
+            QTest::newRow(t.control) << QString(t.control) << QString(t.shown);
     }
     void textsBeforeAnyActivation() {
         QFETCH(QString, control);
