@@ -157,8 +157,10 @@ void App::Event_Open() {
     SparkleModule::InitSparkle();
 
     // 20-21. Show the window, its activation follows; only then the launch timer, so that its
-    // chooser never comes before the window or over a box of the start-up.
+    // chooser never comes before the window or over a box of the start-up. The window has its
+    // texts before it shows: a window manager may never activate it.
     mw.SelectFolderDone = false;
+    mw.FillTexts();
     mw.show();
     mw.activateWindow();
     mw.TimerLaunch->start();

@@ -16,9 +16,9 @@
 
 namespace {
 
-// The palette's left edge at x on the screen, its height where it is.
+// The palette's left edge at x on the screen, its height where it is, inside the screen.
 void movePaletteLeftTo(Tools& palette, int x) {
-    palette.move(x, palette.pos().y());
+    palette.MoveOnScreen({x, palette.pos().y()});
 }
 
 } // namespace

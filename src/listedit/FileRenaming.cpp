@@ -53,7 +53,7 @@ int PaletteHomeLeft(const MW& mw) {
 
 void MovePalette(int left) {
     Tools& palette = Tools::instance();
-    palette.move(left, palette.y());
+    palette.MoveOnScreen({left, palette.y()});
 }
 
 int PaletteWidth() {

@@ -181,6 +181,10 @@ public:
 
     // --- Set-up and layout
     void Init();
+    // The parts of the window in the user's language: the popups, the print-size panel's title,
+    // the folder lines and the list's heading; the print-size field keeps its value and limits.
+    // At start-up, before the window shows, and at every activation.
+    void FillTexts();
     void Dizere();
 
     // --- Picture list model and source folder
@@ -355,7 +359,6 @@ private:
     void applyBackground();
 
     QWidget* m_client = nullptr;
-    bool m_initRunning = false;
     QColor m_backColor;
     bool m_hasBackColor = false;
 };

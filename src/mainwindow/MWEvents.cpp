@@ -15,7 +15,6 @@
 #include "platform/Label.h"
 #include "platform/Listbox.h"
 #include "platform/Modal.h"
-#include "platform/System.h"
 #include "platform/UpDownArrows.h"
 #include "render/Tools.h"
 
@@ -26,21 +25,18 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QTimer>
 
 namespace {
 
-// Refills a popup with the comma-separated items of a text, yielding once per row. Qt would
-// report clear() and the first addItem() as a change of choice; the framework does not.
+// Refills a popup with the comma-separated items of a text, without a yield: a click let in
+// between two rows would find the popup half filled. Qt would report clear() and the first
+// addItem() as a change of choice; the framework does not.
 void fillPopup(QComboBox* popup, const QString& items) {
     const QSignalBlocker quiet(popup);
     popup->clear();
-    for (const QString& item : items.split(',')) {
-        popup->addItem(item);
-        platform::Yield();
-    }
+    popup->addItems(items.split(','));
 }
 
 void selectQuietly(QComboBox* popup, int index) {
@@ -61,12 +57,6 @@ QIcon colourIcon(const QColor& c) {
 } // namespace
 
 void MW::Init() {
-    // Filling the popups yields, and an activation arriving then would fill them a second time
-    // over the first; the running call already does that activation's work.
-    if (m_initRunning) return;
-    m_initRunning = true;
-    const auto done = qScopeGuard([this] { m_initRunning = false; });
-
     // 1. Unit popup; its choice is written quietly below.
     fillPopup(PPUnits, ZuvadResize::StrUnits);
     PPUnitsCanChange = false;
@@ -152,12 +142,14 @@ void MW::Event_Open() {
 }
 
 void MW::Event_Activate() {
-    // An activation arriving while Init yields must not end the outer call's activation: the
-    // outer Init would then set the size field up again as at the window's opening.
-    const bool outer = ActivateOn;
+    FillTexts();
+    RestoreListPict();
+}
+
+void MW::FillTexts() {
     ActivateOn = true;
     Init();
-    ActivateOn = outer;
+    ActivateOn = false;
 
     // A read going on has named its folder already and has no picture listed yet: an activation
     // then (the chooser closing) must not say "none" for the folder being read.
@@ -171,7 +163,6 @@ void MW::Event_Activate() {
         LBTargetDir->setText(ZuvadResize::StrTargetDir + ZuvadResize::StrNone);
 
     ListPict->SetInitialValue(listHeading());
-    RestoreListPict();
 }
 
 bool MW::Event_KeyDown(const QString& key) {

@@ -502,12 +502,13 @@ void MW::FinishRead() {
         Tools& palette = Tools::instance();
         palette.PBChanged->setText(ZuvadResize::StrUnchangedSerie);
         palette.ShowIdleCropButtons();
-        // The palette opens at the size-choice popup's lower right corner.
+        // It comes up beside the window, which keeps the keys, at the size-choice popup's lower
+        // right corner where the screen has room for it; placed after it shows, so that its frame
+        // counts wherever the system has told it.
+        palette.show();
         const QPoint corner = PPMenuSizeChoice->mapToGlobal(
             QPoint(PPMenuSizeChoice->width(), PPMenuSizeChoice->height()));
-        palette.move(corner.x(), corner.y() + App::instance().WindowBarHeight);
-        // It comes up beside the window, which keeps the keys.
-        palette.show();
+        palette.MoveOnScreen({corner.x(), corner.y() + App::instance().WindowBarHeight});
         TimerYoda->stop();
         update();
     }

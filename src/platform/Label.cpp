@@ -38,6 +38,10 @@ void Label::ShowShortened() {
         text = m_before + fm.elidedText(m_path, Qt::ElideMiddle, room) + m_after;
         room -= std::max(1, fm.horizontalAdvance(text) - available);
     }
+    // Where the rest of the line does not fit either (a narrow window), the path is only an
+    // ellipsis and the line gives up its end.
+    if (fm.horizontalAdvance(text) > available)
+        text = fm.elidedText(m_before + QChar(0x2026) + m_after, Qt::ElideRight, available);
     QLabel::setText(text);
 }
 

@@ -19,7 +19,8 @@ public:
     void setText(const QString& text);
 
     // Shows before + path + after on one line. While that is wider than the label, the path gives
-    // up its middle to an ellipsis, measured again at every resize; setText ends it.
+    // up its middle to an ellipsis, then the line its end, measured again at every resize;
+    // setText ends it.
     void SetTextShorteningPath(const QString& before, const QString& path, const QString& after);
 
     QColor TextColor() const;

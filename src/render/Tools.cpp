@@ -7,6 +7,7 @@
 #include "mainwindow/MW.h"
 #include "platform/KeyString.h"
 #include "platform/Label.h"
+#include "platform/System.h"
 #include "platform/TextFit.h"
 #include "platform/UpDownArrows.h"
 
@@ -14,6 +15,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
+#include <algorithm>
 #include <type_traits>
 #include <variant>
 
@@ -191,6 +193,14 @@ void Tools::ShowAbove() {
         setParent(&MW::instance(), windowFlags());
     ShowAgain();
     if (isVisible()) raise();
+}
+
+void Tools::MoveOnScreen(QPoint topLeft) {
+    const QRect area = platform::AvailableScreenArea();
+    const QSize frame = frameGeometry().size();
+    const int x = std::max(std::min(topLeft.x(), area.right() + 1 - frame.width()), area.left());
+    const int y = std::min(std::max(topLeft.y(), area.top()), area.bottom() + 1 - frame.height());
+    move(x, y);
 }
 
 void Tools::Layout() {

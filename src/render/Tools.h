@@ -74,6 +74,9 @@ public:
     // The same for a run or a print job, whose Stop it carries: the palette also comes above the
     // main window, as its tool window, so a click at Stop's place reaches Stop.
     void ShowAbove();
+    // Moves the palette's frame to topLeft on the screen, or as near as keeps it inside the
+    // screen's available area; taller than that area, it keeps its foot, with Stop, inside.
+    void MoveOnScreen(QPoint topLeft);
 
     // --- Control handlers
     void BBOriginal_Open();

@@ -1,16 +1,26 @@
-// The main window on a small screen, in both languages: every control whole and apart. Run twice
-// by ctest: at scale 1 on a 1024x768 screen, and with QT_SCALE_FACTOR=2 on a 1280x778 one (640 by
-// 389 window pixels).
+// The main window on a small screen, in both languages, as the user has it after reading a
+// folder: its list, count lines and information line filled, the palette up. Every control whole
+// and apart, the palette on the screen. Run twice by ctest: at scale 1 on a 1024x768 screen, and
+// with QT_SCALE_FACTOR=2 on a 1280x778 one (640 by 389 window pixels).
+#include "app/App.h"
 #include "app/Startup.h"
 #include "app/ZuvadBasic.h"
 #include "mainwindow/MW.h"
+#include "platform/Label.h"
+#include "platform/ModalScript.h"
 #include "platform/System.h"
+#include "render/Tools.h"
 #include "support/ProgramFixtures.h"
 #include "support/TestMain.h"
 #include "support/TextFit.h"
 
+#include <QComboBox>
+#include <QDebug>
 #include <QGroupBox>
+#include <QImage>
+#include <QScopeGuard>
 #include <QScreen>
+#include <QTemporaryDir>
 
 using namespace platform;
 
@@ -42,6 +52,15 @@ QList<std::pair<QString, QRect>> Places() {
 
 class TestLayoutFit : public QObject {
     Q_OBJECT
+    QTemporaryDir m_folder;
+
+    // Reads the folder as the user does, through the chooser; false when anything else was asked.
+    bool ReadTheFolder() {
+        ModalScript script;
+        script.expectFolder(m_folder.path());
+        mw().DoSelectSourceFolder();
+        return script.done() && testsupport::WaitShown();
+    }
 
 private slots:
     void initTestCase() {
@@ -52,6 +71,52 @@ private slots:
             return QRect(0, 0, int(pixels.width() / scale), int(pixels.height() / scale));
         };
         QVERIFY(testsupport::StartProgram());
+
+        // A folder of photos, one of them with a long name, read as the user reads one.
+        const QList<std::pair<QString, QSize>> photos{
+            {"a holiday photo with a long name, taken on the first evening.jpg", {640, 480}},
+            {"portrait.jpg", {300, 400}}};
+        for (const auto& [name, size] : photos) {
+            QImage photo(size, QImage::Format_RGB32);
+            photo.fill(Qt::darkCyan);
+            QVERIFY(photo.save(m_folder.filePath(name)));
+        }
+        QVERIFY(ReadTheFolder());
+        QVERIFY(!mw().LabelPictInfos->text().isEmpty());
+    }
+
+    // The palette opens at the size popup's lower right corner after a read; on a screen too small
+    // for that place, it comes inside the screen. Where the screen is lower than the palette, its
+    // foot stays on the screen: Stop is there.
+    void paletteOnTheScreen_data() {
+        QTest::addColumn<int>("height");
+        QTest::newRow("this screen") << 0;
+        QTest::newRow("a screen lower than the palette") << 300;
+    }
+    void paletteOnTheScreen() {
+        QFETCH(int, height);
+        const auto screen = hooks().availableScreenArea;
+        const auto restore = qScopeGuard([screen] { hooks().availableScreenArea = screen; });
+        if (height > 0) {
+            const QRect lower(screen().topLeft(), QSize(screen().width(), height));
+            hooks().availableScreenArea = [lower] { return lower; };
+            QVERIFY(ReadTheFolder());
+        }
+        const Tools& palette = Tools::instance();
+        QVERIFY(palette.isVisible());
+        const QRect area = AvailableScreenArea();
+        const QRect frame = palette.frameGeometry();
+        const QRect stop(palette.PBChanged->mapToGlobal(QPoint(0, 0)), palette.PBChanged->size());
+        QString where;
+        QDebug(&where) << "the palette at" << frame << "on" << area;
+        QVERIFY2(area.contains(stop), qPrintable(where));
+        if (frame.height() > area.height()) return;
+        QVERIFY2(area.contains(frame), qPrintable(where));
+        const QPoint corner =
+            mw().PPMenuSizeChoice->mapToGlobal(
+                QPoint(mw().PPMenuSizeChoice->width(), mw().PPMenuSizeChoice->height())) +
+            QPoint(0, App::instance().WindowBarHeight);
+        if (area.contains(QRect(corner, frame.size()))) QCOMPARE(frame.topLeft(), corner);
     }
 
     void everyControlWholeAndApart_data() {
@@ -73,6 +138,11 @@ private slots:
 
         const QList<std::pair<QString, QRect>> places = Places();
         QVERIFY(places.size() > 20);
+        // A control left without room overlaps nothing, and shows nothing either.
+        QStringList roomless;
+        for (const auto& [name, place] : places)
+            if (place.isEmpty()) roomless << name;
+        QVERIFY2(roomless.isEmpty(), qPrintable(roomless.join(", ")));
         QStringList overlaps;
         for (qsizetype i = 0; i < places.size(); ++i)
             for (qsizetype j = i + 1; j < places.size(); ++j)

@@ -940,9 +940,18 @@ private slots:
         QCOMPARE(mw.PPUnits->currentIndex(), unit);
     }
 
-    // The window activated during a read (the chooser closing) keeps the name of the folder being
-    // read in the source line: no picture is listed yet, but the folder is not "none".
-    void activationDuringAReadKeepsTheFolderName() {
+    // The window activated during a read (the chooser closing, or a window manager's first
+    // activation) keeps the name of the folder being read in the source line: no picture is listed
+    // yet, but the folder is not "none". A read lets a click on the source-folder button through
+    // at once; made just before the activation, it acts after it, since the activation fills the
+    // popups without a yield, and the size popup stays whole.
+    void activationDuringARead_data() {
+        QTest::addColumn<bool>("click");
+        QTest::newRow("alone") << false;
+        QTest::newRow("after a click on the source-folder button") << true;
+    }
+    void activationDuringARead() {
+        QFETCH(bool, click);
         QTemporaryDir dir;
         for (const char* name : {"a.png", "b.png"})
             QVERIFY(writePicture(dir.filePath(name), "PNG"));
@@ -950,25 +959,30 @@ private slots:
         mw.SerieChanged = false;
         ModalScript script;
         script.expectFolder(dir.path());
+        if (click) script.expectFolder(QString()); // the click's chooser, cancelled
         holdNext(FileOp::Read, dir.filePath("b.png"));
         const auto release = qScopeGuard([] { releaseHeld(); });
         QTimer activation;
-        bool activated = false;
+        qsizetype choosersLeftAfterIt = -1;
         connect(&activation, &QTimer::timeout, this, [&] {
             if (heldCount() == 0) return;
             activation.stop();
+            if (click) heldinput::QueueClick(mw.PBSelectSourceFolder);
             mw.Event_Activate();
-            activated = true;
-            releaseHeld();
+            choosersLeftAfterIt = script.pending();
+            // The read ends once a click has had its turn in it.
+            QTimer::singleShot(0, this, [] { releaseHeld(); });
         });
         activation.start(5);
         QTimer::singleShot(5000, this, [] { releaseHeld(); }); // never held past a failure
         mw.DoSelectSourceFolder();
-        QVERIFY(script.done());
-        QVERIFY(activated);
+        QTRY_VERIFY(script.done());
+        QCOMPARE(choosersLeftAfterIt, click ? 1 : 0);
         QCOMPARE(rowNames(mw).size(), 2);
         QCOMPARE(mw.LBSourceDir->text(),
                  ZuvadResize::StrSourceDir + platform::FolderItem(dir.path()).Name());
+        QCOMPARE(mw.PPMenuSizeChoice->count(), 2);
+        QCOMPARE(mw.PPMenuSizeChoice->itemText(1), ZuvadResize::StrPPMenuSizeChoice.split(',')[1]);
     }
 };
 

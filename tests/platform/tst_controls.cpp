@@ -412,7 +412,8 @@ private slots:
     }
 
     // A path too long for the line loses its middle, and the whole line, measured as one text,
-    // stays inside the label whatever the path's length and the label's width.
+    // stays inside the label whatever the path's length and the label's width; where not even the
+    // rest of the line fits, the line loses its end too.
     void shortenedPathKeepsTheLineInside() {
         const QFont before = QApplication::font();
         auto restore = qScopeGuard([&] { QApplication::setFont(before); });
@@ -421,9 +422,9 @@ private slots:
         const QString after = "]   Real size WxH: 6000x4000 (pixels)   Creation date: Sunday, "
                               "December 13, 2026 at 02:59:45";
         int shortened = 0;
-        // From room for little more than the rest of the line to room for a long path.
+        // From room for a third of the rest of the line to room for a long path.
         const int rest = QFontMetrics(QApplication::font()).horizontalAdvance("[" + after);
-        for (int width = rest + 1; width < rest + 400; width += 7) {
+        for (int width = rest / 3; width < rest + 400; width += 7) {
             Label label;
             label.resize(width, 20);
             for (int n = 1; n <= 120; n += 3) {
@@ -435,6 +436,10 @@ private slots:
                 const QFontMetrics fm(label.font());
                 QVERIFY2(fm.horizontalAdvance(line) <= label.contentsRect().width(),
                          qPrintable(QString("%1 px: %2").arg(width).arg(line)));
+                if (width < rest)
+                    QVERIFY2(line.startsWith("[" + QString(QChar(0x2026)) + "]") &&
+                                 line.endsWith(QChar(0x2026)),
+                             qPrintable(line));
                 if (line != "[" + path + after) {
                     ++shortened;
                     // With no room even for the ellipsis the path goes altogether.

@@ -6,14 +6,18 @@
 #include "crop/Selection.h"
 #include "mainwindow/MW.h"
 #include "mainwindow/Pictures.h"
+#include "platform/Listbox.h"
 #include "platform/ModalScript.h"
 #include "platform/System.h"
 #include "render/Tools.h"
 #include "support/TestMain.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -33,6 +37,45 @@ private slots:
         ModalScript script; // start-up asks nothing
         Startup::Start();
         QVERIFY(script.done());
+    }
+
+    // The window has its texts from the start, before any activation: a window manager may show
+    // it without activating it.
+    void textsBeforeAnyActivation_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("shown");
+        const struct {
+            const char* control;
+            const char* shown;
+        } texts[] = {
+            {"PPUnits", "mm,inch,pixels"},
+            {"PPMenuSelection", "Select all,Select none"},
+            {"PPMenuSizeChoice", "Contact print size,Original size"},
+            {"LabelGB", "Contact Print Size"},
+            {"LBSourceDir", "Source folder: none"},
+            {"LBTargetDir", "Target folder: none"},
+            {"ListPict", "S\tPicture name\t\tO"},
+        };
+        for (const auto& t : texts)
+            QTest::newRow(t.control) << QString(t.control) << QString(t.shown);
+    }
+    void textsBeforeAnyActivation() {
+        QFETCH(QString, control);
+        QFETCH(QString, shown);
+        QVERIFY2(!QApplication::activeWindow(), "the window was activated before the test");
+        const QWidget* widget = MW::instance().findChild<QWidget*>(control);
+        QString text;
+        if (const auto* popup = qobject_cast<const QComboBox*>(widget)) {
+            QStringList items;
+            for (int i = 0; i < popup->count(); ++i)
+                items << popup->itemText(i);
+            text = items.join(',');
+        } else if (const auto* list = qobject_cast<const Listbox*>(widget)) {
+            text = list->InitialValue();
+        } else if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+            text = label->text();
+        }
+        QCOMPARE(text, shown);
     }
 
     void openingHandlerRanBeforeTheApplications() {

@@ -149,7 +149,9 @@ bool InsideInternals(const QWidget* w, const QWidget* window) {
 QStringList CutTexts(const QWidget* window) {
     QStringList cut;
     for (const QWidget* w : window->findChildren<QWidget*>()) {
-        if (!w->isVisibleTo(window) || w->isWindow() || InsideInternals(w, window)) continue;
+        // A window of its own (the palette over the main window) is not this window's.
+        if (w->window() != window || !w->isVisibleTo(window) || InsideInternals(w, window))
+            continue;
         const QSize need = NeededRoom(w);
         if (need.isEmpty() && need.width() <= 0) continue;
         if (need.width() > w->width())
