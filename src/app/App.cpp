@@ -226,8 +226,8 @@ bool App::DoClose() {
 void App::WatchQuitWaits(Traitement& run) {
     if (m_watchedRun == &run) return;
     m_watchedRun = &run;
-    // A rename under way on a slow or hung share cannot be undone: a quit that waits for it
-    // says so, once, as an answer to the user's own quit.
+    // A rename under way on a slow or hung share cannot be undone, and the save at quit waits
+    // for every write: a quit that waits for one says so, once.
     connect(&run, &Traitement::WaitingForWrite, this, [this](const QString& name) {
         if ((m_quitAfterRun || m_askingToQuit) && !std::exchange(m_toldQuitWaits, true))
             QuitWaitNote::Tell(name);
@@ -236,8 +236,12 @@ void App::WatchQuitWaits(Traitement& run) {
     connect(&run, &Traitement::QuitAsked, this, [this, &run] {
         if (m_askingToQuit && m_toldQuitWaits) TellQuitWaitsAgain(run);
     });
-    // Gone once the write is back, and at the latest with the run.
-    connect(&run, &Traitement::WaitOver, this, [] { QuitWaitNote::Close(); });
+    // Gone once the write is back, and at the latest with the run. The save at quit goes on
+    // with its next picture, whose write may be told in its turn.
+    connect(&run, &Traitement::WaitOver, this, [this, &run] {
+        QuitWaitNote::Close();
+        if (!run.StopRequested()) m_toldQuitWaits = false;
+    });
     connect(&run, &Traitement::Ended, this, [] { QuitWaitNote::Close(); });
 }
 

@@ -133,7 +133,7 @@ private:
     bool m_quitting = false;
     // Quit was chosen during a save run: the run stops, and its end brings the quit again.
     bool m_quitAfterRun = false;
-    // The quit waits for a write whose rename is under way, and the user has been told.
+    // The quit waits for a write still in the system, and the user has been told.
     bool m_toldQuitWaits = false;
     // The save-changes question of a quit, and the save at quit it starts, are under way.
     bool m_askingToQuit = false;

@@ -114,6 +114,8 @@ const LanguageText textsTable[] = {
      "Aucune des images cochées n'a pu être ouverte: rien n'est imprimé."},
     {&StrPrintNotWritten, "The printed file could not be written: ",
      "Le fichier imprimé n'a pas pu être écrit: "},
+    {&StrPrintStoppedNoFile, "Printing stopped. No file was written: ",
+     "Impression arrêtée. Aucun fichier n'a été écrit: "},
     {&StrWarningSize1, "Limited by", "Limité par la"},
     {&StrWarningSize2, "paper size", "taille du papier"},
     {&StrWrongName, "Incorrect or duplicate file name", "Ce nom est incorrect ou existe déjà"},

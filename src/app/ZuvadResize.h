@@ -78,6 +78,7 @@ inline QString StrPagesAlreadyPrinted;
 inline QString StrPagesStillPrinted;
 inline QString StrNothingDrawn;
 inline QString StrPrintNotWritten;
+inline QString StrPrintStoppedNoFile;
 inline QString StrWarningSize1;
 inline QString StrWarningSize2;
 inline QString StrWrongName;

@@ -308,6 +308,7 @@ void App::PrintPictures() {
     bool closeAsked = false;
     bool nothingDrawn = false;
     QString notWritten;
+    bool fileStopped = false; // stopped: the file the user chose was not written
     QStringList notPrinted; // the checked pictures that did not render, each with why
     {
         output::PrintJobWindow window(mw, PicturesInRange(job, checked));
@@ -344,6 +345,7 @@ void App::PrintPictures() {
             if (pdf) {
                 surface.Cancel({});
                 pdf->file.cancelWriting();
+                fileStopped = !surface.Failed();
             } else {
                 queueStopped = surface.Cancel([&printer] { return printer.abort(); });
             }
@@ -363,9 +365,17 @@ void App::PrintPictures() {
     if (!notWritten.isEmpty()) Warn(ZuvadResize::StrPrintNotWritten + notWritten);
     const QString notPrintedLine =
         output::NotSavedReport(notPrinted, ZuvadResize::StrNotPrintedCount);
+    // What became of the job heads the pictures it names, in one box.
+    const auto withNotPrinted = [&notPrintedLine](const QString& outcome) {
+        return notPrintedLine.isEmpty() ? outcome : outcome + "\n" + notPrintedLine;
+    };
+    // A stopped job leaves no file, not even the sheets already made, and says so: the pictures
+    // it names must not read as left out of a file that was written.
     if (nothingDrawn)
-        Warn(ZuvadResize::StrNothingDrawn +
-             (notPrintedLine.isEmpty() ? QString() : "\n" + notPrintedLine));
+        Warn(withNotPrinted(ZuvadResize::StrNothingDrawn));
+    else if (fileStopped)
+        Warn(withNotPrinted(ZuvadResize::StrPrintStoppedNoFile +
+                            QFileInfo(printer.outputFileName()).fileName()));
     else if (!notPrintedLine.isEmpty())
         Warn(notPrintedLine);
     if (queueStopped.sheets > 0)

@@ -230,6 +230,11 @@ Traitement::Traitement(QObject* parent) : QObject(parent), m_renderers(new QThre
     m_stopDeadline.setSingleShot(true);
     m_stopDeadline.setInterval(1000);
     connect(&m_stopDeadline, &QTimer::timeout, this, [this] { Guarded([this] { StopDeadline(); }); });
+    m_slowWrite.setParent(this);
+    m_slowWrite.setObjectName("SlowWrite");
+    m_slowWrite.setSingleShot(true);
+    m_slowWrite.setInterval(1000);
+    connect(&m_slowWrite, &QTimer::timeout, this, [this] { Guarded([this] { SlowWrite(); }); });
     // A render stopped between bands comes back at once; one that has not after this is in a
     // read that may never answer.
     m_leaveRead.setSingleShot(true);
@@ -253,7 +258,9 @@ void Traitement::NewWriter() {
 }
 
 QString Traitement::WaitsForWrite() const {
-    return m_running && m_stop && m_writing && m_gate->RenameIssued() ? m_target.Name() : QString();
+    if (!m_running || !m_writing) return {};
+    // Stopped, a write not yet renaming is called off at the deadline: nothing waits for it.
+    return (m_stop ? m_gate->RenameIssued() : m_slowWriteNamed) ? m_target.Name() : QString();
 }
 
 int Traitement::RendersStarted() {
@@ -330,6 +337,8 @@ bool Traitement::Run(const SaveRunOrder& order) {
 bool Traitement::RunToEnd(const SaveRunOrder& order) {
     if (!Run(order)) return false;
     const InputBlocker blocker(*this);
+    m_callerWaits = true;
+    const auto done = qScopeGuard([this] { m_callerWaits = false; });
     QEventLoop loop;
     connect(this, &Traitement::Ended, &loop, &QEventLoop::quit);
     if (m_running) loop.exec();
@@ -388,6 +397,7 @@ bool Traitement::Shutdown() {
         if (m_renderers->activeThreadCount() <= RendersLeft()) break;
     m_trim.stop();
     m_stopDeadline.stop();
+    m_slowWrite.stop();
     m_leaveRead.stop();
     m_awaited.Clear();
     if (!m_calledOff.isRunning()) {
@@ -699,6 +709,8 @@ void Traitement::AskAndWrite() {
     }
     m_writing = true;
     if (m_stop && !m_stopDeadline.isActive()) m_stopDeadline.start();
+    m_slowWriteNamed = false;
+    if (m_callerWaits) m_slowWrite.start();
     m_write.setFuture(QtConcurrent::run(m_writer, [jpeg, path, options, gate] {
         platform::WriteOptions writing = options;
         writing.gate = gate.get();
@@ -713,7 +725,8 @@ void Traitement::Written() {
     m_writing = false;
     m_writingBack.clear();
     m_stopDeadline.stop();
-    if (m_stop) emit WaitOver();
+    m_slowWrite.stop();
+    if (m_stop || std::exchange(m_slowWriteNamed, false)) emit WaitOver();
     const imaging::JpegWriteResult result = m_write.result();
     const QSize written = m_result.size;
     if (!result) {
@@ -736,6 +749,13 @@ void Traitement::Written() {
     ++m_count;
     Counters();
     ScheduleNextRow();
+}
+
+void Traitement::SlowWrite() {
+    // Stopped, the deadline decides whether the run waits for it.
+    if (!m_writing || m_stop || m_write.future().isFinished()) return;
+    m_slowWriteNamed = true;
+    emit WaitingForWrite(m_target.Name());
 }
 
 void Traitement::StopDeadline() {
@@ -916,6 +936,8 @@ void Traitement::Finished() {
     m_writingBack.clear();
     m_waitingForCleanUp = false;
     m_stopDeadline.stop();
+    m_slowWrite.stop();
+    m_slowWriteNamed = false;
     m_leaveRead.stop();
     m_awaited.Clear();
     // Work rendered ahead and never written is dropped, and what was not begun never runs.

@@ -74,7 +74,7 @@ public:
     // to itself, and the result is false. Its new file has no name, or one the next save in that
     // folder removes.
     bool Shutdown();
-    // The file whose rename a stopped run waits for, or empty when it waits for none.
+    // The file whose write the run waits for, as WaitingForWrite named it, or empty.
     QString WaitsForWrite() const;
 
     // For tests: renders that began their work, since the program started.
@@ -99,9 +99,10 @@ signals:
     // The run has taken its pictures and goes on from the event loop.
     void Started();
     void Ended();
-    // The run is stopped but waits for the write of the file named, whose rename is under way.
+    // The run waits for the write of the file named: stopped, for one whose rename is under way;
+    // run to its end for its caller (RunToEnd), for one still going on after a second.
     void WaitingForWrite(const QString& fileName);
-    // The write a stopped run waited for came back; its end follows.
+    // The write the run waited for came back; a stopped run's end follows.
     void WaitOver();
     // Quit or the close box while the run holds input back (RunToEnd): the run is stopping.
     void QuitAsked();
@@ -150,6 +151,8 @@ private:
     // The deadline after Stop: a write still going on is called off, or, its rename issued,
     // waited for.
     void StopDeadline();
+    // A write that the caller of RunToEnd still waits for after a second is named.
+    void SlowWrite();
     // A fault of the target folder (full disk or quota, folder gone, no new file allowed in it,
     // read-only, I/O error) ends the run; a fault of the picture alone (too large for JPEG, an
     // encoder's refusal, its one file refused: read-only, a folder of its name, a name too
@@ -239,5 +242,9 @@ private:
     void NewWriter();
     QFutureWatcher<imaging::JpegWriteResult> m_write;
     QTimer m_stopDeadline;
+    // The caller waits for the run's end (RunToEnd); the write in progress was named as slow.
+    bool m_callerWaits = false;
+    bool m_slowWriteNamed = false;
+    QTimer m_slowWrite;
     QTimer m_trim;
 };

@@ -59,8 +59,10 @@ QString absolute(const QString& path) {
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
+// Never destroyed: a read held or left unanswered may come back (or still wait here) while the
+// program's statics are being destroyed.
 PendingFailures& pending() {
-    static PendingFailures p;
+    static PendingFailures& p = *new PendingFailures;
     return p;
 }
 

@@ -72,8 +72,10 @@ struct Ledger {
     }
 };
 
+// Never destroyed: a render left in a read that never answered may come back and give its
+// charge back while the program's statics are being destroyed.
 Ledger& ledger() {
-    static Ledger l;
+    static Ledger& l = *new Ledger;
     return l;
 }
 

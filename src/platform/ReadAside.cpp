@@ -224,8 +224,9 @@ struct Folders {
     std::atomic<bool> everyRead{false};
 };
 
+// Never destroyed: a read left unanswered may come back to it at the program's very end.
 Folders& folders() {
-    static Folders f;
+    static Folders& f = *new Folders;
     return f;
 }
 

@@ -346,7 +346,8 @@ QImage RowReducer::Finish() {
 }
 
 std::function<void()>& DecodedBandHook() {
-    static std::function<void()> hook;
+    // Never destroyed: a decode left in its read may go on past the program's statics.
+    static auto& hook = *new std::function<void()>;
     return hook;
 }
 

@@ -114,8 +114,9 @@ Hooks realHooks() {
 
 } // namespace
 
+// Never destroyed: a worker left in a read may come back to them at the program's very end.
 Hooks& hooks() {
-    static Hooks h = realHooks();
+    static Hooks& h = *new Hooks(realHooks());
     return h;
 }
 

@@ -615,7 +615,7 @@ private slots:
     // Stop on the palette, or the main window's close box, as a picture of the second sheet is
     // being made: the job ends at once, without waiting for that picture, and nothing reaches
     // the file, not even the first sheet: neither a new file nor a change to the one the user
-    // chose. Meanwhile the window shows the job's
+    // chose; its box says so before it names the picture. Meanwhile the window shows the job's
     // progress and drops other clicks (a second print job would ask for its dialog). Right
     // after, the program prints as before; after the close box, the close goes on.
     void stopEndsTheJob_data() {
@@ -690,15 +690,17 @@ private slots:
         watchdog.Start();
         const int quits = m_quits;
         {
-            // The job's end names the picture whose read never answered.
+            // The job's end says no file was written and names the picture whose read never
+            // answered.
             ModalScript script;
             ExpectPdfPrint(script, pdf);
             script.expectMessage(AnswerOk);
             mw.PBPrint_Action();
             QVERIFY2(script.done(), qPrintable(script.unexpected().join(", ")));
             QCOMPARE(script.requests().last().text,
-                     "1 checked picture(s) not printed: " + held.fileName() + " (" +
-                         ZuvadResize::StrReasonNoAnswer + ")");
+                     "Printing stopped. No file was written: stopped.pdf\n1 checked picture(s) "
+                     "not printed: " + held.fileName() + " (" + ZuvadResize::StrReasonNoAnswer +
+                         ")");
         }
         clicks.stop();
         watchdog.Stop();
@@ -847,6 +849,8 @@ private slots:
             };
             QMetaObject::invokeMethod(&mw, atFirstTurn, Qt::QueuedConnection);
         });
+        // The job's end says its file was not written; where the boxes are real, they are closed.
+        if (!prefs) script.expectMessage(AnswerOk);
         if (holds) keys.start();
         watchdog.Start();
         const int quits = m_quits;
@@ -862,6 +866,9 @@ private slots:
         QVERIFY(!watchdog.Fired());
         QVERIFY(!mw.Printing);
         QVERIFY(!QFile::exists(pdf)); // stopped, never whole
+        if (!prefs)
+            QVERIFY(script.requests().last().text.startsWith(
+                "Printing stopped. No file was written: quit.pdf"));
         if (prefs) {
             QVERIFY(app.WritePreferences());
             app.WaitForPreferences();
@@ -1235,11 +1242,15 @@ private slots:
         });
         raise.start();
         watchdog.start(5000);
-        PrintTo(pdf);
+        ModalScript script;
+        ExpectPdfPrint(script, pdf);
+        script.expectMessage(AnswerOk); // stopped: no file was written
+        MW::instance().PBPrint_Action();
         raise.stop();
         answerer.stop();
         watchdog.stop();
         releaseHeld();
+        QVERIFY2(script.done(), qPrintable(script.unexpected().join(", ")));
         QVERIFY(!watchdogFired);
         QCOMPARE(boxAnswer, int(AnswerOk));
         QVERIFY(printingAfterBox);

@@ -111,7 +111,8 @@ private slots:
     }
 
     // Quit while a.jpg's write back is in the system; b.jpg waits its turn. Where the quit must
-    // wait (a rename issued), one note names the file; Ctrl+Q while it is up raises it, the close
+    // wait (a rename issued), one note names the file, the save at quit's with no further key
+    // (it waits for its writes unstopped); Ctrl+Q while it is up raises it, the close
     // box after it was closed brings it again; the program quits only once the write landed,
     // and the folder at the run's report is the folder at the end. A write called off before its
     // rename is not waited for: the quit goes at once, and the end does not join its thread.
@@ -160,7 +161,6 @@ private slots:
         steps.add([] { return heldCount() == 1; }, [&] {
             if (road.startsWith("stop")) QTest::mouseClick(Tools::instance().PBChanged, Qt::LeftButton);
             if (road == "quit" || road == "stop, quit") App::instance().DoClose();
-            if (saveAtQuit) pressQuit();
         });
         if (waits) {
             steps.add([] { return QuitWaitNote::Shown() != nullptr; }, [&] {

@@ -13,10 +13,12 @@
 #include "platform/Canvas.h"
 #include "platform/FileOps.h"
 #include "platform/Label.h"
+#include "platform/Memory.h"
 #include "platform/ModalScript.h"
 #include "platform/System.h"
 #include "render/FullSizeRender.h"
 #include "render/Tools.h"
+#include "support/ChildTest.h"
 #include "support/OrdinaryUser.h"
 #include "support/ProgramFixtures.h"
 #include "support/SaveRunFixtures.h"
@@ -39,8 +41,12 @@
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <cstdlib>
 #include <sys/stat.h>
+#include <thread>
 
 using namespace platform;
 using namespace testsupport;
@@ -74,6 +80,21 @@ std::function<void(QDialog*)> answer(const QString& how, QStringList* questions)
         (how.startsWith('Y') ? dlg->PBYes : dlg->PBNo)->click();
     };
 }
+
+// The child's end beside a read that never answered: the read is let go only at the very end,
+// after the statics' destruction. Made before main, so it ends last: it lets the read go and
+// waits until the render has given back its room in the memory budget.
+std::atomic<bool> g_readLeftToTheEnd{false};
+struct LetTheLeftReadGoLast {
+    ~LetTheLeftReadGoLast() {
+        if (!g_readLeftToTheEnd) return;
+        releaseHeld();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while ((heldCount() > 0 || ChargedBytes() > 0) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        if (heldCount() > 0 || ChargedBytes() > 0) std::_Exit(3); // it never went on
+    }
+} g_letTheLeftReadGoLast;
 
 } // namespace
 
@@ -318,6 +339,38 @@ private slots:
         QVERIFY2(qAbs(centre.red() - 55) < 12 && qAbs(centre.blue() - 215) < 12,
                  qPrintable(centre.name()));
         QCOMPARE(script.requests().last().text, report(4, target.path()));
+    }
+
+    // The program ends while the run has left a picture whose read never answered; the read
+    // comes back only after the program's statics are gone, and the render goes on from it as
+    // any render does (the file seams, the folders read aside, the memory budget's ledger). The
+    // process ends as it should. Run in a child of its own, which this test watches.
+    void theProgramEndsBesideAReadLeftUnanswered() {
+        const QByteArray child = qgetenv("SAVERUN_END_IN");
+        if (!child.isEmpty()) {
+            const QDir folder(QString::fromLocal8Bit(child));
+            QVERIFY(loadFolder(folder.filePath("source")));
+            QVERIFY(testsupport::WaitShown());
+            holdNext(FileOp::Read, folder.filePath("source/a.png"));
+            ModalScript script;
+            script.expectFolder(folder.filePath("target"));
+            script.expectMessage(AnswerOk); // a.png does not answer
+            MW::instance().PBSelectTargetFolder_Action();
+            QTRY_COMPARE(heldCount(), 1);
+            QTest::mouseClick(Tools::instance().PBChanged, Qt::LeftButton);
+            QVERIFY(waitForRunEnd());
+            QVERIFY(script.done());
+            g_readLeftToTheEnd = true;
+            return;
+        }
+        QTemporaryDir folder;
+        QVERIFY(QDir(folder.path()).mkdir("source") && QDir(folder.path()).mkdir("target"));
+        QVERIFY(writePicture(folder.filePath("source/a.png")));
+        const testsupport::ChildEnd end = testsupport::RunTestInAChild(
+            "theProgramEndsBesideAReadLeftUnanswered", "SAVERUN_END_IN", folder.path());
+        QVERIFY(end.ended);
+        QCOMPARE(end.status, QProcess::NormalExit);
+        QCOMPARE(end.code, 0);
     }
 
     // Stop is honoured between pictures: the one being asked about is still written.
