@@ -159,6 +159,53 @@ private slots:
                  "1 checked picture(s) not printed: " + name + " (" + reason + ")");
         QVERIFY(QFile::exists(pdf));
     }
+
+    // Files that are odd but whole are whole on every road: the screen says nothing of damage, a
+    // save run writes every one of them at either size, a print job prints them all.
+    void oddFilesAreSavedAndPrinted() {
+        QTemporaryDir source;
+        const QList<OddFile> files = OddButWholeFiles();
+        for (const OddFile& f : files) {
+            QFile file(source.filePath(f.name));
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(f.bytes) == f.bytes.size());
+        }
+        QVERIFY(loadFolder(source.path())); // all listed: no "not read" box
+        MW& mw = MW::instance();
+        QCOMPARE(mw.NbrImages, int(files.size()));
+        for (const OddFile& f : files) {
+            mw.ShowPicture(IndexOf(f.name));
+            QVERIFY(WaitShown());
+            QCOMPARE(mw.ShownPicture, IndexOf(f.name));
+            const QString line = mw.LabelPictInfos->toolTip();
+            for (const PictureDamage damage : {PictureDamage::EndsEarly, PictureDamage::Corrupt})
+                QVERIFY2(!line.contains(ZuvadResize::DamageReason(damage)), qPrintable(line));
+        }
+        for (const int size : {0, 1}) {
+            QTemporaryDir target;
+            mw.ContactSizeChoice = size;
+            mw.EFMaxSize->Value = 20;
+            ModalScript script;
+            script.expectFolder(target.path()).expectMessage(AnswerOk);
+            mw.PBSelectTargetFolder_Action();
+            QVERIFY(waitForRunEnd());
+            QVERIFY2(script.done(), qPrintable(script.unexpected().join(", ")));
+            QCOMPARE(script.requests().last().text, report(int(files.size()), target.path()));
+        }
+        // Every picture printed: no box names one left out.
+        QTemporaryDir printed;
+        const QString pdf = printed.filePath("sheet.pdf");
+        mw.ContactSizeChoice = 0;
+        mw.EFMaxSize->setText("142");
+        ModalScript script;
+        script.expectPrintDialog(true, [pdf](QPrinter& p) {
+            p.setOutputFormat(QPrinter::PdfFormat);
+            p.setOutputFileName(pdf);
+            p.setPrintRange(QPrinter::AllPages);
+        });
+        mw.PBPrint_Action();
+        QVERIFY2(script.done(), qPrintable(script.unexpected().join(", ")));
+        QVERIFY(QFile::exists(pdf));
+    }
 };
 
 LUMIVANE_TEST_MAIN(TestDamaged)
