@@ -34,6 +34,39 @@ int IndexOf(const QString& name) {
     return -1;
 }
 
+// A save run of the checked pictures into target, at the contact size (0) or at full size (1):
+// the box at its end, or what went wrong.
+QString SaveRunReport(int size, const QString& target) {
+    MW& mw = MW::instance();
+    mw.ContactSizeChoice = size;
+    mw.EFMaxSize->Value = 20;
+    ModalScript script;
+    script.expectFolder(target).expectMessage(AnswerOk);
+    mw.PBSelectTargetFolder_Action();
+    if (!waitForRunEnd()) return "the run did not end";
+    if (!script.done()) return "unexpected: " + script.unexpected().join(", ");
+    return script.requests().last().text;
+}
+
+// A print job of the checked pictures into pdf at 142 pixels: the box after it, when one is
+// expected, else nothing; or what went wrong.
+QString PrintJobReport(const QString& pdf, bool box) {
+    MW& mw = MW::instance();
+    mw.ContactSizeChoice = 0;
+    mw.EFMaxSize->setText("142");
+    ModalScript script;
+    script.expectPrintDialog(true, [pdf](QPrinter& p) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(pdf);
+        p.setPrintRange(QPrinter::AllPages);
+    });
+    if (box) script.expectMessage(AnswerOk);
+    mw.PBPrint_Action();
+    if (!script.done()) return "unexpected: " + script.unexpected().join(", ");
+    if (!QFile::exists(pdf)) return "nothing printed";
+    return box ? script.requests().last().text : QString();
+}
+
 } // namespace
 
 class TestDamaged : public QObject {
@@ -127,14 +160,7 @@ private slots:
         // whole picture and names the damaged one with how it is damaged.
         for (const int size : {0, 1}) {
             QTemporaryDir target;
-            mw.ContactSizeChoice = size;
-            mw.EFMaxSize->Value = 20;
-            ModalScript script;
-            script.expectFolder(target.path()).expectMessage(AnswerOk);
-            mw.PBSelectTargetFolder_Action();
-            QVERIFY(waitForRunEnd());
-            QVERIFY2(script.done(), qPrintable(script.unexpected().join(", ")));
-            QCOMPARE(script.requests().last().text,
+            QCOMPARE(SaveRunReport(size, target.path()),
                      report(1, target.path(),
                             "1 checked picture(s) not saved: " + name + " (" + reason + ")"));
             QCOMPARE(QDir(target.path()).entryList(QDir::Files | QDir::Hidden),
@@ -143,21 +169,8 @@ private slots:
 
         // A print job prints the whole picture alone and names the damaged one.
         QTemporaryDir printed;
-        const QString pdf = printed.filePath("sheet.pdf");
-        mw.ContactSizeChoice = 0;
-        mw.EFMaxSize->setText("142");
-        ModalScript script;
-        script.expectPrintDialog(true, [pdf](QPrinter& p) {
-            p.setOutputFormat(QPrinter::PdfFormat);
-            p.setOutputFileName(pdf);
-            p.setPrintRange(QPrinter::AllPages);
-        });
-        script.expectMessage(AnswerOk);
-        mw.PBPrint_Action();
-        QVERIFY2(script.done(), qPrintable(script.unexpected().join(", ")));
-        QCOMPARE(script.requests().last().text,
+        QCOMPARE(PrintJobReport(printed.filePath("sheet.pdf"), true),
                  "1 checked picture(s) not printed: " + name + " (" + reason + ")");
-        QVERIFY(QFile::exists(pdf));
     }
 
     // Files that are odd but whole are whole on every road: the screen says nothing of damage, a
@@ -182,29 +195,11 @@ private slots:
         }
         for (const int size : {0, 1}) {
             QTemporaryDir target;
-            mw.ContactSizeChoice = size;
-            mw.EFMaxSize->Value = 20;
-            ModalScript script;
-            script.expectFolder(target.path()).expectMessage(AnswerOk);
-            mw.PBSelectTargetFolder_Action();
-            QVERIFY(waitForRunEnd());
-            QVERIFY2(script.done(), qPrintable(script.unexpected().join(", ")));
-            QCOMPARE(script.requests().last().text, report(int(files.size()), target.path()));
+            QCOMPARE(SaveRunReport(size, target.path()), report(int(files.size()), target.path()));
         }
         // Every picture printed: no box names one left out.
         QTemporaryDir printed;
-        const QString pdf = printed.filePath("sheet.pdf");
-        mw.ContactSizeChoice = 0;
-        mw.EFMaxSize->setText("142");
-        ModalScript script;
-        script.expectPrintDialog(true, [pdf](QPrinter& p) {
-            p.setOutputFormat(QPrinter::PdfFormat);
-            p.setOutputFileName(pdf);
-            p.setPrintRange(QPrinter::AllPages);
-        });
-        mw.PBPrint_Action();
-        QVERIFY2(script.done(), qPrintable(script.unexpected().join(", ")));
-        QVERIFY(QFile::exists(pdf));
+        QCOMPARE(PrintJobReport(printed.filePath("sheet.pdf"), false), QString());
     }
 };
 
