@@ -333,7 +333,8 @@ PictureDamage JpegDamage(const JpegExit& leave, bool whole) {
 }
 
 // Called by libjpeg at each step of the input of a progressive file's scans and at each band of
-// rows it gives out: the scan limit (the decode's time follows its scans) and the stop flag.
+// rows it gives out: the scan limit (the decode's time follows its scans), the components the
+// scan holds, and the stop flag.
 void JpegStep(j_common_ptr common) {
     const auto* info = reinterpret_cast<j_decompress_ptr>(common);
     auto* job = reinterpret_cast<JpegJob*>(common->progress);
