@@ -7,7 +7,8 @@ namespace platform {
 enum class PictureDamage {
     None,
     EndsEarly, // the file stops before its picture data does
-    Corrupt,   // the data is broken midway (a bad code, a marker in the data, a failed check sum)
+    Corrupt,   // the data is broken midway (a bad code, a marker in the data, data a scan left
+               // unread or ran past, a failed check sum)
 };
 
 } // namespace platform

@@ -249,7 +249,8 @@ struct JpegExit {
     std::jmp_buf jump;
     enum class Why { Failed, TooManyScans, Stopped } why = Why::Failed;
     char message[JMSG_LENGTH_MAX] = {};
-    PictureDamage damage = PictureDamage::None; // from libjpeg's warnings
+    PictureDamage damage = PictureDamage::None; // the first libjpeg's warnings told
+    bool ranOut = false; // the file's bytes ended before its end marker; libjpeg put one there
 };
 
 // What one decode asks of libjpeg, and its watch over the decode: the progress monitor sees it.
@@ -261,6 +262,7 @@ struct JpegJob {
     UprightRows* rows = nullptr; // where the rows go, the way up
     int rowsDone = 0;            // rows written whole so far
     bool started = false;        // past the header: a failure from here is damaged data
+    unsigned scanned = 0;        // the components some scan has held, a bit each
     QString error;               // libjpeg's reason, or the scan limit's
     PictureDamage damage = PictureDamage::None;
 };
@@ -276,44 +278,72 @@ void JpegFailed(j_common_ptr info) {
     LeaveJpeg(info, JpegExit::Why::Failed);
 }
 
+// Bytes a writer may leave between a scan's data and the marker after it; more are data the
+// scan never reached.
+constexpr int kJpegPaddingBytes = 16;
+
 // A warning (a file cut short, a damaged segment) leaves what decodes, libjpeg filling the rest;
-// nothing goes to stderr. The warnings that mean missing or broken picture data mark the picture
-// damaged.
+// nothing goes to stderr. A picture is damaged where its pixels are not what the whole file gives:
+// where a scan lost its way (a bad code, a marker in its data, its data left unread, more asked of
+// it than came before a marker), or, once the file's bytes have run out, where a scan still needed
+// them. The first such warning says how.
 void JpegWarning(j_common_ptr info, int level) {
     if (level >= 0) return; // trace messages
     ++info->err->num_warnings;
-    PictureDamage& damage = reinterpret_cast<JpegExit*>(info->err)->damage;
+    auto& leave = *reinterpret_cast<JpegExit*>(info->err);
+    bool lost = false;
     switch (info->err->msg_code) {
-    case JWRN_JPEG_EOF:
-        damage = PictureDamage::EndsEarly;
+    case JWRN_JPEG_EOF: // harmless while nothing more is needed: whole but for its end marker
+        leave.ranOut = true;
+        break;
+    case JWRN_EXTRANEOUS_DATA: // left after a scan (TurboJPEG's header reader, first, takes
+                               // no bytes between segments)
+        lost = info->err->msg_parm.i[0] > kJpegPaddingBytes;
         break;
     case JWRN_HIT_MARKER:
-        // The scan's data stops at the file's end marker: it ends early, as a file cut short
-        // does once libjpeg puts that marker in place of the rest.
-        if (reinterpret_cast<j_decompress_ptr>(info)->unread_marker == JPEG_EOI) {
-            damage = PictureDamage::EndsEarly;
-            break;
-        }
-        [[fallthrough]];
-    case JWRN_HUFF_BAD_CODE:
+    case JWRN_HUFF_BAD_CODE: // libjpeg-turbo's fast path passes one silently: the data the
+                             // scan then leaves unread, or runs past, tells it there
     case JWRN_ARITH_BAD_CODE:
     case JWRN_MUST_RESYNC:
-        if (damage == PictureDamage::None) damage = PictureDamage::Corrupt;
+        lost = true;
         break;
-    default: // extraneous bytes between segments, an unknown JFIF revision: the pixels are whole
+    default: // an unknown JFIF revision, a bogus ICC profile: the pixels are whole
         break;
     }
+    if (lost && leave.damage == PictureDamage::None)
+        leave.damage = leave.ranOut ? PictureDamage::EndsEarly : PictureDamage::Corrupt;
+}
+
+// Whether every scan the frame calls for has come: each coefficient of a progressive file
+// refined to its last bit, each component of a sequential one in some scan.
+bool ScansComplete(const jpeg_decompress_struct& info, unsigned scanned) {
+    if (!info.progressive_mode) return scanned == (1u << info.num_components) - 1;
+    for (int c = 0; c < info.num_components; ++c)
+        for (int k = 0; k < DCTSIZE2; ++k)
+            if (info.coef_bits[c][k] != 0) return false;
+    return true;
+}
+
+// How the decode's data was damaged: as the warnings told, else, where the file's bytes ran out,
+// whether anything was still to come. libjpeg's arithmetic decoder reads on into the missing bytes
+// without a word, so there the bytes running out is damage.
+PictureDamage JpegDamage(const JpegExit& leave, bool whole) {
+    if (leave.damage != PictureDamage::None || !leave.ranOut || whole) return leave.damage;
+    return PictureDamage::EndsEarly;
 }
 
 // Called by libjpeg at each step of the input of a progressive file's scans and at each band of
-// rows it gives out: the scan limit (the decode's time follows its scans) and the stop flag.
+// rows it gives out: the scan limit (the decode's time follows its scans), the components the
+// scan holds, and the stop flag.
 void JpegStep(j_common_ptr common) {
     const auto* info = reinterpret_cast<j_decompress_ptr>(common);
+    auto* job = reinterpret_cast<JpegJob*>(common->progress);
     if (info->input_scan_number > MaxJpegScans) LeaveJpeg(common, JpegExit::Why::TooManyScans);
+    for (int i = 0; i < info->comps_in_scan; ++i)
+        job->scanned |= 1u << info->cur_comp_info[i]->component_index;
     if (const auto& step = hooks().jpegDecodeStep)
         step(info->input_scan_number, int(info->output_scanline));
-    if (IsCancelled(reinterpret_cast<JpegJob*>(common->progress)->stop))
-        LeaveJpeg(common, JpegExit::Why::Stopped);
+    if (IsCancelled(job->stop)) LeaveJpeg(common, JpegExit::Why::Stopped);
 }
 
 // Ink amounts (CMYK, or YCCK that libjpeg gives as CMYK) in place as the RGB32 pixels of one
@@ -350,7 +380,8 @@ void InksToRgb(JSAMPROW row, int width, bool inverted) {
         if (leave.why == JpegExit::Why::TooManyScans) job.error = TooManyScans();
         // Broken midway: the rows made so far stay, the others mid-grey as libjpeg fills them.
         if (leave.why == JpegExit::Why::Failed && job.started) {
-            job.damage = leave.damage == PictureDamage::None ? PictureDamage::Corrupt : leave.damage;
+            const PictureDamage damage = JpegDamage(leave, false);
+            job.damage = damage == PictureDamage::None ? PictureDamage::Corrupt : damage;
             const QSize size = job.rows->stored();
             for (int y = job.rowsDone; y < size.height(); ++y)
                 std::fill_n(job.rows->Row(y), size.width(), 0xFF808080u);
@@ -392,7 +423,11 @@ void InksToRgb(JSAMPROW row, int width, bool inverted) {
                 InksToRgb(band[i], size.width(), inverted);
         job.rowsDone = int(info.output_scanline);
     }
-    job.damage = leave.damage;
+    // Every scan has been read by now but the end of a single one: read on to the end marker, so
+    // that data the scan left unread is heard.
+    const bool whole = !info.arith_code && ScansComplete(info, job.scanned);
+    jpeg_finish_decompress(&info);
+    job.damage = JpegDamage(leave, whole);
     jpeg_destroy_decompress(&info);
     return true;
 }

@@ -34,6 +34,39 @@ int IndexOf(const QString& name) {
     return -1;
 }
 
+// A save run of the checked pictures into target, at the contact size (0) or at full size (1):
+// the box at its end, or what went wrong.
+QString SaveRunReport(int size, const QString& target) {
+    MW& mw = MW::instance();
+    mw.ContactSizeChoice = size;
+    mw.EFMaxSize->Value = 20;
+    ModalScript script;
+    script.expectFolder(target).expectMessage(AnswerOk);
+    mw.PBSelectTargetFolder_Action();
+    if (!waitForRunEnd()) return "the run did not end";
+    if (!script.done()) return "unexpected: " + script.unexpected().join(", ");
+    return script.requests().last().text;
+}
+
+// A print job of the checked pictures into pdf at 142 pixels: the box after it, when one is
+// expected, else nothing; or what went wrong.
+QString PrintJobReport(const QString& pdf, bool box) {
+    MW& mw = MW::instance();
+    mw.ContactSizeChoice = 0;
+    mw.EFMaxSize->setText("142");
+    ModalScript script;
+    script.expectPrintDialog(true, [pdf](QPrinter& p) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(pdf);
+        p.setPrintRange(QPrinter::AllPages);
+    });
+    if (box) script.expectMessage(AnswerOk);
+    mw.PBPrint_Action();
+    if (!script.done()) return "unexpected: " + script.unexpected().join(", ");
+    if (!QFile::exists(pdf)) return "nothing printed";
+    return box ? script.requests().last().text : QString();
+}
+
 } // namespace
 
 class TestDamaged : public QObject {
@@ -127,14 +160,7 @@ private slots:
         // whole picture and names the damaged one with how it is damaged.
         for (const int size : {0, 1}) {
             QTemporaryDir target;
-            mw.ContactSizeChoice = size;
-            mw.EFMaxSize->Value = 20;
-            ModalScript script;
-            script.expectFolder(target.path()).expectMessage(AnswerOk);
-            mw.PBSelectTargetFolder_Action();
-            QVERIFY(waitForRunEnd());
-            QVERIFY2(script.done(), qPrintable(script.unexpected().join(", ")));
-            QCOMPARE(script.requests().last().text,
+            QCOMPARE(SaveRunReport(size, target.path()),
                      report(1, target.path(),
                             "1 checked picture(s) not saved: " + name + " (" + reason + ")"));
             QCOMPARE(QDir(target.path()).entryList(QDir::Files | QDir::Hidden),
@@ -143,21 +169,37 @@ private slots:
 
         // A print job prints the whole picture alone and names the damaged one.
         QTemporaryDir printed;
-        const QString pdf = printed.filePath("sheet.pdf");
-        mw.ContactSizeChoice = 0;
-        mw.EFMaxSize->setText("142");
-        ModalScript script;
-        script.expectPrintDialog(true, [pdf](QPrinter& p) {
-            p.setOutputFormat(QPrinter::PdfFormat);
-            p.setOutputFileName(pdf);
-            p.setPrintRange(QPrinter::AllPages);
-        });
-        script.expectMessage(AnswerOk);
-        mw.PBPrint_Action();
-        QVERIFY2(script.done(), qPrintable(script.unexpected().join(", ")));
-        QCOMPARE(script.requests().last().text,
+        QCOMPARE(PrintJobReport(printed.filePath("sheet.pdf"), true),
                  "1 checked picture(s) not printed: " + name + " (" + reason + ")");
-        QVERIFY(QFile::exists(pdf));
+    }
+
+    // Files that are odd but whole are whole on every road: the screen says nothing of damage, a
+    // save run writes every one of them at either size, a print job prints them all.
+    void oddFilesAreSavedAndPrinted() {
+        QTemporaryDir source;
+        const QList<OddFile> files = OddButWholeFiles();
+        for (const OddFile& f : files) {
+            QFile file(source.filePath(f.name));
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(f.bytes) == f.bytes.size());
+        }
+        QVERIFY(loadFolder(source.path())); // all listed: no "not read" box
+        MW& mw = MW::instance();
+        QCOMPARE(mw.NbrImages, int(files.size()));
+        for (const OddFile& f : files) {
+            mw.ShowPicture(IndexOf(f.name));
+            QVERIFY(WaitShown());
+            QCOMPARE(mw.ShownPicture, IndexOf(f.name));
+            const QString line = mw.LabelPictInfos->toolTip();
+            for (const PictureDamage damage : {PictureDamage::EndsEarly, PictureDamage::Corrupt})
+                QVERIFY2(!line.contains(ZuvadResize::DamageReason(damage)), qPrintable(line));
+        }
+        for (const int size : {0, 1}) {
+            QTemporaryDir target;
+            QCOMPARE(SaveRunReport(size, target.path()), report(int(files.size()), target.path()));
+        }
+        // Every picture printed: no box names one left out.
+        QTemporaryDir printed;
+        QCOMPARE(PrintJobReport(printed.filePath("sheet.pdf"), false), QString());
     }
 };
 

@@ -747,8 +747,8 @@ private slots:
         QVERIFY(!mw.SaveCase);
     }
 
-    // A picture whose data ends long before its header's size is damaged: it is never saved as
-    // if whole, and the report says why.
+    // A picture whose scan runs into its end marker long before its header's size is damaged: it
+    // is never saved as if whole, and the report says why. Its file is whole: its data is corrupt.
     void lyingPictureIsNotSaved() {
         QTemporaryDir source, target;
         const QByteArray lying = testsupport::JpegClaiming({2000, 1600});
@@ -768,8 +768,8 @@ private slots:
         QVERIFY(!QFile::exists(target.filePath("lying.jpg")));
         QCOMPARE(script.requests().last().text,
                  report(0, target.path(),
-                        "1 checked picture(s) not saved: lying.jpg (damaged: the data ends "
-                        "early)"));
+                        "1 checked picture(s) not saved: lying.jpg (damaged: the data is "
+                        "corrupt)"));
     }
 
     // A folder of files that lie about their size or hold more scans than the decoder takes: all

@@ -666,7 +666,6 @@ private slots:
     // Data that ends early or breaks midway is told beside what decodes of it (the rest filled),
     // on every road that opens the file: whole, reduced for a contact, fitted to the screen. A
     // decoder that fails before any row gives no picture but still says how the file is damaged.
-    // Bytes between segments leave a JPEG's pixels whole.
     void damagedDataIsTold_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("bytes");
@@ -674,11 +673,6 @@ private slots:
         QTest::addColumn<bool>("picture");
         for (const testsupport::DamagedFile& f : testsupport::DamagedFiles())
             QTest::newRow(qPrintable(f.name)) << f.name << f.bytes << f.damage << f.picture;
-        // As some cameras write them: the decoder reads on to the end marker past the last scan.
-        QByteArray padded = testsupport::QtEncoded(Noise({64, 48}), "jpeg", true);
-        padded.insert(padded.lastIndexOf("\xFF\xD9"), QByteArray(3, '\0'));
-        QTest::newRow("progressive JPEG with bytes before its end")
-            << "padded.jpg" << padded << PictureDamage::None << true;
     }
     void damagedDataIsTold() {
         QFETCH(QString, name);
@@ -696,6 +690,33 @@ private slots:
         PictureDamage shown = PictureDamage::None;
         QCOMPARE(!OpenAsPictureScaled(item, 40, nullptr, nullptr, &shown).isNull(), picture);
         QCOMPARE(shown, damage);
+    }
+
+    // A file that is odd but whole (no end marker, padding before it, data after it) is whole on
+    // every road: its pixels are the file's it was made from, whole and reduced, and nothing says
+    // it is damaged.
+    void oddFileIsWhole_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QByteArray>("whole");
+        for (const testsupport::OddFile& f : testsupport::OddButWholeFiles())
+            QTest::newRow(qPrintable(f.name)) << f.name << f.bytes << f.whole;
+    }
+    void oddFileIsWhole() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, whole);
+        const FolderItem item = Write(name, bytes);
+        const FolderItem reference = Write("whole-" + name, whole);
+        for (const QSize minimum : {QSize(), QSize(16, 12)}) {
+            const ReducedPicture odd = OpenAsPictureAtLeast(item, minimum);
+            QCOMPARE(odd.damage, PictureDamage::None);
+            QVERIFY(!odd.picture.isNull());
+            QCOMPARE(odd.picture, OpenAsPictureAtLeast(reference, minimum).picture);
+        }
+        PictureDamage shown = PictureDamage::Corrupt;
+        QVERIFY(!OpenAsPictureScaled(item, 40, nullptr, nullptr, &shown).isNull());
+        QCOMPARE(shown, PictureDamage::None);
     }
 
     // A JPEG decode asked to stop gives up at its next band of rows, or at the next step of a

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/PictureDamage.h"
+#include "support/UntrustedFiles.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -13,6 +14,8 @@
 
 #include <gif_lib.h>
 
+#include <cmath>
+#include <functional>
 #include <vector>
 
 namespace testsupport {
@@ -151,17 +154,90 @@ inline QByteArray JpegWithBrokenScan(QByteArray jpeg) {
     return jpeg;
 }
 
+// Soft gradients: a photo of sky and haze, a few bytes a block.
+inline QImage SmoothPattern(QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y,
+                           qRgb(x * 255 / size.width(), y * 255 / size.height(),
+                                128 + int(60 * std::sin(x * 0.03) * std::cos(y * 0.02))));
+    return image;
+}
+
+// Bytes from a fixed generator, the same on every run; never 0xFF, so that no marker stands
+// among them: only a scan that loses its way in them tells.
+inline QByteArray GarbledBytes(int count) {
+    QByteArray bytes(count, Qt::Uninitialized);
+    quint32 state = 99;
+    for (char& byte : bytes) {
+        state = state * 1664525u + 1013904223u;
+        byte = char((state >> 24) % 255);
+    }
+    return bytes;
+}
+
+// The JPEG with bytes laid over the middle of its scan data, as where a card lost a sector or a
+// transfer garbled a block: the rest of the data and the end marker stay.
+inline QByteArray JpegOverwrittenMidway(QByteArray jpeg, const QByteArray& over) {
+    const qsizetype scan = jpeg.indexOf("\xFF\xDA");
+    const qsizetype end = jpeg.lastIndexOf("\xFF\xD9");
+    if (scan < 0 || end - scan < 3 * over.size()) return {};
+    jpeg.replace((scan + end - over.size()) / 2, over.size(), over);
+    return jpeg;
+}
+
+// The JPEG cut where its last scan would begin: every row has come, but not all of its data.
+inline QByteArray JpegWithoutLastScan(const QByteArray& jpeg) {
+    return jpeg.left(jpeg.lastIndexOf("\xFF\xDA"));
+}
+
+// The pattern in colour as libjpeg writes it, with settings (a scan script, arithmetic coding).
+inline QByteArray PatternJpeg(QSize size, const std::function<void(jpeg_compress_struct&)>& settings) {
+    const QImage pattern = DamagedPattern(size);
+    return EncodeJpeg(size, 3, 90, settings, [&pattern](int x, int y, int c) {
+        const QRgb pixel = pattern.pixel(x, y);
+        return JSAMPLE(c == 0 ? qRed(pixel) : c == 1 ? qGreen(pixel) : qBlue(pixel));
+    });
+}
+
 // Every reader's damaged files; each name tells its format by its extension.
 inline QList<DamagedFile> DamagedFiles() {
     using platform::PictureDamage;
     const QImage pattern = DamagedPattern({160, 120});
     const auto half = [](const QByteArray& whole) { return whole.left(whole.size() / 2); };
+    const auto third = [](const QByteArray& whole) { return whole.left(whole.size() / 3); };
     const QByteArray jpeg = QtEncoded(pattern, "jpeg");
     const QByteArray gif = SmallGif({64, 48});
+    const QByteArray photo = QtEncoded(DamagedPattern({640, 480}), "jpeg");
+    static const jpeg_scan_info componentScans[] = {
+        {1, {0}, 0, 63, 0, 0}, {1, {1}, 0, 63, 0, 0}, {1, {2}, 0, 63, 0, 0}};
     return {
         {"cut.jpg", half(jpeg), PictureDamage::EndsEarly, true},
         {"cut-progressive.jpg", half(QtEncoded(pattern, "jpeg", true)), PictureDamage::EndsEarly,
          true},
+        // Every row comes from the scans before the missing one, coarser than the file's.
+        {"last-scan-missing-progressive.jpg", JpegWithoutLastScan(QtEncoded(pattern, "jpeg", true)),
+         PictureDamage::EndsEarly, true},
+        {"last-scan-missing-sequential.jpg",
+         JpegWithoutLastScan(PatternJpeg({160, 120},
+                                       [](jpeg_compress_struct& info) {
+                                           info.scan_info = componentScans;
+                                           info.num_scans = 3;
+                                       })),
+         PictureDamage::EndsEarly, true},
+        // Cut where libjpeg's arithmetic decoder says nothing of the bytes it lacks.
+        {"cut-arithmetic.jpg",
+         third(PatternJpeg({160, 120}, [](jpeg_compress_struct& info) { info.arith_code = TRUE; })),
+         PictureDamage::EndsEarly, true},
+        // The scan stops short of its data, or runs on into the end marker.
+        {"lost-sector.jpg", JpegOverwrittenMidway(photo, QByteArray(4096, '\0')),
+         PictureDamage::Corrupt, true},
+        {"garbled-block.jpg", JpegOverwrittenMidway(photo, GarbledBytes(512)),
+         PictureDamage::Corrupt, true},
+        {"garbled-block-smooth.jpg",
+         JpegOverwrittenMidway(QtEncoded(SmoothPattern({640, 480}), "jpeg"), GarbledBytes(512)),
+         PictureDamage::Corrupt, true},
         {"broken.jpg", JpegBrokenMidway(jpeg), PictureDamage::Corrupt, true},
         {"broken-scan.jpg", JpegWithBrokenScan(QtEncoded(pattern, "jpeg", true)),
          PictureDamage::Corrupt, false},
@@ -170,6 +246,40 @@ inline QList<DamagedFile> DamagedFiles() {
         {"cut.gif", half(gif), PictureDamage::EndsEarly, true},
         {"codesize.gif", GifWithCodeSize(gif, 12), PictureDamage::Corrupt, false},
         {"cut.bmp", half(QtEncoded(pattern, "bmp")), PictureDamage::EndsEarly, true},
+    };
+}
+
+// A picture file that is odd but whole, and the file it was made from.
+struct OddFile {
+    QString name;
+    QByteArray bytes;
+    QByteArray whole;
+};
+
+// Files whose every row and scan is whole: a JPEG without its end marker or with a few padding
+// bytes before it, data after a picture's end, a GIF without its trailer. Each name tells its format by its extension and is its own once saved as
+// a JPEG.
+inline QList<OddFile> OddButWholeFiles() {
+    const QImage pattern = DamagedPattern({160, 120});
+    const QByteArray jpeg = QtEncoded(pattern, "jpeg");
+    const QByteArray progressive = QtEncoded(pattern, "jpeg", true);
+    const QByteArray png = QtEncoded(pattern, "png");
+    const QByteArray gif = SmallGif({64, 48});
+    const QByteArray bmp = QtEncoded(pattern, "bmp");
+    const QByteArray tiff = GreyTiff({64, 48}, 8);
+    const QByteArray after = GarbledBytes(1000);
+    const auto padded = [](QByteArray file) { return file.insert(file.size() - 2, 3, '\0'); };
+    return {
+        {"jpeg-no-end.jpg", jpeg.chopped(2), jpeg},
+        {"progressive-no-end.jpg", progressive.chopped(2), progressive},
+        {"jpeg-padded.jpg", padded(jpeg), jpeg},
+        {"progressive-padded.jpg", padded(progressive), progressive},
+        {"jpeg-data-after.jpg", jpeg + after, jpeg},
+        {"png-data-after.png", png + after, png},
+        {"gif-no-trailer.gif", gif.chopped(1), gif},
+        {"gif-data-after.gif", gif + after, gif},
+        {"bmp-data-after.bmp", bmp + after, bmp},
+        {"tiff-data-after.tiff", tiff + after, tiff},
     };
 }
 
