@@ -414,6 +414,11 @@ bool ReadsAside(const QString& path) {
     return aside;
 }
 
+void StartTaskAhead() {
+    const Task task = StartTask();
+    if (task.pid >= 0) tasks().Give(task);
+}
+
 void MakeEveryReadAside(bool everyRead) {
     folders().everyRead.store(everyRead);
 }

@@ -31,6 +31,10 @@ struct Call;
 // not had (its task ended without one) is not kept.
 bool ReadsAside(const QString& path);
 
+// Starts a read task ahead, so that the first folder's question finds one ready: starting one
+// takes a few milliseconds, asking it a tenth of one.
+void StartTaskAhead();
+
 // From now on every read is made aside (true), or as its file system asks (false). Tests only:
 // a named pipe whose open never returns stands for a share that never answers.
 void MakeEveryReadAside(bool everyRead);
