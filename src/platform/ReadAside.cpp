@@ -41,6 +41,8 @@ namespace {
 
 using Task = ReadFile::Task;
 using readtask::Kind;
+using readtask::ReceiveAll;
+using readtask::SendAll;
 
 void MadeInPlace(Call& c, int& fd) {
     const auto readAll = [&c, fd](bool at) {
@@ -185,9 +187,10 @@ private:
     std::vector<pid_t> m_ending;
 };
 
+// Never destroyed: a thread left in a read may come back while the program ends.
 Tasks& tasks() {
-    static Tasks t;
-    return t;
+    static Tasks* t = new Tasks;
+    return *t;
 }
 
 struct CallHook {
@@ -196,32 +199,8 @@ struct CallHook {
 };
 
 CallHook& callHook() {
-    static CallHook h;
-    return h;
-}
-
-bool Receive(int socket, void* data, size_t size) {
-    auto* at = static_cast<char*>(data);
-    while (size > 0) {
-        const ssize_t n = ::recv(socket, at, size, 0);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        at += n;
-        size -= size_t(n);
-    }
-    return true;
-}
-
-bool Send(int socket, const void* data, size_t size) {
-    const auto* at = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t n = ::send(socket, at, size, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        at += n;
-        size -= size_t(n);
-    }
-    return true;
+    static CallHook* h = new CallHook;
+    return *h;
 }
 
 // Hands the call to the task and takes its answer, the calling thread waiting on the socket as
@@ -241,21 +220,21 @@ bool Exchange(const Task& task, Call& c) {
     request.offset = c.offset;
     const size_t pathLength = c.path ? ::strlen(c.path) : 0;
     request.bytes = c.path ? std::int64_t(pathLength) : c.bytes;
-    if (!Send(task.socket, &request, sizeof request) ||
-        (c.path && !Send(task.socket, c.path, pathLength)))
+    if (!SendAll(task.socket, &request, sizeof request) ||
+        (c.path && !SendAll(task.socket, c.path, pathLength)))
         return false;
     qint64 got = 0;
     for (;;) {
         std::int64_t length = 0;
-        if (!Receive(task.socket, &length, sizeof length)) return false;
+        if (!ReceiveAll(task.socket, &length, sizeof length)) return false;
         if (length == readtask::EndOfData) break;
         if (length <= 0 || length > c.bytes - got ||
-            !Receive(task.socket, c.buffer + got, size_t(length)))
+            !ReceiveAll(task.socket, c.buffer + got, size_t(length)))
             return false;
         got += length;
     }
     readtask::Reply reply;
-    if (!Receive(task.socket, &reply, sizeof reply)) return false;
+    if (!ReceiveAll(task.socket, &reply, sizeof reply)) return false;
     c.result = reply.result;
     c.error = reply.error;
     c.fileSystem = reply.fileSystem;

@@ -4,7 +4,10 @@
 // with the reply, after a length of EndOfData. Both ends are built from this one header.
 #pragma once
 
+#include <cerrno>
+#include <cstddef>
 #include <cstdint>
+#include <sys/socket.h>
 #include <sys/stat.h>
 
 namespace platform::readtask {
@@ -30,5 +33,31 @@ struct Reply {
 constexpr std::int64_t EndOfData = -1;
 // The largest piece: the task's whole buffer.
 constexpr std::int64_t MaxPiece = 256 * 1024;
+
+// Takes size bytes from the socket; false once the other end has gone (or on any failure).
+inline bool ReceiveAll(int socket, void* data, std::size_t size) {
+    auto* at = static_cast<char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::recv(socket, at, size, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        at += n;
+        size -= std::size_t(n);
+    }
+    return true;
+}
+
+// Sends size bytes; false once the other end has gone (never a signal for it).
+inline bool SendAll(int socket, const void* data, std::size_t size) {
+    const auto* at = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::send(socket, at, size, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        at += n;
+        size -= std::size_t(n);
+    }
+    return true;
+}
 
 } // namespace platform::readtask

@@ -24,27 +24,11 @@ char piece[MaxPiece];
 char path[PATH_MAX];
 
 bool Receive(void* data, size_t size) {
-    auto* at = static_cast<char*>(data);
-    while (size > 0) {
-        const ssize_t n = ::recv(Program, at, size, 0);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        at += n;
-        size -= size_t(n);
-    }
-    return true;
+    return ReceiveAll(Program, data, size);
 }
 
 bool Send(const void* data, size_t size) {
-    const auto* at = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t n = ::send(Program, at, size, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        at += n;
-        size -= size_t(n);
-    }
-    return true;
+    return SendAll(Program, data, size);
 }
 
 // Reads until the bytes asked for are read or the file ends, sending each piece as it comes.
