@@ -5,6 +5,7 @@
 
 #include "platform/FolderItem.h"
 #include "platform/PictureFile.h"
+#include "platform/ReadAside.h"
 
 // Qt
 #include "BenchPhotos.h"
@@ -131,6 +132,12 @@ int main(int argc, char** argv) {
     const Timing probe = TimeEach(paths, count, [](const platform::FolderItem& item) {
         return platform::ProbePicture(item).ok;
     });
+    // The same as on a network or FUSE share: every read's calls made by a read task.
+    platform::aside::MakeEveryReadAside(true);
+    const Timing probeAside = TimeEach(paths, count, [](const platform::FolderItem& item) {
+        return platform::ProbePicture(item).ok;
+    });
+    platform::aside::MakeEveryReadAside(false);
     const int few = std::min(count, kFullDecodes);
     const Timing full = TimeEach(paths, few, [](const platform::FolderItem& item) {
         return !platform::OpenAsPicture(item).isNull();
@@ -142,6 +149,8 @@ int main(int argc, char** argv) {
     PrintTime(QString::asprintf("probe: ProbePicture, %d of %d read", probe.read, count),
               probe.msPerPicture);
     std::printf("  (%.2f s for the whole folder)\n", probe.msPerPicture * count / 1000.0);
+    PrintTime(QString::asprintf("probe aside: as on a share, %d of %d read", probeAside.read, count),
+              probeAside.msPerPicture);
     PrintTime(QString::asprintf("full decode: OpenAsPicture, %d of %d read", full.read, few),
               full.msPerPicture);
     PrintTime(QString::asprintf("screen decode: OpenAsPictureScaled %d, %d of %d read", kScreenSide,

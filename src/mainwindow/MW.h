@@ -203,6 +203,9 @@ public:
     void DoSelectSourceFolder();
     // True while a folder's pictures are being read into the list.
     static bool ReadingFolder();
+    // Tests: how many times the folder read going on, or the last one, found every one of its
+    // readers waiting inside a read while other files waited for one.
+    static int TimesAllReadersWaited();
     // Quit, the close box or another folder leave the read going on: it ends at once, what it
     // has not read yet dropped, with no box.
     static void LeaveFolderRead();

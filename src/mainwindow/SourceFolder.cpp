@@ -18,6 +18,7 @@
 #include "platform/Modal.h"
 #include "platform/PictureFile.h"
 #include "platform/System.h"
+#include "platform/WorkerThreads.h"
 #include "render/Tools.h"
 
 #include <QAction>
@@ -105,6 +106,7 @@ class HeaderReader {
 public:
     explicit HeaderReader(const QList<platform::FolderItem>& pictures)
         : m_state(std::make_shared<State>(pictures.size())) {
+        timesAllWaited = 0;
         for (qsizetype n = 0; n < pictures.size(); ++n)
             Pool().start([state = m_state, item = pictures.at(n), n] {
                 if (!state->Begin(n)) return;
@@ -146,16 +148,23 @@ public:
 
     // Called when no header has come for a while: where every reader waits inside a read while
     // other files wait for a reader, one reader more, so the files that answer are not held
-    // behind as many that do not. Each reader added goes when the read ends.
+    // behind as many that do not; at most as many more as there are cores, so a share where no
+    // file answers holds a handful of readers, not one per file. Each reader added goes when the
+    // read ends.
     void AddReaderWhenAllWait() {
         {
             const std::lock_guard guard(m_state->lock);
             if (m_state->begun >= qsizetype(m_state->entries.size())) return;
         }
         if (Pool().activeThreadCount() < Pool().maxThreadCount()) return;
+        ++timesAllWaited;
+        if (m_added >= std::max(1, QThread::idealThreadCount())) return;
         ResizePool(1);
         ++m_added;
     }
+
+    // How many times the read going on, or the last one, found every reader waiting. Tests.
+    static inline std::atomic<int> timesAllWaited{0};
 
 private:
     struct Slot {
@@ -220,11 +229,7 @@ private:
         }();
         return *pool;
     }
-    static void ResizePool(int change) {
-        static std::mutex resizing;
-        const std::lock_guard guard(resizing);
-        Pool().setMaxThreadCount(Pool().maxThreadCount() + change);
-    }
+    static void ResizePool(int change) { platform::ChangeThreadCount(Pool(), change); }
 
     std::shared_ptr<State> m_state;
     int m_added = 0; // readers added while every one waited
@@ -315,6 +320,10 @@ platform::FolderItem ChooseSourceFolder(const MW& mw) {
 
 bool MW::ReadingFolder() {
     return readGoingOn != nullptr;
+}
+
+int MW::TimesAllReadersWaited() {
+    return HeaderReader::timesAllWaited.load();
 }
 
 void MW::LeaveFolderRead() {

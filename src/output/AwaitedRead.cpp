@@ -3,6 +3,7 @@
 #include "app/ZuvadResize.h"
 #include "mainwindow/MW.h"
 #include "platform/Label.h"
+#include "platform/WorkerThreads.h"
 
 #include <QFileInfo>
 #include <QThreadPool>
@@ -23,7 +24,7 @@ void RenderWatch::Begin() {
 }
 
 void RenderWatch::End(QThreadPool& pool) {
-    if (m_state.fetch_or(DoneFlag) & LeftInRead) pool.setMaxThreadCount(pool.maxThreadCount() - 1);
+    if (m_state.fetch_or(DoneFlag) & LeftInRead) platform::ChangeThreadCount(pool, -1);
 }
 
 bool RenderWatch::InItsRead() const {
@@ -34,7 +35,7 @@ bool RenderWatch::Leave(QThreadPool& pool) {
     if (read.load()) return false;
     int begun = BegunFlag;
     if (!m_state.compare_exchange_strong(begun, BegunFlag | LeftInRead)) return false;
-    pool.setMaxThreadCount(pool.maxThreadCount() + 1);
+    platform::ChangeThreadCount(pool, 1);
     return true;
 }
 

@@ -375,10 +375,10 @@ QString SystemErrorText(int error) {
 FileResult ReadFileWhole(const QString& path, QByteArray& content, qint64 maxBytes) {
     content.clear();
     if (const int error = takeFailure(FileOp::Read, path)) return failure(error);
-    const bool aside = aside::ReadsAside(path);
+    aside::ReadFile file(aside::ReadsAside(path));
     struct stat before {};
-    const int fd = aside::OpenAndStat(systemName(path), before, aside);
-    if (fd < 0) return failure(-fd);
+    if (const int opened = file.OpenAndStat(systemName(path), before); opened < 0)
+        return failure(-opened);
     const bool regular = S_ISREG(before.st_mode);
     const qint64 expected = regular ? std::min<qint64>(maxBytes, before.st_size) : 0;
     content.reserve(expected);
@@ -391,7 +391,7 @@ FileResult ReadFileWhole(const QString& path, QByteArray& content, qint64 maxByt
         const qint64 at = content.size();
         const qint64 want = std::min(maxBytes - at, at < expected ? expected - at : Chunk);
         content.resize(at + want);
-        const qint64 n = aside::ReadAll(fd, content.data() + at, want, error, aside);
+        const qint64 n = file.ReadAll(content.data() + at, want, error);
         content.resize(at + std::max<qint64>(n, 0));
         if (error != 0 || n < want) break;
     }
@@ -399,11 +399,11 @@ FileResult ReadFileWhole(const QString& path, QByteArray& content, qint64 maxByt
     // the file whose size was taken: fewer bytes than that size, or another size or date after.
     struct stat after {};
     if (error == 0 && regular &&
-        (content.size() < expected || aside::Stat(fd, after, aside) != 0 ||
+        (content.size() < expected || file.Stat(after) != 0 ||
          after.st_size != before.st_size || after.st_mtim.tv_sec != before.st_mtim.tv_sec ||
          after.st_mtim.tv_nsec != before.st_mtim.tv_nsec))
         error = ENODATA;
-    aside::Close(fd, aside);
+    file.Close();
     countBytesRead(path, content.size());
     if (error != 0) {
         content.clear();
@@ -414,19 +414,15 @@ FileResult ReadFileWhole(const QString& path, QByteArray& content, qint64 maxByt
 
 FileHead::FileHead(QString path) : m_path(std::move(path)) {}
 
-FileHead::~FileHead() {
-    if (m_fd >= 0) aside::Close(m_fd, m_aside);
-}
+FileHead::~FileHead() = default;
 
 FileResult FileHead::Open() {
     if (const int error = takeFailure(FileOp::Read, m_path)) return failure(error);
-    m_aside = aside::ReadsAside(m_path);
+    m_file = std::make_unique<aside::ReadFile>(aside::ReadsAside(m_path));
     struct stat before {};
-    m_fd = aside::OpenAndStat(systemName(m_path), before, m_aside);
-    if (m_fd < 0) {
-        const int error = -m_fd;
-        m_fd = -1;
-        return failure(error);
+    if (const int opened = m_file->OpenAndStat(systemName(m_path), before); opened < 0) {
+        m_file.reset();
+        return failure(-opened);
     }
     if (!S_ISREG(before.st_mode)) return failure(EISDIR);
     m_size = before.st_size;
@@ -438,13 +434,13 @@ FileResult FileHead::Open() {
 
 FileResult FileHead::Read(qint64 offset, qint64 bytes, QByteArray& content) {
     content.clear();
-    if (m_fd < 0) return failure(EBADF);
+    if (!m_file) return failure(EBADF);
     if (offset < 0 || bytes <= 0 || offset >= m_size) return {};
     content.resize(std::min(bytes, m_size - offset));
     int error = 0;
     struct stat after {};
     const qint64 got =
-        aside::ReadAllAt(m_fd, content.data(), content.size(), offset, error, &after, m_aside);
+        m_file->ReadAllAt(content.data(), content.size(), offset, error, &after);
     content.resize(std::max<qint64>(got, 0));
     countBytesRead(m_path, content.size());
     // A file cut short or rewritten since the open is not the file whose size was taken.

@@ -15,8 +15,13 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 namespace platform {
+
+namespace aside {
+class ReadFile; // platform/ReadAside.h
+}
 
 // Where each kind fails or waits. The kinds of a whole write come in this order: Access, Create,
 // Write, Commit.
@@ -129,8 +134,7 @@ public:
 
 private:
     QString m_path;
-    int m_fd = -1;
-    bool m_aside = false; // its calls made aside (platform/ReadAside.h)
+    std::unique_ptr<aside::ReadFile> m_file; // open; its calls made aside or in place
     qint64 m_size = 0;
     qint64 m_mtimeSec = 0;
     qint64 m_mtimeNsec = 0;

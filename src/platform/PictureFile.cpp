@@ -3,6 +3,7 @@
 #include "platform/FileOps.h"
 #include "platform/Memory.h"
 #include "platform/PictureHeader.h"
+#include "platform/ReadAside.h"
 #include "platform/RowDecoders.h"
 #include "platform/System.h"
 #include "platform/UprightRows.h"
@@ -700,6 +701,7 @@ void InitPictureReading() {
         MagickLib::DestroyExceptionInfo(&exception);
         // A PICT header may claim any size; refuse what the rule refuses before the pixels exist.
         MagickLib::SetMagickResourceLimit(MagickLib::PixelsResource, MaxPicturePixels);
+        aside::StartTaskAhead();
     });
 }
 

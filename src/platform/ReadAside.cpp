@@ -1,201 +1,260 @@
 #include "platform/ReadAside.h"
 
+#include "platform/ReadTaskCalls.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <mutex>
-#include <sched.h>
-#include <sys/mman.h>
-#include <sys/prctl.h>
+#include <spawn.h>
+#include <sys/socket.h>
 #include <sys/statfs.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#if defined(__linux__) && (defined(__x86_64__) || defined(__aarch64__))
-#define LUMIVANE_READ_ASIDE 1
-#else
-#define LUMIVANE_READ_ASIDE 0
-#endif
+#include <vector>
 
 namespace platform::aside {
-namespace {
 
-// One call, as the task makes it: what to do, and what came of it.
+// One call: what to do, and what came of it.
 struct Call {
-    enum Kind { OpenAndStat, Read, ReadAt, Stat, Close, StatFs } kind;
+    readtask::Kind kind;
     const char* path = nullptr;
-    int fd = -1;
     char* buffer = nullptr;
-    long bytes = 0;
-    long offset = 0;
-    struct stat* status = nullptr; // taken after the read too, when given
-    struct statfs* fileSystem = nullptr;
-    long result = 0; // the descriptor, the bytes read or 0; -errno when none
-    int error = 0;   // the system's error, even after some bytes were read
+    qint64 bytes = 0;
+    qint64 offset = 0;
+    struct stat* status = nullptr; // taken after a read too, when given
+    qint64 result = 0; // 0, the bytes read; -errno when none
+    int error = 0;     // the system's error, even after some bytes were read
+    qint64 fileSystem = 0;
 };
 
-#if LUMIVANE_READ_ASIDE
+namespace {
 
-// The task shares the calling thread's memory but is none of the program's threads: it makes its
-// system calls itself, without the C library, whose errno and locks belong to the threads.
-__attribute__((always_inline)) inline long Sys(long number, long a = 0, long b = 0, long c = 0,
-                                               long d = 0) {
-#if defined(__x86_64__)
-    long result;
-    register long r10 __asm__("r10") = d;
-    __asm__ volatile("syscall"
-                     : "=a"(result)
-                     : "a"(number), "D"(a), "S"(b), "d"(c), "r"(r10)
-                     : "rcx", "r11", "memory");
-    return result;
-#else
-    register long x8 __asm__("x8") = number;
-    register long x0 __asm__("x0") = a;
-    register long x1 __asm__("x1") = b;
-    register long x2 __asm__("x2") = c;
-    register long x3 __asm__("x3") = d;
-    __asm__ volatile("svc 0" : "+r"(x0) : "r"(x8), "r"(x1), "r"(x2), "r"(x3) : "memory");
-    return x0;
-#endif
-}
+using Task = ReadFile::Task;
+using readtask::Kind;
+using readtask::ReceiveAll;
+using readtask::SendAll;
 
-// Reads into the buffer until it is full or the file ends; from the offset when at is set.
-__attribute__((always_inline)) inline void ReadAllInTask(Call& c, bool at) {
-    long got = 0;
-    while (got < c.bytes) {
-        const long n = at ? Sys(SYS_pread64, c.fd, long(c.buffer + got), c.bytes - got,
-                                c.offset + got)
-                          : Sys(SYS_read, c.fd, long(c.buffer + got), c.bytes - got);
-        if (n == -EINTR) continue;
-        if (n < 0) c.error = int(-n);
-        if (n <= 0) break;
-        got += n;
-    }
-    c.result = got == 0 && c.error != 0 ? -c.error : got;
-    if (c.error == 0 && c.status) {
-        const long stat = Sys(SYS_fstat, c.fd, long(c.status));
-        if (stat < 0) c.error = int(-stat);
-    }
-}
-
-__attribute__((noinline, no_sanitize("address", "undefined"))) int RunCall(void* argument) {
-    Call& c = *static_cast<Call*>(argument);
-    // No signal handler of the program's runs on this task's small stack.
-    const unsigned long every = ~0UL;
-    Sys(SYS_rt_sigprocmask, SIG_SETMASK, long(&every), 0, sizeof every);
-    static const char name[] = "lumivane-read";
-    Sys(SYS_prctl, PR_SET_NAME, long(name));
-    switch (c.kind) {
-    case Call::OpenAndStat: {
-        const long fd = Sys(SYS_openat, AT_FDCWD, long(c.path), O_RDONLY | O_CLOEXEC);
-        c.result = fd;
-        if (fd < 0) break;
-        const long stat = Sys(SYS_fstat, fd, long(c.status));
-        if (stat < 0) {
-            Sys(SYS_close, fd);
-            c.result = stat;
-        }
-        break;
-    }
-    case Call::Read:
-        ReadAllInTask(c, false);
-        break;
-    case Call::ReadAt:
-        ReadAllInTask(c, true);
-        break;
-    case Call::Stat:
-        c.result = Sys(SYS_fstat, c.fd, long(c.status));
-        break;
-    case Call::Close:
-        c.result = Sys(SYS_close, c.fd);
-        break;
-    case Call::StatFs:
-        c.result = Sys(SYS_statfs, long(c.path), long(c.fileSystem));
-        break;
-    }
-    return 0;
-}
-
-// Makes the call in a task of its own and waits for it; false when the system would not start
-// the task. A thread left waiting here ends with the program; the task does not, nor needs to.
-bool MadeAside(Call& call) {
-    constexpr size_t StackBytes = 64 * 1024;
-    void* stack = ::mmap(nullptr, StackBytes, PROT_READ | PROT_WRITE,
-                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
-    if (stack == MAP_FAILED) return false;
-    // No signal at its end (a clone child): only this wait takes it, never the program's others.
-    const int pid = ::clone(RunCall, static_cast<char*>(stack) + StackBytes,
-                            CLONE_VM | CLONE_FS | CLONE_FILES | CLONE_SIGHAND, &call);
-    if (pid < 0) {
-        ::munmap(stack, StackBytes);
-        return false;
-    }
-    int status = 0;
-    while (::waitpid(pid, &status, __WCLONE) < 0 && errno == EINTR) {
-    }
-    ::munmap(stack, StackBytes);
-    return true;
-}
-
-#else
-
-bool MadeAside(Call&) {
-    return false;
-}
-
-#endif
-
-void MadeInPlace(Call& c) {
-    const auto readAll = [&c](bool at) {
-        long got = 0;
+void MadeInPlace(Call& c, int& fd) {
+    const auto readAll = [&c, fd](bool at) {
+        qint64 got = 0;
         while (got < c.bytes) {
-            const ssize_t n = at ? ::pread(c.fd, c.buffer + got, size_t(c.bytes - got),
-                                           c.offset + got)
-                                 : ::read(c.fd, c.buffer + got, size_t(c.bytes - got));
+            const ssize_t n = at ? ::pread(fd, c.buffer + got, size_t(c.bytes - got),
+                                           off_t(c.offset + got))
+                                 : ::read(fd, c.buffer + got, size_t(c.bytes - got));
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) c.error = errno;
             if (n <= 0) break;
             got += n;
         }
         c.result = got == 0 && c.error != 0 ? -c.error : got;
-        if (c.error == 0 && c.status && ::fstat(c.fd, c.status) != 0) c.error = errno;
+        if (c.error == 0 && c.status && ::fstat(fd, c.status) != 0) c.error = errno;
     };
     switch (c.kind) {
-    case Call::OpenAndStat:
-        c.result = ::open(c.path, O_RDONLY | O_CLOEXEC);
-        if (c.result < 0) {
+    case Kind::OpenAndStat:
+        fd = ::open(c.path, O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
             c.result = -errno;
-        } else if (::fstat(int(c.result), c.status) != 0) {
-            const int error = errno;
-            ::close(int(c.result));
-            c.result = -error;
+        } else if (::fstat(fd, c.status) != 0) {
+            c.result = -errno;
+            ::close(fd);
+            fd = -1;
         }
         break;
-    case Call::Read:
+    case Kind::Read:
         readAll(false);
         break;
-    case Call::ReadAt:
+    case Kind::ReadAt:
         readAll(true);
         break;
-    case Call::Stat:
-        c.result = ::fstat(c.fd, c.status) == 0 ? 0 : -errno;
+    case Kind::Stat:
+        c.result = ::fstat(fd, c.status) == 0 ? 0 : -errno;
         break;
-    case Call::Close:
-        c.result = ::close(c.fd) == 0 ? 0 : -errno;
+    case Kind::Close:
+        c.result = ::close(fd) == 0 ? 0 : -errno;
+        fd = -1;
         break;
-    case Call::StatFs:
-        c.result = ::statfs(c.path, c.fileSystem) == 0 ? 0 : -errno;
+    case Kind::StatFs: {
+        struct statfs fileSystem {};
+        c.result = ::statfs(c.path, &fileSystem) == 0 ? 0 : -errno;
+        c.fileSystem = qint64(fileSystem.f_type);
         break;
+    }
     }
 }
 
-void Make(Call& call, bool aside) {
-    if (!aside || !MadeAside(call)) MadeInPlace(call);
+// The read task's program: beside the program once installed, the build's own otherwise (tests
+// and benchmarks run from other folders).
+const QByteArray& TaskProgram() {
+    static const QByteArray program = [] {
+        const QString beside =
+            QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).path() +
+            QStringLiteral("/lumivane-read");
+        const QByteArray name = QFile::encodeName(beside);
+        return ::access(name.constData(), X_OK) == 0 ? name : QByteArray(LUMIVANE_READ_TASK);
+    }();
+    return program;
+}
+
+// A new task, with its socket as its descriptor 0 and nothing else of the program's: no
+// descriptor, no memory (posix_spawn starts it without copying the program's pages). None (pid
+// -1) when the system would not start it.
+Task StartTask() {
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return {};
+    posix_spawn_file_actions_t files;
+    posix_spawnattr_t attributes;
+    ::posix_spawn_file_actions_init(&files);
+    ::posix_spawn_file_actions_adddup2(&files, ends[1], 0);
+    ::posix_spawn_file_actions_addclosefrom_np(&files, 1);
+    ::posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigemptyset(&none);
+    ::posix_spawnattr_setsigmask(&attributes, &none);
+    ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+    char name[] = "lumivane-read";
+    char* arguments[] = {name, nullptr};
+    char* environment[] = {nullptr};
+    pid_t pid = -1;
+    const int failed = ::posix_spawn(&pid, TaskProgram().constData(), &files, &attributes,
+                                     arguments, environment);
+    ::posix_spawnattr_destroy(&attributes);
+    ::posix_spawn_file_actions_destroy(&files);
+    ::close(ends[1]);
+    if (failed != 0) {
+        ::close(ends[0]);
+        return {};
+    }
+    return {pid, ends[0]};
+}
+
+// The tasks that hold no file, ready for the next; the ones sent away, until the system has
+// reaped them. A task left in a read is neither: its caller still waits for it.
+class Tasks {
+public:
+    Task Take() {
+        {
+            const std::lock_guard guard(m_lock);
+            Reap();
+            if (!m_idle.empty()) {
+                const Task task = m_idle.back();
+                m_idle.pop_back();
+                return task;
+            }
+        }
+        return StartTask();
+    }
+    // A task done with its file: kept for the next while there are fewer than cores waiting.
+    void Give(const Task& task) {
+        const std::lock_guard guard(m_lock);
+        Reap();
+        if (m_idle.size() < size_t(std::max(1, QThread::idealThreadCount())))
+            m_idle.push_back(task);
+        else
+            End(task);
+    }
+    // A task that did not answer as it should: it goes.
+    void Drop(const Task& task) {
+        const std::lock_guard guard(m_lock);
+        End(task);
+        Reap();
+    }
+
+private:
+    void End(const Task& task) {
+        ::close(task.socket);
+        ::kill(task.pid, SIGKILL);
+        m_ending.push_back(task.pid);
+    }
+    void Reap() {
+        std::erase_if(m_ending, [](pid_t pid) {
+            const pid_t reaped = ::waitpid(pid, nullptr, WNOHANG);
+            return reaped == pid || (reaped < 0 && errno == ECHILD);
+        });
+    }
+
+    std::mutex m_lock;
+    std::vector<Task> m_idle;
+    std::vector<pid_t> m_ending;
+};
+
+// Never destroyed: a thread left in a read may come back while the program ends.
+Tasks& tasks() {
+    static Tasks* t = new Tasks;
+    return *t;
+}
+
+struct CallHook {
+    std::mutex lock;
+    std::function<void(pid_t)> hook;
+};
+
+CallHook& callHook() {
+    static CallHook* h = new CallHook;
+    return *h;
+}
+
+// Hands the call to the task and takes its answer, the calling thread waiting on the socket as
+// long as the task takes. False when the task ended (or said what it cannot) before its reply.
+bool Exchange(const Task& task, Call& c) {
+    {
+        std::function<void(pid_t)> hook;
+        {
+            const std::lock_guard guard(callHook().lock);
+            hook = callHook().hook;
+        }
+        if (hook) hook(task.pid);
+    }
+    readtask::Request request;
+    request.kind = c.kind;
+    request.withStatus = c.status != nullptr;
+    request.offset = c.offset;
+    const size_t pathLength = c.path ? ::strlen(c.path) : 0;
+    request.bytes = c.path ? std::int64_t(pathLength) : c.bytes;
+    if (!SendAll(task.socket, &request, sizeof request) ||
+        (c.path && !SendAll(task.socket, c.path, pathLength)))
+        return false;
+    qint64 got = 0;
+    for (;;) {
+        std::int64_t length = 0;
+        if (!ReceiveAll(task.socket, &length, sizeof length)) return false;
+        if (length == readtask::EndOfData) break;
+        if (length <= 0 || length > c.bytes - got ||
+            !ReceiveAll(task.socket, c.buffer + got, size_t(length)))
+            return false;
+        got += length;
+    }
+    readtask::Reply reply;
+    if (!ReceiveAll(task.socket, &reply, sizeof reply)) return false;
+    c.result = reply.result;
+    c.error = reply.error;
+    c.fileSystem = reply.fileSystem;
+    if (reply.hasStatus && c.status) *c.status = reply.status;
+    return true;
+}
+
+// Makes a call that needs no file (a file system's kind) by a task, or in place where none starts.
+void MadeAlone(Call& c) {
+    const Task task = tasks().Take();
+    if (task.pid < 0) {
+        int none = -1;
+        MadeInPlace(c, none);
+    } else if (Exchange(task, c)) {
+        tasks().Give(task);
+    } else {
+        tasks().Drop(task);
+        c.result = -EIO;
+        c.error = EIO;
+    }
 }
 
 // File systems whose reads may wait for good on a server or a program that stopped answering.
@@ -232,10 +291,90 @@ Folders& folders() {
 
 } // namespace
 
+ReadFile::~ReadFile() {
+    Close();
+}
+
+void ReadFile::Make(Call& call) {
+    if (!m_aside) {
+        MadeInPlace(call, m_fd);
+        return;
+    }
+    if (m_task.pid < 0 && call.kind != Kind::OpenAndStat) {
+        // Its task ended while it held the file, which went with it.
+        call.result = -EIO;
+        call.error = EIO;
+        return;
+    }
+    if (m_task.pid < 0) {
+        m_task = tasks().Take();
+        if (m_task.pid < 0) {
+            m_aside = false;
+            MadeInPlace(call, m_fd);
+            return;
+        }
+    }
+    if (!Exchange(m_task, call)) {
+        tasks().Drop(m_task);
+        m_task = {};
+        call.result = -EIO;
+        call.error = EIO;
+        return;
+    }
+    // A task that holds no file waits for the next.
+    if (call.kind == Kind::Close || (call.kind == Kind::OpenAndStat && call.result < 0)) {
+        tasks().Give(m_task);
+        m_task = {};
+    }
+}
+
+int ReadFile::OpenAndStat(const QByteArray& path, struct stat& status) {
+    Call call{Kind::OpenAndStat};
+    call.path = path.constData();
+    call.status = &status;
+    // The system's own answer to a longer path; the task takes none longer.
+    if (::strlen(call.path) >= PATH_MAX) return -ENAMETOOLONG;
+    Make(call);
+    return int(call.result);
+}
+
+qint64 ReadFile::ReadAll(char* buffer, qint64 bytes, int& error) {
+    Call call{Kind::Read};
+    call.buffer = buffer;
+    call.bytes = bytes;
+    Make(call);
+    error = call.error;
+    return call.result;
+}
+
+qint64 ReadFile::ReadAllAt(char* buffer, qint64 bytes, qint64 offset, int& error,
+                           struct stat* after) {
+    Call call{Kind::ReadAt};
+    call.buffer = buffer;
+    call.bytes = bytes;
+    call.offset = offset;
+    call.status = after;
+    Make(call);
+    error = call.error;
+    return call.result;
+}
+
+int ReadFile::Stat(struct stat& status) {
+    Call call{Kind::Stat};
+    call.status = &status;
+    Make(call);
+    return int(call.result);
+}
+
+void ReadFile::Close() {
+    if (m_aside ? m_task.pid < 0 : m_fd < 0) return;
+    Call call{Kind::Close};
+    Make(call);
+}
+
 bool ReadsAside(const QString& path) {
     Folders& f = folders();
     if (f.everyRead.load()) return true;
-    if (!LUMIVANE_READ_ASIDE) return false;
     const QString folder = QFileInfo(path).absolutePath();
     {
         const std::lock_guard<std::mutex> guard(f.lock);
@@ -244,65 +383,29 @@ bool ReadsAside(const QString& path) {
     }
     // Asked aside itself: the share may already have stopped answering.
     const QByteArray name = QFile::encodeName(folder);
-    struct statfs fileSystem {};
-    Call call{Call::StatFs};
+    if (name.size() >= PATH_MAX) return true;
+    Call call{Kind::StatFs};
     call.path = name.constData();
-    call.fileSystem = &fileSystem;
-    Make(call, true);
+    MadeAlone(call);
     if (call.result < 0) return true; // not told: kept apart, and asked again next time
-    const bool aside = MayNeverAnswer(static_cast<unsigned long>(fileSystem.f_type));
+    const bool aside = MayNeverAnswer(static_cast<unsigned long>(call.fileSystem));
     const std::lock_guard<std::mutex> guard(f.lock);
     f.aside.insert(folder, aside);
     return aside;
+}
+
+void StartTaskAhead() {
+    const Task task = StartTask();
+    if (task.pid >= 0) tasks().Give(task);
 }
 
 void MakeEveryReadAside(bool everyRead) {
     folders().everyRead.store(everyRead);
 }
 
-int OpenAndStat(const QByteArray& path, struct stat& status, bool aside) {
-    Call call{Call::OpenAndStat};
-    call.path = path.constData();
-    call.status = &status;
-    Make(call, aside);
-    return int(call.result);
-}
-
-qint64 ReadAll(int fd, char* buffer, qint64 bytes, int& error, bool aside) {
-    Call call{Call::Read};
-    call.fd = fd;
-    call.buffer = buffer;
-    call.bytes = long(bytes);
-    Make(call, aside);
-    error = call.error;
-    return call.result;
-}
-
-qint64 ReadAllAt(int fd, char* buffer, qint64 bytes, qint64 offset, int& error,
-                 struct stat* after, bool aside) {
-    Call call{Call::ReadAt};
-    call.fd = fd;
-    call.buffer = buffer;
-    call.bytes = long(bytes);
-    call.offset = long(offset);
-    call.status = after;
-    Make(call, aside);
-    error = call.error;
-    return call.result;
-}
-
-int Stat(int fd, struct stat& status, bool aside) {
-    Call call{Call::Stat};
-    call.fd = fd;
-    call.status = &status;
-    Make(call, aside);
-    return int(call.result);
-}
-
-void Close(int fd, bool aside) {
-    Call call{Call::Close};
-    call.fd = fd;
-    Make(call, aside);
+void SetTaskCallHook(std::function<void(pid_t task)> hook) {
+    const std::lock_guard guard(callHook().lock);
+    callHook().hook = std::move(hook);
 }
 
 } // namespace platform::aside

@@ -1,45 +1,80 @@
 // The system calls of a file's read, made where a read that the file system never lets go of
-// cannot keep the program from ending.
+// cannot keep the program from ending, nor holds anything of it once it has ended.
 //
 // A network share or a FUSE file system that stops answering holds the thread that reads from it
 // in the kernel, beyond any signal; while one of its threads is held so, a process cannot end,
-// whatever the program does. On such file systems each call of a read is made by a small task of
-// its own: a process that shares the program's memory and files but is none of its threads,
-// which the calling thread waits for as for a child. The program can then end with a read still
-// held: the task stays, alone, until the file system answers. On local file systems, where a read
-// always returns, the calls are made in place, at no cost.
+// whatever the program does. On such file systems a file's calls are made by a read task: a small
+// program of its own (lumivane-read, beside the program), started with nothing of the program's
+// but a socket, which opens the file itself and sends its bytes back. The calling thread waits
+// for the answer on the socket; the program can end with a read still held, and the task stays
+// alone until the file system answers, holding only its socket, that file and a few pages of its
+// own. Tasks that answered serve the next files; one that ends without answering (killed) fails
+// its call with EIO. On local file systems, where a read always returns, the calls are made in
+// place, at no cost.
 //
-// Linux on x86-64 and ARM64; elsewhere, or where the system refuses the task, in place.
+// Where the system will not start a task, in place.
 #pragma once
 
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <sys/stat.h>
 #include <sys/types.h>
 
 namespace platform::aside {
 
+struct Call;
+
 // Whether the reads of files in the folder of path are made aside: true on a network or FUSE
-// file system, and where its kind cannot be told. Asked of the system once per folder.
+// file system, and where its kind cannot be told. Asked of the system once per folder; an answer
+// not had (its task ended without one) is not kept.
 bool ReadsAside(const QString& path);
+
+// Starts a read task ahead, so that the first folder's question finds one ready: starting one
+// takes a few milliseconds, asking it a tenth of one.
+void StartTaskAhead();
 
 // From now on every read is made aside (true), or as its file system asks (false). Tests only:
 // a named pipe whose open never returns stands for a share that never answers.
 void MakeEveryReadAside(bool everyRead);
 
-// The calls, each made aside or in place; a failure gives -errno.
-// Opens the file for reading and takes its status; the descriptor, or -errno.
-int OpenAndStat(const QByteArray& path, struct stat& status, bool aside);
-// Reads until bytes are read or the file ends: the bytes read, or -errno when none could be and
-// the system failed (error is then set too; it is set as well when it failed after some).
-qint64 ReadAll(int fd, char* buffer, qint64 bytes, int& error, bool aside);
-// The same from offset, leaving the descriptor's own position as it was; then, when after is
-// given and the read did not fail, the file's status in after (error set when that fails).
-qint64 ReadAllAt(int fd, char* buffer, qint64 bytes, qint64 offset, int& error,
-                 struct stat* after, bool aside);
-// The file's status now: 0, or -errno.
-int Stat(int fd, struct stat& status, bool aside);
-void Close(int fd, bool aside);
+// Called on the calling thread with a read task's process id just before each call is handed to
+// it; empty for none. Tests only: a task killed there ends without answering.
+void SetTaskCallHook(std::function<void(pid_t task)> hook);
+
+// One file opened for reading, its calls made aside or in place. A failure gives -errno. Not
+// copied; closed when it goes.
+class ReadFile {
+public:
+    explicit ReadFile(bool aside) : m_aside(aside) {}
+    ~ReadFile();
+    ReadFile(const ReadFile&) = delete;
+    ReadFile& operator=(const ReadFile&) = delete;
+
+    // Opens the file for reading and takes its status: 0, or -errno.
+    int OpenAndStat(const QByteArray& path, struct stat& status);
+    // Reads until bytes are read or the file ends: the bytes read, or -errno when none could be
+    // and the system failed (error is then set too; it is set as well when it failed after some).
+    qint64 ReadAll(char* buffer, qint64 bytes, int& error);
+    // The same from offset, leaving the file's own position as it was; then, when after is given
+    // and the read did not fail, the file's status in after (error set when that fails).
+    qint64 ReadAllAt(char* buffer, qint64 bytes, qint64 offset, int& error, struct stat* after);
+    // The file's status now: 0, or -errno.
+    int Stat(struct stat& status);
+    void Close();
+
+    struct Task {
+        pid_t pid = -1;
+        int socket = -1;
+    };
+
+private:
+    void Make(Call& call);
+
+    bool m_aside;
+    int m_fd = -1; // in place
+    Task m_task;   // aside: the task that holds the file; none once it ended
+};
 
 } // namespace platform::aside

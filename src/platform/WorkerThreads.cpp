@@ -1,5 +1,8 @@
 #include "platform/WorkerThreads.h"
 
+#include <QThreadPool>
+
+#include <mutex>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -16,6 +19,13 @@ void LowerThisThreadPriority() {
     if (::getpriority(PRIO_PROCESS, thread) < WorkerNice)
         ::setpriority(PRIO_PROCESS, thread, WorkerNice);
 #endif
+}
+
+void ChangeThreadCount(QThreadPool& pool, int change) {
+    // The pool reads and sets its count each under its own lock, never both under one.
+    static std::mutex changing;
+    const std::lock_guard guard(changing);
+    pool.setMaxThreadCount(pool.maxThreadCount() + change);
 }
 
 } // namespace platform

@@ -13,6 +13,7 @@
 #include "platform/Memory.h"
 #include "platform/PictureFile.h"
 #include "platform/System.h"
+#include "platform/WorkerThreads.h"
 #include "render/CanvasGeometry.h"
 #include "render/ShownDamage.h"
 #include "render/Tools.h"
@@ -213,7 +214,7 @@ void MW::StartScreenRender(const std::shared_ptr<ScreenRenderDone>& job) {
         // Superseded while its file is still being read: left to return when it may, on a
         // worker of its own, and never shown.
         g_running->leftInItsRead = true;
-        ScreenWorkers().setMaxThreadCount(ScreenWorkers().maxThreadCount() + 1);
+        platform::ChangeThreadCount(ScreenWorkers(), 1);
         g_running.reset();
     }
     if (g_running) {
@@ -227,7 +228,7 @@ void MW::StartScreenRender(const std::shared_ptr<ScreenRenderDone>& job) {
         watcher->deleteLater();
         if (g_running == job) g_running.reset();
         if (job->leftInItsRead)
-            ScreenWorkers().setMaxThreadCount(ScreenWorkers().maxThreadCount() - 1);
+            platform::ChangeThreadCount(ScreenWorkers(), -1);
         // Its pictures go now: a watcher is deleted only once the event loop gets back to it,
         // which a long run's yields put off.
         const auto release = qScopeGuard([&job] {

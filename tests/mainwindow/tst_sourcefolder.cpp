@@ -828,6 +828,39 @@ private slots:
         QCOMPARE(mw.ListPict->ListCount(), total);
     }
 
+    // A folder where no file answers (a share gone silent): however long the read waits, the
+    // readers it adds past the hung ones stop at the core count, so it holds twice as many reads
+    // as there are cores, not one per file.
+    void aFolderWhereNoFileAnswersHoldsBoundedReads() {
+        const int cores = std::max(1, QThread::idealThreadCount());
+        const int bound = 2 * cores;
+        QTemporaryDir dir;
+        for (int i = 0; i < bound + 4; ++i) {
+            QVERIFY(writePicture(dir.filePath(QString("p%1.png").arg(i, 3, 10, QChar('0'))), "PNG"));
+            holdNext(FileOp::Read);
+        }
+        const auto restore = qScopeGuard([] { clearFileFailures(); });
+        // Long enough that a reader added at every wait would have begun every file.
+        const int waits = bound + 8;
+        int mostHeld = 0;
+        QTimer look;
+        look.setInterval(5);
+        connect(&look, &QTimer::timeout, this, [&] {
+            mostHeld = std::max(mostHeld, heldCount());
+            if (mostHeld > bound || (mostHeld == bound && MW::TimesAllReadersWaited() >= waits))
+                MW::LeaveFolderRead();
+        });
+        look.start();
+        QTimer::singleShot(60000, this, [] { MW::LeaveFolderRead(); }); // the watchdog
+        ModalScript script;
+        script.expectFolder(dir.path());
+        MW::instance().DoSelectSourceFolder();
+        look.stop();
+        QVERIFY(script.done());
+        QCOMPARE(mostHeld, bound);
+        QVERIFY(MW::TimesAllReadersWaited() >= waits);
+    }
+
     // Ctrl+Q pressed while a file holds the read: the read ends when the file answers, and the
     // "not read" box that would follow never drops the quit made before it.
     void quitDuringAReadIsNotDroppedByTheBoxAfterIt() {

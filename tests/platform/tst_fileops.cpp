@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstring>
 #include <future>
 #include <mutex>
@@ -80,8 +82,8 @@ void noteFlush(int fd) {
     f.seen.push_back(flush);
 }
 
-// Whether a read task of this process waits: a child named as the read tasks are.
-bool ReadTaskWaits() {
+// A read task of this process: a child named as the read tasks are; 0 when there is none.
+pid_t ReadTask() {
     const QByteArray self = QByteArray::number(::getpid());
     const QStringList entries = QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString& pid : entries) {
@@ -92,9 +94,22 @@ bool ReadTaskWaits() {
         const int close = line.lastIndexOf(')');
         if (close < 0 || !line.contains("(lumivane-read)")) continue;
         const QList<QByteArray> rest = line.mid(close + 2).split(' ');
-        if (rest.size() > 1 && rest[1] == self) return true;
+        if (rest.size() > 1 && rest[1] == self) return pid_t(pid.toInt());
     }
-    return false;
+    return 0;
+}
+
+// What a process holds open: what each of its descriptors names ("socket:[...]", a path...).
+QStringList OpenFilesOf(pid_t pid) {
+    const QString folder = QString("/proc/%1/fd").arg(pid);
+    QStringList targets;
+    for (const QString& fd : QDir(folder).entryList(QDir::System | QDir::NoDotAndDotDot)) {
+        char target[PATH_MAX];
+        const ssize_t n =
+            ::readlink(QFile::encodeName(folder + "/" + fd).constData(), target, sizeof target);
+        if (n > 0) targets << QString::fromLocal8Bit(target, int(n));
+    }
+    return targets;
 }
 
 } // namespace
@@ -648,9 +663,10 @@ private slots:
     }
 
     // A read that the system holds for good (a share that stopped answering) does not hold the
-    // program's end: the program ends, and the read is left to the system, outside the program's
-    // threads. A named pipe whose open waits for a writer stands for the share; the test program
-    // plays the program in a child of its own.
+    // program's end: the program ends, and the read is left to the system, outside the program,
+    // in a task that holds none of the ended program's memory nor any of its open files. A named
+    // pipe whose open waits for a writer stands for the share; the test program plays the
+    // program in a child of its own, which names its read task in a file beside the pipe.
     void aReadTheSystemHoldsDoesNotHoldTheEnd() {
         if (const QByteArray pipe = qgetenv("FILEOPS_HELD_READ"); !pipe.isEmpty()) {
             aside::MakeEveryReadAside(true);
@@ -658,7 +674,8 @@ private slots:
                 QByteArray content;
                 ReadFileWhole(QString::fromLocal8Bit(pipe), content, 1024);
             }).detach();
-            QTRY_VERIFY_WITH_TIMEOUT(ReadTaskWaits(), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(ReadTask() != 0, 10000);
+            put(QString::fromLocal8Bit(pipe) + ".task", QByteArray::number(ReadTask()));
             return; // the program ends with its read still held
         }
         const QString pipe = path("share");
@@ -668,10 +685,77 @@ private slots:
         QVERIFY(end.ended);
         QCOMPARE(end.status, QProcess::NormalExit);
         QCOMPARE(end.code, 0);
+        const pid_t task = contentOf(pipe + ".task").toInt();
+        QVERIFY(task > 0);
+        QFile maps(QString("/proc/%1/maps").arg(task));
+        QVERIFY2(maps.open(QIODevice::ReadOnly), "the read ended with the program");
+        QVERIFY2(!maps.readAll().contains(QFile::encodeName(QCoreApplication::applicationFilePath())),
+                 "the task holds the ended program's memory");
+        // Its own end of the socket to the ended program; the pipe is not open yet.
+        const QStringList open = OpenFilesOf(task);
+        QCOMPARE(open.size(), 1);
+        QVERIFY2(open.first().startsWith("socket:"), qPrintable(open.join(", ")));
         // The read still waits, on its own; a writer lets it go.
         const int writer = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
         QVERIFY2(writer >= 0, "the read ended with the program");
         ::close(writer);
+    }
+
+    // A read task that ends without answering (killed) fails the call it was making, with the
+    // system's EIO, never as a success, nor with bytes it did not send; the file system's kind it
+    // did not tell is asked again. The next read has a task of its own.
+    void aReadTaskThatDoesNotAnswerFailsItsCall_data() {
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<int>("killedAt"); // the call it makes, counted from 1
+        QTest::addColumn<int>("error");
+        QTest::newRow("whole: open") << "whole" << 1 << EIO;
+        QTest::newRow("whole: bytes") << "whole" << 2 << EIO;
+        // The file's size in one read, its end in another, then its status, not had: the file may
+        // have changed meanwhile.
+        QTest::newRow("whole: status after") << "whole" << 4 << ENODATA;
+        QTest::newRow("head: open") << "head" << 1 << EIO;
+        QTest::newRow("head: bytes") << "head" << 2 << EIO;
+        QTest::newRow("folder's file system") << "folder" << 1 << 0;
+    }
+    void aReadTaskThatDoesNotAnswerFailsItsCall() {
+        QFETCH(QString, read);
+        QFETCH(int, killedAt);
+        QFETCH(int, error);
+        const QString file = path("photo.jpg");
+        const QByteArray bytes(100 * 1024, 'p');
+        put(file, bytes);
+        int calls = 0;
+        aside::SetTaskCallHook([&](pid_t task) {
+            if (++calls == killedAt) ::kill(task, SIGKILL);
+        });
+        const auto unhook = qScopeGuard([] {
+            aside::SetTaskCallHook({});
+            aside::MakeEveryReadAside(false);
+        });
+        if (read == "folder") {
+            // A folder never asked before, on a local file system.
+            const QString inside = QDir(path("never asked")).filePath("a.jpg");
+            QVERIFY(QDir().mkpath(path("never asked")));
+            QVERIFY(aside::ReadsAside(inside)); // not told: kept apart
+            QVERIFY(!aside::ReadsAside(inside));
+            QCOMPARE(calls, 2);
+            return;
+        }
+        aside::MakeEveryReadAside(true);
+        QByteArray content;
+        FileResult result;
+        if (read == "whole") {
+            result = ReadFileWhole(file, content, 1024 * 1024);
+        } else {
+            FileHead head(file);
+            result = head.Open();
+            if (result) result = head.Read(0, 4096, content);
+        }
+        QVERIFY(calls >= killedAt);
+        QCOMPARE(result.error, error);
+        QVERIFY(content.isEmpty());
+        QVERIFY(ReadFileWhole(file, content, 1024 * 1024));
+        QCOMPARE(content, bytes);
     }
 
     // A file changed between the moment its size is taken and the read of its bytes (a sync

@@ -1,0 +1,63 @@
+// What the program and its read task (the lumivane-read program, src/platform/readtask/) say to
+// each other over their socket. The program sends a request (an open's or a file system's path
+// after it); the task answers with the bytes of a read in pieces, each after its length, then
+// with the reply, after a length of EndOfData. Both ends are built from this one header.
+#pragma once
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <sys/socket.h>
+#include <sys/stat.h>
+
+namespace platform::readtask {
+
+enum class Kind : std::int32_t { OpenAndStat, Read, ReadAt, Stat, Close, StatFs };
+
+struct Request {
+    Kind kind = Kind::Stat;
+    std::int32_t withStatus = 0; // a read: the file's status after it too, when it did not fail
+    std::int64_t bytes = 0;      // a read: how many; an open or a file system: the path's length
+    std::int64_t offset = 0;     // a read at an offset
+};
+
+struct Reply {
+    std::int64_t result = 0;     // the bytes read, or 0; -errno when none could be
+    std::int32_t error = 0;      // the system's error, even after some bytes were read
+    std::int32_t hasStatus = 0;  // status holds the file's status
+    struct stat status {};
+    std::int64_t fileSystem = 0; // a file system's kind (statfs's f_type)
+};
+
+// The length that comes before the reply; any other is a piece of the read's bytes.
+constexpr std::int64_t EndOfData = -1;
+// The largest piece: the task's whole buffer.
+constexpr std::int64_t MaxPiece = 256 * 1024;
+
+// Takes size bytes from the socket; false once the other end has gone (or on any failure).
+inline bool ReceiveAll(int socket, void* data, std::size_t size) {
+    auto* at = static_cast<char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::recv(socket, at, size, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        at += n;
+        size -= std::size_t(n);
+    }
+    return true;
+}
+
+// Sends size bytes; false once the other end has gone (never a signal for it).
+inline bool SendAll(int socket, const void* data, std::size_t size) {
+    const auto* at = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::send(socket, at, size, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        at += n;
+        size -= std::size_t(n);
+    }
+    return true;
+}
+
+} // namespace platform::readtask
