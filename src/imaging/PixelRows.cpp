@@ -1,6 +1,7 @@
 #include "imaging/PixelRows.h"
 
 #include "platform/Memory.h"
+#include "platform/System.h"
 
 // Qt
 #include <QThreadPool>
@@ -40,6 +41,10 @@ QImage NewPicture(int width, int height) {
     return picture;
 }
 
+void NoteRowBand(int rows) {
+    if (const auto& band = platform::hooks().pixelBand) band(rows);
+}
+
 StopAsked StopWhenSet(const std::atomic<bool>* flag) {
     if (!flag) return {};
     return [flag] { return flag->load(std::memory_order_relaxed); };
@@ -54,6 +59,7 @@ bool ForEachRowBand(int firstRow, int endRow, int rowWidth,
     const auto inStopBands = [&](int first, int end) {
         if (!stop) {
             work(first, end);
+            NoteRowBand(end - first);
             return;
         }
         for (int from = first; from < end; from += StopBandRows) {
@@ -61,7 +67,9 @@ bool ForEachRowBand(int firstRow, int endRow, int rowWidth,
                 stopped = true;
                 return;
             }
-            work(from, std::min(end, from + StopBandRows));
+            const int to = std::min(end, from + StopBandRows);
+            work(from, to);
+            NoteRowBand(to - from);
         }
     };
     // A stopped pass touches no pool: the process may be ending, Qt's pool already gone.

@@ -33,6 +33,10 @@ StopAsked StopWhenSet(const std::atomic<bool>* flag);
 // one core of a loaded machine.
 inline constexpr int StopBandRows = 16;
 
+// Tells the platform's hooks (pixelBand) that a band of rows of a pass is done: a test counts
+// there how far a stopped pass went.
+void NoteRowBand(int rows);
+
 // Runs work(first, end) over the rows [firstRow, endRow). Above about a megapixel the rows go
 // in bands to the global thread pool, the calling thread taking part; below, in one call.
 // Every row is computed by the same code either way, so the result is the same. Given stop, the

@@ -1,12 +1,16 @@
-// Every pixel pass looks at its stop between bands of rows: asked to stop, it does no band more
-// and gives no picture; never asked to, it gives the same pixels as a pass without a stop. (A
-// turn by another angle than a right one is painted whole, the stop asked before it.)
+// Every pixel pass, and the JPEG encoder, looks at its stop between bands of rows: asked to
+// stop, it does no band more and gives no picture; never asked to, it gives the same pixels as a
+// pass without a stop. (A turn by another angle than a right one is painted whole, the stop asked
+// before it.)
 #include "imaging/Effects.h"
 #include "imaging/Geometry.h"
+#include "imaging/JpegWriter.h"
 #include "imaging/Tone.h"
+#include "platform/System.h"
 #include "support/TestMain.h"
 
 #include <QImage>
+#include <QScopeGuard>
 
 #include <atomic>
 #include <functional>
@@ -37,6 +41,12 @@ struct CountedStop {
 
 const QRgb White = qRgb(255, 255, 255);
 
+// The encoder as a pass: the picture its bytes hold, null when it gave none.
+QImage Encoded(const QImage& picture, const StopAsked& stop) {
+    const QByteArray bytes = EncodeJpeg(picture, 100, stop).bytes;
+    return bytes.isEmpty() ? QImage() : QImage::fromData(bytes, "JPEG");
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Pass)
@@ -63,6 +73,7 @@ class TestPassStop : public QObject {
                 << Pass([degrees](const QImage& p, const StopAsked& s) {
                        return Rotate(p, degrees, White, s);
                    });
+        QTest::newRow("JPEG encode") << Pass(Encoded);
     }
 
 private slots:
@@ -74,6 +85,28 @@ private slots:
         QVERIFY(pass(Detailed(40, 200), stop.Ask()).isNull());
         // The first band was done; the second look stopped it, and none came after.
         QCOMPARE(stop.asks.load(), 2);
+    }
+
+    // Stopped at any look, a pass does at most the band it is in and the next: never a whole
+    // picture's worth of rows between two looks.
+    void aStopIsHeardWithinABandOfRows_data() { passes(); }
+    void aStopIsHeardWithinABandOfRows() {
+        QFETCH(Pass, pass);
+        // Square, so that a turned picture has as many bands.
+        const QImage picture = Detailed(200, 200);
+        for (const int stopAt : {1, 3, 8}) {
+            std::atomic<int> rowsMade = 0;
+            platform::hooks().pixelBand = [&](int rows) { rowsMade += rows; };
+            const auto unhook = qScopeGuard([] { platform::hooks().pixelBand = nullptr; });
+            CountedStop stop;
+            stop.stopAt = stopAt;
+            QVERIFY(pass(picture, stop.Ask()).isNull());
+            // Band stopAt + 2 begins at row (stopAt + 1) * StopBandRows.
+            QVERIFY2(rowsMade <= (stopAt + 1) * StopBandRows,
+                     qPrintable(QString("%1 rows made, stopped at look %2")
+                                    .arg(rowsMade.load())
+                                    .arg(stopAt)));
+        }
     }
 
     // On one thread, and on many above a megapixel.
