@@ -37,7 +37,6 @@ QImage NewPicture(int width, int height) {
     QImage picture(width, height, QImage::Format_RGB32);
     if (picture.isNull()) return picture;
     platform::AdviseLargePages(picture.bits(), size_t(picture.sizeInBytes()));
-    picture.fill(NewPictureColor);
     return picture;
 }
 

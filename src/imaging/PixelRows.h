@@ -12,14 +12,16 @@
 
 namespace imaging {
 
-// Colour of a newly made picture: what a convolution leaves in the rows it never writes.
+// What a convolution leaves in the rows it never computes.
 inline constexpr QRgb NewPictureColor = 0xFF000000;
 
 // The picture in Format_RGB32, sharing the data when it already is; alpha is dropped.
 QImage ToRgb32(const QImage& picture);
 
-// A new Format_RGB32 picture of the given size filled with NewPictureColor; null when it
-// cannot be allocated.
+// A new Format_RGB32 picture of the given size, its pixels not written yet: the pass that makes
+// it writes every one, in its bands of rows, so that no write of the whole picture (a camera
+// photo's first touch of its memory costs a few hundred milliseconds where the system has no
+// large pages) comes before its first look at the stop. Null when it cannot be allocated.
 QImage NewPicture(int width, int height);
 
 // Asked between bands of rows, on whichever thread does the next band: true gives the pass up,

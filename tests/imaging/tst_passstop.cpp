@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QScopeGuard>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 
@@ -87,25 +88,39 @@ private slots:
         QCOMPARE(stop.asks.load(), 2);
     }
 
-    // Stopped at any look, a pass does at most the band it is in and the next: never a whole
-    // picture's worth of rows between two looks.
-    void aStopIsHeardWithinABandOfRows_data() { passes(); }
-    void aStopIsHeardWithinABandOfRows() {
+    // Between two looks at its stop a pass makes one band of rows at the most, and after the
+    // look that says stop none: never a whole picture's worth of rows unasked.
+    void aPassMakesABandAtMostBetweenTwoLooks_data() { passes(); }
+    void aPassMakesABandAtMostBetweenTwoLooks() {
         QFETCH(Pass, pass);
         // Square, so that a turned picture has as many bands.
         const QImage picture = Detailed(200, 200);
-        for (const int stopAt : {1, 3, 8}) {
-            std::atomic<int> rowsMade = 0;
-            platform::hooks().pixelBand = [&](int rows) { rowsMade += rows; };
-            const auto unhook = qScopeGuard([] { platform::hooks().pixelBand = nullptr; });
-            CountedStop stop;
-            stop.stopAt = stopAt;
-            QVERIFY(pass(picture, stop.Ask()).isNull());
-            // Band stopAt + 2 begins at row (stopAt + 1) * StopBandRows.
-            QVERIFY2(rowsMade <= (stopAt + 1) * StopBandRows,
-                     qPrintable(QString("%1 rows made, stopped at look %2")
-                                    .arg(rowsMade.load())
-                                    .arg(stopAt)));
+        std::atomic<int> rowsMade = 0;
+        platform::hooks().pixelBand = [&](int rows) { rowsMade += rows; };
+        const auto unhook = qScopeGuard([] { platform::hooks().pixelBand = nullptr; });
+        for (const int stopAt : {0, 1, 3, 8}) {
+            rowsMade = 0;
+            QList<int> rowsAtLooks;
+            const StopAsked stop = [&] {
+                rowsAtLooks.append(rowsMade);
+                return stopAt > 0 && rowsAtLooks.size() >= stopAt;
+            };
+            const bool stopped = pass(picture, stop).isNull();
+            QCOMPARE(stopped, stopAt > 0);
+            QStringList told;
+            int largestStep = 0;
+            for (qsizetype i = 0; i < rowsAtLooks.size(); ++i) {
+                told << QString::number(rowsAtLooks[i]);
+                if (i > 0) largestStep = std::max(largestStep, rowsAtLooks[i] - rowsAtLooks[i - 1]);
+            }
+            const QByteArray rows = ("rows made at each look: " + told.join(' ') + ", at the end " +
+                                     QString::number(rowsMade))
+                                        .toUtf8();
+            QVERIFY2(largestStep <= StopBandRows, rows.constData());
+            if (stopped)
+                QVERIFY2(rowsMade == rowsAtLooks.last(), rows.constData());
+            else
+                QVERIFY2(rowsMade - rowsAtLooks.last() <= StopBandRows, rows.constData());
         }
     }
 
