@@ -6,7 +6,10 @@
 //     while the rename is still held; the photo must come out turned once.
 //  3. File > Save of a mirrored photo, Rotate right clicked while its rename is held: refused,
 //     and the file holds the mirror alone.
-// Usage: bench_stop [--hold SECONDS]
+//  4. Stop during the JPEG encode of a very large photo (--side pixels square, default 15800)
+//     saved unchanged at full size into /dev/shm, at several moments of the encode: the time from
+//     the click to the run's end.
+// Usage: bench_stop [--hold SECONDS] [--side PIXELS]
 
 #include "app/App.h"
 #include "app/Startup.h"
@@ -22,8 +25,12 @@
 
 // Qt
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -31,6 +38,7 @@
 
 // Standard
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 
 namespace {
@@ -65,12 +73,15 @@ int main(int argc, char** argv) {
     platform::PrepareProcess();
     QApplication app(argc, argv);
     int holdSeconds = 8;
+    int hugeSide = 15800;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == "--hold" && i + 1 < args.size())
             holdSeconds = args[++i].toInt();
+        else if (args[i] == "--side" && i + 1 < args.size())
+            hugeSide = args[++i].toInt();
         else {
-            std::fprintf(stderr, "usage: bench_stop [--hold SECONDS]\n");
+            std::fprintf(stderr, "usage: bench_stop [--hold SECONDS] [--side PIXELS]\n");
             return 2;
         }
     }
@@ -166,6 +177,70 @@ int main(int argc, char** argv) {
         Until([&] { return !mw.EnregistreImages->IsRunning(); }, 60000);
         Say("Rotate right during the write is refused; the canvas keeps the mirror", refused);
         Say("nothing pending after the write", !rec.IfPictureChanged());
+    }
+
+    // 4. Stop during the encode of a very large photo saved unchanged at full size: it is decoded,
+    // then encoded with no step between. The decode's last band says when the encode begins.
+    {
+        // Saved to a RAM disk where there is one: the encode's time, not the disk's.
+        QTemporaryDir hugeSource;
+        const QString ramDisk = QFileInfo("/dev/shm").isWritable() ? "/dev/shm" : QDir::tempPath();
+        QTemporaryDir hugeTarget(ramDisk + "/bench_stop-XXXXXX");
+        if (!bench::WritePhoto(hugeSource.filePath("huge.jpg"), 2, hugeSide, hugeSide)) return 1;
+        if (!ReadFolder(hugeSource.path())) return 1;
+        mw.ContactSizeChoice = 1;
+        QElapsedTimer clock;
+        clock.start();
+        std::atomic<qint64> decoded{-1};
+        platform::hooks().jpegDecodeStep = [&](int, int rows) {
+            if (rows + 16 >= hugeSide) decoded = clock.elapsed();
+        };
+        // Runs until the encode has gone stopAfter ms (never, when negative); the run's times.
+        struct Timed {
+            qint64 encodeToEnd = -1, clickToEnd = -1, clickToIdle = -1;
+        };
+        const auto run = [&](qint64 stopAfter) {
+            Timed timed;
+            platform::ModalScript script;
+            script.expectFolder(hugeTarget.path()).expectMessage(platform::AnswerOk);
+            decoded = -1;
+            mw.PBSelectTargetFolder_Action();
+            Until([&] { return decoded >= 0 || !mw.EnregistreImages->IsRunning(); }, 120000);
+            const qint64 encodeBegan = decoded;
+            if (stopAfter >= 0) {
+                Until([&] { return clock.elapsed() - encodeBegan >= stopAfter; }, 120000);
+                QElapsedTimer stop;
+                stop.start();
+                palette.PBChanged->click();
+                Until([&] { return !mw.EnregistreImages->IsRunning(); }, 120000);
+                timed.clickToEnd = stop.elapsed();
+                Until([&] { return mw.EnregistreImages->Idle(); }, 120000);
+                timed.clickToIdle = stop.elapsed();
+            } else {
+                Until([&] { return !mw.EnregistreImages->IsRunning(); }, 300000);
+                timed.encodeToEnd = clock.elapsed() - encodeBegan;
+            }
+            return timed;
+        };
+        const Timed whole = run(-1);
+        const bool saved = QImage(hugeTarget.filePath("huge.jpg")).size() == QSize(hugeSide, hugeSide);
+        std::printf("%d x %d photo saved unchanged at full size: %lld ms from the decode's end to "
+                    "the run's end (encode and write)\n",
+                    hugeSide, hugeSide, whole.encodeToEnd);
+        Say("the photo was saved whole", saved);
+        QFile::remove(hugeTarget.filePath("huge.jpg"));
+        qint64 worstEnd = 0;
+        for (const double share : {0.1, 0.4, 0.7}) {
+            const qint64 into = qint64(share * double(whole.encodeToEnd));
+            const Timed stopped = run(into);
+            std::printf("Stop %lld ms into the encode: the run ended %lld ms after the click, the "
+                        "render %lld ms after it\n",
+                        into, stopped.clickToEnd, stopped.clickToIdle);
+            worstEnd = std::max({worstEnd, stopped.clickToEnd, stopped.clickToIdle});
+        }
+        platform::hooks().jpegDecodeStep = nullptr;
+        Say("Stop during the encode ended the run within half a second", worstEnd < 500);
+        Say("nothing written by a stopped run", !QFile::exists(hugeTarget.filePath("huge.jpg")));
     }
     mw.EnregistreImages->Shutdown();
     return 0;

@@ -133,6 +133,7 @@ const LanguageText textsTable[] = {
      "trop grande pour le JPEG : au plus 65 500 pixels de côté"},
     {&StrReasonNoAnswer, "does not answer", "ne répond pas"},
     {&StrReasonNotReached, "not reached", "non atteinte"},
+    {&StrReasonStopped, "stopped", "arrêtée"},
     {&StrReasonEndsEarly, "damaged: the data ends early",
      "endommagée : les données s'arrêtent avant la fin"},
     {&StrReasonCorrupt, "damaged: the data is corrupt",

@@ -89,9 +89,11 @@ inline QString StrPictureUnreadable;
 inline QString StrReasonUnreadable;
 inline QString StrReasonListedFile;
 inline QString StrReasonTooLargeForJpeg;
-// Its file's read never answered (a share gone silent), or the run ended before it.
+// Its file's read never answered (a share gone silent), the run ended before it, or a stop came
+// once its render or its write had begun.
 inline QString StrReasonNoAnswer;
 inline QString StrReasonNotReached;
+inline QString StrReasonStopped;
 // After a picture's name: a quit waits for its write, whose rename is under way.
 inline QString StrQuitAfterWrite;
 inline QString StrStopping;

@@ -3,7 +3,8 @@
 #include "imaging/PixelRows.h"
 
 // Standard
-#include <vector>
+#include <algorithm>
+#include <memory>
 
 namespace imaging {
 
@@ -41,9 +42,18 @@ QImage Convolve3(const QImage& picture, const Kernel3& kernel, int channels,
     const int height = source.height();
     QImage result = NewPicture(width, height);
     if (result.isNull()) return {};
+    uchar* resultBits = result.bits();
+    const qsizetype resultStride = result.bytesPerLine();
+    // The first and last rows are never computed.
+    for (const int row : {0, height - 1})
+        std::fill_n(reinterpret_cast<QRgb*>(resultBits + row * resultStride), width,
+                    NewPictureColor);
 
-    // The buffer holds channels only; its alpha byte is never read.
-    std::vector<QRgb> buffer(size_t(width) * size_t(height), 0);
+    // The buffer holds channels only; its alpha byte is never read. Written in the bands of the
+    // horizontal pass, as the result is in those of the vertical one: its first and last
+    // columns black, which the vertical pass reads as such.
+    const size_t bufferSize = size_t(width) * size_t(height);
+    const auto buffer = std::make_unique_for_overwrite<QRgb[]>(bufferSize);
     const uchar* sourceBits = source.constBits();
     const qsizetype sourceStride = source.bytesPerLine();
 
@@ -54,23 +64,25 @@ QImage Convolve3(const QImage& picture, const Kernel3& kernel, int channels,
                 for (int row = first; row < end; ++row) {
                     const auto* in =
                         reinterpret_cast<const QRgb*>(sourceBits + row * sourceStride);
-                    QRgb* out = buffer.data() + size_t(row) * width;
+                    QRgb* out = buffer.get() + size_t(row) * width;
+                    out[0] = 0;
                     for (int c = 1; c <= width - 2; ++c)
                         out[c] = Weigh(in[c - 1], in[c], in[c + 1], kernel.hor, channels);
+                    out[width - 1] = 0;
                 }
             },
             stop);
         if (!whole) return {};
+    } else {
+        std::fill_n(buffer.get(), bufferSize, QRgb(0));
     }
 
     if (height >= 3) {
-        uchar* resultBits = result.bits();
-        const qsizetype resultStride = result.bytesPerLine();
         const bool whole = ForEachRowBand(
             1, height - 1, width,
             [&](int first, int end) {
                 for (int row = first; row < end; ++row) {
-                    const QRgb* above = buffer.data() + size_t(row - 1) * width;
+                    const QRgb* above = buffer.get() + size_t(row - 1) * width;
                     const QRgb* here = above + width;
                     const QRgb* below = here + width;
                     auto* out = reinterpret_cast<QRgb*>(resultBits + row * resultStride);

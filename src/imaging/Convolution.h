@@ -22,8 +22,8 @@ struct Kernel3 {
 // columns 0 and W-1 of the buffer stay 0. Vertical pass, rows 1 to H-2, every column:
 //   result = ver[0]*b(r-1) + ver[1]*b(r) + ver[2]*b(r+1), truncated and clamped.
 // A channel outside the mask is copied instead of weighted. So the first and last columns
-// come out black on rows 1 to H-2; the first and last rows are never written and keep
-// NewPictureColor (opaque black). A picture narrower than 3 has no horizontal pass (rows 1 to
+// come out black on rows 1 to H-2; the first and last rows are not computed: NewPictureColor
+// (opaque black). A picture narrower than 3 has no horizontal pass (rows 1 to
 // H-2 black), one lower than 3 no vertical pass (all NewPictureColor).
 // Returns a new Format_RGB32 picture of the same size, null for a null input or when stop gave
 // the pass up (asked between bands of rows of each of the two passes).

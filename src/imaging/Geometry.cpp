@@ -62,10 +62,8 @@ QImage MirrorRows(const QImage& picture, bool leftRight, const StopAsked& stop) 
     if (source.isNull()) return {};
     const int w = source.width();
     const int h = source.height();
-    // Every pixel is written: no fill first.
-    QImage result(w, h, QImage::Format_RGB32);
+    QImage result = NewPicture(w, h);
     if (result.isNull()) return {};
-    platform::AdviseLargePages(result.bits(), size_t(result.sizeInBytes()));
     const uchar* sourceBits = source.constBits();
     const qsizetype sourceStride = source.bytesPerLine();
     uchar* resultBits = result.bits();

@@ -3,6 +3,7 @@
 // quality 90 up and uses 4:2:0 below. Safe on any thread.
 #pragma once
 
+#include "imaging/PixelRows.h"
 #include "platform/FileOps.h"
 
 // Qt
@@ -31,9 +32,11 @@ struct JpegEncodeResult {
 };
 
 // Encodes picture (any format; alpha is dropped) at quality 1 to 100 into memory, from the
-// picture's own buffer when it is 32-bit. No picture, a quality out of range or a side longer
-// than JpegMaxSide give an error.
-JpegEncodeResult EncodeJpeg(const QImage& picture, int quality);
+// picture's own buffer when it is 32-bit, a band of StopBandRows rows at a time. No picture, a
+// quality out of range or a side longer than JpegMaxSide give an error. Given stop, it is asked
+// first and before every band: once it says true the encode is given up, with no bytes and no
+// error.
+JpegEncodeResult EncodeJpeg(const QImage& picture, int quality, const StopAsked& stop = {});
 
 // Writes bytes to path whole or not at all, replacing an existing file only once the new one is
 // complete (platform::WriteFileWhole, with its options).

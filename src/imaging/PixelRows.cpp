@@ -1,6 +1,7 @@
 #include "imaging/PixelRows.h"
 
 #include "platform/Memory.h"
+#include "platform/System.h"
 
 // Qt
 #include <QThreadPool>
@@ -36,8 +37,11 @@ QImage NewPicture(int width, int height) {
     QImage picture(width, height, QImage::Format_RGB32);
     if (picture.isNull()) return picture;
     platform::AdviseLargePages(picture.bits(), size_t(picture.sizeInBytes()));
-    picture.fill(NewPictureColor);
     return picture;
+}
+
+void NoteRowBand(int rows) {
+    if (const auto& band = platform::hooks().pixelBand) band(rows);
 }
 
 StopAsked StopWhenSet(const std::atomic<bool>* flag) {
@@ -54,6 +58,7 @@ bool ForEachRowBand(int firstRow, int endRow, int rowWidth,
     const auto inStopBands = [&](int first, int end) {
         if (!stop) {
             work(first, end);
+            NoteRowBand(end - first);
             return;
         }
         for (int from = first; from < end; from += StopBandRows) {
@@ -61,7 +66,9 @@ bool ForEachRowBand(int firstRow, int endRow, int rowWidth,
                 stopped = true;
                 return;
             }
-            work(from, std::min(end, from + StopBandRows));
+            const int to = std::min(end, from + StopBandRows);
+            work(from, to);
+            NoteRowBand(to - from);
         }
     };
     // A stopped pass touches no pool: the process may be ending, Qt's pool already gone.

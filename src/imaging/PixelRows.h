@@ -12,14 +12,16 @@
 
 namespace imaging {
 
-// Colour of a newly made picture: what a convolution leaves in the rows it never writes.
+// What a convolution leaves in the rows it never computes.
 inline constexpr QRgb NewPictureColor = 0xFF000000;
 
 // The picture in Format_RGB32, sharing the data when it already is; alpha is dropped.
 QImage ToRgb32(const QImage& picture);
 
-// A new Format_RGB32 picture of the given size filled with NewPictureColor; null when it
-// cannot be allocated.
+// A new Format_RGB32 picture of the given size, its pixels not written yet: the pass that makes
+// it writes every one, in its bands of rows, so that no write of the whole picture (a camera
+// photo's first touch of its memory costs a few hundred milliseconds where the system has no
+// large pages) comes before its first look at the stop. Null when it cannot be allocated.
 QImage NewPicture(int width, int height);
 
 // Asked between bands of rows, on whichever thread does the next band: true gives the pass up,
@@ -32,6 +34,10 @@ StopAsked StopWhenSet(const std::atomic<bool>* flag);
 // The rows of a pass between two looks at its stop: a few milliseconds on a camera photo, on
 // one core of a loaded machine.
 inline constexpr int StopBandRows = 16;
+
+// Tells the platform's hooks (pixelBand) that a band of rows of a pass is done: a test counts
+// there how far a stopped pass went.
+void NoteRowBand(int rows);
 
 // Runs work(first, end) over the rows [firstRow, endRow). Above about a megapixel the rows go
 // in bands to the global thread pool, the calling thread taking part; below, in one call.

@@ -215,8 +215,9 @@ SaveRowResult RenderAndEncode(const SaveRowInput& in) {
             result.damage = rendered.damage;
             return result;
         }
-        if (in.cancel && in.cancel->load()) return result;
-        imaging::JpegEncodeResult encoded = imaging::EncodeJpeg(picture, kSaveQuality);
+        // A stop gives the encode up between its bands of rows too.
+        imaging::JpegEncodeResult encoded =
+            imaging::EncodeJpeg(picture, kSaveQuality, imaging::StopWhenSet(in.cancel));
         result.size = picture.size();
         result.jpeg = std::move(encoded.bytes);
         result.error = encoded.error;

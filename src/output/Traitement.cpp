@@ -477,7 +477,7 @@ bool NothingToWrite(const Image& entry, bool intoSourceFolder) {
 
 void Traitement::NextRow() {
     if (m_position >= m_plan.size()) {
-        EndSteps(m_position);
+        EndSteps();
         return;
     }
     if (m_stop) {
@@ -585,13 +585,15 @@ void Traitement::DropAhead() {
 }
 
 void Traitement::StopHere(int firstUnreached) {
+    // Named before the renders ahead are dropped, which tell whether they had begun.
+    NameTheRest(firstUnreached);
     DropAhead();
     MW& mw = MW::instance();
     mw.ProgressBar1->hide();
     mw.MyCanvas->hide();
     m_result = output::SaveRowResult();
     m_failed = true;
-    EndSteps(firstUnreached);
+    EndSteps();
 }
 
 void Traitement::Rendered() {
@@ -606,7 +608,7 @@ void Traitement::Rendered() {
                                                                 : future.takeResult();
     // Stopped while it was made: it may have been given up half way.
     if (m_stop) {
-        NotWritten();
+        NotWritten(ZuvadResize::StrReasonStopped);
         StopHere(m_position + 1);
         return;
     }
@@ -669,7 +671,8 @@ void Traitement::AskAndWrite() {
             m_result = output::SaveRowResult();
             NotWritten();
             if (!m_ask) {
-                EndSteps(m_position + 1);
+                NameTheRest(m_position + 1);
+                EndSteps();
                 return;
             }
             Counters();
@@ -773,7 +776,7 @@ void Traitement::StopDeadline() {
     // Called off before its rename: the file stays as it was.
     m_calledOff = m_write.future();
     m_writing = false;
-    NotWritten();
+    NotWritten(ZuvadResize::StrReasonStopped);
     m_writingBack.clear();
     Counters();
     StopHere(m_position + 1);
@@ -806,7 +809,8 @@ void Traitement::WriteFailed(const QString& why) {
     NotWritten(); // the box just said why
     ZuvadBasic::NoteBox(ZuvadBasic::WriteFileError + " (" + m_target.Name() + ")\n" + why);
     Counters();
-    EndSteps(m_position + 1);
+    NameTheRest(m_position + 1);
+    EndSteps();
 }
 
 bool Traitement::TakeWrittenPicture(int index, const QString& source, const QString& target,
@@ -862,15 +866,25 @@ void Traitement::ScheduleNextRow() {
     QTimer::singleShot(0, this, [this] { Guarded([this] { NextRow(); }); });
 }
 
-void Traitement::EndSteps(int firstUnreached) {
+void Traitement::NameTheRest(int first) {
+    for (int position = std::max(first, 0); position < m_plan.size(); ++position) {
+        m_failed = true;
+        const Planned& planned = m_plan[position];
+        const bool begun =
+            m_stop && std::any_of(m_ahead.cbegin(), m_ahead.cend(), [&](const Ahead& ahead) {
+                return ahead.index == planned.index && ahead.render.watch->Begun();
+            });
+        m_notSaved.append(ShownName(planned.index, planned.path) + " (" +
+                          (begun ? ZuvadResize::StrReasonStopped
+                                 : ZuvadResize::StrReasonNotReached) +
+                          ")");
+    }
+}
+
+void Traitement::EndSteps() {
     MW& mw = MW::instance();
     m_leaveRead.stop();
     m_awaited.Clear();
-    for (int position = std::max(firstUnreached, 0); position < m_plan.size(); ++position) {
-        m_failed = true;
-        m_notSaved.append(ShownName(m_plan[position].index, m_plan[position].path) + " (" +
-                          ZuvadResize::StrReasonNotReached + ")");
-    }
     mw.ProgressBar1->hide();
     if (m_order.intoSourceFolder) mw.ResetSelected();
     AddNewFiles();

@@ -176,8 +176,10 @@ private:
     void PictureNotSaved(QString reason);
     void Counters();
     void ScheduleNextRow();
-    // firstUnreached: the first position of the plan the run did not come to.
-    void EndSteps(int firstUnreached);
+    // The pictures of the plan from first on are not saved: after a stop, those whose renders
+    // had begun ahead are named as stopped, the others as not reached.
+    void NameTheRest(int first);
+    void EndSteps();
     void AddNewFiles();
     void ShowCurrentAgain();
     // The run cannot go on: the failure text, then the window put back without a report.

@@ -41,6 +41,10 @@ struct Hooks {
     // Called at each step of a JPEG decode, on the decoding thread: the scan being read and the
     // rows given out so far. Empty in the program; a test raises a stop flag from it.
     std::function<void(int scan, int rows)> jpegDecodeStep;
+    // Called after every band of rows a pixel pass or the JPEG encoder has made, on the thread
+    // that made it, with the band's rows. Empty in the program; a test counts how far a stopped
+    // pass went.
+    std::function<void(int rows)> pixelBand;
 };
 
 // The hooks in force; tests replace members and put the real ones back with resetHooks(), which

@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <turbojpeg.h>
+
 #include <atomic>
 #include <cerrno>
 #include <future>
@@ -44,6 +46,34 @@ QImage Gradient(int w, int h, QImage::Format format) {
         for (int x = 0; x < w; ++x)
             picture.setPixel(x, y, qRgb(x * 255 / w, y * 255 / h, 128));
     return picture.convertToFormat(format);
+}
+
+// Noise-like detail, so that any difference in how the rows are encoded shows in the bytes.
+QImage Detailed(int w, int h) {
+    QImage picture(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            picture.setPixel(x, y, qRgb((x * 37 + y * 11) % 256, (x * y) % 256, (x ^ y) * 5 % 256));
+    return picture;
+}
+
+// The picture as TurboJPEG encodes it in one call, with the accurate DCT: full colour
+// resolution from quality 90 up.
+QByteArray TurboJpegBytes(const QImage& rgb32, int quality) {
+    tjhandle compressor = tjInitCompress();
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    const int pixelFormat =
+        QSysInfo::ByteOrder == QSysInfo::LittleEndian ? TJPF_BGRX : TJPF_XRGB;
+    const int status = tjCompress2(compressor, rgb32.constBits(), rgb32.width(),
+                                   int(rgb32.bytesPerLine()), rgb32.height(), pixelFormat, &out,
+                                   &size, quality >= 90 ? TJSAMP_444 : TJSAMP_420, quality,
+                                   TJFLAG_ACCURATEDCT);
+    QByteArray bytes = status == 0 ? QByteArray(reinterpret_cast<const char*>(out), qsizetype(size))
+                                   : QByteArray();
+    tjFree(out);
+    tjDestroy(compressor);
+    return bytes;
 }
 
 int LargestDifference(const QImage& a, const QImage& b) {
@@ -99,6 +129,25 @@ private slots:
         QCOMPARE(factors.at(1), QPair(1, 1));
         QCOMPARE(factors.at(2), QPair(1, 1));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"out.jpg"});
+    }
+
+    // Encoded a band of rows at a time, a picture comes out byte for byte as TurboJPEG's whole
+    // encode gives it, at either colour resolution, whatever its size against the bands.
+    void sameBytesAsOneWholeEncode_data() {
+        QTest::addColumn<int>("quality");
+        QTest::addColumn<QSize>("size");
+        for (const int quality : {100, 90, 89, 50})
+            for (const QSize size : {QSize(67, 41), QSize(203, 130), QSize(1, 1)})
+                QTest::addRow("quality %d, %dx%d", quality, size.width(), size.height())
+                    << quality << size;
+    }
+    void sameBytesAsOneWholeEncode() {
+        QFETCH(int, quality);
+        QFETCH(QSize, size);
+        const QImage picture = Detailed(size.width(), size.height());
+        const QByteArray bytes = EncodeJpeg(picture, quality).bytes;
+        QVERIFY(!bytes.isEmpty());
+        QVERIFY(bytes == TurboJpegBytes(picture, quality));
     }
 
     void replacesAnExistingFile() {

@@ -1,13 +1,18 @@
-// Every pixel pass looks at its stop between bands of rows: asked to stop, it does no band more
-// and gives no picture; never asked to, it gives the same pixels as a pass without a stop. (A
-// turn by another angle than a right one is painted whole, the stop asked before it.)
+// Every pixel pass, and the JPEG encoder, looks at its stop between bands of rows: asked to
+// stop, it does no band more and gives no picture; never asked to, it gives the same pixels as a
+// pass without a stop. (A turn by another angle than a right one is painted whole, the stop asked
+// before it.)
 #include "imaging/Effects.h"
 #include "imaging/Geometry.h"
+#include "imaging/JpegWriter.h"
 #include "imaging/Tone.h"
+#include "platform/System.h"
 #include "support/TestMain.h"
 
 #include <QImage>
+#include <QScopeGuard>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 
@@ -37,6 +42,12 @@ struct CountedStop {
 
 const QRgb White = qRgb(255, 255, 255);
 
+// The encoder as a pass: the picture its bytes hold, null when it gave none.
+QImage Encoded(const QImage& picture, const StopAsked& stop) {
+    const QByteArray bytes = EncodeJpeg(picture, 100, stop).bytes;
+    return bytes.isEmpty() ? QImage() : QImage::fromData(bytes, "JPEG");
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Pass)
@@ -63,6 +74,7 @@ class TestPassStop : public QObject {
                 << Pass([degrees](const QImage& p, const StopAsked& s) {
                        return Rotate(p, degrees, White, s);
                    });
+        QTest::newRow("JPEG encode") << Pass(Encoded);
     }
 
 private slots:
@@ -74,6 +86,42 @@ private slots:
         QVERIFY(pass(Detailed(40, 200), stop.Ask()).isNull());
         // The first band was done; the second look stopped it, and none came after.
         QCOMPARE(stop.asks.load(), 2);
+    }
+
+    // Between two looks at its stop a pass makes one band of rows at the most, and after the
+    // look that says stop none: never a whole picture's worth of rows unasked.
+    void aPassMakesABandAtMostBetweenTwoLooks_data() { passes(); }
+    void aPassMakesABandAtMostBetweenTwoLooks() {
+        QFETCH(Pass, pass);
+        // Square, so that a turned picture has as many bands.
+        const QImage picture = Detailed(200, 200);
+        std::atomic<int> rowsMade = 0;
+        platform::hooks().pixelBand = [&](int rows) { rowsMade += rows; };
+        const auto unhook = qScopeGuard([] { platform::hooks().pixelBand = nullptr; });
+        for (const int stopAt : {0, 1, 3, 8}) {
+            rowsMade = 0;
+            QList<int> rowsAtLooks;
+            const StopAsked stop = [&] {
+                rowsAtLooks.append(rowsMade);
+                return stopAt > 0 && rowsAtLooks.size() >= stopAt;
+            };
+            const bool stopped = pass(picture, stop).isNull();
+            QCOMPARE(stopped, stopAt > 0);
+            QStringList told;
+            int largestStep = 0;
+            for (qsizetype i = 0; i < rowsAtLooks.size(); ++i) {
+                told << QString::number(rowsAtLooks[i]);
+                if (i > 0) largestStep = std::max(largestStep, rowsAtLooks[i] - rowsAtLooks[i - 1]);
+            }
+            const QByteArray rows = ("rows made at each look: " + told.join(' ') + ", at the end " +
+                                     QString::number(rowsMade))
+                                        .toUtf8();
+            QVERIFY2(largestStep <= StopBandRows, rows.constData());
+            if (stopped)
+                QVERIFY2(rowsMade == rowsAtLooks.last(), rows.constData());
+            else
+                QVERIFY2(rowsMade - rowsAtLooks.last() <= StopBandRows, rows.constData());
+        }
     }
 
     // On one thread, and on many above a megapixel.

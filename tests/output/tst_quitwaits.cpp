@@ -157,8 +157,12 @@ private slots:
         int toldAtFirst = -1, toldOnKey = -1, toldOnCloseBox = -1;
         bool upOnKey = false, goneOnOk = false, backOnCloseBox = false;
         int quitsBeforeLanding = -1;
+        const int rendersBefore = Traitement::RendersStarted();
+        const int ahead = std::min(1, workersAhead());
         Steps steps;
-        steps.add([] { return heldCount() == 1; }, [&] {
+        steps.add([&] {
+            return heldCount() == 1 && Traitement::RendersStarted() - rendersBefore >= 1 + ahead;
+        }, [&] {
             if (road.startsWith("stop")) QTest::mouseClick(Tools::instance().PBChanged, Qt::LeftButton);
             if (road == "quit" || road == "stop, quit") App::instance().DoClose();
         });
@@ -238,8 +242,9 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(folderState(source.path()), atTheReport);
         QCOMPARE(script.requests().at(saveAtQuit ? 1 : 0).text,
-                 QString(waits ? "1 checked picture(s) not saved: b.jpg (not reached)"
-                               : "2 checked picture(s) not saved: a.jpg, b.jpg (not reached)"));
+                 (waits ? "1 checked picture(s) not saved: "
+                        : "2 checked picture(s) not saved: a.jpg (stopped), ") +
+                     leftByAStop({"b.jpg"}, ahead));
     }
 
     // The program's end beside a write called off in its flush, which never comes back: the

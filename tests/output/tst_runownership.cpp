@@ -352,10 +352,14 @@ private slots:
 
         const int quits = m_quits;
         bool quitCancelled = false;
+        const int rendersBefore = Traitement::RendersStarted();
+        const int ahead = std::min(2, workersAhead());
         ModalScript script;
         script.expectFolder(target.path());
-        script.expectDialog(
-            answer(true, false, [&] { quitCancelled = App::instance().DoClose(); }));
+        script.expectDialog(answer(true, false, [&] {
+            QVERIFY(rendersBegun(rendersBefore, 1 + ahead));
+            quitCancelled = App::instance().DoClose();
+        }));
         script.expectMessage(AnswerOk);
         if (pendingEdit) script.expectMessage(AnswerCancel);
         mw.PBSelectTargetFolder_Action();
@@ -366,7 +370,7 @@ private slots:
         QVERIFY(quitCancelled);
         QCOMPARE(QDir(target.path()).entryList(QDir::Files), QStringList{"a.jpg"});
         const QString notSaved =
-            "2 checked picture(s) not saved: b.png (not reached), c.png (not reached)";
+            "2 checked picture(s) not saved: " + leftByAStop({"b.png", "c.png"}, ahead);
         QCOMPARE(script.requests().at(2).text, report(1, target.path(), notSaved));
         if (pendingEdit) QVERIFY(record("c.png").Invert);
     }
@@ -477,19 +481,23 @@ private slots:
         smallContactSize();
 
         const int quits = m_quits;
+        const int rendersBefore = Traitement::RendersStarted();
+        const int ahead = std::min(1, workersAhead());
         ModalScript script;
         script.expectFolder(target.path());
         script.expectMessage(AnswerOk);
         mw.PBSelectTargetFolder_Action();
         holdNext(FileOp::Write, target.filePath("a.jpg"));
         QTRY_COMPARE(heldCount(), 1);
+        QVERIFY(rendersBegun(rendersBefore, 1 + ahead));
         QVERIFY(App::instance().DoClose());
         QVERIFY(waitForRunEnd());
         QTRY_COMPARE(m_quits, quits + 1);
         QVERIFY(script.done());
         QCOMPARE(script.requests().last().text,
                  report(0, target.path(),
-                        "2 checked picture(s) not saved: a.png, b.png (not reached)"));
+                        "2 checked picture(s) not saved: a.png (stopped), " +
+                            leftByAStop({"b.png"}, ahead)));
 
         releaseHeld();
         mw.EnregistreImages->Shutdown();
@@ -520,11 +528,15 @@ private slots:
         holdNext(FileOp::Read, source.filePath("b.png"));
 
         const int quits = m_quits;
+        const int rendersBefore = Traitement::RendersStarted();
+        // c is rendered ahead, at a's turn or at b's, when a worker is beside the one in progress.
+        const int ahead = std::min(1, workersAhead());
         ModalScript script;
         script.expectFolder(target.path());
         script.expectMessage(AnswerOk); // the report
         mw.PBSelectTargetFolder_Action();
         QTRY_COMPARE(heldCount(), 1);
+        QVERIFY(rendersBegun(rendersBefore, 2 + ahead));
         QTRY_COMPARE(mw.STNbrSaved->text(), ZuvadResize::StrWaitingFor + "b.png");
         QVERIFY(mw.EnregistreImages->IsRunning());
         QSignalSpy ended(mw.EnregistreImages, &Traitement::Ended);
@@ -538,8 +550,8 @@ private slots:
         QVERIFY(script.done());
         QCOMPARE(script.requests().last().text,
                  report(1, target.path(),
-                        "2 checked picture(s) not saved: b.png (does not answer), c.png (not "
-                        "reached)"));
+                        "2 checked picture(s) not saved: b.png (does not answer), " +
+                            leftByAStop({"c.png"}, ahead)));
         QTRY_COMPARE(m_quits, quits + (by == "stop" ? 0 : 1));
         QCOMPARE(QDir(target.path()).entryList(QDir::Files), QStringList{"a.jpg"});
 
@@ -573,20 +585,23 @@ private slots:
         const QByteArray before = digest(source.filePath("c.jpg"));
 
         const int quits = m_quits;
+        const int rendersBefore = Traitement::RendersStarted();
+        const int ahead = std::min(2, workersAhead());
         ModalScript script;
         script.expectMessage(AnswerOk);  // what the stopped save did not write
         script.expectMessage(AnswerYes); // save the changes before quitting?
         holdNext(FileOp::Write, source.filePath("a.jpg"));
         App::instance()._MenuSave_Action();
         QTRY_COMPARE(heldCount(), 1);
+        QVERIFY(rendersBegun(rendersBefore, 1 + ahead));
         // The held write comes back later, while the quit's own save waits behind it.
         QTimer::singleShot(1500, [] { releaseHeld(); });
         QVERIFY(App::instance().DoClose());
         QTRY_COMPARE_WITH_TIMEOUT(m_quits, quits + 1, 10000);
         QVERIFY(script.done());
         QCOMPARE(script.requests().at(0).text,
-                 QString("3 checked picture(s) not saved: a.jpg, b.jpg (not reached), c.jpg (not "
-                         "reached)"));
+                 "3 checked picture(s) not saved: a.jpg (stopped), " +
+                     leftByAStop({"b.jpg", "c.jpg"}, ahead));
         QVERIFY(digest(source.filePath("c.jpg")) != before);
         for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
             QVERIFY(!record(name).IfPictureChanged());
@@ -673,9 +688,12 @@ private slots:
         RealBoxes boxes;
         boxes.answer(QDialogButtonBox::Ok);  // the report: b.jpg not saved
         boxes.answer(QDialogButtonBox::Yes); // save the changes before quitting?
+        const int rendersBefore = Traitement::RendersStarted();
+        const int ahead = std::min(1, workersAhead());
         holdNext(FileOp::Commit, source.filePath("a.jpg"));
         App::instance()._MenuSave_Action();
         QTRY_COMPARE(heldCount(), 1);
+        QVERIFY(rendersBegun(rendersBefore, 1 + ahead));
         QPushButton* stop = Tools::instance().PBChanged;
         QTest::mouseClick(stop, Qt::LeftButton);
         QVERIFY(!stop->isEnabled());
@@ -691,8 +709,9 @@ private slots:
         QCoreApplication::processEvents();
 
         QVERIFY(!QuitWaitNote::Shown());
-        QCOMPARE(boxes.texts(), QStringList({"1 checked picture(s) not saved: b.jpg (not reached)",
-                                             ZuvadBasic::LastWarningBeforeLiving}));
+        QCOMPARE(boxes.texts(),
+                 QStringList({"1 checked picture(s) not saved: " + leftByAStop({"b.jpg"}, ahead),
+                              ZuvadBasic::LastWarningBeforeLiving}));
         QVERIFY(boxes.unanswered().isEmpty());
         // Turned once: upright; turned twice it would lie on its side again.
         const QSize written = QImage(source.filePath("a.jpg")).size();
@@ -830,7 +849,8 @@ private slots:
         QVERIFY(script.done());
 
         QCOMPARE(m_quits, quits);
-        QCOMPARE(script.requests().last().text, QString("1 checked picture(s) not saved: a.jpg"));
+        QCOMPARE(script.requests().last().text,
+                 QString("1 checked picture(s) not saved: a.jpg (stopped)"));
         QCOMPARE(script.requests().last().code, int(MsgCautionOk));
         QCOMPARE(script.requests().last().title, QString("Warning !"));
         QVERIFY(record("a.jpg").Invert);

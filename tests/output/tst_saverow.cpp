@@ -2,6 +2,7 @@
 // road makes it, and an unchanged JPEG saved at full size is libjpeg-turbo's own decode and
 // encode, byte for byte.
 #include "imaging/Geometry.h"
+#include "imaging/PixelRows.h"
 #include "mainwindow/Pictures.h"
 #include "output/ContactSize.h"
 #include "output/SaveRow.h"
@@ -20,6 +21,7 @@
 
 #include <turbojpeg.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <functional>
@@ -248,6 +250,25 @@ private slots:
             output::RenderAndEncode(Input(m_jpeg, {1600, 1000}, true));
         QCOMPARE(saved.size, QSize(1600, 1000));
         QVERIFY(saved.jpeg == floor);
+    }
+
+    // A stop raised during the encode gives it up at its next band of rows: no file's bytes, and
+    // no more rows encoded.
+    void aStopDuringTheEncodeGivesItUp() {
+        std::atomic<bool> stop{false};
+        std::atomic<int> rowsMade{0};
+        // An unchanged picture runs no pass: every band told is the encoder's.
+        platform::hooks().pixelBand = [&](int rows) {
+            rowsMade += rows;
+            stop = true;
+        };
+        const auto unhook = qScopeGuard([] { platform::hooks().pixelBand = nullptr; });
+        output::SaveRowInput in = Input(m_jpeg, {1600, 1000}, true);
+        in.cancel = &stop;
+        const output::SaveRowResult result = output::RenderAndEncode(in);
+        QVERIFY(result.jpeg.isEmpty());
+        QVERIFY(result.error.isEmpty());
+        QCOMPARE(rowsMade.load(), imaging::StopBandRows);
     }
 
     // A side that the contact size would round to nothing keeps one pixel, on every road.

@@ -19,6 +19,7 @@
 #include "render/FullSizeRender.h"
 #include "render/Tools.h"
 #include "support/ChildTest.h"
+#include "support/DecodeGate.h"
 #include "support/OrdinaryUser.h"
 #include "support/ProgramFixtures.h"
 #include "support/SaveRunFixtures.h"
@@ -387,9 +388,12 @@ private slots:
         QString buttonDuringRun;
         bool secondRunRefused = false;
         const int beeps = m_beeps;
+        const int rendersBefore = Traitement::RendersStarted();
+        const int ahead = std::min(2, workersAhead());
         ModalScript script;
         script.expectFolder(target.path());
         script.expectDialog([&](QDialog* d) {
+            QVERIFY(rendersBegun(rendersBefore, 1 + ahead));
             buttonDuringRun = Tools::instance().PBChanged->text();
             Tools::instance().PBChanged->click();
             // Neither a second run nor the save of the changes starts over this one.
@@ -407,14 +411,52 @@ private slots:
         QCOMPARE(m_beeps, beeps + 2);
         QCOMPARE(QDir(target.path()).entryList(QDir::Files), QStringList{"a.jpg"});
         QVERIFY(contents(target.filePath("a.jpg")) != "old");
-        // The pictures the stop left are named as not reached.
+        // The pictures the stop left are named: stopped where their renders had begun ahead,
+        // else not reached.
         QCOMPARE(script.requests().last().text,
                  report(1, target.path(),
-                        "2 checked picture(s) not saved: b.png (not reached), c.png (not reached)"));
+                        "2 checked picture(s) not saved: " +
+                            leftByAStop({"b.png", "c.png"}, ahead)));
         QVERIFY(!mw.EnregistreImages->IsRunning());
         QVERIFY(!mw.SaveCase);
         QVERIFY(testsupport::WaitShown());
         QVERIFY(mw.MyCanvas->isVisible());
+    }
+
+    // Stop while every worker is in a picture's decode: the picture in progress and those
+    // rendered ahead were begun, and are named as stopped; the others as not reached.
+    void aStopNamesWhatTheRunHadBegun() {
+        QTemporaryDir source, target;
+        const int workers = 1 + workersAhead();
+        QStringList names;
+        for (int i = 0; i < workers + 2; ++i) {
+            names << QString("p%1.jpg").arg(i, 2, 10, QChar('0'));
+            QVERIFY(writePicture(source.filePath(names.last()), "JPEG"));
+        }
+        QVERIFY(loadFolder(source.path()));
+        QVERIFY(testsupport::WaitShown());
+        MW& mw = MW::instance();
+        mw.ContactSizeChoice = 0;
+        mw.EFMaxSize->Value = 10;
+
+        const int rendersBefore = Traitement::RendersStarted();
+        ModalScript script;
+        script.expectFolder(target.path()).expectMessage(AnswerOk);
+        {
+            DecodeGate gate;
+            mw.PBSelectTargetFolder_Action();
+            QVERIFY(rendersBegun(rendersBefore, workers));
+            QTRY_COMPARE(gate.Reached(), workers);
+            Tools::instance().PBChanged->click();
+        }
+        QVERIFY(waitForRunEnd());
+        QTRY_VERIFY(mw.EnregistreImages->Idle());
+        hooks().jpegDecodeStep = nullptr;
+        QVERIFY(script.done());
+
+        QCOMPARE(QDir(target.path()).entryList(QDir::Files), QStringList());
+        QCOMPARE(mw.EnregistreImages->NotSaved().join(", "),
+                 names.first() + " (stopped), " + leftByAStop(names.mid(1), workers - 1));
     }
 
     // A crop committed during a run is refused, as rename and delete are: no file, no row.

@@ -12,6 +12,10 @@
 #include <QFile>
 #include <QImage>
 #include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+
+#include <algorithm>
 
 namespace testsupport {
 
@@ -46,6 +50,25 @@ inline bool waitForRunEnd() {
     if (!run->IsRunning()) return true;
     QSignalSpy ended(run, &Traitement::Ended);
     return ended.wait(60000);
+}
+
+// The workers a run renders ahead with, beside the picture in progress: one a core but one.
+inline int workersAhead() {
+    return std::max(1, QThread::idealThreadCount()) - 1;
+}
+
+// Waits until count renders have begun since before (Traitement::RendersStarted()).
+inline bool rendersBegun(int before, int count) {
+    return QTest::qWaitFor([&] { return Traitement::RendersStarted() - before >= count; }, 10000);
+}
+
+// The report's names of pictures a stop left, in the run's order: the first begun of them had
+// their renders begun ahead and were stopped, the others were not reached.
+inline QString leftByAStop(const QStringList& names, int begun) {
+    QStringList named;
+    for (int i = 0; i < names.size(); ++i)
+        named << names[i] + (i < begun ? " (stopped)" : " (not reached)");
+    return named.join(", ");
 }
 
 // The end report of a run into a target folder.
