@@ -3,7 +3,6 @@
 #include "imaging/PixelRows.h"
 #include "platform/FileOps.h"
 #include "platform/Memory.h"
-#include "platform/System.h"
 
 // Qt
 #include <QSysInfo>
