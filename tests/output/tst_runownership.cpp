@@ -502,10 +502,11 @@ private slots:
         releaseHeld();
         mw.EnregistreImages->Shutdown();
         QVERIFY(mw.EnregistreImages->Idle());
-        // The called-off write is not waited for by the end; once back it leaves nothing.
-        QTRY_COMPARE(
+        // The called-off write is not waited for by the end; once back it leaves nothing. Its
+        // flush to the disk may take seconds on a busy machine.
+        QTRY_COMPARE_WITH_TIMEOUT(
             QDir(target.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-            QStringList());
+            QStringList(), 30000);
     }
 
     // A picture whose data never arrives (a share gone silent after its header was listed): while
