@@ -227,14 +227,17 @@ private slots:
                     std::this_thread::sleep_for(std::chrono::milliseconds(10));
                 releaseHeld();
             });
+            using WriteWatcher = QFutureWatcher<imaging::JpegWriteResult>;
+            const qsizetype watchers = run->findChildren<WriteWatcher*>().size();
             const bool joined = run->Shutdown();
             const int heldAtTheEnd = heldCount();
             ended = true;
             watchdog.join();
             QVERIFY(!joined);
             QCOMPARE(heldAtTheEnd, 1);
-            // Once back, it leaves nothing.
-            QTRY_COMPARE(folderState(source.path()), before);
+            // Once back (the run's watch on it gone), it leaves nothing.
+            QTRY_COMPARE(run->findChildren<WriteWatcher*>().size(), watchers);
+            QCOMPARE(folderState(source.path()), before);
         }
         // A rename the run waited for is back before its report; a called-off write may not be.
         QCOMPARE(heldAtTheReport, waits ? 0 : 1);
