@@ -1007,7 +1007,8 @@ private slots:
             QTimer::singleShot(0, this, [] { releaseHeld(); });
         });
         activation.start(5);
-        QTimer::singleShot(5000, this, [] { releaseHeld(); }); // never held past a failure
+        // Never held past a failure; long enough for a loaded machine to reach the held read.
+        QTimer::singleShot(30000, this, [] { releaseHeld(); });
         mw.DoSelectSourceFolder();
         QTRY_VERIFY(script.done());
         QCOMPARE(choosersLeftAfterIt, click ? 1 : 0);
