@@ -995,16 +995,22 @@ private slots:
         if (click) script.expectFolder(QString()); // the click's chooser, cancelled
         holdNext(FileOp::Read, dir.filePath("b.png"));
         const auto release = qScopeGuard([] { releaseHeld(); });
-        QTimer activation;
+        QTimer activation, letGo;
         qsizetype choosersLeftAfterIt = -1;
+        // The read ends once a click has had its turn in it: its chooser asked, on a loaded
+        // machine too.
+        connect(&letGo, &QTimer::timeout, this, [&] {
+            if (script.pending() > 0) return;
+            letGo.stop();
+            releaseHeld();
+        });
         connect(&activation, &QTimer::timeout, this, [&] {
             if (heldCount() == 0) return;
             activation.stop();
             if (click) heldinput::QueueClick(mw.PBSelectSourceFolder);
             mw.Event_Activate();
             choosersLeftAfterIt = script.pending();
-            // The read ends once a click has had its turn in it.
-            QTimer::singleShot(0, this, [] { releaseHeld(); });
+            letGo.start(0);
         });
         activation.start(5);
         // Never held past a failure; long enough for a loaded machine to reach the held read.
