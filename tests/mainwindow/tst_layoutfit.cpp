@@ -11,6 +11,7 @@
 #include "platform/System.h"
 #include "render/Tools.h"
 #include "support/ProgramFixtures.h"
+#include "support/SaveRunFixtures.h"
 #include "support/TestMain.h"
 #include "support/TextFit.h"
 
@@ -56,10 +57,7 @@ class TestLayoutFit : public QObject {
 
     // Reads the folder as the user does, through the chooser; false when anything else was asked.
     bool ReadTheFolder() {
-        ModalScript script;
-        script.expectFolder(m_folder.path());
-        mw().DoSelectSourceFolder();
-        return script.done() && testsupport::WaitShown();
+        return testsupport::loadFolder(m_folder.path()) && testsupport::WaitShown();
     }
 
 private slots:
