@@ -58,13 +58,11 @@ QString FitPathLine(const QFontMetrics& fm, int room, const QString& before, con
     if (!folders.isEmpty()) {
         const QList<qsizetype> places = CutPlaces(folders);
         const auto line = [&](qsizetype kept) {
-            return before + Ellipsis + folders.mid(places[places.size() - 1 - kept]) + name +
-                   after;
+            return before + Ellipsis + folders.mid(places[places.size() - 1 - kept]) + name + after;
         };
         // Kept characters: at least the slash, at most all but the first.
-        const qsizetype kept = Largest(1, places.size() - 2, [&](qsizetype n) {
-            return fits(line(n));
-        });
+        const qsizetype kept =
+            Largest(1, places.size() - 2, [&](qsizetype n) { return fits(line(n)); });
         if (kept >= 1) return line(kept);
     }
     // A name straight under the root keeps its slash: an ellipsis there would stand for nothing.

@@ -431,7 +431,9 @@ private slots:
             label.resize(width, 20);
             const QFontMetrics fm(label.font());
             const int room = label.contentsRect().width();
-            const auto fits = [&](const QString& text) { return fm.horizontalAdvance(text) <= room; };
+            const auto fits = [&](const QString& text) {
+                return fm.horizontalAdvance(text) <= room;
+            };
             for (int n = 1; n <= 120; n += 3) {
                 QString path = "/tmp/";
                 for (int i = 0; i < n; ++i)
@@ -477,7 +479,8 @@ private slots:
                     }
                     const QString start = line.mid(head.size(), cut - head.size());
                     const QString end = line.mid(cut + 1);
-                    QVERIFY2(name.startsWith(start) && name.endsWith(end) && start.size() <= end.size() &&
+                    QVERIFY2(name.startsWith(start) && name.endsWith(end) &&
+                                 start.size() <= end.size() &&
                                  start.size() + end.size() < name.size(),
                              qPrintable(where));
                     ++seen["name"];
@@ -494,8 +497,8 @@ private slots:
         const QString accented = QString("e") + QChar(0x0301);
         const QString smile = QString::fromUtf8("\xF0\x9F\x98\x80");
         const QString piece = accented + smile + "x";
-        const QString path = "/" + piece.repeated(8) + "/" + piece.repeated(8) + "/" +
-                             piece.repeated(6) + ".jpg";
+        const QString path =
+            "/" + piece.repeated(8) + "/" + piece.repeated(8) + "/" + piece.repeated(6) + ".jpg";
         const QString after = "]   " + piece.repeated(10);
         int shortened = 0;
         Label label;
