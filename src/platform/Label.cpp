@@ -1,10 +1,9 @@
 #include "platform/Label.h"
 
+#include "platform/PathLine.h"
+
 // Qt
 #include <QMouseEvent>
-
-// Standard
-#include <algorithm>
 
 namespace platform {
 
@@ -29,20 +28,8 @@ void Label::SetTextShorteningPath(const QString& before, const QString& path,
 }
 
 void Label::ShowShortened() {
-    const QFontMetrics fm(font());
-    const int available = contentsRect().width() - 2 * margin();
-    // Measured as the one text shown: the widths of its pieces, each rounded, may add up to less.
-    QString text = m_before + m_path + m_after;
-    int room = available - fm.horizontalAdvance(m_before + m_after);
-    while (fm.horizontalAdvance(text) > available && room > 0) {
-        text = m_before + fm.elidedText(m_path, Qt::ElideMiddle, room) + m_after;
-        room -= std::max(1, fm.horizontalAdvance(text) - available);
-    }
-    // Where the rest of the line does not fit either (a narrow window), the path is only an
-    // ellipsis and the line gives up its end.
-    if (fm.horizontalAdvance(text) > available)
-        text = fm.elidedText(m_before + QChar(0x2026) + m_after, Qt::ElideRight, available);
-    QLabel::setText(text);
+    QLabel::setText(FitPathLine(QFontMetrics(font()), contentsRect().width() - 2 * margin(),
+                                m_before, m_path, m_after));
 }
 
 void Label::resizeEvent(QResizeEvent* event) {

@@ -18,9 +18,8 @@ public:
     // Hides QLabel::setText so every caller holding a Label gets the framework's line breaks.
     void setText(const QString& text);
 
-    // Shows before + path + after on one line. While that is wider than the label, the path gives
-    // up its middle to an ellipsis, then the line its end, measured again at every resize;
-    // setText ends it.
+    // Shows before + path + after on one line, fitted to the label's width as FitPathLine does
+    // (the folders give way first, the file's name last), again at every resize; setText ends it.
     void SetTextShorteningPath(const QString& before, const QString& path, const QString& after);
 
     QColor TextColor() const;

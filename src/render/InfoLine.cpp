@@ -29,7 +29,7 @@ void MW::ShowPictData(int pictureIndex, const platform::FolderItem& file) {
         pictureIndex == shown.index ? ZuvadResize::DamageReason(shown.damage) : QString();
     const QString told = damage.isEmpty() ? QString() : damage + "   ";
 
-    // A long path loses its middle on the line; the help tag keeps it whole.
+    // The line keeps the picture's name, its folders giving way first; the help tag keeps it all.
     LabelPictInfos->SetTextShorteningPath("[", entry.SrcImageFolder,
                                           "]   " + told + size + "   " + date);
     LabelPictInfos->setToolTip(path + "\n" + (damage.isEmpty() ? QString() : damage + "\n") +

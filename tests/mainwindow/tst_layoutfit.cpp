@@ -3,6 +3,7 @@
 // and apart, the palette on the screen. Run twice by ctest: at scale 1 on a 1024x768 screen, and
 // with QT_SCALE_FACTOR=2 on a 1280x778 one (640 by 389 window pixels).
 #include "app/App.h"
+#include "app/DamageReasons.h"
 #include "app/Startup.h"
 #include "app/ZuvadBasic.h"
 #include "mainwindow/MW.h"
@@ -15,8 +16,11 @@
 #include "support/TestMain.h"
 #include "support/TextFit.h"
 
+#include <QBuffer>
 #include <QComboBox>
 #include <QDebug>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QImage>
 #include <QScopeGuard>
@@ -56,9 +60,10 @@ class TestLayoutFit : public QObject {
     QTemporaryDir m_folder;
 
     // Reads the folder as the user does, through the chooser; false when anything else was asked.
-    bool ReadTheFolder() {
-        return testsupport::loadFolder(m_folder.path()) && testsupport::WaitShown();
+    bool ReadTheFolder(const QString& folder) {
+        return testsupport::loadFolder(folder) && testsupport::WaitShown();
     }
+    bool ReadTheFolder() { return ReadTheFolder(m_folder.path()); }
 
 private slots:
     void initTestCase() {
@@ -149,6 +154,105 @@ private slots:
         QVERIFY2(overlaps.isEmpty(), qPrintable(overlaps.join(", ")));
         const QStringList cut = testsupport::CutTexts(&mw());
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join("; ")));
+    }
+
+    // The information line names the picture shown, in either language, on this screen: where
+    // the whole line is too wide, its folders give way first, as few as need to, then its end;
+    // a damaged picture's line says how. The help tag keeps it all. Each picture is read from a
+    // folder of its own, as the user reads one, and is shown as the read ends.
+    void informationLineNamesThePicture_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("damaged");
+        const QString deep = "Photos de famille/2023 Vacances en Bretagne, la côte sauvage/"
+                             "Jour 1 - la plage de Quiberon au soleil couchant";
+        for (const int language : {0, 1}) {
+            const char* tongue = language == 0 ? "English" : "French";
+            QTest::addRow("%s, a long folder path", tongue)
+                << language << deep << "IMG_1234.jpg" << false;
+            QTest::addRow("%s, a damaged picture", tongue)
+                << language << "cut" << "IMG_0666.jpg" << true;
+            QTest::addRow("%s, a short path", tongue) << language << "" << "a.jpg" << false;
+            QTest::addRow("%s, a name longer than the line", tongue)
+                << language << "long"
+                << "a holiday photo with a long name, taken on the first evening of the summer "
+                   "and kept for the album of the whole family.jpg"
+                << false;
+        }
+    }
+    void informationLineNamesThePicture() {
+        QFETCH(int, language);
+        QFETCH(QString, folder);
+        QFETCH(QString, name);
+        QFETCH(bool, damaged);
+        ZuvadBasic::Langage = language;
+        ZuvadBasic::SetLangage();
+        QTemporaryDir root(QDir::tempPath() + "/lv-XXXXXX");
+        const QString folderPath = QDir(root.path()).filePath(folder);
+        QVERIFY(QDir().mkpath(folderPath));
+        const QString path = QDir(folderPath).filePath(name);
+        QImage photo(640, 480, QImage::Format_RGB32);
+        for (int y = 0; y < photo.height(); ++y)
+            for (int x = 0; x < photo.width(); ++x)
+                photo.setPixel(x, y, qRgb(x % 256, y % 256, (x * y) % 256));
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        QVERIFY(buffer.open(QIODevice::WriteOnly) && photo.save(&buffer, "JPEG"));
+        // Cut in half, as a copy broken off: its header is whole, so the read lists it.
+        if (damaged) bytes.truncate(bytes.size() / 2);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        file.close();
+        QVERIFY(ReadTheFolder(root.path() + (folder.isEmpty() ? "" : "/" + folder)));
+        QCOMPARE(mw().NbrImages, 1);
+
+        const Label* label = mw().LabelPictInfos;
+        const QString line = label->text();
+        const QStringList tag = label->toolTip().split('\n');
+        const QString reason = ZuvadResize::DamageReason(PictureDamage::EndsEarly);
+        QCOMPARE(tag.size(), damaged ? 4 : 3);
+        QCOMPARE(tag.first(), "[" + path + "]");
+        if (damaged) QCOMPARE(tag[1], reason);
+        const QString whole = tag.join("   ");
+        const QString rest = whole.mid(tag.first().size() - 1); // from the closing bracket on
+        const QString folders = path.left(path.size() - name.size());
+
+        const QString dots(QChar(0x2026));
+        const QFontMetrics fm(label->font());
+        const int room = label->contentsRect().width();
+        const auto fits = [&](const QString& text) { return fm.horizontalAdvance(text) <= room; };
+        const QString where = QString("%1 px: %2").arg(room).arg(line);
+        QVERIFY2(fits(line), qPrintable(where));
+        if (fits(whole)) {
+            QCOMPARE(line, whole);
+        } else if (fits("[" + dots + "/" + name + "]" + dots)) {
+            // The name whole, after as many of its nearest folders as fit.
+            const qsizetype at = line.indexOf("/" + name + "]");
+            QVERIFY2(line.startsWith("[" + dots) && at >= 2, qPrintable(where));
+            QVERIFY2(folders.endsWith(line.mid(2, at + 1 - 2)), qPrintable(where));
+            const QString end = line.mid(at + 1 + name.size());
+            if (end != rest) {
+                // The end goes only once the folders have gone.
+                QVERIFY2(line.startsWith("[" + dots + "/" + name), qPrintable(where));
+                QVERIFY2(end.endsWith(dots) && rest.startsWith(end.chopped(1)), qPrintable(where));
+            }
+            if (damaged && fits("[" + dots + "/" + name + "]   " + reason))
+                QVERIFY2(line.contains("]   " + reason), qPrintable(where));
+        } else {
+            // Not even the name fits: its start and its end.
+            const QString head = "[" + dots + "/";
+            const qsizetype cut = line.indexOf(dots, head.size());
+            QVERIFY2(line.startsWith(head) && cut > head.size(), qPrintable(where));
+            QVERIFY2(name.startsWith(line.mid(head.size(), cut - head.size())) &&
+                         name.endsWith(line.mid(cut + 1)),
+                     qPrintable(where));
+        }
+        // A name of a few letters is on the line at either size of this screen, and on the
+        // larger one a damaged picture's line says how it is damaged.
+        if (name.size() < 20) QVERIFY2(line.contains("/" + name + "]"), qPrintable(where));
+        if (damaged && ScreenPixels().width() == 1024)
+            QVERIFY2(line.contains("]   " + reason), qPrintable(where));
     }
 
     void cleanupTestCase() {

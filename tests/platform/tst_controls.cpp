@@ -411,43 +411,114 @@ private slots:
         QCOMPARE(downs, 1);
     }
 
-    // A path too long for the line loses its middle, and the whole line, measured as one text,
-    // stays inside the label whatever the path's length and the label's width; where not even the
-    // rest of the line fits, the line loses its end too.
-    void shortenedPathKeepsTheLineInside() {
+    // A line that names a file keeps the name whole as long as it can: where the whole line is
+    // too wide, the folders lose their front first, as few as need to, then the line its end,
+    // and only where not even "[…/" + the name + "…" fits does the name lose its middle. The line,
+    // measured as one text, always stays inside the label.
+    void shortenedPathKeepsTheName() {
         const QFont before = QApplication::font();
         auto restore = qScopeGuard([&] { QApplication::setFont(before); });
         QVERIFY2(testsupport::UseFixedFont(9), "DejaVu Sans (fonts-dejavu-core) is missing");
+        const QString dots(QChar(0x2026));
         const QString letters = "AVTaWyfi.-_0/ Lj";
         const QString after = "]   Real size WxH: 6000x4000 (pixels)   Creation date: Sunday, "
                               "December 13, 2026 at 02:59:45";
-        int shortened = 0;
-        // From room for a third of the rest of the line to room for a long path.
+        QMap<QString, int> seen;
         const int rest = QFontMetrics(QApplication::font()).horizontalAdvance("[" + after);
-        for (int width = rest / 3; width < rest + 400; width += 7) {
+        // From room for a few letters to room for a long path.
+        for (int width = 12; width < rest + 400; width += 7) {
             Label label;
             label.resize(width, 20);
+            const QFontMetrics fm(label.font());
+            const int room = label.contentsRect().width();
+            const auto fits = [&](const QString& text) {
+                return fm.horizontalAdvance(text) <= room;
+            };
             for (int n = 1; n <= 120; n += 3) {
                 QString path = "/tmp/";
                 for (int i = 0; i < n; ++i)
                     path += letters[(i * 7 + n) % letters.size()];
+                path += ".jpg";
+                const QString folders = path.left(path.lastIndexOf('/') + 1);
+                const QString name = path.mid(folders.size());
                 label.SetTextShorteningPath("[", path, after);
                 const QString line = label.text();
-                const QFontMetrics fm(label.font());
-                QVERIFY2(fm.horizontalAdvance(line) <= label.contentsRect().width(),
-                         qPrintable(QString("%1 px: %2").arg(width).arg(line)));
-                if (width < rest)
-                    QVERIFY2(line.startsWith("[" + QString(QChar(0x2026)) + "]") &&
-                                 line.endsWith(QChar(0x2026)),
-                             qPrintable(line));
-                if (line != "[" + path + after) {
-                    ++shortened;
-                    // With no room even for the ellipsis the path goes altogether.
-                    QVERIFY2(line.contains(QChar(0x2026)) || line == "[" + after, qPrintable(line));
+                const QString where = QString("%1 px: %2").arg(width).arg(line);
+                QVERIFY2(fits(line), qPrintable(where));
+                if (fits("[" + path + after)) {
+                    QCOMPARE(line, "[" + path + after);
+                    ++seen["whole"];
+                } else if (fits("[" + dots + "/" + name + after)) {
+                    // As many of the nearest folders as fit, the rest of the line whole.
+                    QVERIFY2(line.startsWith("[" + dots) && line.endsWith(name + after),
+                             qPrintable(where));
+                    const QString kept = line.mid(2, line.size() - 2 - name.size() - after.size());
+                    QVERIFY2(kept.endsWith('/') && folders.endsWith(kept), qPrintable(where));
+                    QVERIFY2(!fits("[" + dots + folders.right(kept.size() + 1) + name + after),
+                             qPrintable(where));
+                    ++seen["folders"];
+                } else if (fits("[" + dots + "/" + name + dots)) {
+                    // The name whole after the folders' ellipsis; the line loses its end.
+                    const QString head = "[" + dots + "/" + name;
+                    QVERIFY2(line.startsWith(head) && line.endsWith(dots), qPrintable(where));
+                    const QString kept = line.mid(head.size(), line.size() - head.size() - 1);
+                    QVERIFY2(after.startsWith(kept) && !kept.endsWith(' '), qPrintable(where));
+                    qsizetype more = kept.size() + 1;
+                    while (after[more - 1] == ' ')
+                        ++more;
+                    QVERIFY2(!fits(head + after.left(more) + dots), qPrintable(where));
+                    ++seen["end"];
+                } else {
+                    // The name's start and end around an ellipsis, nothing after it.
+                    const QString head = "[" + dots + "/";
+                    const qsizetype cut = line.indexOf(dots, head.size());
+                    if (!line.startsWith(head) || cut < 0) {
+                        // Not even that fits: the line's start, in a label a few letters wide.
+                        QVERIFY2(!fits(head + dots), qPrintable(where));
+                        continue;
+                    }
+                    const QString start = line.mid(head.size(), cut - head.size());
+                    const QString end = line.mid(cut + 1);
+                    QVERIFY2(name.startsWith(start) && name.endsWith(end) &&
+                                 start.size() <= end.size() &&
+                                 start.size() + end.size() < name.size(),
+                             qPrintable(where));
+                    ++seen["name"];
                 }
             }
         }
-        QVERIFY(shortened > 0);
+        // Every step was met.
+        QCOMPARE(seen.keys(), (QStringList{"end", "folders", "name", "whole"}));
+    }
+
+    // The cuts fall between whole characters: never between a letter and its accent, nor inside
+    // a pair of surrogates.
+    void shortenedPathKeepsCharactersWhole() {
+        const QString accented = QString("e") + QChar(0x0301);
+        const QString smile = QString::fromUtf8("\xF0\x9F\x98\x80");
+        const QString piece = accented + smile + "x";
+        const QString path =
+            "/" + piece.repeated(8) + "/" + piece.repeated(8) + "/" + piece.repeated(6) + ".jpg";
+        const QString after = "]   " + piece.repeated(10);
+        int shortened = 0;
+        Label label;
+        const QFontMetrics fm(label.font());
+        for (int width = 10; width < fm.horizontalAdvance("[" + path + after) + 10; width += 3) {
+            label.resize(width, 20);
+            label.SetTextShorteningPath("[", path, after);
+            const QString line = label.text();
+            if (line != "[" + path + after) ++shortened;
+            for (qsizetype i = 0; i < line.size(); ++i) {
+                const QChar c = line[i];
+                const QChar previous = i > 0 ? line[i - 1] : QChar();
+                const QChar next = i + 1 < line.size() ? line[i + 1] : QChar();
+                QVERIFY2(c != 'e' || next == QChar(0x0301), qPrintable(line));
+                QVERIFY2(c != QChar(0x0301) || previous == 'e', qPrintable(line));
+                QVERIFY2(!c.isHighSurrogate() || next.isLowSurrogate(), qPrintable(line));
+                QVERIFY2(!c.isLowSurrogate() || previous.isHighSurrogate(), qPrintable(line));
+            }
+        }
+        QVERIFY(shortened > 10);
     }
 
     void arrowsRaiseUpAndDownWithoutFocus() {

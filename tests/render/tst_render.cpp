@@ -484,8 +484,8 @@ private slots:
         ZuvadBasic::Langage = 0;
         ZuvadBasic::SetLangage();
 
-        // The help tag holds the three pieces whole; the line holds them on one line, the path
-        // shortened in its middle when the whole line would not fit.
+        // The help tag holds the three pieces whole; the line holds them on one line, the path's
+        // folders shortened from their front when the whole line would not fit.
         const QString path = "[" + source + "]";
         const QStringList lines = tag.split('\n');
         QCOMPARE(lines.size(), 3);
@@ -499,18 +499,16 @@ private slots:
         QVERIFY2(line.startsWith("[") && line.endsWith("]" + rest), qPrintable(line));
         const QString shown = line.mid(1, line.size() - rest.size() - 2);
         if (shown != source) {
-            const qsizetype cut = shown.indexOf(QChar(0x2026));
-            QVERIFY2(cut > 0, qPrintable(line));
-            QVERIFY(source.startsWith(shown.left(cut)));
-            QVERIFY(source.endsWith(shown.mid(cut + 1)));
+            QVERIFY2(shown.startsWith(QChar(0x2026)), qPrintable(line));
+            QVERIFY(source.endsWith(shown.mid(1)));
         }
         QVERIFY(testsupport::WaitShown());
         QVERIFY(QFontMetrics(mw.LabelPictInfos->font()).horizontalAdvance(line) <=
                 mw.LabelPictInfos->contentsRect().width());
     }
 
-    // A long path loses its middle on the information line, and gets back what it can when the
-    // line widens; the help tag keeps it whole.
+    // A long path loses the front of its folders on the information line, the file's name kept,
+    // and gets back what it can when the line widens; the help tag keeps it whole.
     void informationLineShortensALongPath() {
         MW& mw = MW::instance();
         const QString deep = m_files.filePath(QString("a%1/").arg(QString(60, 'x')).repeated(3));
@@ -523,9 +521,10 @@ private slots:
         QVERIFY(testsupport::WaitShown());
         QVERIFY(mw.LabelPictInfos->toolTip().startsWith("[" + source + "]\n"));
         const QString narrow = mw.LabelPictInfos->text();
-        QVERIFY2(narrow.contains(QChar(0x2026)), qPrintable(narrow));
-        QVERIFY(narrow.startsWith("[" + source.left(4)));
-        QVERIFY(narrow.contains("long path.png]   "));
+        QVERIFY2(narrow.startsWith("[" + QString(QChar(0x2026))), qPrintable(narrow));
+        const qsizetype name = narrow.indexOf("/long path.png]   ");
+        QVERIFY2(name > 0, qPrintable(narrow));
+        QVERIFY(source.endsWith(narrow.mid(2, name - 2) + "/long path.png"));
         const QFontMetrics fm(mw.LabelPictInfos->font());
         QVERIFY(testsupport::WaitShown());
         QVERIFY(fm.horizontalAdvance(narrow) <= mw.LabelPictInfos->contentsRect().width());
