@@ -258,13 +258,18 @@ void JpegFailed(j_common_ptr info) {
     LeaveJpeg(info, JpegExit::Why::Failed);
 }
 
+// The most bytes libjpeg's Huffman decoders read past the data they need: a bit buffer's 64 bits.
+constexpr int kJpegReadAhead = 8;
+
 // Whether the bytes libjpeg just passed over before a marker are data a scan left unread. Before
 // the first scan they lie between the header's segments, a quirk of some writers that costs no
 // pixel. After a scan, those before a restart marker or the next scan's segments are its data it
 // never reached; those before the end marker too, unless they are the zero bytes writers pad a
 // file with. libjpeg tells their count once it has passed them, so they end where its reading
-// stands; where the file's bytes ran out, libjpeg reads its own end marker, and they are the
-// file's last (but for fill bytes of a marker cut short).
+// stands. Where the file's bytes ran out, libjpeg reads its own end marker and they are the file's
+// last (but for the fill bytes of a marker cut short); zeros there may also be the rest of a file
+// cut short whose length was set first (a copy, a download), eaten as data by a scan that never
+// reached its end: padding only while the scan read no more of them than it reads ahead.
 bool LeftByAScan(const jpeg_decompress_struct& info, const QByteArray& bytes) {
     if (info.input_scan_number == 0) return false;
     if (info.err->msg_parm.i[1] != JPEG_EOI) return true;
@@ -279,7 +284,13 @@ bool LeftByAScan(const jpeg_decompress_struct& info, const QByteArray& bytes) {
             --end;
     const long count = info.err->msg_parm.i[0];
     if (count > end - begin) return true;
-    return !std::all_of(end - count, end, [](JOCTET byte) { return byte == 0; });
+    const JOCTET* left = end - count;
+    if (!std::all_of(left, end, [](JOCTET byte) { return byte == 0; })) return true;
+    if (!ownEndMarker) return false;
+    const JOCTET* run = left;
+    while (run > begin && run[-1] == 0 && left - run <= kJpegReadAhead)
+        --run;
+    return left - run > kJpegReadAhead;
 }
 
 // A warning (a file cut short, a damaged segment) leaves what decodes, libjpeg filling the rest;

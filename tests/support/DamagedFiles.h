@@ -292,6 +292,9 @@ inline QList<DamagedFile> DamagedFiles() {
         {"stray-header-lost-sector.jpg", JpegOverwrittenMidway(stray, QByteArray(4096, '\0')),
          PictureDamage::Corrupt, true},
         {"stray-header-cut.jpg", half(stray), PictureDamage::EndsEarly, true},
+        // Cut short where a copy or a download had set the file's length first: zeros to the end.
+        {"cut-zero-filled.jpg", photo.left(photo.size() / 2) + QByteArray(photo.size() / 2, '\0'),
+         PictureDamage::EndsEarly, true},
         // A scan that loses its way near its end leaves a few bytes of its data unread: before
         // the end marker, before a restart marker, before the next scan's tables.
         {"few-left-before-end.jpg",
