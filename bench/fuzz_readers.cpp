@@ -1,5 +1,6 @@
 // Mutated picture files through every reader of a file's head and every decode: seeds made in code
-// (JPEG with EXIF and XMP, progressive JPEG, PNG, TIFF, BigTIFF, GIF with plain, interlaced and
+// (JPEG with EXIF and XMP, progressive JPEG, JPEG with bytes between its segments and zero padding,
+// with restart markers, arithmetic-coded, PNG, TIFF, BigTIFF, GIF with plain, interlaced and
 // offset frames, BMP plain, RLE8, RLE4, with bit fields and with OS/2's core header), bytes
 // flipped, cut and inserted, and whole numbers of 2, 4 or 8 bytes set to values near 0, the file's
 // size and the integer limits.
@@ -21,9 +22,14 @@
 
 #include <gif_lib.h>
 
+#include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <limits>
 #include <vector>
+
+#include <jpeglib.h>
 
 using namespace platform;
 
@@ -59,6 +65,53 @@ QByteArray Progressive(const QImage& image) {
     QImageWriter writer(&buffer, "jpeg");
     writer.setProgressiveScanWrite(true);
     writer.write(image);
+    return bytes;
+}
+
+// The picture as libjpeg writes it with settings of its own (restart markers, arithmetic coding);
+// empty when libjpeg refuses.
+QByteArray LibjpegEncoded(const QImage& picture,
+                          const std::function<void(jpeg_compress_struct&)>& settings) {
+    struct Exit {
+        jpeg_error_mgr manager;
+        std::jmp_buf jump;
+    } exit;
+    jpeg_compress_struct info{};
+    info.err = jpeg_std_error(&exit.manager);
+    exit.manager.error_exit = [](j_common_ptr common) {
+        std::longjmp(reinterpret_cast<Exit*>(common->err)->jump, 1);
+    };
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    if (setjmp(exit.jump)) {
+        jpeg_destroy_compress(&info);
+        std::free(out);
+        return {};
+    }
+    jpeg_create_compress(&info);
+    jpeg_mem_dest(&info, &out, &size);
+    info.image_width = JDIMENSION(picture.width());
+    info.image_height = JDIMENSION(picture.height());
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    settings(info);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<JSAMPLE> row(size_t(picture.width()) * 3);
+    while (info.next_scanline < info.image_height) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb pixel = picture.pixel(x, int(info.next_scanline));
+            row[size_t(x) * 3] = JSAMPLE(qRed(pixel));
+            row[size_t(x) * 3 + 1] = JSAMPLE(qGreen(pixel));
+            row[size_t(x) * 3 + 2] = JSAMPLE(qBlue(pixel));
+        }
+        JSAMPROW rows[] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    const QByteArray bytes(reinterpret_cast<const char*>(out), qsizetype(size));
+    std::free(out);
     return bytes;
 }
 
@@ -202,6 +255,10 @@ QList<QByteArray> Seeds() {
     const QImage picture = Pattern({48, 32});
     const QByteArray jpeg = Encode(picture, "JPEG");
     const QByteArray xmp = Segment(0xE1, QByteArray("http://ns.adobe.com/xap/1.0/\0", 29) + "<x/>");
+    // Bytes between the header's segments, zero padding before the end marker.
+    QByteArray odd = jpeg;
+    odd.insert(odd.indexOf("\xFF\xDB"), "\x12\x34", 2);
+    odd.insert(odd.size() - 2, 24, '\0');
     const QByteArray gif("GIF89a\x02\x00\x02\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00"
                          "!\xf9\x04\x01\x00\x00\x00\x00,\x00\x00\x00\x00\x02\x00\x02\x00\x00"
                          "\x02\x02\x44\x01\x00;",
@@ -210,6 +267,9 @@ QList<QByteArray> Seeds() {
         jpeg.left(2) + Segment(0xE1, Exif(false)) + jpeg.mid(2),
         jpeg.left(2) + xmp + Segment(0xE1, Exif(true)) + jpeg.mid(2),
         Progressive(picture),
+        odd,
+        LibjpegEncoded(picture, [](jpeg_compress_struct& info) { info.restart_interval = 2; }),
+        LibjpegEncoded(picture, [](jpeg_compress_struct& info) { info.arith_code = TRUE; }),
         Encode(picture, "PNG"),
         Encode(picture, "TIFF"),
         BigTiff(12, 8),

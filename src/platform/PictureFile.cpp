@@ -16,7 +16,8 @@
 #include <QSysInfo>
 #include <QTransform>
 
-// libjpeg-turbo: TurboJPEG reads the header, libjpeg's scanline interface decodes
+// libjpeg-turbo: libjpeg reads the header and decodes by scanlines; TurboJPEG's header gives its
+// scaled-size rule
 #include <cstdio> // jpeglib.h needs FILE
 #include <jpeglib.h>
 #include <jerror.h>
@@ -29,6 +30,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <csetjmp>
 #include <cstring>
 #include <functional>
@@ -138,7 +140,7 @@ bool ReadBytes(const FolderItem& item, QByteArray& bytes, QString& error) {
     return !bytes.isEmpty();
 }
 
-// ---- JPEG through TurboJPEG: decoded at an eighth, a quarter ... directly when less is needed.
+// ---- JPEG through libjpeg: decoded at an eighth, a quarter ... directly when less is needed.
 
 bool LooksLikeJpeg(const QByteArray& bytes) {
     return bytes.size() > 3 && uchar(bytes[0]) == 0xFF && uchar(bytes[1]) == 0xD8 &&
@@ -196,11 +198,6 @@ QString TooManyScans() {
     return QStringLiteral("Progressive JPEG image has more than %1 scans").arg(MaxJpegScans);
 }
 
-struct DecompressorCloser {
-    void operator()(void* handle) const { tjDestroy(handle); }
-};
-using Decompressor = std::unique_ptr<void, DecompressorCloser>;
-
 // A 32-bit QRgb word as bytes in memory; libjpeg-turbo sets the fourth byte to 0xFF.
 constexpr J_COLOR_SPACE Rgb32ColorSpace =
     QSysInfo::ByteOrder == QSysInfo::LittleEndian ? JCS_EXT_BGRX : JCS_EXT_XRGB;
@@ -217,31 +214,12 @@ int EighthsFor(QSize stored, QSize minimum) {
     return 8;
 }
 
-enum class Verdict { Picture, Refused, NotForTurboJpeg };
+enum class Verdict { Picture, Refused, NotForLibjpeg };
 
 struct JpegHeader {
-    Decompressor decompressor;
     QSize stored;
     QImageIOHandler::Transformations transformation = QImageIOHandler::TransformationNone;
 };
-
-// The header of a JPEG, weighed by the pixel rule before any scan is decoded. NotForTurboJpeg
-// leaves a file whose header TurboJPEG does not take to Qt's reader. The scans are bounded by the
-// decoder itself.
-Verdict ReadJpegHeader(const QByteArray& bytes, JpegHeader& header) {
-    header.decompressor.reset(tjInitDecompress());
-    if (!header.decompressor) return Verdict::NotForTurboJpeg;
-    const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
-    int width = 0, height = 0, subsampling = 0, colorspace = 0;
-    if (tjDecompressHeader3(header.decompressor.get(), data,
-                            static_cast<unsigned long>(bytes.size()), &width, &height, &subsampling,
-                            &colorspace) != 0)
-        return Verdict::NotForTurboJpeg;
-    if (!PictureSizeAllowed(width, height)) return Verdict::Refused;
-    header.stored = QSize(width, height);
-    header.transformation = StoredTransformation(bytes);
-    return Verdict::Picture;
-}
 
 // libjpeg leaves a decode through a jump back to it: on a failure (never exit()), past the scan
 // limit, or when the stop flag is raised.
@@ -250,6 +228,7 @@ struct JpegExit {
     std::jmp_buf jump;
     enum class Why { Failed, TooManyScans, Stopped } why = Why::Failed;
     char message[JMSG_LENGTH_MAX] = {};
+    const QByteArray* bytes = nullptr;          // the file's, which libjpeg reads from memory
     PictureDamage damage = PictureDamage::None; // the first libjpeg's warnings told
     bool ranOut = false; // the file's bytes ended before its end marker; libjpeg put one there
 };
@@ -279,9 +258,40 @@ void JpegFailed(j_common_ptr info) {
     LeaveJpeg(info, JpegExit::Why::Failed);
 }
 
-// Bytes a writer may leave between a scan's data and the marker after it; more are data the
-// scan never reached.
-constexpr int kJpegPaddingBytes = 16;
+// The most bytes libjpeg's Huffman decoders read past the data they need: a bit buffer's 64 bits.
+constexpr int kJpegReadAhead = 8;
+
+// Whether the bytes libjpeg just passed over before a marker are data a scan left unread. Before
+// the first scan they lie between the header's segments, a quirk of some writers that costs no
+// pixel. After a scan, those before a restart marker or the next scan's segments are its data it
+// never reached; those before the end marker too, unless they are the zero bytes writers pad a
+// file with. libjpeg tells their count once it has passed them, so they end where its reading
+// stands. Where the file's bytes ran out, libjpeg reads its own end marker and they are the file's
+// last (but for the fill bytes of a marker cut short); zeros there may also be the rest of a file
+// cut short whose length was set first (a copy, a download), eaten as data by a scan that never
+// reached its end: padding only while the scan read no more of them than it reads ahead.
+bool LeftByAScan(const jpeg_decompress_struct& info, const QByteArray& bytes) {
+    if (info.input_scan_number == 0) return false;
+    if (info.err->msg_parm.i[1] != JPEG_EOI) return true;
+    const auto* begin = reinterpret_cast<const JOCTET*>(bytes.constData());
+    const auto size = std::uintptr_t(bytes.size());
+    const auto read = reinterpret_cast<std::uintptr_t>(info.src->next_input_byte) -
+                      reinterpret_cast<std::uintptr_t>(begin);
+    const bool ownEndMarker = read > size;
+    const JOCTET* end = begin + (ownEndMarker ? size : read);
+    if (ownEndMarker)
+        while (end > begin && end[-1] == 0xFF)
+            --end;
+    const long count = info.err->msg_parm.i[0];
+    if (count > end - begin) return true;
+    const JOCTET* left = end - count;
+    if (!std::all_of(left, end, [](JOCTET byte) { return byte == 0; })) return true;
+    if (!ownEndMarker) return false;
+    const JOCTET* run = left;
+    while (run > begin && run[-1] == 0 && left - run <= kJpegReadAhead)
+        --run;
+    return left - run > kJpegReadAhead;
+}
 
 // A warning (a file cut short, a damaged segment) leaves what decodes, libjpeg filling the rest;
 // nothing goes to stderr. A picture is damaged where its pixels are not what the whole file gives:
@@ -297,9 +307,8 @@ void JpegWarning(j_common_ptr info, int level) {
     case JWRN_JPEG_EOF: // harmless while nothing more is needed: whole but for its end marker
         leave.ranOut = true;
         break;
-    case JWRN_EXTRANEOUS_DATA: // left after a scan (TurboJPEG's header reader, first, takes
-                               // no bytes between segments)
-        lost = info->err->msg_parm.i[0] > kJpegPaddingBytes;
+    case JWRN_EXTRANEOUS_DATA:
+        lost = LeftByAScan(*reinterpret_cast<j_decompress_ptr>(info), *leave.bytes);
         break;
     case JWRN_HIT_MARKER:
     case JWRN_HUFF_BAD_CODE: // libjpeg-turbo's fast path passes one silently: the data the
@@ -313,6 +322,40 @@ void JpegWarning(j_common_ptr info, int level) {
     }
     if (lost && leave.damage == PictureDamage::None)
         leave.damage = leave.ranOut ? PictureDamage::EndsEarly : PictureDamage::Corrupt;
+}
+
+void NoJpegWarning(j_common_ptr, int) {}
+
+// The size of the frame a JPEG's header describes, read by libjpeg as its decode reads it. A
+// warning is no refusal: the decode weighs the warnings. False when libjpeg cannot open the file.
+[[gnu::noinline]] bool ReadJpegFrame(const QByteArray& bytes, QSize& stored) {
+    jpeg_decompress_struct info{};
+    JpegExit leave;
+    info.err = jpeg_std_error(&leave.manager);
+    leave.manager.error_exit = JpegFailed;
+    leave.manager.emit_message = NoJpegWarning;
+    if (setjmp(leave.jump)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.constData()),
+                 static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&info, TRUE);
+    stored = QSize(int(info.image_width), int(info.image_height));
+    jpeg_destroy_decompress(&info);
+    return true;
+}
+
+// The header of a JPEG, weighed by the pixel rule before any scan is decoded. NotForLibjpeg
+// leaves a file libjpeg cannot open to Qt's reader. The scans are bounded by the decoder itself.
+Verdict ReadJpegHeader(const QByteArray& bytes, JpegHeader& header) {
+    QSize stored;
+    if (!ReadJpegFrame(bytes, stored)) return Verdict::NotForLibjpeg;
+    if (!PictureSizeAllowed(stored.width(), stored.height())) return Verdict::Refused;
+    header.stored = stored;
+    header.transformation = StoredTransformation(bytes);
+    return Verdict::Picture;
 }
 
 // Whether every scan the frame calls for has come: each coefficient of a progressive file
@@ -371,6 +414,7 @@ void InksToRgb(JSAMPROW row, int width, bool inverted) {
 [[gnu::noinline]] bool ReadJpegRows(JpegJob& job) {
     jpeg_decompress_struct info{};
     JpegExit leave;
+    leave.bytes = job.bytes;
     info.err = jpeg_std_error(&leave.manager);
     leave.manager.error_exit = JpegFailed;
     leave.manager.emit_message = JpegWarning;
@@ -464,7 +508,7 @@ bool DecodeJpeg(const QByteArray& bytes, const JpegHeader& header, QSize minimum
     return true;
 }
 
-// ---- The JPEGs TurboJPEG leaves and the TIFFs libtiff's RGBA reader leaves through Qt's
+// ---- The JPEGs libjpeg leaves and the TIFFs libtiff's RGBA reader leaves through Qt's
 // readers, from memory; PNG and TIFF headers through them too.
 
 // The header's claim against the pixel rule; Picture when the size is unknown until decoded
@@ -592,7 +636,7 @@ Opened OpenBytes(const QByteArray& bytes, const MinimumFor& minimumFor,
             result.ok = DecodeJpeg(bytes, header, minimum, cancel, result.reduced);
             return result;
         }
-        case Verdict::NotForTurboJpeg:
+        case Verdict::NotForLibjpeg:
             // Qt's reader has no bound on scans of its own: held to libjpeg-turbo's.
             if (JpegScans(bytes) > MaxJpegScans) {
                 result.reduced.error = TooManyScans();

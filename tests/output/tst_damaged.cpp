@@ -18,10 +18,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
 #include <QTemporaryDir>
+
+#include <atomic>
 
 using namespace platform;
 using namespace testsupport;
@@ -174,17 +177,21 @@ private slots:
     }
 
     // Files that are odd but whole are whole on every road: the screen says nothing of damage, a
-    // save run writes every one of them at either size, a print job prints them all.
+    // save run writes every one of them at either size, each byte for byte as the file it was
+    // made from (so a JPEG's takes the reduced decode at the contact size, as its plain copy's
+    // does), a print job prints them all.
     void oddFilesAreSavedAndPrinted() {
         QTemporaryDir source;
         const QList<OddFile> files = OddButWholeFiles();
         for (const OddFile& f : files) {
             QFile file(source.filePath(f.name));
             QVERIFY(file.open(QIODevice::WriteOnly) && file.write(f.bytes) == f.bytes.size());
+            QFile whole(source.filePath("whole-" + f.name));
+            QVERIFY(whole.open(QIODevice::WriteOnly) && whole.write(f.whole) == f.whole.size());
         }
         QVERIFY(loadFolder(source.path())); // all listed: no "not read" box
         MW& mw = MW::instance();
-        QCOMPARE(mw.NbrImages, int(files.size()));
+        QCOMPARE(mw.NbrImages, 2 * int(files.size()));
         for (const OddFile& f : files) {
             mw.ShowPicture(IndexOf(f.name));
             QVERIFY(WaitShown());
@@ -194,8 +201,27 @@ private slots:
                 QVERIFY2(!line.contains(ZuvadResize::DamageReason(damage)), qPrintable(line));
         }
         for (const int size : {0, 1}) {
+            // The JPEGs' decodes, all of 160 by 120 pictures: reduced at the contact size.
+            std::atomic<int> mostRows{0};
+            hooks().jpegDecodeStep = [&mostRows](int, int rows) {
+                int most = mostRows.load();
+                while (rows > most && !mostRows.compare_exchange_weak(most, rows)) {
+                }
+            };
             QTemporaryDir target;
-            QCOMPARE(SaveRunReport(size, target.path()), report(int(files.size()), target.path()));
+            const QString box = SaveRunReport(size, target.path());
+            hooks().jpegDecodeStep = nullptr;
+            QCOMPARE(box, report(2 * int(files.size()), target.path()));
+            if (size == 0)
+                QVERIFY2(mostRows > 0 && mostRows < 120, qPrintable(QString::number(mostRows)));
+            for (const OddFile& f : files) {
+                const QString saved = QFileInfo(f.name).completeBaseName() + ".jpg";
+                QFile odd(target.filePath(saved));
+                QFile whole(target.filePath("whole-" + saved));
+                QVERIFY2(odd.open(QIODevice::ReadOnly) && whole.open(QIODevice::ReadOnly),
+                         qPrintable(saved));
+                QVERIFY2(odd.readAll() == whole.readAll(), qPrintable(saved));
+            }
         }
         // Every picture printed: no box names one left out.
         QTemporaryDir printed;

@@ -612,10 +612,19 @@ private slots:
         }
     }
 
-    // A phone photo stored on its side with orientation 6 (turn a quarter clockwise).
+    // A phone photo stored on its side with orientation 6 (turn a quarter clockwise); bytes
+    // between its header's segments change nothing: listed, decoded and reduced the same.
+    void exifOrientationTurnsThePicture_data() {
+        QTest::addColumn<QByteArray>("jpeg");
+        const QByteArray phone = WithExifOrientation(Encode(Halves({320, 160}), "jpeg"), 6);
+        QTest::newRow("plain") << phone;
+        QTest::newRow("stray bytes between its segments")
+            << testsupport::JpegWithStrayHeaderBytes(phone);
+    }
     void exifOrientationTurnsThePicture() {
-        const QByteArray jpeg = Encode(Halves({320, 160}), "jpeg");
-        const FolderItem item = Write("phone.jpg", WithExifOrientation(jpeg, 6));
+        QFETCH(QByteArray, jpeg);
+        QVERIFY(!jpeg.isEmpty());
+        const FolderItem item = Write("phone.jpg", jpeg);
 
         const PictureInfo info = ProbePicture(item);
         QVERIFY(info.ok);
@@ -629,6 +638,13 @@ private slots:
         QCOMPARE(reduced.size(), QSize(40, 80));
         QVERIFY(RedThenBlue(reduced, Qt::Vertical));
         QCOMPARE(OpenAsPictureScaled(item, 320).size(), QSize(160, 320));
+
+        // Decoded at a quarter by libjpeg's scaling, not whole and then reduced.
+        const ReducedPicture quarter = OpenAsPictureAtLeast(item, {40, 80});
+        QCOMPARE(quarter.picture.size(), QSize(40, 80));
+        QCOMPARE(quarter.whole, QSize(160, 320));
+        QCOMPARE(quarter.damage, PictureDamage::None);
+        QVERIFY(RedThenBlue(quarter.picture, Qt::Vertical));
     }
 
     void extremeRatio_data() {
@@ -708,6 +724,10 @@ private slots:
         QFETCH(QByteArray, whole);
         const FolderItem item = Write(name, bytes);
         const FolderItem reference = Write("whole-" + name, whole);
+        const PictureInfo listed = ProbePicture(item);
+        QVERIFY(listed.ok);
+        const QSize size = OpenAsPicture(reference).size();
+        QCOMPARE(QSize(listed.width, listed.height), size);
         for (const QSize minimum : {QSize(), QSize(16, 12)}) {
             const ReducedPicture odd = OpenAsPictureAtLeast(item, minimum);
             QCOMPARE(odd.damage, PictureDamage::None);

@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace testsupport {
@@ -187,6 +188,50 @@ inline QByteArray JpegOverwrittenMidway(QByteArray jpeg, const QByteArray& over)
     return jpeg;
 }
 
+// The JPEG with two bytes between its header's segments, before its quantization tables, as some
+// writers leave them: libjpeg passes over them with a warning and decodes the picture whole.
+inline QByteArray JpegWithStrayHeaderBytes(QByteArray jpeg) {
+    const qsizetype tables = jpeg.indexOf("\xFF\xDB");
+    if (tables < 0) return {};
+    return jpeg.insert(tables, "\x12\x34", 2);
+}
+
+// Where the data of the JPEG's scan-th scan (from 0) begins and ends: after its header, up to the
+// first marker that is neither a stuffed 0xFF nor a restart.
+inline std::pair<qsizetype, qsizetype> JpegScanData(const QByteArray& jpeg, int scan) {
+    qsizetype header = -2;
+    for (int i = 0; i <= scan; ++i)
+        if ((header = jpeg.indexOf("\xFF\xDA", header + 2)) < 0) return {-1, -1};
+    const qsizetype begin = header + 2 + (uchar(jpeg[header + 2]) << 8 | uchar(jpeg[header + 3]));
+    qsizetype end = begin;
+    while ((end = jpeg.indexOf('\xFF', end)) >= 0 && end + 1 < jpeg.size()) {
+        const uchar next = uchar(jpeg[end + 1]);
+        if (next != 0x00 && (next < 0xD0 || next > 0xD7)) return {begin, end};
+        end += 2;
+    }
+    return {-1, -1};
+}
+
+// Where the JPEG's restart marker nearest after its middle stands.
+inline qsizetype JpegRestartMarker(const QByteArray& jpeg) {
+    for (qsizetype at = jpeg.indexOf('\xFF', jpeg.size() / 2); at >= 0 && at + 1 < jpeg.size();
+         at = jpeg.indexOf('\xFF', at + 1))
+        if (uchar(jpeg[at + 1]) >= 0xD0 && uchar(jpeg[at + 1]) <= 0xD7) return at;
+    return -1;
+}
+
+// The JPEG with bytes slipped into its data about back bytes before the marker at end (a scan's
+// end or a restart marker), as a reader that read a few bytes twice leaves them: the scan loses
+// its way there, and ends before its data does.
+inline QByteArray JpegWithBytesSlippedIn(QByteArray jpeg, qsizetype end, int back,
+                                         const QByteArray& bytes) {
+    if (end < back + 1) return {};
+    qsizetype at = end - back;
+    while (at < end && (uchar(jpeg[at - 1]) == 0xFF || uchar(jpeg[at]) == 0xFF))
+        ++at;
+    return jpeg.insert(at, bytes);
+}
+
 // The JPEG cut where its last scan would begin: every row has come, but not all of its data.
 inline QByteArray JpegWithoutLastScan(const QByteArray& jpeg) {
     return jpeg.left(jpeg.lastIndexOf("\xFF\xDA"));
@@ -210,6 +255,10 @@ inline QList<DamagedFile> DamagedFiles() {
     const QByteArray jpeg = QtEncoded(pattern, "jpeg");
     const QByteArray gif = SmallGif({64, 48});
     const QByteArray photo = QtEncoded(DamagedPattern({640, 480}), "jpeg");
+    const QByteArray progressive = QtEncoded(pattern, "jpeg", true);
+    const QByteArray restarts =
+        PatternJpeg({160, 120}, [](jpeg_compress_struct& info) { info.restart_interval = 4; });
+    const QByteArray stray = JpegWithStrayHeaderBytes(photo);
     static const jpeg_scan_info componentScans[] = {
         {1, {0}, 0, 63, 0, 0}, {1, {1}, 0, 63, 0, 0}, {1, {2}, 0, 63, 0, 0}};
     return {
@@ -239,7 +288,26 @@ inline QList<DamagedFile> DamagedFiles() {
          JpegOverwrittenMidway(QtEncoded(SmoothPattern({640, 480}), "jpeg"), GarbledBytes(512)),
          PictureDamage::Corrupt, true},
         {"broken.jpg", JpegBrokenMidway(jpeg), PictureDamage::Corrupt, true},
-        {"broken-scan.jpg", JpegWithBrokenScan(QtEncoded(pattern, "jpeg", true)),
+        // Bytes between the header's segments are no damage; the scans' are told as ever.
+        {"stray-header-lost-sector.jpg", JpegOverwrittenMidway(stray, QByteArray(4096, '\0')),
+         PictureDamage::Corrupt, true},
+        {"stray-header-cut.jpg", half(stray), PictureDamage::EndsEarly, true},
+        // Cut short where a copy or a download had set the file's length first: zeros to the end.
+        {"cut-zero-filled.jpg", photo.left(photo.size() / 2) + QByteArray(photo.size() / 2, '\0'),
+         PictureDamage::EndsEarly, true},
+        // A scan that loses its way near its end leaves a few bytes of its data unread: before
+        // the end marker, before a restart marker, before the next scan's tables.
+        {"few-left-before-end.jpg",
+         JpegWithBytesSlippedIn(photo, JpegScanData(photo, 0).second, 16, GarbledBytes(13)),
+         PictureDamage::Corrupt, true},
+        {"few-left-before-restart.jpg",
+         JpegWithBytesSlippedIn(restarts, JpegRestartMarker(restarts), 8, GarbledBytes(5)),
+         PictureDamage::Corrupt, true},
+        {"few-left-between-scans-progressive.jpg",
+         JpegWithBytesSlippedIn(progressive, JpegScanData(progressive, 1).second, 8,
+                                GarbledBytes(13)),
+         PictureDamage::Corrupt, true},
+        {"broken-scan.jpg", JpegWithBrokenScan(progressive),
          PictureDamage::Corrupt, false},
         {"cut.png", half(QtEncoded(pattern, "png")), PictureDamage::EndsEarly, true},
         {"cut.tiff", half(GreyTiff({64, 48}, 8)), PictureDamage::EndsEarly, true},
@@ -256,24 +324,36 @@ struct OddFile {
     QByteArray whole;
 };
 
-// Files whose every row and scan is whole: a JPEG without its end marker or with a few padding
-// bytes before it, data after a picture's end, a GIF without its trailer. Each name tells its format by its extension and is its own once saved as
-// a JPEG.
+// Files whose every row and scan is whole: a JPEG without its end marker, with zero bytes of
+// padding before it (of any length) or with bytes between its header's segments, data after a
+// picture's end, a GIF without its trailer. Each name tells its format by its extension and is its
+// own once saved as a JPEG.
 inline QList<OddFile> OddButWholeFiles() {
     const QImage pattern = DamagedPattern({160, 120});
     const QByteArray jpeg = QtEncoded(pattern, "jpeg");
     const QByteArray progressive = QtEncoded(pattern, "jpeg", true);
+    const QByteArray arithmetic =
+        PatternJpeg({160, 120}, [](jpeg_compress_struct& info) { info.arith_code = TRUE; });
     const QByteArray png = QtEncoded(pattern, "png");
     const QByteArray gif = SmallGif({64, 48});
     const QByteArray bmp = QtEncoded(pattern, "bmp");
     const QByteArray tiff = GreyTiff({64, 48}, 8);
     const QByteArray after = GarbledBytes(1000);
-    const auto padded = [](QByteArray file) { return file.insert(file.size() - 2, 3, '\0'); };
+    const auto padded = [](QByteArray file, int zeros) {
+        return file.insert(file.size() - 2, zeros, '\0');
+    };
     return {
         {"jpeg-no-end.jpg", jpeg.chopped(2), jpeg},
         {"progressive-no-end.jpg", progressive.chopped(2), progressive},
-        {"jpeg-padded.jpg", padded(jpeg), jpeg},
-        {"progressive-padded.jpg", padded(progressive), progressive},
+        {"jpeg-padded.jpg", padded(jpeg, 3), jpeg},
+        {"progressive-padded.jpg", padded(progressive, 3), progressive},
+        {"jpeg-padded-20.jpg", padded(jpeg, 20), jpeg},
+        {"jpeg-padded-64.jpg", padded(jpeg, 64), jpeg},
+        {"progressive-padded-4096.jpg", padded(progressive, 4096), progressive},
+        {"arithmetic-padded-20.jpg", padded(arithmetic, 20), arithmetic},
+        {"jpeg-padded-no-end.jpg", padded(jpeg, 20).chopped(2), jpeg},
+        {"jpeg-stray-header.jpg", JpegWithStrayHeaderBytes(jpeg), jpeg},
+        {"progressive-stray-header.jpg", JpegWithStrayHeaderBytes(progressive), progressive},
         {"jpeg-data-after.jpg", jpeg + after, jpeg},
         {"png-data-after.png", png + after, png},
         {"gif-no-trailer.gif", gif.chopped(1), gif},
