@@ -877,7 +877,7 @@ private slots:
         SetSize(142);
     }
 
-    // A job started with the palette closed by the window manager shows it: Stop is on it.
+    // A job started with the palette hidden shows it: Stop is on it.
     void jobShowsClosedPalette() {
         MW& mw = MW::instance();
         Tools& palette = Tools::instance();
