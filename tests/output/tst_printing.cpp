@@ -1050,9 +1050,9 @@ private slots:
         ReadFolder(folder.path());
         mw.CBNamesOption->setChecked(false);
         // Whatever printer the machine has.
-        const auto geometry = qScopeGuard(
-            [&app, exists = app.PrinterExist, width = app.PrintableWidthInPixels,
-             height = app.PrintableHeightInPixels, largest = app.MaxSizeInPixels] {
+        const auto geometry =
+            qScopeGuard([&app, exists = app.PrinterExist, width = app.PrintableWidthInPixels,
+                         height = app.PrintableHeightInPixels, largest = app.MaxSizeInPixels] {
                 app.PrinterExist = exists;
                 app.PrintableWidthInPixels = width;
                 app.PrintableHeightInPixels = height;
@@ -1071,7 +1071,8 @@ private slots:
         const KeptPrinter kept;
         app.PtrSp = std::make_shared<QueuePrinter>(engine);
 
-        if (heldPicture >= 0) holdNext(FileOp::Read, Dizere::Pictures.at(heldPicture).SrcImageFolder);
+        if (heldPicture >= 0)
+            holdNext(FileOp::Read, Dizere::Pictures.at(heldPicture).SrcImageFolder);
         QTimer stop;
         stop.setInterval(0);
         QObject::connect(&stop, &QTimer::timeout, [&] {
