@@ -129,6 +129,8 @@ private:
     };
     // The preferences' last report, kept while a print job runs.
     std::optional<WrittenReport> m_prefsReportWaiting;
+    // Preferences writes asked for, so that a command sees one made while it waited.
+    int m_prefsWritesAsked = 0;
     // True while the quit itself runs, from the answer to the end of the event loop.
     bool m_quitting = false;
     // Quit was chosen during a save run: the run stops, and its end brings the quit again.

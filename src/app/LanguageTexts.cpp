@@ -143,6 +143,9 @@ void SetLangage() {
     ZuvadResize::SetLangageResize();
     SparkleModule::SetLangageSparkle();
     if (MW::exists()) {
+        // No activation need follow a switch: a preferences dialog closed during a folder read
+        // it was under puts its language back only once that read has ended.
+        MW::instance().FillTexts();
         MW::instance().SayCountAgain();
         MW::instance().SayPictDataAgain();
         MW::instance().PlacePrintBar();

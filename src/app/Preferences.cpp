@@ -210,6 +210,7 @@ void App::ReadPreferences() {
 
 bool App::WritePreferences() {
     if (PrefFile.isEmpty()) return false; // no place for them, and the user was told
+    ++m_prefsWritesAsked;
     // The folder may be gone since the start: made again by the writer, before the file.
     preferencesWriter().Write(PrefFile, PreferencesContent(), PrefsFolder.NativePath());
     return true;

@@ -48,6 +48,7 @@ bool App::_AidePreferences_Action() {
     dlg.Unit = Unit;
     dlg.Orientation = Orientation;
     const int formerLanguage = ZuvadBasic::Langage;
+    const int writesBefore = m_prefsWritesAsked;
     dlg.CBUpdAtStart->setChecked(SparkleModule::CheckAtStart);
     platform::ShowModal(&dlg);
 
@@ -55,6 +56,9 @@ bool App::_AidePreferences_Action() {
         // Undoes a language switched live in the dialog; nothing else was applied.
         ZuvadBasic::Langage = formerLanguage;
         ZuvadBasic::SetLangage();
+        // A write made while the dialog was up (the launch timer's folder read under it) took
+        // the language chosen live: the file keeps the one put back.
+        if (m_prefsWritesAsked != writesBefore) WritePreferences();
         return false;
     }
     Longueur = dlg.Longueur;

@@ -110,6 +110,10 @@ const LanguageText textsTable[] = {
      "printed: ",
      "Impression arrêtée. Le système d'impression ne peut pas rappeler le travail: page(s) qui "
      "seront encore imprimée(s): "},
+    {&StrNothingPrinted, "Printing stopped. Nothing was printed.",
+     "Impression arrêtée. Rien n'a été imprimé."},
+    {&StrPrinterRefused, "The printer refused the job: nothing is printed.",
+     "L'imprimante a refusé le travail: rien n'est imprimé."},
     {&StrNothingDrawn, "None of the checked pictures could be opened: nothing is printed.",
      "Aucune des images cochées n'a pu être ouverte: rien n'est imprimé."},
     {&StrPrintNotWritten, "The printed file could not be written: ",

@@ -76,6 +76,8 @@ inline QString StrNothingToPrint;
 inline QString StrPrintSizeTooSmall;
 inline QString StrPagesAlreadyPrinted;
 inline QString StrPagesStillPrinted;
+inline QString StrNothingPrinted;
+inline QString StrPrinterRefused;
 inline QString StrNothingDrawn;
 inline QString StrPrintNotWritten;
 inline QString StrPrintStoppedNoFile;

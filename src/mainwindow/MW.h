@@ -183,7 +183,7 @@ public:
     void Init();
     // The parts of the window in the user's language: the popups, the print-size panel's title,
     // the folder lines and the list's heading; the print-size field keeps its value and limits.
-    // At start-up, before the window shows, and at every activation.
+    // At start-up, before the window shows, at every activation and at every language switch.
     void FillTexts();
     void Dizere();
 

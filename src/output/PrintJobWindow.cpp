@@ -52,8 +52,7 @@ PrintJobWindow::PrintJobWindow(MW& mw, int pictures) : m_mw(mw) {
     m_mw.ProgressBar1->setMaximum(std::max(pictures, 1));
     m_mw.ProgressBar1->setValue(0);
     m_mw.ProgressBar1->show();
-    // The palette carries Stop: closed by the window manager, it comes back for the job, above the
-    // main window.
+    // The palette carries Stop: hidden, it comes back for the job, above the main window.
     Tools::instance().ShowAbove();
     if (QPushButton* stop = StopButton()) {
         m_caption = stop->text();

@@ -304,7 +304,8 @@ void App::PrintPictures() {
     // Each picture is drawn from as many pixels as the printer puts into its box, never the
     // original's: a page of camera photos stays a few megabytes.
     const double pixels = DevicePixels(job.box, device.logicalDpiX());
-    output::PrinterSurface::Stopped queueStopped;
+    std::optional<output::PrinterSurface::Stopped> queueStopped;
+    bool queueRefused = false; // the print system refused the job: nothing went to it
     bool closeAsked = false;
     bool nothingDrawn = false;
     QString notWritten;
@@ -348,15 +349,18 @@ void App::PrintPictures() {
                 fileStopped = !surface.Failed();
             } else {
                 queueStopped = surface.Cancel([&printer] { return printer.abort(); });
+                queueRefused = surface.Failed();
             }
         } else {
             surface.Finish();
-            // A job with no picture that rendered leaves no empty file, and says so.
-            nothingDrawn = !surface.Drawn();
-            if (pdf && nothingDrawn) pdf->file.cancelWriting();
-            if (pdf && !nothingDrawn && !pdf->file.commit())
+            // A job with no picture that rendered leaves no empty file, and says so; one the
+            // device refused at its last sheet is told as refused.
+            nothingDrawn = !surface.Drawn() && !surface.Failed();
+            if (pdf && !surface.Drawn()) pdf->file.cancelWriting();
+            if (pdf && surface.Drawn() && !pdf->file.commit())
                 notWritten = QFileInfo(printer.outputFileName()).fileName() + " (" +
                              pdf->file.errorString() + ")";
+            queueRefused = !pdf && surface.Failed();
         }
         if (surface.Failed() && pdf) notWritten = QFileInfo(printer.outputFileName()).fileName();
         closeAsked = window.CloseAsked();
@@ -370,18 +374,24 @@ void App::PrintPictures() {
         return notPrintedLine.isEmpty() ? outcome : outcome + "\n" + notPrintedLine;
     };
     // A stopped job leaves no file, not even the sheets already made, and says so: the pictures
-    // it names must not read as left out of a file that was written.
+    // it names must not read as left out of a file that was written. A stopped job for a print
+    // queue says what became of its sheets, none included, whatever stopped it (Stop, the close
+    // box or Quit, which goes on once the box is answered).
     if (nothingDrawn)
         Warn(withNotPrinted(ZuvadResize::StrNothingDrawn));
     else if (fileStopped)
         Warn(withNotPrinted(ZuvadResize::StrPrintStoppedNoFile +
                             QFileInfo(printer.outputFileName()).fileName()));
+    else if (queueRefused)
+        Warn(withNotPrinted(ZuvadResize::StrPrinterRefused));
+    else if (queueStopped && queueStopped->sheets == 0)
+        Warn(withNotPrinted(ZuvadResize::StrNothingPrinted));
+    else if (queueStopped)
+        Warn(withNotPrinted((queueStopped->aborted ? ZuvadResize::StrPagesAlreadyPrinted
+                                                   : ZuvadResize::StrPagesStillPrinted) +
+                            QString::number(queueStopped->sheets)));
     else if (!notPrintedLine.isEmpty())
         Warn(notPrintedLine);
-    if (queueStopped.sheets > 0)
-        Warn((queueStopped.aborted ? ZuvadResize::StrPagesAlreadyPrinted
-                                   : ZuvadResize::StrPagesStillPrinted) +
-             QString::number(queueStopped.sheets));
     // A box that came from elsewhere during the job waited for its end.
     TellWaitingPreferencesReport();
     // The main window's close box or Quit was used during the job: the close goes on now.

@@ -11,6 +11,7 @@
 #include "platform/TextFit.h"
 #include "platform/UpDownArrows.h"
 
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
@@ -259,6 +260,10 @@ void Tools::SetIcon(QAbstractButton* button, const char* name) {
 bool Tools::event(QEvent* e) {
     if (e->type() == QEvent::WindowActivate) Event_Activate();
     return QWidget::event(e);
+}
+
+void Tools::closeEvent(QCloseEvent* e) {
+    if (e->spontaneous()) e->ignore();
 }
 
 void Tools::keyPressEvent(QKeyEvent* e) {

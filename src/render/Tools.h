@@ -67,9 +67,9 @@ public:
     static void SetIcon(QAbstractButton* button, const char* name);
     // The crop and commit buttons as they are outside crop mode: icons and help tags.
     void ShowIdleCropButtons();
-    // Shows the palette again if it was closed (the window manager's close) while a folder with
-    // pictures is read: for a command that works through it, and whenever the user goes to a
-    // picture (a row chosen, the arrow keys, next and previous), whose tools it holds.
+    // Shows the palette again if it is hidden while a folder with pictures is read: for a command
+    // that works through it, and whenever the user goes to a picture (a row chosen, the arrow
+    // keys, next and previous), whose tools it holds.
     void ShowAgain();
     // The same for a run or a print job, whose Stop it carries: the palette also comes above the
     // main window, as its tool window, so a click at Stop's place reaches Stop.
@@ -131,6 +131,9 @@ protected:
     bool event(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
+    // The user cannot close the palette: a close from the window system (a window manager that
+    // draws a close box whatever the palette asks for) is refused; the program's own is not.
+    void closeEvent(QCloseEvent* e) override;
 
 private:
     Tools();

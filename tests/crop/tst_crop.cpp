@@ -754,7 +754,7 @@ private slots:
         QCOMPARE(mw().NbrImages, commits ? rows + 1 : rows);
     }
 
-    // The palette closed by the window manager comes back with crop mode, which works through it.
+    // The palette, hidden, comes back with crop mode, which works through it.
     void closedPaletteComesBack() {
         load();
         palette().close();

@@ -640,6 +640,65 @@ private slots:
         }
     }
 
+    // The header reads start in the order the list shows after the read (by name, letter case
+    // aside), whatever order the folder gives its files in, so a record mostly takes its place
+    // at the end and the file the read waits on is the first the list lacks. Readers take the
+    // files in that order, several at once: when a file's read begins, the files before it
+    // whose reads have not begun yet are each in the hands of another reader, so there are
+    // fewer of them than readers.
+    void headerReadsStartInTheListsOrder() {
+        // The most readers a read runs at once: those of the pool and those it adds, and a few
+        // still replacing reads an earlier test left.
+        const int readers = 2 * QThread::idealThreadCount() + 8;
+        const int count = 4 * readers;
+        QStringList names; // in the list's order
+        for (int i = 0; i < count; ++i)
+            names << QString("%1%2.png").arg(QChar(i % 2 ? 'P' : 'p')).arg(i, 4, 10, QChar('0'));
+        QTemporaryDir dir;
+        // Made in neither that order nor its reverse: the odd ones up, then the even ones down.
+        QStringList made;
+        for (int i = 1; i < count; i += 2)
+            made << names.at(i);
+        for (int i = count - 2; i >= 0; i -= 2)
+            made << names.at(i);
+        for (const QString& name : made)
+            QVERIFY(writePicture(dir.filePath(name), "PNG", Qt::gray, QSize(4, 3)));
+
+        struct Begun {
+            QMap<QString, int> places; // a file's path, its place in the list
+            std::unique_ptr<std::atomic<bool>[]> seen;
+            std::unique_ptr<std::atomic<int>[]> order; // places, in the order the reads began
+            std::atomic<int> count{0};
+        };
+        const auto begun = std::make_shared<Begun>();
+        begun->seen = std::make_unique<std::atomic<bool>[]>(size_t(count));
+        begun->order = std::make_unique<std::atomic<int>[]>(size_t(count));
+        for (int i = 0; i < count; ++i)
+            begun->places.insert(dir.filePath(names.at(i)), i);
+        // A header read's file is open here; the canvas's later read of the first picture is
+        // not counted again.
+        platform::setReadHook([begun](const QString& path) {
+            const auto place = begun->places.constFind(path);
+            if (place == begun->places.cend() || begun->seen[size_t(*place)].exchange(true)) return;
+            begun->order[size_t(begun->count++)] = *place;
+        });
+        const auto cleanup = qScopeGuard([] { platform::setReadHook(nullptr); });
+        QVERIFY(readFolder(dir.path()));
+        platform::setReadHook(nullptr);
+        QCOMPARE(rowNames(MW::instance()), names);
+        QCOMPARE(begun->count.load(), count);
+
+        const auto began = std::make_unique<bool[]>(size_t(count));
+        for (int n = 0; n < count; ++n) {
+            const int place = begun->order[size_t(n)];
+            const auto notBegun = std::count(began.get(), began.get() + place, false);
+            QVERIFY2(notBegun < readers, qPrintable(QString("%1 began before %2 files ahead of it")
+                                                        .arg(names.at(place))
+                                                        .arg(notBegun)));
+            began[size_t(place)] = true;
+        }
+    }
+
     // Another folder asked for while a read runs: the chooser comes; cancelled, the read goes on
     // to its end, and no second read ever empties the list under it.
     void chooserCancelledDuringAReadLetsItEnd() {

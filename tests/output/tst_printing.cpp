@@ -155,12 +155,14 @@ QList<QSize> PdfImageSizes(const QString& path) {
 class QueueEngine : public QPaintEngine, public QPrintEngine {
 public:
     bool abortWorks = false;
+    bool beginFails = false; // the print system refuses the job
     int abortsAsked = 0;
     int sheetsSent = 0;
     QStringList texts; // drawn, in order
 
     QueueEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
     bool begin(QPaintDevice*) override {
+        if (beginFails) return false;
         m_state = QPrinter::Active;
         m_sheets = 1;
         return true;
@@ -877,7 +879,7 @@ private slots:
         SetSize(142);
     }
 
-    // A job started with the palette closed by the window manager shows it: Stop is on it.
+    // A job started with the palette hidden shows it: Stop is on it.
     void jobShowsClosedPalette() {
         MW& mw = MW::instance();
         Tools& palette = Tools::instance();
@@ -997,62 +999,119 @@ private slots:
         QCOMPARE(int(text.count(QRegularExpression("/Type\\s*/Page(?!s)"))), pages);
     }
 
-    // Stopped on its second sheet, a job for a print queue leaves the queue with the first sheet
-    // only, and the box tells what becomes of it: nothing more is sent where the queue calls the
-    // job back; where it cannot, how many sheets it will still print.
+    // Stopped, a job for a print queue leaves the queue whole sheets only, and its box says what
+    // becomes of them, whatever stopped it: on its second sheet, nothing more where the queue
+    // calls the job back, else how many sheets it will still print; before its first sheet is
+    // whole, that nothing was printed, the job never having begun (a quit then goes on once the
+    // box is answered). A queue that refuses the job is told too.
     void stoppedQueueJobTellsTheTruth_data() {
+        QTest::addColumn<int>("heldPicture"); // the picture the job waits on; -1: none
+        QTest::addColumn<int>("by");          // StopBy; -1: nothing stops the job
         QTest::addColumn<bool>("abortWorks");
+        QTest::addColumn<bool>("beginFails");
         QTest::addColumn<int>("sent");
-        QTest::addColumn<QString>("told"); // empty: no box
-        QTest::newRow("the queue calls the job back") << true << 0 << QString();
-        QTest::newRow("the queue cannot")
-            << false << 1
+        QTest::addColumn<int>("aborts");
+        QTest::addColumn<QString>("told");
+        QTest::addColumn<int>("size"); // 250: two pictures a sheet; 100: all on one
+        const QString nothing = "Printing stopped. Nothing was printed.";
+        const QString refused = "The printer refused the job: nothing is printed.";
+        QTest::newRow("on sheet 2, the queue calls the job back")
+            << 3 << int(ByStop) << true << false << 0 << 1 << nothing << 250;
+        QTest::newRow("on sheet 2, the queue cannot")
+            << 3 << int(ByStop) << false << false << 1 << 1
             << QString("Printing stopped. The print system cannot call the job back: page(s) "
-                       "that will still be printed: 1");
+                       "that will still be printed: 1")
+            << 250;
+        QTest::newRow("before sheet 1 is whole, Stop")
+            << 1 << int(ByStop) << false << false << 0 << 0 << nothing << 250;
+        QTest::newRow("before sheet 1 is whole, Ctrl+Q")
+            << 1 << int(ByQuitKey) << false << false << 0 << 0 << nothing << 250;
+        QTest::newRow("before sheet 1 is whole, the close box")
+            << 1 << int(ByCloseBox) << false << false << 0 << 0 << nothing << 250;
+        QTest::newRow("the queue refuses the job at its first sheet")
+            << -1 << -1 << false << true << 0 << 0 << refused << 250;
+        QTest::newRow("the queue refuses a job of one sheet")
+            << -1 << -1 << false << true << 0 << 0 << refused << 100;
     }
     void stoppedQueueJobTellsTheTruth() {
+        QFETCH(int, heldPicture);
+        QFETCH(int, by);
         QFETCH(bool, abortWorks);
+        QFETCH(bool, beginFails);
         QFETCH(int, sent);
+        QFETCH(int, aborts);
         QFETCH(QString, told);
+        QFETCH(int, size);
         App& app = App::instance();
         MW& mw = MW::instance();
-        QVERIFY(app.PrinterExist);
         QTemporaryDir folder;
         for (int i = 0; i < 6; ++i)
             QVERIFY(Grainy({300, 200}, i).save(folder.filePath(QString("p%1.jpg").arg(i))));
         ReadFolder(folder.path());
         mw.CBNamesOption->setChecked(false);
-        SetSize(250);
+        // Whatever printer the machine has.
+        const auto geometry =
+            qScopeGuard([&app, exists = app.PrinterExist, width = app.PrintableWidthInPixels,
+                         height = app.PrintableHeightInPixels, largest = app.MaxSizeInPixels] {
+                app.PrinterExist = exists;
+                app.PrintableWidthInPixels = width;
+                app.PrintableHeightInPixels = height;
+                app.MaxSizeInPixels = largest;
+            });
+        app.PrinterExist = true;
+        app.PrintableWidthInPixels = 559;
+        app.PrintableHeightInPixels = 300;
+        app.MaxSizeInPixels = 295;
+        SetSize(size);
+        QCOMPARE(output::ContactGrid::Compute(559, 300, size, size).PageCount(6),
+                 size == 250 ? 3 : 1);
         QueueEngine engine;
         engine.abortWorks = abortWorks;
+        engine.beginFails = beginFails;
         const KeptPrinter kept;
         app.PtrSp = std::make_shared<QueuePrinter>(engine);
 
-        holdNext(FileOp::Read, Dizere::Pictures.at(3).SrcImageFolder);
+        if (heldPicture >= 0)
+            holdNext(FileOp::Read, Dizere::Pictures.at(heldPicture).SrcImageFolder);
         QTimer stop;
         stop.setInterval(0);
         QObject::connect(&stop, &QTimer::timeout, [&] {
-            if (!mw.Printing || heldCount() != 1 || mw.ProgressBar1->value() < 3) return;
+            if (!mw.Printing || heldCount() != 1 || mw.ProgressBar1->value() < heldPicture) return;
             stop.stop();
-            heldinput::QueueClick(Tools::instance().PBChanged);
+            switch (by) {
+            case ByStop: heldinput::QueueClick(Tools::instance().PBChanged); break;
+            case ByQuitKey:
+                heldinput::QueueKey(&mw, Qt::Key_Q, QString(QChar(17)), Qt::ControlModifier);
+                break;
+            case ByCloseBox: heldinput::QueueCloseBox(&mw); break;
+            }
         });
-        stop.start();
+        if (by >= 0) stop.start();
+        JobWatchdog watchdog;
+        watchdog.Start();
+        const int quits = m_quits;
         {
             ModalScript script;
             script.expectPrintDialog(true, [](QPrinter& p) { p.setPrintRange(QPrinter::AllPages); });
-            if (!told.isEmpty()) script.expectMessage(AnswerOk);
+            script.expectMessage(AnswerOk);
             mw.PBPrint_Action();
             stop.stop();
+            watchdog.Stop();
             releaseHeld();
             QVERIFY2(script.done(), qPrintable(script.unexpected().join(", ")));
-            if (!told.isEmpty()) {
-                QCOMPARE(script.requests().last().text, told);
-                QCOMPARE(script.requests().last().title, QString("Warning !"));
-            }
+            QCOMPARE(script.requests().last().text, told);
+            QCOMPARE(script.requests().last().title, QString("Warning !"));
         }
-        QCOMPARE(engine.abortsAsked, 1);
+        QVERIFY(!watchdog.Fired());
+        QCOMPARE(engine.abortsAsked, aborts);
         QCOMPARE(engine.sheetsSent, sent);
         QVERIFY(!mw.Printing);
+        if (by == ByQuitKey || by == ByCloseBox) {
+            QTRY_COMPARE(m_quits, quits + 1);
+        } else {
+            QCoreApplication::processEvents();
+            QCOMPARE(m_quits, quits);
+        }
         mw.CBNamesOption->setChecked(true);
         SetSize(142);
     }

@@ -16,9 +16,12 @@
 #include "support/ProgramFixtures.h"
 #include "support/TestMain.h"
 
+#include <QCloseEvent>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTimer>
+#include <QWindow>
 
 using namespace platform;
 
@@ -583,8 +586,8 @@ private slots:
         }
     }
 
-    // Closed by the window manager, the palette comes back as soon as the user goes to a picture:
-    // it holds that picture's tools.
+    // Hidden, the palette comes back as soon as the user goes to a picture: it holds that
+    // picture's tools.
     void paletteBackWhenGoingToAPicture_data() {
         QTest::addColumn<int>("gesture");
         QTest::newRow("a row clicked") << 0;
@@ -630,6 +633,29 @@ private slots:
             Dizere::Pictures[mw.GetCellTag(3, 0)].ImageData.Selected = true;
             mw.NumberOfSelected();
         }
+    }
+
+    // The user cannot close the palette: it asks the window manager for a title and no close,
+    // minimise or maximise box, never takes the keys, and refuses a close from the window system
+    // (a window manager may draw a close box all the same). The program still closes it.
+    void theUserCannotCloseIt() {
+        const Qt::WindowFlags flags = palette().windowFlags();
+        QCOMPARE(flags & Qt::WindowType_Mask, Qt::Tool);
+        QVERIFY(flags.testFlags(Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                Qt::WindowDoesNotAcceptFocus));
+        QVERIFY(!(flags & (Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowContextHelpButtonHint)));
+        QVERIFY(palette().testAttribute(Qt::WA_ShowWithoutActivating));
+        QVERIFY(palette().isVisible());
+        const auto shown = qScopeGuard([] { palette().show(); });
+        // As the window system hands the window manager's close to the window.
+        QCloseEvent close;
+        QCoreApplication::sendEvent(palette().windowHandle(), &close);
+        QVERIFY(!close.isAccepted());
+        QCoreApplication::processEvents();
+        QVERIFY(palette().isVisible());
+        QVERIFY(palette().close());
+        QVERIFY(!palette().isVisible());
     }
 
     void keys_data() {

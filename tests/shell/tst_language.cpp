@@ -1,5 +1,6 @@
 // The language switch: texts in both languages, captions pushed into the menus, the main window,
 // the palette and the dialogs, and a language number the program does not know.
+#include "app/App.h"
 #include "app/MainMenuBar.h"
 #include "app/Startup.h"
 #include "app/ZuvadBasic.h"
@@ -8,18 +9,26 @@
 #include "listedit/DlgSearch.h"
 #include "mainwindow/MW.h"
 #include "platform/Canvas.h"
+#include "platform/FileOps.h"
+#include "platform/FolderItem.h"
 #include "platform/Label.h"
+#include "platform/Listbox.h"
 #include "platform/ModalScript.h"
+#include "prefs/PrefsDlg.h"
 #include "render/Tools.h"
 #include "support/ProgramFixtures.h"
 #include "support/TestMain.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTimer>
 
 using namespace platform;
 
@@ -199,6 +208,77 @@ private slots:
                  QString("Cliquez pour enregistrer la nouvelle image"));
         setLanguage(0);
         QCOMPARE(Tools::instance().BBCatch->toolTip(), QString("Start capture mode"));
+    }
+
+    // The launch timer reads a folder while the preferences dialog is up, a language chosen live
+    // in it; its close box, used during the read, hides it at once (the window is activated) but
+    // puts the former language back only once the read has ended, and no activation follows.
+    // The window's lines then speak that language: the folder lines, the popups, the list's
+    // heading.
+    void aSwitchUndoneAfterAReadReachesTheWindowsLines_data() {
+        QTest::addColumn<int>("former");
+        QTest::newRow("English, French chosen live") << 0;
+        QTest::newRow("French, English chosen live") << 1;
+    }
+    void aSwitchUndoneAfterAReadReachesTheWindowsLines() {
+        QFETCH(int, former);
+        setLanguage(former);
+        QTemporaryDir dir;
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(Qt::gray);
+        for (const char* name : {"a.png", "b.png"})
+            QVERIFY(picture.save(dir.filePath(name), "PNG"));
+        MW& mw = MW::instance();
+        mw.SerieChanged = false;
+        holdNext(FileOp::Read, dir.filePath("b.png"));
+        const auto release = qScopeGuard([] { releaseHeld(); });
+        bool closedDuringTheRead = false;
+        ModalScript script;
+        script.expectDialog([&](QDialog* dialog) {
+            auto& prefs = *static_cast<PrefsDlg*>(dialog);
+            prefs.PPLangage->setCurrentIndex(1 - former);
+            emit prefs.PPLangage->activated(1 - former);
+            QCOMPARE(ZuvadBasic::Langage, 1 - former);
+            QTimer closeBox;
+            connect(&closeBox, &QTimer::timeout, this, [&] {
+                if (heldCount() == 0 || !MW::ReadingFolder()) return;
+                closeBox.stop();
+                prefs.close();
+                mw.Event_Activate(); // the window manager's, as the dialog goes
+                closedDuringTheRead = true;
+                releaseHeld();
+            });
+            closeBox.start(5);
+            // Never held past a failure.
+            QTimer watchdog;
+            watchdog.setSingleShot(true);
+            connect(&watchdog, &QTimer::timeout, this, [] { releaseHeld(); });
+            watchdog.start(30000);
+            mw.DoSelectSourceFolder(); // as the launch timer does
+        });
+        script.expectFolder(dir.path());
+        App::instance()._AidePreferences_Action();
+        QVERIFY2(script.done(), qPrintable(script.unexpected().join(", ")));
+        QVERIFY(closedDuringTheRead);
+        QCOMPARE(ZuvadBasic::Langage, former);
+        QCOMPARE(mw.ListPict->ListCount(), 2);
+        const char* source = former == 0 ? "Source folder: " : "Répertoire source: ";
+        QCOMPARE(mw.LBSourceDir->text(),
+                 QString::fromUtf8(source) + platform::FolderItem(dir.path()).Name());
+        QVERIFY2(mw.LBTargetDir->text().startsWith(ZuvadResize::StrTargetDir),
+                 qPrintable(mw.LBTargetDir->text()));
+        QCOMPARE(mw.PPMenuSizeChoice->itemText(0), ZuvadResize::StrPPMenuSizeChoice.split(',')[0]);
+        QCOMPARE(mw.LabelGB->text(), ZuvadResize::StrContactSize);
+        QCOMPARE(mw.ListPict->horizontalHeaderItem(1)->text(), ZuvadResize::StrPictName);
+        // The read stored its folder while the other language was in force: the file keeps the
+        // language put back, for the next start.
+        App::instance().WaitForPreferences();
+        QFile file(App::instance().PrefFile);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(file.readAll()).split('\n');
+        QCOMPARE(lines.value(6), QString("Langage"));
+        QCOMPARE(lines.value(7), QString::number(former));
+        QCOMPARE(lines.value(11), dir.path());
     }
 };
 
