@@ -758,6 +758,7 @@ private slots:
         QVERIFY(large.save(folder.filePath("a.bmp")));
         QVERIFY(Grainy({300, 200}, 1).save(folder.filePath("b.jpg")));
         ReadFolder(folder.path());
+        QVERIFY(testsupport::WaitShown()); // the screen's read of a.bmp is over
         const QString slow = folder.filePath("a.bmp");
         const auto pieces = std::make_shared<std::atomic<int>>(0);
         setBytesReadHook([pieces, slow](const QString& read, qint64) {

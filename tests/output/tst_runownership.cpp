@@ -586,6 +586,7 @@ private slots:
         QVERIFY(writePicture(source.filePath("b.png")));
         QVERIFY(writePicture(source.filePath("c.png")));
         QVERIFY(loadFolder(source.path()));
+        QVERIFY(WaitShown()); // the screen's read of a.bmp is over
         MW& mw = MW::instance();
         Tools::instance().show();
         smallContactSize();
