@@ -397,7 +397,7 @@ FileResult ReadFileWhole(const QString& path, QByteArray& content, qint64 maxByt
             break;
         }
         const qint64 at = content.size();
-        const qint64 want = std::min(maxBytes - at, at < expected   ? std::min(expected - at, Piece)
+        const qint64 want = std::min(maxBytes - at, at < expected ? std::min(expected - at, Piece)
                                                     : at == expected ? qint64(1)
                                                                      : Piece);
         content.resize(at + want);

@@ -116,8 +116,8 @@ QString SystemErrorText(int error);
 // How far a file's read has come, for a caller on another thread that must tell a read still
 // bringing bytes (a slow share) from one that brings none (a share gone silent).
 struct ReadProgress {
-    std::atomic<bool> done{false};  // the bytes are in memory, or the read failed or stopped
-    std::atomic<qint64> bytes{0};   // the bytes that came so far, counted as they come
+    std::atomic<bool> done{false}; // the bytes are in memory, or the read failed or stopped
+    std::atomic<qint64> bytes{0};  // the bytes that came so far, counted as they come
 };
 
 // Reads at most maxBytes from the start of the file into content. A file that shrinks or changes

@@ -736,9 +736,8 @@ PictureInfo ProbePicture(const FolderItem& item) {
     return info;
 }
 
-QImage OpenAsPictureScaled(const FolderItem& item, int longestSide,
-                           const std::atomic<bool>* cancel, ReadProgress* read,
-                           PictureDamage* damage) {
+QImage OpenAsPictureScaled(const FolderItem& item, int longestSide, const std::atomic<bool>* cancel,
+                           ReadProgress* read, PictureDamage* damage) {
     // A JPEG is decoded at the eighth its own size, the way up, calls for.
     const auto minimumFor = [longestSide](QSize whole) {
         return longestSide > 0 && LongerThan(whole, longestSide)

@@ -76,8 +76,8 @@ PictureInfo ProbePicture(const FolderItem& item);
 // next piece when cancel is raised, and the decode between bands.
 // damage, when given, tells why the picture is only what its data held (see ReducedPicture).
 QImage OpenAsPictureScaled(const FolderItem& item, int longestSide,
-                           const std::atomic<bool>* cancel = nullptr,
-                           ReadProgress* read = nullptr, PictureDamage* damage = nullptr);
+                           const std::atomic<bool>* cancel = nullptr, ReadProgress* read = nullptr,
+                           PictureDamage* damage = nullptr);
 
 struct ReducedPicture {
     QImage picture; // null when the file does not open

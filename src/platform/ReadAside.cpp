@@ -205,8 +205,8 @@ bool Ready(Task& task) {
     ::setsockopt(task.socket, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
     readtask::Hello hello;
     hello.magic = 0;
-    const bool greeted = ReceiveAll(task.socket, &hello, sizeof hello) &&
-                         hello == readtask::ThisHello();
+    const bool greeted =
+        ReceiveAll(task.socket, &hello, sizeof hello) && hello == readtask::ThisHello();
     timeval noLimit{0, 0};
     ::setsockopt(task.socket, SOL_SOCKET, SO_RCVTIMEO, &noLimit, sizeof noLimit);
     if (!greeted) return false;

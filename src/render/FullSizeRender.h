@@ -32,9 +32,9 @@ struct FullSizeRender {
 };
 
 // The first steps alone: the file opened and the record's part of it (its stored width and
-// height) drawn at the saving size on white, before any transform; a damaged file opens as none. Given cancel, a render
-// called off between the steps gives no picture.
-// read, when given, tells how far the file's read has come (see OpenAsPictureScaled).
+// height) drawn at the saving size on white, before any transform; a damaged file opens as none.
+// Given cancel, a render called off between the steps gives no picture. read, when given, tells how
+// far the file's read has come (see OpenAsPictureScaled).
 FullSizeRender OpenAtFullSize(const Photographie& rec, const QString& path, int maxCanvasSize,
                               const std::atomic<bool>* cancel = nullptr,
                               platform::ReadProgress* read = nullptr);

@@ -24,9 +24,11 @@
 #include "support/ProgramFixtures.h"
 #include "support/TestMain.h"
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 
 #include <QApplication>
@@ -52,9 +54,6 @@
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
-
-#include <atomic>
-#include <memory>
 
 using namespace platform;
 

@@ -67,7 +67,8 @@ private slots:
 
     void everyPartIsInItsPlace() {
         QVERIFY(QFileInfo(m_prefix + "/" LUMIVANE_INSTALL_BIN_DIR "/lumivane").isExecutable());
-        QVERIFY(QFileInfo(m_prefix + "/" LUMIVANE_INSTALL_TASK_DIR "/lumivane-read").isExecutable());
+        QVERIFY(
+            QFileInfo(m_prefix + "/" LUMIVANE_INSTALL_TASK_DIR "/lumivane-read").isExecutable());
         const QDir resources(m_prefix + "/" LUMIVANE_INSTALL_DATA_DIR "/Resources");
         const QDir shipped(LUMIVANE_SOURCE_RESOURCES);
         QVERIFY(!shipped.isEmpty());
@@ -78,8 +79,8 @@ private slots:
     // The installed program starts its read task (one is started ahead, at its start) from where
     // it was installed, not from the build tree.
     void theInstalledProgramStartsItsInstalledReadTask() {
-        const QString task =
-            QFileInfo(m_prefix + "/" LUMIVANE_INSTALL_TASK_DIR "/lumivane-read").canonicalFilePath();
+        const QString task = QFileInfo(m_prefix + "/" LUMIVANE_INSTALL_TASK_DIR "/lumivane-read")
+                                 .canonicalFilePath();
         QVERIFY(!task.isEmpty());
         QProcess program;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -103,8 +104,8 @@ private slots:
 
     // The installed read task is this build's: it answers the program's reads.
     void theInstalledReadTaskAnswers() {
-        const QString task =
-            QFileInfo(m_prefix + "/" LUMIVANE_INSTALL_TASK_DIR "/lumivane-read").canonicalFilePath();
+        const QString task = QFileInfo(m_prefix + "/" LUMIVANE_INSTALL_TASK_DIR "/lumivane-read")
+                                 .canonicalFilePath();
         const QString file = m_place.filePath("photo.jpg");
         QByteArray bytes(100 * 1024, 'p');
         for (int i = 0; i < bytes.size(); i += 1000)

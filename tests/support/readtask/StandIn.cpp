@@ -84,7 +84,8 @@ int main() {
             // One byte less than read goes, and the reply counts them all; or all go, counted
             // one less.
             if (Is("short") && sent > 0) --sent;
-            if (sent > 0 && (!SendAll(Program, &sent, sizeof sent) || !SendAll(Program, piece, size_t(sent))))
+            if (sent > 0 &&
+                (!SendAll(Program, &sent, sizeof sent) || !SendAll(Program, piece, size_t(sent))))
                 return 0;
             reply.result = Is("short") ? sent + 1 : Is("long") && sent > 0 ? sent - 1 : sent;
             if (request.withStatus && ::fstat(file, &reply.status) == 0) reply.hasStatus = 1;
