@@ -28,11 +28,11 @@ void RenderWatch::End(QThreadPool& pool) {
 }
 
 bool RenderWatch::InItsRead() const {
-    return m_state.load() == BegunFlag && !read.load();
+    return m_state.load() == BegunFlag && !read.done.load();
 }
 
 bool RenderWatch::Leave(QThreadPool& pool) {
-    if (read.load()) return false;
+    if (read.done.load()) return false;
     int begun = BegunFlag;
     if (!m_state.compare_exchange_strong(begun, BegunFlag | LeftInRead)) return false;
     platform::ChangeThreadCount(pool, 1);
@@ -54,6 +54,7 @@ void AwaitedReadLine::Watch(std::shared_ptr<const RenderWatch> watch, const QStr
     m_watch = std::move(watch);
     m_path = path;
     m_looks = 0;
+    m_bytes = m_watch ? m_watch->BytesCame() : 0;
     if (m_watch) m_timer.start();
 }
 
@@ -63,7 +64,9 @@ void AwaitedReadLine::Clear() {
 }
 
 void AwaitedReadLine::Look() {
-    if (!m_watch || !m_watch->InItsRead()) {
+    // A read still bringing bytes (a slow share) is being read, not waited on.
+    const qint64 came = m_watch ? m_watch->BytesCame() : 0;
+    if (!m_watch || !m_watch->InItsRead() || came != std::exchange(m_bytes, came)) {
         PutBack();
         m_looks = 0;
         return;

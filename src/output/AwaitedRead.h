@@ -5,6 +5,8 @@
 // until it comes back, so the renders after it still run.
 #pragma once
 
+#include "platform/FileOps.h"
+
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -18,8 +20,9 @@ namespace output {
 
 class RenderWatch {
 public:
-    // Handed to the render as SaveRowInput::read: true once its file's bytes are in memory.
-    std::atomic<bool> read{false};
+    // Handed to the render as SaveRowInput::read: done once its file's bytes are in memory, the
+    // bytes counted as they come.
+    platform::ReadProgress read;
 
     // On the worker: the render begins its work, and is done with it. pool is the one it runs
     // on, which gives back the worker it got when the render was left.
@@ -28,6 +31,9 @@ public:
 
     // On the window's thread: the render has begun and its read has not answered yet.
     bool InItsRead() const;
+    // The bytes of its file that have come so far: a read still bringing them is no read that
+    // does not answer.
+    qint64 BytesCame() const { return read.bytes.load(); }
     // Leaves the render in its read: nothing waits for it any more. False when it is not in
     // its read (not begun, read, or done).
     bool Leave(QThreadPool& pool);
@@ -43,8 +49,9 @@ private:
     std::atomic<int> m_state{0};
 };
 
-// Names on the main window's count line the file a job waits on, once its read has not answered
-// for a second, and puts the line back as it was when the read answers or the job goes on.
+// Names on the main window's count line the file a job waits on, once nothing of its read has
+// come for a second, and puts the line back as it was when bytes come, the read answers or the
+// job goes on.
 class AwaitedReadLine : public QObject {
 public:
     AwaitedReadLine();
@@ -53,7 +60,7 @@ public:
     void Watch(std::shared_ptr<const RenderWatch> watch, const QString& path);
     // Watches nothing; the line as it was.
     void Clear();
-    // The line names the file now: its read has not answered for a second.
+    // The line names the file now: nothing of its read has come for a second.
     bool Named() const { return m_shown; }
 
 private:
@@ -64,6 +71,7 @@ private:
     std::shared_ptr<const RenderWatch> m_watch;
     QString m_path;
     int m_looks = 0;
+    qint64 m_bytes = 0; // of the read, at the last look
     bool m_shown = false;
     QString m_text;
     QString m_tip;

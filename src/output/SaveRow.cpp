@@ -176,7 +176,7 @@ Rendered Render(const SaveRowInput& in) {
             return {};
         }
         // The full road reads the file again, and that read may hang too.
-        if (in.read) in.read->store(false);
+        if (in.read) in.read->done.store(false);
     }
     return FullResolution(in);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "mainwindow/Pictures.h"
+#include "platform/FileOps.h"
 #include "platform/PictureDamage.h"
 
 // Qt
@@ -38,9 +39,10 @@ struct SaveRowInput {
     double printSize = 0;  // the contact size's longer side
     // When set, the render is given up between its steps; not part of the work (SameWork).
     const std::atomic<bool>* cancel = nullptr;
-    // When set, false while the file is being read (a read on a share may never return), true
-    // once its bytes are in memory or its read failed; not part of the work either.
-    std::atomic<bool>* read = nullptr;
+    // When set, not done while the file is being read (a read on a share may never return, or
+    // bring its bytes slowly), done once its bytes are in memory or its read failed, with the
+    // bytes counted as they come; not part of the work either.
+    platform::ReadProgress* read = nullptr;
 };
 
 // True when both inputs make the same picture: a row rendered ahead is used only if its record

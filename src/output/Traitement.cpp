@@ -351,7 +351,10 @@ void Traitement::RequestStop() {
     // The render in progress and those ahead stop at their next step.
     m_dropAll->store(true);
     if (std::exchange(m_waitingForCleanUp, false)) ScheduleNextRow();
-    if (!m_writing && m_render.isRunning() && !m_leaveRead.isActive()) m_leaveRead.start();
+    if (!m_writing && m_render.isRunning() && !m_leaveRead.isActive()) {
+        m_bytesSeen = m_watch ? m_watch->BytesCame() : 0;
+        m_leaveRead.start();
+    }
     if (!m_writing) return;
     if (m_gate->RenameIssued())
         emit WaitingForWrite(m_target.Name());
@@ -528,8 +531,10 @@ void Traitement::Await(Render render) {
 
 void Traitement::LeaveUnansweredRead() {
     if (!m_running || !m_stop || m_writing || !m_watch || !m_render.isRunning()) return;
-    // Still coming back from a decode or a transform: it stops at its next step.
-    if (!m_watch->Leave(*m_renderers)) {
+    // Still coming back from a decode or a transform, or from a read that brought bytes during
+    // the wait (a slow share): it stops at its next step, or at the read's next piece.
+    const qint64 came = m_watch->BytesCame();
+    if (came != std::exchange(m_bytesSeen, came) || !m_watch->Leave(*m_renderers)) {
         m_leaveRead.start();
         return;
     }

@@ -372,7 +372,8 @@ QString SystemErrorText(int error) {
     return QString::fromLocal8Bit(text);
 }
 
-FileResult ReadFileWhole(const QString& path, QByteArray& content, qint64 maxBytes) {
+FileResult ReadFileWhole(const QString& path, QByteArray& content, qint64 maxBytes,
+                         const std::atomic<bool>* stop, std::atomic<qint64>* came) {
     content.clear();
     if (const int error = takeFailure(FileOp::Read, path)) return failure(error);
     aside::ReadFile file(aside::ReadsAside(path));
@@ -381,18 +382,31 @@ FileResult ReadFileWhole(const QString& path, QByteArray& content, qint64 maxByt
         return failure(-opened);
     const bool regular = S_ISREG(before.st_mode);
     const qint64 expected = regular ? std::min<qint64>(maxBytes, before.st_size) : 0;
-    content.reserve(expected);
+    // One byte more than the size taken: the read that tells the file ends there.
+    content.reserve(expected + 1);
     callReadHook(path);
-    // The size taken in one read, then a chunk at a time, which also tells that the file ends
-    // where its size said.
-    constexpr qint64 Chunk = 64 * 1024;
+    // A piece at a time up to the size taken, then a byte, which tells that the file ends where
+    // its size said (a file whose size says less is read on, a piece at a time). Pieces small
+    // enough that a stop is heard, and bytes are seen coming, several times a second on a slow
+    // share.
+    constexpr qint64 Piece = 256 * 1024;
     int error = 0;
     while (content.size() < maxBytes) {
+        if (stop && stop->load()) {
+            error = ECANCELED;
+            break;
+        }
         const qint64 at = content.size();
-        const qint64 want = std::min(maxBytes - at, at < expected ? expected - at : Chunk);
+        const qint64 want = std::min(maxBytes - at, at < expected ? std::min(expected - at, Piece)
+                                                    : at == expected ? qint64(1)
+                                                                     : Piece);
         content.resize(at + want);
         const qint64 n = file.ReadAll(content.data() + at, want, error);
         content.resize(at + std::max<qint64>(n, 0));
+        if (n > 0) {
+            if (came) *came += n;
+            countBytesRead(path, n);
+        }
         if (error != 0 || n < want) break;
     }
     // A file cut short or rewritten meanwhile (a sync, a camera import, a pulled card) is not
@@ -404,7 +418,6 @@ FileResult ReadFileWhole(const QString& path, QByteArray& content, qint64 maxByt
          after.st_mtim.tv_nsec != before.st_mtim.tv_nsec))
         error = ENODATA;
     file.Close();
-    countBytesRead(path, content.size());
     if (error != 0) {
         content.clear();
         return failure(error);

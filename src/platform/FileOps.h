@@ -87,9 +87,10 @@ void clearFileFailures();
 // Called by every whole-file read once the file is open and its size taken, before its bytes are
 // read: a test truncates or rewrites the file there, or holds the read. Empty for none.
 void setReadHook(std::function<void(const QString& path)> hook);
-// Called with the number of bytes each read of a file took from it (whole reads and the reads of
-// a FileHead alike): a test adds them up to see how much of a file was read. Empty for none;
-// dropped by clearFileFailures() too.
+// Called with the number of bytes each read of a file took from it (every piece of a whole read,
+// as it comes, and the reads of a FileHead alike): a test adds them up to see how much of a file
+// was read, or holds a piece there as a slow share would. Empty for none; dropped by
+// clearFileFailures() too.
 void setBytesReadHook(std::function<void(const QString& path, qint64 bytes)> hook);
 
 // The next operation of kind op (given a path, the next one on that file) waits, on its own
@@ -112,9 +113,20 @@ QStringList takeRecordedCalls();
 // The system's text for an errno value.
 QString SystemErrorText(int error);
 
+// How far a file's read has come, for a caller on another thread that must tell a read still
+// bringing bytes (a slow share) from one that brings none (a share gone silent).
+struct ReadProgress {
+    std::atomic<bool> done{false}; // the bytes are in memory, or the read failed or stopped
+    std::atomic<qint64> bytes{0};  // the bytes that came so far, counted as they come
+};
+
 // Reads at most maxBytes from the start of the file into content. A file that shrinks or changes
-// while it is read fails with ENODATA: half a file must never pass for the whole one.
-FileResult ReadFileWhole(const QString& path, QByteArray& content, qint64 maxBytes);
+// while it is read fails with ENODATA: half a file must never pass for the whole one. The bytes
+// come a piece at a time: each piece is added to came, when given, and a stop raised meanwhile
+// ends the read at the next piece with ECANCELED.
+FileResult ReadFileWhole(const QString& path, QByteArray& content, qint64 maxBytes,
+                         const std::atomic<bool>* stop = nullptr,
+                         std::atomic<qint64>* came = nullptr);
 
 // A file opened to read parts of it at any offset, a picture's header, without reading the rest.
 // Opening it takes a failure or a hold chosen for FileOp::Read and calls the read hook, as a

@@ -125,16 +125,18 @@ void CountDecode() {
 
 // The file's bytes; false with the system's reason in error when it cannot be read whole, false
 // with no reason when it is too large to be a picture we open.
-bool ReadBytes(const FolderItem& item, QByteArray& bytes, QString& error) {
+bool ReadBytes(const FolderItem& item, QByteArray& bytes, QString& error,
+               const std::atomic<bool>* cancel, ReadProgress* read) {
     if (item.isNull()) return false;
     // A folder, or a file too large to be ours, is no picture; a file gone is the read's to tell.
     const QFileInfo info(item.NativePath());
     if (info.exists() &&
         (!info.isFile() || info.size() <= 0 || info.size() > kAllocationLimitBytes))
         return false;
-    const FileResult read = ReadFileWhole(item.NativePath(), bytes, kAllocationLimitBytes);
-    if (!read) {
-        error = read.reason;
+    const FileResult result = ReadFileWhole(item.NativePath(), bytes, kAllocationLimitBytes, cancel,
+                                            read ? &read->bytes : nullptr);
+    if (!result) {
+        if (result.error != ECANCELED) error = result.reason; // stopped: no reason of the file's
         return false;
     }
     return !bytes.isEmpty();
@@ -700,18 +702,18 @@ Opened OpenBytes(const QByteArray& bytes, const MinimumFor& minimumFor,
 
 // The file read into memory, then opened; the system's reason when it could not be read.
 Opened OpenFile(const FolderItem& item, const MinimumFor& minimumFor, QString& error,
-                const std::atomic<bool>* cancel = nullptr, std::atomic<bool>* read = nullptr) {
+                const std::atomic<bool>* cancel = nullptr, ReadProgress* read = nullptr) {
     InitPictureReading();
     QByteArray bytes;
     if (IsCancelled(cancel)) return {};
-    const bool whole = ReadBytes(item, bytes, error);
-    if (read) read->store(true);
+    const bool whole = ReadBytes(item, bytes, error, cancel, read);
+    if (read) read->done.store(true);
     if (!whole || IsCancelled(cancel)) return {};
     return OpenBytes(bytes, minimumFor, cancel);
 }
 
 ReducedPicture OpenReduced(const FolderItem& item, const MinimumFor& minimumFor,
-                           const std::atomic<bool>* cancel, std::atomic<bool>* read = nullptr) {
+                           const std::atomic<bool>* cancel, ReadProgress* read = nullptr) {
     ReducedPicture out;
     Opened opened = OpenFile(item, minimumFor, out.error, cancel, read);
     out.damage = opened.reduced.damage;
@@ -756,7 +758,7 @@ QImage OpenAsPicture(const FolderItem& item, const std::atomic<bool>* cancel) {
 }
 
 ReducedPicture OpenAsPictureAtLeast(const FolderItem& item, QSize minimum,
-                                    const std::atomic<bool>* cancel, std::atomic<bool>* read) {
+                                    const std::atomic<bool>* cancel, ReadProgress* read) {
     return OpenReduced(
         item, [minimum](QSize) { return minimum; }, cancel, read);
 }
@@ -778,9 +780,8 @@ PictureInfo ProbePicture(const FolderItem& item) {
     return info;
 }
 
-QImage OpenAsPictureScaled(const FolderItem& item, int longestSide,
-                           const std::atomic<bool>* cancel, std::atomic<bool>* read,
-                           PictureDamage* damage) {
+QImage OpenAsPictureScaled(const FolderItem& item, int longestSide, const std::atomic<bool>* cancel,
+                           ReadProgress* read, PictureDamage* damage) {
     // A JPEG is decoded at the eighth its own size, the way up, calls for.
     const auto minimumFor = [longestSide](QSize whole) {
         return longestSide > 0 && LongerThan(whole, longestSide)

@@ -16,6 +16,8 @@
 
 namespace platform {
 
+struct ReadProgress; // platform/FileOps.h
+
 // What a picture may cost: one of more pixels than this is refused whatever its format, before
 // its pixels are decoded, and counts as no picture. 250 megapixels admits every camera, scanner
 // and stitched panorama a user meets; a header that claims more is a damaged or hostile file.
@@ -69,12 +71,13 @@ PictureInfo ProbePicture(const FolderItem& item);
 // and never rounded below it; a JPEG is decoded at the nearest eighth above that size directly.
 // A picture no larger than asked (or a longestSide of 0 or less) comes whole. Null when no
 // decoder can read the file.
-// read, when given, is set once the file's bytes are in memory (or its read failed): from then
-// on the decode answers its stop flag between bands, while a read may hang on a share.
+// read, when given, is done once the file's bytes are in memory (or its read failed), and counts
+// them as they come: a read on a share may hang, or bring its bytes slowly. The read stops at its
+// next piece when cancel is raised, and the decode between bands.
 // damage, when given, tells why the picture is only what its data held (see ReducedPicture).
 QImage OpenAsPictureScaled(const FolderItem& item, int longestSide,
-                           const std::atomic<bool>* cancel = nullptr,
-                           std::atomic<bool>* read = nullptr, PictureDamage* damage = nullptr);
+                           const std::atomic<bool>* cancel = nullptr, ReadProgress* read = nullptr,
+                           PictureDamage* damage = nullptr);
 
 struct ReducedPicture {
     QImage picture; // null when the file does not open
@@ -91,6 +94,6 @@ struct ReducedPicture {
 // large as the picture, or empty, gives it whole. read as for OpenAsPictureScaled.
 ReducedPicture OpenAsPictureAtLeast(const FolderItem& item, QSize minimum,
                                     const std::atomic<bool>* cancel = nullptr,
-                                    std::atomic<bool>* read = nullptr);
+                                    ReadProgress* read = nullptr);
 
 } // namespace platform

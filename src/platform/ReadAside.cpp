@@ -2,19 +2,24 @@
 
 #include "platform/ReadTaskCalls.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QScopeGuard>
+#include <QSet>
 #include <QThread>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/statfs.h>
@@ -92,23 +97,64 @@ void MadeInPlace(Call& c, int& fd) {
     }
 }
 
-// The read task's program: beside the program once installed, the build's own otherwise (tests
-// and benchmarks run from other folders).
-const QByteArray& TaskProgram() {
-    static const QByteArray program = [] {
-        const QString beside =
-            QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).path() +
-            QStringLiteral("/lumivane-read");
-        const QByteArray name = QFile::encodeName(beside);
-        return ::access(name.constData(), X_OK) == 0 ? name : QByteArray(LUMIVANE_READ_TASK);
-    }();
-    return program;
+// The read task's program: beside the program (the build tree, or a program copied with its
+// task), where the installation puts it, or the build's own (tests and benchmarks run from other
+// folders). A test may name another.
+struct TaskProgram {
+    std::mutex lock;
+    QByteArray chosen; // a test's, else empty
+    QByteArray found;  // where the program found it, once looked for
+    // Whether the program there has said it is a read task: unknown until the first task
+    // greets; a program that does not (one that ends at once, another build's) is none, and
+    // reads are then made in place, as where no task starts.
+    enum Verdict { Unknown, Answers, NoTask } verdict = Unknown;
+};
+
+TaskProgram& taskProgram() {
+    static TaskProgram* t = new TaskProgram;
+    return *t;
+}
+
+QByteArray FindTaskProgram() {
+    const QString folder =
+        QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).path();
+    for (const QString& candidate :
+         {folder + QStringLiteral("/lumivane-read"),
+          QDir::cleanPath(folder + QStringLiteral("/" LUMIVANE_INSTALLED_READ_TASK))}) {
+        const QByteArray name = QFile::encodeName(candidate);
+        if (::access(name.constData(), X_OK) == 0) return name;
+    }
+    return QByteArray(LUMIVANE_READ_TASK);
+}
+
+QByteArray TaskProgramPath() {
+    TaskProgram& t = taskProgram();
+    const std::lock_guard guard(t.lock);
+    if (!t.chosen.isEmpty()) return t.chosen;
+    if (t.found.isEmpty()) t.found = FindTaskProgram();
+    return t.found;
+}
+
+TaskProgram::Verdict TaskVerdict() {
+    TaskProgram& t = taskProgram();
+    const std::lock_guard guard(t.lock);
+    return t.verdict;
+}
+
+void SetTaskVerdict(TaskProgram::Verdict verdict) {
+    TaskProgram& t = taskProgram();
+    const std::lock_guard guard(t.lock);
+    if (verdict == TaskProgram::NoTask && t.verdict == TaskProgram::Unknown)
+        qWarning("%s is no read task of this program: reads are made in place",
+                 (t.chosen.isEmpty() ? t.found : t.chosen).constData());
+    t.verdict = verdict;
 }
 
 // A new task, with its socket as its descriptor 0 and nothing else of the program's: no
 // descriptor, no memory (posix_spawn starts it without copying the program's pages). None (pid
 // -1) when the system would not start it.
 Task StartTask() {
+    if (TaskVerdict() == TaskProgram::NoTask) return {};
     int ends[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return {};
     posix_spawn_file_actions_t files;
@@ -125,7 +171,7 @@ Task StartTask() {
     char* arguments[] = {name, nullptr};
     char* environment[] = {nullptr};
     pid_t pid = -1;
-    const int failed = ::posix_spawn(&pid, TaskProgram().constData(), &files, &attributes,
+    const int failed = ::posix_spawn(&pid, TaskProgramPath().constData(), &files, &attributes,
                                      arguments, environment);
     ::posix_spawnattr_destroy(&attributes);
     ::posix_spawn_file_actions_destroy(&files);
@@ -137,21 +183,65 @@ Task StartTask() {
     return {pid, ends[0]};
 }
 
+// How long a task just started may take to say hello while its program has never done so:
+// starting a program takes a few milliseconds; one that neither greets nor ends is no read task.
+// Once one has greeted, a task is waited for as long as it takes to start.
+constexpr int kFirstHelloSeconds = 10;
+
+// Whether a task is ready for a call: one that greeted and holds no file says nothing until it is
+// asked, so anything on its socket, or its end, means it is gone (killed meanwhile); one that has
+// not greeted yet does so now.
+bool Ready(Task& task) {
+    if (task.greeted) {
+        pollfd look{task.socket, POLLIN | POLLRDHUP, 0};
+        int seen;
+        do {
+            seen = ::poll(&look, 1, 0);
+        } while (seen < 0 && errno == EINTR);
+        return seen == 0;
+    }
+    const bool known = TaskVerdict() == TaskProgram::Answers;
+    timeval wait{known ? 0 : kFirstHelloSeconds, 0};
+    ::setsockopt(task.socket, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    readtask::Hello hello;
+    hello.magic = 0;
+    const bool greeted =
+        ReceiveAll(task.socket, &hello, sizeof hello) && hello == readtask::ThisHello();
+    timeval noLimit{0, 0};
+    ::setsockopt(task.socket, SOL_SOCKET, SO_RCVTIMEO, &noLimit, sizeof noLimit);
+    if (!greeted) return false;
+    task.greeted = true;
+    SetTaskVerdict(TaskProgram::Answers);
+    return true;
+}
+
+// What the program has for a call: a task, none (the calls are made in place, as where the
+// system will not start one or the program found is no read task), or none now (a failed call).
+enum class Taken { Task, InPlace, Failed };
+
 // The tasks that hold no file, ready for the next; the ones sent away, until the system has
 // reaped them. A task left in a read is neither: its caller still waits for it.
 class Tasks {
 public:
-    Task Take() {
-        {
-            const std::lock_guard guard(m_lock);
-            Reap();
-            if (!m_idle.empty()) {
-                const Task task = m_idle.back();
-                m_idle.pop_back();
-                return task;
-            }
+    Taken Take(Task& task) {
+        // One that ended while it waited (the system short of memory, a user's kill) is replaced
+        // before it is given anything.
+        while (PopIdle(task)) {
+            if (Ready(task)) return Taken::Task;
+            Drop(task);
         }
-        return StartTask();
+        // A task killed as it started is replaced once; a program whose tasks never greet is no
+        // read task.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            task = StartTask();
+            if (task.pid < 0) return Taken::InPlace;
+            if (Ready(task)) return Taken::Task;
+            Drop(task);
+            task = {};
+        }
+        if (TaskVerdict() == TaskProgram::Answers) return Taken::Failed;
+        SetTaskVerdict(TaskProgram::NoTask);
+        return Taken::InPlace;
     }
     // A task done with its file: kept for the next while there are fewer than cores waiting.
     void Give(const Task& task) {
@@ -168,8 +258,24 @@ public:
         End(task);
         Reap();
     }
+    // Every task waiting goes (their program is no longer the one asked for).
+    void DropIdle() {
+        const std::lock_guard guard(m_lock);
+        for (const Task& task : m_idle)
+            End(task);
+        m_idle.clear();
+        Reap();
+    }
 
 private:
+    bool PopIdle(Task& task) {
+        const std::lock_guard guard(m_lock);
+        Reap();
+        if (m_idle.empty()) return false;
+        task = m_idle.back();
+        m_idle.pop_back();
+        return true;
+    }
     void End(const Task& task) {
         ::close(task.socket);
         ::kill(task.pid, SIGKILL);
@@ -203,6 +309,29 @@ CallHook& callHook() {
     return *h;
 }
 
+// Whether a reply can be the truth about its call, given the bytes that came before it: a task
+// that says otherwise (another build's, a broken one) has its call failed, never taken at its word.
+bool Believable(const Call& c, const readtask::Reply& reply, qint64 got) {
+    const auto isError = [](qint64 value) { return value > 0 && value < 4096; };
+    if (reply.error != 0 && !isError(reply.error)) return false;
+    if (reply.result < 0 && (!isError(-reply.result) || got != 0)) return false;
+    switch (c.kind) {
+    case Kind::Read:
+    case Kind::ReadAt:
+        // The bytes it counts are the bytes that came; none it claims failed ended its read.
+        if (reply.result >= 0 && reply.result != got) return false;
+        if (reply.result < 0 && reply.error != -reply.result) return false;
+        return !(c.status && reply.error == 0 && !reply.hasStatus);
+    case Kind::OpenAndStat:
+    case Kind::Stat:
+        return reply.result < 0 || (reply.result == 0 && reply.hasStatus);
+    case Kind::Close:
+    case Kind::StatFs:
+        return reply.result <= 0;
+    }
+    return false;
+}
+
 // Hands the call to the task and takes its answer, the calling thread waiting on the socket as
 // long as the task takes. False when the task ended (or said what it cannot) before its reply.
 bool Exchange(const Task& task, Call& c) {
@@ -234,7 +363,7 @@ bool Exchange(const Task& task, Call& c) {
         got += length;
     }
     readtask::Reply reply;
-    if (!ReceiveAll(task.socket, &reply, sizeof reply)) return false;
+    if (!ReceiveAll(task.socket, &reply, sizeof reply) || !Believable(c, reply, got)) return false;
     c.result = reply.result;
     c.error = reply.error;
     c.fileSystem = reply.fileSystem;
@@ -242,18 +371,31 @@ bool Exchange(const Task& task, Call& c) {
     return true;
 }
 
+void Failed(Call& c) {
+    c.result = -EIO;
+    c.error = EIO;
+}
+
 // Makes a call that needs no file (a file system's kind) by a task, or in place where none starts.
 void MadeAlone(Call& c) {
-    const Task task = tasks().Take();
-    if (task.pid < 0) {
+    Task task;
+    switch (tasks().Take(task)) {
+    case Taken::InPlace: {
         int none = -1;
         MadeInPlace(c, none);
-    } else if (Exchange(task, c)) {
+        return;
+    }
+    case Taken::Failed:
+        Failed(c);
+        return;
+    case Taken::Task:
+        break;
+    }
+    if (Exchange(task, c)) {
         tasks().Give(task);
     } else {
         tasks().Drop(task);
-        c.result = -EIO;
-        c.error = EIO;
+        Failed(c);
     }
 }
 
@@ -279,7 +421,9 @@ bool MayNeverAnswer(unsigned long kind) {
 
 struct Folders {
     std::mutex lock;
+    std::condition_variable answered;
     QHash<QString, bool> aside;
+    QSet<QString> asking; // folders whose question is on its way
     std::atomic<bool> everyRead{false};
 };
 
@@ -302,23 +446,28 @@ void ReadFile::Make(Call& call) {
     }
     if (m_task.pid < 0 && call.kind != Kind::OpenAndStat) {
         // Its task ended while it held the file, which went with it.
-        call.result = -EIO;
-        call.error = EIO;
+        Failed(call);
         return;
     }
     if (m_task.pid < 0) {
-        m_task = tasks().Take();
-        if (m_task.pid < 0) {
+        switch (tasks().Take(m_task)) {
+        case Taken::InPlace:
+            m_task = {};
             m_aside = false;
             MadeInPlace(call, m_fd);
             return;
+        case Taken::Failed:
+            m_task = {};
+            Failed(call);
+            return;
+        case Taken::Task:
+            break;
         }
     }
     if (!Exchange(m_task, call)) {
         tasks().Drop(m_task);
         m_task = {};
-        call.result = -EIO;
-        call.error = EIO;
+        Failed(call);
         return;
     }
     // A task that holds no file waits for the next.
@@ -377,20 +526,39 @@ bool ReadsAside(const QString& path) {
     if (f.everyRead.load()) return true;
     const QString folder = QFileInfo(path).absolutePath();
     {
-        const std::lock_guard<std::mutex> guard(f.lock);
-        const auto known = f.aside.constFind(folder);
-        if (known != f.aside.cend()) return *known;
+        // One question per folder: the folder's other readers wait for its answer, as for a read
+        // of that folder, and take it; one not had is theirs too (their reads kept apart).
+        std::unique_lock guard(f.lock);
+        bool waited = false;
+        for (;;) {
+            const auto known = f.aside.constFind(folder);
+            if (known != f.aside.cend()) return *known;
+            if (!f.asking.contains(folder)) break;
+            waited = true;
+            f.answered.wait(guard);
+        }
+        if (waited) return true;
+        f.asking.insert(folder);
     }
+    bool told = false;
+    bool aside = true; // not told: kept apart, and asked again next time
+    const auto answer = qScopeGuard([&] {
+        {
+            const std::lock_guard guard(f.lock);
+            f.asking.remove(folder);
+            if (told) f.aside.insert(folder, aside);
+        }
+        f.answered.notify_all();
+    });
     // Asked aside itself: the share may already have stopped answering.
     const QByteArray name = QFile::encodeName(folder);
-    if (name.size() >= PATH_MAX) return true;
+    if (name.size() >= PATH_MAX) return aside;
     Call call{Kind::StatFs};
     call.path = name.constData();
     MadeAlone(call);
-    if (call.result < 0) return true; // not told: kept apart, and asked again next time
-    const bool aside = MayNeverAnswer(static_cast<unsigned long>(call.fileSystem));
-    const std::lock_guard<std::mutex> guard(f.lock);
-    f.aside.insert(folder, aside);
+    if (call.result < 0) return aside;
+    told = true;
+    aside = MayNeverAnswer(static_cast<unsigned long>(call.fileSystem));
     return aside;
 }
 
@@ -401,6 +569,16 @@ void StartTaskAhead() {
 
 void MakeEveryReadAside(bool everyRead) {
     folders().everyRead.store(everyRead);
+}
+
+void SetTaskProgram(const QByteArray& program) {
+    {
+        TaskProgram& t = taskProgram();
+        const std::lock_guard guard(t.lock);
+        t.chosen = program;
+        t.verdict = TaskProgram::Unknown;
+    }
+    tasks().DropIdle();
 }
 
 void SetTaskCallHook(std::function<void(pid_t task)> hook) {

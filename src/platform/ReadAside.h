@@ -8,11 +8,13 @@
 // but a socket, which opens the file itself and sends its bytes back. The calling thread waits
 // for the answer on the socket; the program can end with a read still held, and the task stays
 // alone until the file system answers, holding only its socket, that file and a few pages of its
-// own. Tasks that answered serve the next files; one that ends without answering (killed) fails
-// its call with EIO. On local file systems, where a read always returns, the calls are made in
-// place, at no cost.
+// own. Tasks that answered serve the next files; one that ends while it waits is replaced before
+// it is given one. One that ends without answering (killed), or whose reply does not match what
+// it sent, fails its call with EIO. On local file systems, where a read always returns, the calls
+// are made in place, at no cost.
 //
-// Where the system will not start a task, in place.
+// Where the system will not start a task, or the program found in its place does not greet as
+// the read task does, in place.
 #pragma once
 
 #include <QByteArray>
@@ -27,8 +29,9 @@ namespace platform::aside {
 struct Call;
 
 // Whether the reads of files in the folder of path are made aside: true on a network or FUSE
-// file system, and where its kind cannot be told. Asked of the system once per folder; an answer
-// not had (its task ended without one) is not kept.
+// file system, and where its kind cannot be told. Asked of the system once per folder, by the
+// first reader: the folder's other readers wait for that answer, as they would for a read of that
+// folder. An answer not had (its task ended without one) is not kept.
 bool ReadsAside(const QString& path);
 
 // Starts a read task ahead, so that the first folder's question finds one ready: starting one
@@ -38,6 +41,10 @@ void StartTaskAhead();
 // From now on every read is made aside (true), or as its file system asks (false). Tests only:
 // a named pipe whose open never returns stands for a share that never answers.
 void MakeEveryReadAside(bool everyRead);
+
+// The read tasks are started from program from now on (a program that stands in for the task);
+// empty for the program's own. Tests only.
+void SetTaskProgram(const QByteArray& program);
 
 // Called on the calling thread with a read task's process id just before each call is handed to
 // it; empty for none. Tests only: a task killed there ends without answering.
@@ -67,6 +74,7 @@ public:
     struct Task {
         pid_t pid = -1;
         int socket = -1;
+        bool greeted = false; // it said it is a read task of this program
     };
 
 private:

@@ -1,7 +1,8 @@
 // What the program and its read task (the lumivane-read program, src/platform/readtask/) say to
-// each other over their socket. The program sends a request (an open's or a file system's path
-// after it); the task answers with the bytes of a read in pieces, each after its length, then
-// with the reply, after a length of EndOfData. Both ends are built from this one header.
+// each other over their socket. The task says hello once it has started; then the program sends a
+// request (an open's or a file system's path after it), and the task answers with the bytes of a
+// read in pieces, each after its length, then with the reply, after a length of EndOfData. Both
+// ends are built from this one header.
 #pragma once
 
 #include <cerrno>
@@ -11,6 +12,15 @@
 #include <sys/stat.h>
 
 namespace platform::readtask {
+
+// The task's first words, before any file: what program it is and which build of this header it
+// speaks. Anything else (a program that ends at once, another build's task) is no read task.
+struct Hello {
+    std::uint32_t magic = 0x4C524431; // "LRD1"
+    std::uint32_t version = 1;        // raised whenever a request or a reply changes
+    std::uint32_t requestSize = 0;
+    std::uint32_t replySize = 0;
+};
 
 enum class Kind : std::int32_t { OpenAndStat, Read, ReadAt, Stat, Close, StatFs };
 
@@ -28,6 +38,18 @@ struct Reply {
     struct stat status {};
     std::int64_t fileSystem = 0; // a file system's kind (statfs's f_type)
 };
+
+inline Hello ThisHello() {
+    Hello hello;
+    hello.requestSize = sizeof(Request);
+    hello.replySize = sizeof(Reply);
+    return hello;
+}
+
+inline bool operator==(const Hello& a, const Hello& b) {
+    return a.magic == b.magic && a.version == b.version && a.requestSize == b.requestSize &&
+           a.replySize == b.replySize;
+}
 
 // The length that comes before the reply; any other is a piece of the read's bytes.
 constexpr std::int64_t EndOfData = -1;

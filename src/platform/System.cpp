@@ -82,8 +82,11 @@ Hooks realHooks() {
     };
     h.resourcesFolder = [] {
         // Beside the executable in the build tree; the installed data folder otherwise.
-        const QString beside = QCoreApplication::applicationDirPath() + "/Resources";
+        const QString program = QCoreApplication::applicationDirPath();
+        const QString beside = program + "/Resources";
         if (QDir(beside).exists()) return beside;
+        const QString installed = QDir::cleanPath(program + "/" LUMIVANE_INSTALLED_RESOURCES);
+        if (QDir(installed).exists()) return installed;
         const QString env = qEnvironmentVariable("LUMIVANE_RESOURCES");
         if (!env.isEmpty()) return env;
         return QStandardPaths::locate(QStandardPaths::AppDataLocation, "Resources",

@@ -59,7 +59,7 @@ QSize FullSize(QSize opened, double ratio, int maxCanvasSize) {
 }
 
 FullSizeRender OpenAtFullSize(const Photographie& rec, const QString& path, int maxCanvasSize,
-                              const std::atomic<bool>* cancel, std::atomic<bool>* read) {
+                              const std::atomic<bool>* cancel, platform::ReadProgress* read) {
     FullSizeRender base;
     platform::ReducedPicture whole =
         platform::OpenAsPictureAtLeast(platform::FolderItem(path), {}, cancel, read);
@@ -79,7 +79,7 @@ FullSizeRender OpenAtFullSize(const Photographie& rec, const QString& path, int 
 }
 
 FullSizeRender RenderFullSize(const Photographie& rec, const QString& path, int maxCanvasSize,
-                              const std::atomic<bool>* cancel, std::atomic<bool>* read) {
+                              const std::atomic<bool>* cancel, platform::ReadProgress* read) {
     try {
         FullSizeRender render = OpenAtFullSize(rec, path, maxCanvasSize, cancel, read);
         TransformOptions options;

@@ -3,6 +3,7 @@
 // values, safe on any thread, so that a save can render a row away from the window.
 #pragma once
 
+#include "platform/FileOps.h"
 #include "platform/PictureDamage.h"
 #include "render/Transforms.h"
 
@@ -31,17 +32,17 @@ struct FullSizeRender {
 };
 
 // The first steps alone: the file opened and the record's part of it (its stored width and
-// height) drawn at the saving size on white, before any transform; a damaged file opens as none. Given cancel, a render
-// called off between the steps gives no picture.
-// read, when given, is set once the file's bytes are in memory (see OpenAsPictureScaled).
+// height) drawn at the saving size on white, before any transform; a damaged file opens as none.
+// Given cancel, a render called off between the steps gives no picture. read, when given, tells how
+// far the file's read has come (see OpenAsPictureScaled).
 FullSizeRender OpenAtFullSize(const Photographie& rec, const QString& path, int maxCanvasSize,
                               const std::atomic<bool>* cancel = nullptr,
-                              std::atomic<bool>* read = nullptr);
+                              platform::ReadProgress* read = nullptr);
 
 // The whole render, with rec's transforms as the default TransformOptions apply them; no
 // exception leaves it. Called off through cancel between any two of its steps.
 FullSizeRender RenderFullSize(const Photographie& rec, const QString& path, int maxCanvasSize,
                               const std::atomic<bool>* cancel = nullptr,
-                              std::atomic<bool>* read = nullptr);
+                              platform::ReadProgress* read = nullptr);
 
 } // namespace render

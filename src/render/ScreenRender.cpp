@@ -9,6 +9,7 @@
 #include "mainwindow/Pictures.h"
 #include "output/RowCost.h"
 #include "platform/Canvas.h"
+#include "platform/FileOps.h"
 #include "platform/Label.h"
 #include "platform/Memory.h"
 #include "platform/PictureFile.h"
@@ -98,8 +99,9 @@ struct MW::ScreenRenderDone {
     QSize device;
     double ratio = 1.0;
     std::shared_ptr<std::atomic<bool>> stop;
-    // Set on the worker once the file's bytes are in memory: from then on the stop flag is heard.
-    std::shared_ptr<std::atomic<bool>> read = std::make_shared<std::atomic<bool>>(false);
+    // Done on the worker once the file's bytes are in memory: from then on the stop flag is heard
+    // between bands (the read hears it between its pieces).
+    std::shared_ptr<platform::ReadProgress> read = std::make_shared<platform::ReadProgress>();
     bool leftInItsRead = false; // given up on while its read had not returned
     qint64 cost = 0; // what it holds at its peak, charged to the picture budget
     // Filled on the worker.
@@ -210,7 +212,7 @@ void MW::ShowThatPicture(int pictureIndex, int largestSide) {
 }
 
 void MW::StartScreenRender(const std::shared_ptr<ScreenRenderDone>& job) {
-    if (g_running && g_running->stop->load() && !g_running->read->load()) {
+    if (g_running && g_running->stop->load() && !g_running->read->done.load()) {
         // Superseded while its file is still being read: left to return when it may, on a
         // worker of its own, and never shown.
         g_running->leftInItsRead = true;

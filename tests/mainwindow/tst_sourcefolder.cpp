@@ -13,6 +13,7 @@
 #include "platform/FileOps.h"
 #include "platform/Listbox.h"
 #include "platform/PictureFile.h"
+#include "platform/ReadAside.h"
 #include "platform/ModalScript.h"
 #include "platform/System.h"
 #include "render/Tools.h"
@@ -20,6 +21,7 @@
 #include "support/TestMain.h"
 #include "support/FlatPictures.h"
 #include "support/HeaderFixtures.h"
+#include "support/ReadTaskStandIns.h"
 #include "support/UntrustedFiles.h"
 
 #include <QApplication>
@@ -39,7 +41,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 using namespace platform;
 
@@ -918,6 +922,92 @@ private slots:
         QVERIFY(script.done());
         QCOMPARE(mostHeld, bound);
         QVERIFY(MW::TimesAllReadersWaited() >= waits);
+    }
+
+    // A program in the read task's place that is no read task (one that ends at once, another
+    // build's task) leaves the folder to be read in place, as where no task can start: every
+    // picture is listed, and no box comes up.
+    void aProgramThatIsNoReadTaskLeavesTheFolderReadInPlace_data() {
+        QTest::addColumn<QByteArray>("program");
+        QTest::newRow("ends at once") << QByteArray("exits");
+        QTest::newRow("another build's task") << QByteArray("stranger");
+    }
+    void aProgramThatIsNoReadTaskLeavesTheFolderReadInPlace() {
+        QFETCH(QByteArray, program);
+        QTemporaryDir dir;
+        QStringList names;
+        for (int i = 0; i < 6; ++i) {
+            names << QString("p%1.png").arg(i);
+            QVERIFY(writePicture(dir.filePath(names.last()), "PNG"));
+        }
+        aside::SetTaskProgram(testsupport::ReadTaskStandIn(program.constData()));
+        const auto own = qScopeGuard([] { aside::SetTaskProgram({}); });
+        QVERIFY(readFolder(dir.path())); // no box
+        QCOMPARE(rowNames(MW::instance()), names);
+    }
+
+    // The first read of a folder asks once what file system it is on: the folder's other readers
+    // wait for that answer, as for a read of that folder, and the read can be left while it has
+    // not come.
+    void aFolderIsAskedItsFileSystemOnce() {
+        const int cores = std::max(1, QThread::idealThreadCount());
+        QTemporaryDir dir;
+        QStringList names;
+        for (int i = 0; i < 2 * cores + 4; ++i) {
+            names << QString("p%1.png").arg(i, 3, 10, QChar('0'));
+            QVERIFY(writePicture(dir.filePath(names.last()), "PNG"));
+        }
+        // Every question a read task is handed waits until the test lets it answer.
+        struct Questions {
+            std::mutex lock;
+            std::condition_variable changed;
+            int asked = 0;
+            bool answer = false;
+        };
+        const auto questions = std::make_shared<Questions>();
+        aside::SetTaskCallHook([questions](pid_t) {
+            std::unique_lock guard(questions->lock);
+            ++questions->asked;
+            questions->changed.wait(guard, [&] { return questions->answer; });
+        });
+        const auto answer = [questions] {
+            {
+                const std::lock_guard guard(questions->lock);
+                questions->answer = true;
+            }
+            questions->changed.notify_all();
+        };
+        const auto unhook = qScopeGuard([answer] {
+            aside::SetTaskCallHook({});
+            answer();
+        });
+        QTimer look;
+        look.setInterval(5);
+        connect(&look, &QTimer::timeout, this, [] {
+            if (MW::TimesAllReadersWaited() > 0) MW::LeaveFolderRead();
+        });
+        look.start();
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        connect(&watchdog, &QTimer::timeout, this, [] { MW::LeaveFolderRead(); });
+        watchdog.start(30000);
+        ModalScript script;
+        script.expectFolder(dir.path());
+        MW::instance().DoSelectSourceFolder();
+        look.stop();
+        watchdog.stop();
+        QVERIFY(script.done());
+        QVERIFY(MW::TimesAllReadersWaited() > 0); // every reader waited, none asked again
+        {
+            const std::lock_guard guard(questions->lock);
+            QCOMPARE(questions->asked, 1);
+        }
+        answer();
+        // Once told, the folder is read whole, and asked no more.
+        QVERIFY(readFolder(dir.path()));
+        QCOMPARE(rowNames(MW::instance()), names);
+        const std::lock_guard guard(questions->lock);
+        QCOMPARE(questions->asked, 1);
     }
 
     // Ctrl+Q pressed while a file holds the read: the read ends when the file answers, and the

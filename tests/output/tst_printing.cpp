@@ -24,9 +24,11 @@
 #include "support/ProgramFixtures.h"
 #include "support/TestMain.h"
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 
 #include <QApplication>
@@ -49,6 +51,7 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QWindow>
 
@@ -739,6 +742,66 @@ private slots:
         QCOMPARE(PdfPages(pdf), 3);
         mw.CBNamesOption->setChecked(true);
         SetSize(142);
+    }
+
+    // A picture whose read still brings its bytes after a second (a large file on a slow share)
+    // is being read, not waited on: the count line does not name it, and a Stop meanwhile does
+    // not name it as not answering.
+    void aReadStillBringingBytesIsNotTakenForOneThatDoesNotAnswer() {
+        MW& mw = MW::instance();
+        Tools& palette = Tools::instance();
+        palette.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&palette));
+        QTemporaryDir folder;
+        // Nine megabytes, a piece of which comes every 50 ms: a read of almost two seconds.
+        QImage large(2000, 1500, QImage::Format_RGB32);
+        large.fill(Qt::darkCyan);
+        QVERIFY(large.save(folder.filePath("a.bmp")));
+        QVERIFY(Grainy({300, 200}, 1).save(folder.filePath("b.jpg")));
+        ReadFolder(folder.path());
+        QVERIFY(testsupport::WaitShown()); // the screen's read of a.bmp is over
+        const QString slow = folder.filePath("a.bmp");
+        const auto pieces = std::make_shared<std::atomic<int>>(0);
+        setBytesReadHook([pieces, slow](const QString& read, qint64) {
+            if (read != slow) return;
+            ++*pieces;
+            QThread::msleep(50);
+        });
+        const auto unhook = qScopeGuard([] { setBytesReadHook(nullptr); });
+        const QString pdf = m_files.filePath("slow.pdf");
+        QFile::remove(pdf);
+
+        bool named = false;
+        QTimer clicks;
+        clicks.setInterval(5);
+        QObject::connect(&clicks, &QTimer::timeout, [&] {
+            if (!mw.Printing) return;
+            named = named || mw.STNbrSaved->text() == ZuvadResize::StrWaitingFor + "a.bmp";
+            // A second and a quarter into the read: past the second after which a read that
+            // brings nothing is named.
+            if (*pieces < 25) return;
+            clicks.stop();
+            heldinput::QueueClick(palette.PBChanged);
+        });
+        JobWatchdog watchdog;
+        clicks.start();
+        watchdog.Start();
+        {
+            ModalScript script;
+            ExpectPdfPrint(script, pdf);
+            script.expectMessage(AnswerOk);
+            mw.PBPrint_Action();
+            QVERIFY2(script.done(), qPrintable(script.unexpected().join(", ")));
+            QCOMPARE(script.requests().last().text,
+                     QString("Printing stopped. No file was written: slow.pdf"));
+        }
+        clicks.stop();
+        watchdog.Stop();
+        QVERIFY(!watchdog.Fired());
+        QVERIFY(!named);
+        QVERIFY(!QFile::exists(pdf));
+        // The render left goes on to its end, unread: nothing waits for it.
+        QTRY_VERIFY_WITH_TIMEOUT(*pieces >= 35, 10000);
     }
 
     // Ctrl+Q acts at every moment of a job: the job stops before its end and the quit goes on,

@@ -576,6 +576,49 @@ private slots:
         QTRY_VERIFY(mw.EnregistreImages->Idle());
     }
 
+    // Stop while a picture's read still brings its bytes (a large file on a slow share): the read
+    // stops at its next piece and the report names the picture as stopped, as on a local disk;
+    // "does not answer" is for a read that brought nothing for the wait.
+    void aReadStillBringingBytesIsStopped() {
+        QTemporaryDir source, target;
+        // Nine megabytes, a piece of which comes every 50 ms: a read of almost two seconds.
+        QVERIFY(writePicture(source.filePath("a.bmp"), "BMP", QSize(2000, 1500)));
+        QVERIFY(writePicture(source.filePath("b.png")));
+        QVERIFY(writePicture(source.filePath("c.png")));
+        QVERIFY(loadFolder(source.path()));
+        QVERIFY(WaitShown()); // the screen's read of a.bmp is over
+        MW& mw = MW::instance();
+        Tools::instance().show();
+        smallContactSize();
+        const auto pieces = std::make_shared<std::atomic<int>>(0);
+        setBytesReadHook([pieces, slow = source.filePath("a.bmp")](const QString& read, qint64) {
+            if (read != slow) return;
+            ++*pieces;
+            QThread::msleep(50);
+        });
+        const auto unhook = qScopeGuard([] { setBytesReadHook(nullptr); });
+
+        const int rendersBefore = Traitement::RendersStarted();
+        const int ahead = std::min(2, workersAhead());
+        ModalScript script;
+        script.expectFolder(target.path());
+        script.expectMessage(AnswerOk); // the report
+        mw.PBSelectTargetFolder_Action();
+        QVERIFY(rendersBegun(rendersBefore, 1 + ahead));
+        QTRY_VERIFY(*pieces >= 2);
+        QSignalSpy ended(mw.EnregistreImages, &Traitement::Ended);
+        heldinput::QueueClick(Tools::instance().PBChanged);
+        QVERIFY(ended.wait(5000));
+        QVERIFY(script.done());
+        QCOMPARE(script.requests().last().text,
+                 report(0, target.path(),
+                        "3 checked picture(s) not saved: a.bmp (stopped), " +
+                            leftByAStop({"b.png", "c.png"}, ahead)));
+        // The read stopped at its next piece, long before the file's end.
+        QVERIFY2(*pieces < 30, qPrintable(QString::number(pieces->load())));
+        QCOMPARE(QDir(target.path()).entryList(QDir::Files), QStringList());
+    }
+
     // Quit during File > Save: the save stops, says what it did not write, and the quit's own
     // question saves it all before the program ends.
     void quitDuringASaveBackSavesThenQuits() {

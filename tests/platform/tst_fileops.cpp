@@ -5,6 +5,7 @@
 #include "platform/System.h"
 #include "support/ChildTest.h"
 #include "support/OrdinaryUser.h"
+#include "support/ReadTaskStandIns.h"
 #include "support/TestMain.h"
 
 #include <QDir>
@@ -97,6 +98,30 @@ pid_t ReadTask() {
         if (rest.size() > 1 && rest[1] == self) return pid_t(pid.toInt());
     }
     return 0;
+}
+
+// Every read task of this process.
+QList<pid_t> ReadTasks() {
+    QList<pid_t> tasks;
+    const QByteArray self = QByteArray::number(::getpid());
+    for (const QString& pid : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat("/proc/" + pid + "/stat");
+        if (!stat.open(QIODevice::ReadOnly)) continue;
+        const QByteArray line = stat.readAll();
+        const int close = line.lastIndexOf(')');
+        if (close < 0 || !line.contains("(lumivane-read)")) continue;
+        const QList<QByteArray> rest = line.mid(close + 2).split(' ');
+        if (rest.size() > 1 && rest[1] == self && rest[0] != "Z") tasks << pid_t(pid.toInt());
+    }
+    return tasks;
+}
+
+// Whether a process has ended: gone, or a zombie its parent has not reaped yet.
+bool Ended(pid_t pid) {
+    QFile stat(QString("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return true;
+    const QByteArray line = stat.readAll();
+    return line.mid(line.lastIndexOf(')') + 2, 1) == "Z";
 }
 
 // What a process holds open: what each of its descriptors names ("socket:[...]", a path...).
@@ -756,6 +781,119 @@ private slots:
         QVERIFY(content.isEmpty());
         QVERIFY(ReadFileWhole(file, content, 1024 * 1024));
         QCOMPARE(content, bytes);
+    }
+
+    // A read task that ended while it waited for a file (the system short of memory, a user's
+    // kill) is replaced before it is given one: the next good file reads whole, and a folder's
+    // file system is told.
+    void aReadTaskThatEndedWhileIdleIsReplaced_data() {
+        QTest::addColumn<QString>("read");
+        QTest::newRow("whole") << "whole";
+        QTest::newRow("head") << "head";
+        QTest::newRow("folder's file system") << "folder";
+    }
+    void aReadTaskThatEndedWhileIdleIsReplaced() {
+        QFETCH(QString, read);
+        const QString file = path("photo.jpg");
+        QByteArray bytes(300 * 1024, 'p');
+        for (int i = 0; i < bytes.size(); i += 1000)
+            bytes[i] = char(i / 1000);
+        put(file, bytes);
+        aside::MakeEveryReadAside(true);
+        const auto inPlace = qScopeGuard([] { aside::MakeEveryReadAside(false); });
+        QByteArray content;
+        QVERIFY(ReadFileWhole(file, content, 1024 * 1024)); // its task waits for the next
+        const QList<pid_t> idle = ReadTasks();
+        QVERIFY(!idle.isEmpty());
+        for (const pid_t task : idle)
+            QCOMPARE(::kill(task, SIGKILL), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(idle.cbegin(), idle.cend(), Ended), 10000);
+        if (read == "whole") {
+            QVERIFY(ReadFileWhole(file, content, 1024 * 1024));
+            QCOMPARE(content, bytes);
+        } else if (read == "head") {
+            FileHead head(file);
+            QVERIFY(head.Open());
+            QVERIFY(head.Read(1000, 4096, content));
+            QCOMPARE(content, bytes.mid(1000, 4096));
+        } else {
+            aside::MakeEveryReadAside(false);
+            const QString folder = path("never asked");
+            QVERIFY(QDir().mkpath(folder));
+            QVERIFY(!aside::ReadsAside(QDir(folder).filePath("a.jpg"))); // told: a local disk
+        }
+    }
+
+    // A reply that does not match what its task sent (another build's task, a broken one) fails
+    // its call with EIO: a short or garbled file is never taken for the file, nor a status that
+    // did not come for the file's.
+    void aReplyThatDoesNotMatchItsBytesFailsItsCall_data() {
+        QTest::addColumn<QByteArray>("lie");
+        QTest::addColumn<QString>("read");
+        for (const char* lie : {"short", "long", "nostatus", "noerrno"})
+            for (const char* read : {"whole", "head"})
+                QTest::addRow("%s, %s", lie, read) << QByteArray(lie) << QString(read);
+    }
+    void aReplyThatDoesNotMatchItsBytesFailsItsCall() {
+        QFETCH(QByteArray, lie);
+        QFETCH(QString, read);
+        const QString file = path("photo.jpg");
+        QByteArray bytes(300 * 1024, 'p');
+        for (int i = 0; i < bytes.size(); i += 1000)
+            bytes[i] = char(i / 1000);
+        put(file, bytes);
+        aside::SetTaskProgram(testsupport::ReadTaskStandIn(lie.constData()));
+        aside::MakeEveryReadAside(true);
+        const auto own = qScopeGuard([] {
+            aside::SetTaskProgram({});
+            aside::MakeEveryReadAside(false);
+        });
+        QByteArray content;
+        FileResult result;
+        if (read == "whole") {
+            result = ReadFileWhole(file, content, 1024 * 1024);
+        } else {
+            FileHead head(file);
+            result = head.Open();
+            if (result) result = head.Read(1000, 4096, content);
+        }
+        QCOMPARE(result.error, EIO);
+        QVERIFY(content.isEmpty());
+        // The program's own task reads it whole.
+        aside::SetTaskProgram({});
+        QVERIFY(ReadFileWhole(file, content, 1024 * 1024));
+        QCOMPARE(content, bytes);
+    }
+
+    // A program in the read task's place that does not greet as the task does (one that ends at
+    // once, another build's task) is no read task: the reads are made in place, as where no task
+    // can start, and a folder's file system is told.
+    void aProgramThatIsNoReadTaskLeavesTheReadsInPlace_data() {
+        QTest::addColumn<QByteArray>("program");
+        QTest::newRow("ends at once") << QByteArray("exits");
+        QTest::newRow("another build's task") << QByteArray("stranger");
+    }
+    void aProgramThatIsNoReadTaskLeavesTheReadsInPlace() {
+        QFETCH(QByteArray, program);
+        const QString file = path("photo.jpg");
+        const QByteArray bytes(100 * 1024, 'p');
+        put(file, bytes);
+        aside::SetTaskProgram(testsupport::ReadTaskStandIn(program.constData()));
+        const auto own = qScopeGuard([] {
+            aside::SetTaskProgram({});
+            aside::MakeEveryReadAside(false);
+        });
+        const QString folder = path("never asked");
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(!aside::ReadsAside(QDir(folder).filePath("a.jpg")));
+        aside::MakeEveryReadAside(true);
+        QByteArray content;
+        QVERIFY(ReadFileWhole(file, content, 1024 * 1024));
+        QCOMPARE(content, bytes);
+        FileHead head(file);
+        QVERIFY(head.Open());
+        QVERIFY(head.Read(0, 4096, content));
+        QCOMPARE(content, bytes.left(4096));
     }
 
     // A file changed between the moment its size is taken and the read of its bytes (a sync

@@ -59,6 +59,8 @@ bool Read(const Request& request, Reply& reply) {
 } // namespace
 
 int main() {
+    const Hello hello = ThisHello();
+    if (!Send(&hello, sizeof hello)) return 0;
     for (;;) {
         Request request;
         if (!Receive(&request, sizeof request)) return 0; // the program has closed the socket

@@ -1,0 +1,14 @@
+// The programs that stand in for the read task in tests (support/readtask/StandIn.cpp), each
+// saying what the task never says, by the name of its lie: "exits", "stranger", "short", "long",
+// "nostatus", "noerrno".
+#pragma once
+
+#include <QByteArray>
+
+namespace testsupport {
+
+inline QByteArray ReadTaskStandIn(const char* lie) {
+    return QByteArray(LUMIVANE_READ_TASK_STANDINS "/") + lie;
+}
+
+} // namespace testsupport

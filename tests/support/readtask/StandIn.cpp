@@ -1,0 +1,104 @@
+// Programs that stand in for the read task (lumivane-read) and say what it never says, so that a
+// test sees what the program makes of them. Each is built with one LIE:
+//   exits     ends at once, as any program in the task's place that is no read task
+//   stranger  greets as another build's task would, then answers nothing
+//   short     reads the file, but its reply counts more bytes than it sent
+//   long      reads the file, but its reply counts fewer bytes than it sent
+//   nostatus  opens the file, but its reply holds no status
+//   noerrno   answers an open with a failure that is no error number
+// Otherwise it does what the read task does, by the same calls over the same socket.
+#include "platform/ReadTaskCalls.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace platform::readtask;
+
+constexpr int Program = 0;
+int file = -1;
+char piece[MaxPiece];
+char path[PATH_MAX];
+
+bool Is(const char* lie) {
+    return std::strcmp(LIE, lie) == 0;
+}
+
+bool SendReply(const struct Reply& reply) {
+    const std::int64_t end = EndOfData;
+    return SendAll(Program, &end, sizeof end) && SendAll(Program, &reply, sizeof reply);
+}
+
+} // namespace
+
+int main() {
+    if (Is("exits")) return 0;
+    Hello hello = ThisHello();
+    if (Is("stranger")) ++hello.version;
+    if (!SendAll(Program, &hello, sizeof hello)) return 0;
+    if (Is("stranger")) {
+        char any;
+        while (::read(Program, &any, 1) > 0) {
+        }
+        return 0;
+    }
+    for (;;) {
+        Request request;
+        if (!ReceiveAll(Program, &request, sizeof request)) return 0;
+        struct Reply reply;
+        switch (request.kind) {
+        case Kind::OpenAndStat:
+        case Kind::StatFs:
+            if (request.bytes < 0 || request.bytes >= PATH_MAX ||
+                !ReceiveAll(Program, path, size_t(request.bytes)))
+                return 1;
+            path[request.bytes] = '\0';
+            if (request.kind == Kind::StatFs) {
+                struct statfs fileSystem {};
+                reply.result = ::statfs(path, &fileSystem) == 0 ? 0 : -errno;
+                reply.fileSystem = std::int64_t(fileSystem.f_type);
+                break;
+            }
+            file = ::open(path, O_RDONLY | O_CLOEXEC);
+            if (Is("noerrno")) {
+                reply.result = -100000;
+            } else if (file < 0) {
+                reply.result = -errno;
+            } else if (::fstat(file, &reply.status) == 0) {
+                reply.hasStatus = Is("nostatus") ? 0 : 1;
+            }
+            break;
+        case Kind::Read:
+        case Kind::ReadAt: {
+            const size_t want = size_t(std::min(MaxPiece, request.bytes));
+            const ssize_t n = request.kind == Kind::ReadAt
+                                  ? ::pread(file, piece, want, off_t(request.offset))
+                                  : ::read(file, piece, want);
+            std::int64_t sent = std::max<ssize_t>(n, 0);
+            // One byte less than read goes, and the reply counts them all; or all go, counted
+            // one less.
+            if (Is("short") && sent > 0) --sent;
+            if (sent > 0 &&
+                (!SendAll(Program, &sent, sizeof sent) || !SendAll(Program, piece, size_t(sent))))
+                return 0;
+            reply.result = Is("short") ? sent + 1 : Is("long") && sent > 0 ? sent - 1 : sent;
+            if (request.withStatus && ::fstat(file, &reply.status) == 0) reply.hasStatus = 1;
+            break;
+        }
+        case Kind::Stat:
+            if (::fstat(file, &reply.status) == 0) reply.hasStatus = 1;
+            break;
+        case Kind::Close:
+            ::close(file);
+            file = -1;
+            break;
+        }
+        if (!SendReply(reply)) return 0;
+    }
+}
