@@ -737,8 +737,8 @@ private slots:
         });
         user.start();
         // A read nothing left ends when its file answers, and the test fails.
-        const testsupport::Watchdog watchdog(10000, "let the held file answer: the read was not left",
-                                             [] { releaseHeld(); });
+        const testsupport::Watchdog watchdog(
+            10000, "let the held file answer: the read was not left", [] { releaseHeld(); });
         mw.DoSelectSourceFolder();
         user.stop();
         QVERIFY(made);
