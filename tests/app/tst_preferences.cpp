@@ -8,14 +8,12 @@
 #include "platform/System.h"
 #include "prefs/SparkleModule.h"
 #include "support/TestMain.h"
+#include "support/Watchdog.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QThread>
-
-#include <atomic>
 #include <thread>
 
 #include <cerrno>
@@ -26,33 +24,14 @@ Q_DECLARE_METATYPE(platform::FileOp)
 
 namespace {
 
-// A write held where the window's thread waits for it would hang the test until ctest gives up.
-// After a while this lets every held write go, and says it had to: the test then fails in
+// A write held where the window's thread waits for it would hang the test until ctest gives up:
+// after a while this lets every held write go, from a thread of its own, and the test fails in
 // seconds. The tests' own waits take milliseconds.
-class HeldWriteWatchdog {
+class HeldWriteWatchdog : public testsupport::Watchdog {
 public:
-    explicit HeldWriteWatchdog(int ms = 10000)
-        : m_thread([this, ms] {
-              for (int waited = 0; waited < ms && !m_finished; waited += 20)
-                  QThread::msleep(20);
-              while (!m_finished) {
-                  if (heldCount() > 0) {
-                      m_fired = true;
-                      releaseHeld();
-                  }
-                  QThread::msleep(20);
-              }
-          }) {}
-    ~HeldWriteWatchdog() {
-        m_finished = true;
-        m_thread.join();
-    }
-    bool fired() const { return m_fired; }
-
-private:
-    std::atomic<bool> m_finished{false};
-    std::atomic<bool> m_fired{false};
-    std::thread m_thread;
+    explicit HeldWriteWatchdog(std::source_location where = std::source_location::current())
+        : Watchdog(10000, "let the held write go: the window's thread waited for it",
+                   [] { releaseHeld(); }, On::OwnThread, where) {}
 };
 
 } // namespace
@@ -113,6 +92,7 @@ private slots:
         clearFileFailures();
         releaseHeld();
         App::instance().WaitForPreferences();
+        QCOMPARE(testsupport::Watchdog::Live(), 0);
     }
 
     void firstRunWritesTheDefaultFile() {
@@ -682,14 +662,15 @@ private slots:
         holdNext(FileOp::Write, path());
         app.Longueur = 1;
         app.WritePreferences();
-        QVERIFY(!watchdog.fired());
+        QVERIFY(!watchdog.Fired());
         const bool held = waitUntilHeld(20000);
         app.Longueur = 2;
         app.WritePreferences();
         app.Longueur = 3;
         app.WritePreferences();
         const QStringList whileHeld = diskLines();
-        QVERIFY(!watchdog.fired());
+        watchdog.Stop();
+        QVERIFY(!watchdog.Fired());
         QVERIFY(held);
         QCOMPARE(whileHeld, before);
         releaseHeld();
@@ -706,15 +687,16 @@ private slots:
         holdNext(FileOp::Write, path());
         app.Longueur = 5;
         app.WritePreferences();
-        QVERIFY(!watchdog.fired());
+        QVERIFY(!watchdog.Fired());
         QVERIFY(waitUntilHeld(20000));
         app.Longueur = 6;
         app.WritePreferences();
-        QVERIFY(!watchdog.fired());
+        QVERIFY(!watchdog.Fired());
         std::thread disk([] { releaseHeld(); });
         app.WaitForPreferences();
         disk.join();
-        QVERIFY(!watchdog.fired());
+        watchdog.Stop();
+        QVERIFY(!watchdog.Fired());
         QCOMPARE(diskLines().at(3), QString("6.00000"));
     }
 

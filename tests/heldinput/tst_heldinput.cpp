@@ -137,7 +137,8 @@ private slots:
         ModalScript script;
         script.expectFolder(m_source.path());
         qint64 madeAt = -1;
-        QTimer::singleShot(0, this, [&] {
+        const QObject thisTest; // what the timer reaches ends with the test
+        QTimer::singleShot(0, &thisTest, [&] {
             if (MW::ReadingFolder()) madeAt = FreshMillisecond();
         });
         mw.DoSelectSourceFolder();
@@ -291,7 +292,8 @@ private slots:
             QVERIFY(photo.save(top));
             script.expectFolder(m_source.path());
             bool clickedDuringRead = false;
-            QTimer::singleShot(0, this, [&] {
+            const QObject thisTest; // what the timer reaches ends with the test
+            QTimer::singleShot(0, &thisTest, [&] {
                 clickedDuringRead = MW::ReadingFolder();
                 QueueClick(list->viewport(), rowTwo);
             });
@@ -503,7 +505,8 @@ private slots:
         ModalScript script;
         script.expectFolder(m_source.path());
         bool pressedDuringRead = false;
-        QTimer::singleShot(0, this, [&] {
+        const QObject thisTest; // what the timer reaches ends with the test
+        QTimer::singleShot(0, &thisTest, [&] {
             pressedDuringRead = MW::ReadingFolder();
             QueueKey(&mw, Qt::Key_Q, QString(QChar(17)), Qt::ControlModifier);
         });

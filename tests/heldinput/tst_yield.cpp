@@ -5,6 +5,7 @@
 #include "platform/HeldInput.h"
 #include "platform/System.h"
 #include "support/TestMain.h"
+#include "support/Watchdog.h"
 
 #include <QCloseEvent>
 #include <QDialog>
@@ -66,6 +67,7 @@ private slots:
     void cleanup() {
         delete m_target;
         platform::resetHooks();
+        QCOMPARE(testsupport::Watchdog::Live(), 0);
     }
 
     void inputWaitsForTheHandler_data() {
@@ -144,7 +146,8 @@ private slots:
         m_beeps = 0;
         bool entered = true;
         bool dropped = true;
-        QTimer::singleShot(0, m_target, [&] {
+        const QObject thisTest; // what the timer reaches ends with the test
+        QTimer::singleShot(0, &thisTest, [&] {
             QDragEnterEvent enter(at, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
             QCoreApplication::sendEvent(field, &enter);
             entered = enter.isAccepted();
@@ -202,7 +205,8 @@ private slots:
         QTimer::singleShot(0, &dialog, [&] {
             if (QTest::qWaitForWindowExposed(&dialog)) QueueClick(first);
         });
-        QTimer::singleShot(10000, &dialog, &QDialog::reject); // never hang
+        const testsupport::Watchdog watchdog(10000, "rejected the dialog its clicks never closed",
+                                             [&dialog] { dialog.reject(); });
         QCOMPARE(dialog.exec(), int(QDialog::Accepted));
         QVERIFY(!secondDuringFirst);
         // The click on the blocked window behind the dialog never acted meanwhile.

@@ -103,6 +103,8 @@ private slots:
         mw().TimerLaunch->stop();
     }
 
+    void cleanup() { clearFileFailures(); } // one not taken must not reach the next test
+
     void yesDeletes_data() {
         QTest::addColumn<int>("count");
         QTest::addColumn<int>("current");

@@ -23,11 +23,13 @@
 #include "support/HeaderFixtures.h"
 #include "support/ReadTaskStandIns.h"
 #include "support/UntrustedFiles.h"
+#include "support/Watchdog.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
@@ -122,6 +124,13 @@ private slots:
         hooks().availableScreenArea = [] { return QRect(0, 22, 1280, 1000); };
         hooks().beep = [this] { ++m_beeps; };
         QVERIFY(testsupport::StartProgram());
+    }
+
+    // What a test held, chose to fail or watched over ends with it, whatever its outcome: none
+    // of it may act inside a later test.
+    void cleanup() {
+        clearFileFailures();
+        QCOMPARE(testsupport::Watchdog::Live(), 0);
     }
 
     void extensionTable_data() {
@@ -564,10 +573,19 @@ private slots:
             platform::setReadHook(nullptr);
             release->release();
         });
-        // Longer than a read was ever given before; the window's timers run meanwhile.
-        QTimer::singleShot(3000, [release, held] {
-            if (*held) release->release();
+        // Let go once it has waited longer than a read was ever given before; the window's
+        // timers run meanwhile.
+        QElapsedTimer waiting;
+        QTimer letGo;
+        letGo.setInterval(50);
+        connect(&letGo, &QTimer::timeout, this, [&] {
+            if (!*held) return;
+            if (!waiting.isValid()) waiting.start();
+            if (waiting.elapsed() < 3000) return;
+            letGo.stop();
+            release->release();
         });
+        letGo.start();
         MW& mw = MW::instance();
         QVERIFY(readFolder(dir.path()));
         QVERIFY(*held);
@@ -590,10 +608,13 @@ private slots:
             platform::setReadHook(nullptr);
             release->release();
         });
-        QTimer::singleShot(0, [release, timerRan] {
+        QTimer tick;
+        tick.setSingleShot(true);
+        connect(&tick, &QTimer::timeout, this, [release, timerRan] {
             *timerRan = true;
             release->release();
         });
+        tick.start(0);
         MW& mw = MW::instance();
         mw.EraseCanvas();
         mw.ShowPicture(mw.GetCellTag(0, 0));
@@ -778,8 +799,9 @@ private slots:
                 heldinput::QueueClick(mw.PBSelectSourceFolder);
         });
         user.start();
-        // The watchdog: a read nothing left ends when its file answers, and the test fails.
-        QTimer::singleShot(5000, this, [] { releaseHeld(); });
+        // A read nothing left ends when its file answers, and the test fails.
+        const testsupport::Watchdog watchdog(
+            10000, "let the held file answer: the read was not left", [] { releaseHeld(); });
         mw.DoSelectSourceFolder();
         user.stop();
         QVERIFY(made);
@@ -830,8 +852,10 @@ private slots:
             releaseHeld();
         });
         look.start();
-        // The watchdog: the others never listed while it waits fail the test here.
-        QTimer::singleShot(5000, this, [] { releaseHeld(); });
+        // The others never listed while it waits fail the test here.
+        const testsupport::Watchdog watchdog(
+            10000, "let the hung file answer: the others were not listed while it waited",
+            [] { releaseHeld(); });
         mw.DoSelectSourceFolder();
         look.stop();
         QVERIFY(script.done());
@@ -883,7 +907,9 @@ private slots:
             releaseHeld();
         });
         look.start();
-        QTimer::singleShot(10000, this, [] { clearFileFailures(); }); // the watchdog
+        const testsupport::Watchdog watchdog(
+            10000, "let the hung files answer: the files behind them were not listed",
+            [] { clearFileFailures(); });
         mw.DoSelectSourceFolder();
         look.stop();
         QVERIFY(script.done());
@@ -914,7 +940,9 @@ private slots:
                 MW::LeaveFolderRead();
         });
         look.start();
-        QTimer::singleShot(60000, this, [] { MW::LeaveFolderRead(); }); // the watchdog
+        const testsupport::Watchdog watchdog(
+            60000, "left the folder read: its readers never reached the bound",
+            [] { MW::LeaveFolderRead(); });
         ModalScript script;
         script.expectFolder(dir.path());
         MW::instance().DoSelectSourceFolder();
@@ -1036,10 +1064,11 @@ private slots:
             if (made || heldCount() == 0) return;
             made = true;
             heldinput::QueueKey(&mw, Qt::Key_Q, QString(QChar(17)), Qt::ControlModifier);
-            QTimer::singleShot(200, this, [] { releaseHeld(); });
+            QTimer::singleShot(200, &user, [] { releaseHeld(); });
         });
         user.start();
-        QTimer::singleShot(5000, this, [] { releaseHeld(); });
+        const testsupport::Watchdog watchdog(10000, "let the held file answer: the quit never came",
+                                             [] { releaseHeld(); });
         mw.DoSelectSourceFolder();
         user.stop();
         QVERIFY(made);
@@ -1162,8 +1191,9 @@ private slots:
             letGo.start(0);
         });
         activation.start(5);
-        // Never held past a failure; long enough for a loaded machine to reach the held read.
-        QTimer::singleShot(30000, this, [] { releaseHeld(); });
+        const testsupport::Watchdog watchdog(
+            30000, "let the held file answer: the activation never reached the read",
+            [] { releaseHeld(); });
         mw.DoSelectSourceFolder();
         QTRY_VERIFY(script.done());
         QCOMPARE(choosersLeftAfterIt, click ? 1 : 0);

@@ -23,6 +23,7 @@
 #include "support/PrintFixtures.h"
 #include "support/ProgramFixtures.h"
 #include "support/TestMain.h"
+#include "support/Watchdog.h"
 
 #include <atomic>
 #include <cerrno>
@@ -236,24 +237,12 @@ struct KeptPrinter {
 };
 
 // A job the test's input never stops is stopped once the time is up: the test fails instead of
-// hanging. Fired() tells whether it had to.
-class JobWatchdog {
+// hanging.
+class JobWatchdog : public testsupport::Watchdog {
 public:
-    JobWatchdog() {
-        m_timer.setSingleShot(true);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            MW& mw = MW::instance();
-            m_fired = mw.Printing;
-            mw.PrintStopRequested = true;
-        });
-    }
-    void Start() { m_timer.start(5000); }
-    void Stop() { m_timer.stop(); }
-    bool Fired() const { return m_fired; }
-
-private:
-    QTimer m_timer;
-    bool m_fired = false;
+    explicit JobWatchdog(std::source_location where = std::source_location::current())
+        : Watchdog(10000, "stopped the job: the test's input never stopped it",
+                   [] { MW::instance().PrintStopRequested = true; }, On::EventLoop, where) {}
 };
 
 } // namespace
@@ -294,6 +283,13 @@ private slots:
         mw.TimerYoda->stop();
         mw.TimerColor->stop();
         mw.Event_Activate(); // fills the popups with the texts the start-up set
+    }
+
+    // What a test held, chose to fail or watched over ends with it, whatever its outcome: none
+    // of it may act inside a later test.
+    void cleanup() {
+        clearFileFailures();
+        QCOMPARE(testsupport::Watchdog::Live(), 0);
     }
 
     // No printer at start: the portrait fallback, printing off, a preview drawn all the same.
@@ -681,7 +677,7 @@ private slots:
             case ByCloseBox: heldinput::QueueCloseBox(&mw); break;
             case ByQuitShortcut:
                 // Through the shortcut map, as the window system's keys go; after the click.
-                QTimer::singleShot(0, &mw, [&mw] {
+                QTimer::singleShot(0, &clicks, [&mw] {
                     QTest::keyClick(&mw, Qt::Key_Q, Qt::ControlModifier);
                 });
                 break;
@@ -690,9 +686,8 @@ private slots:
                 break;
             }
         });
-        JobWatchdog watchdog;
         clicks.start();
-        watchdog.Start();
+        JobWatchdog watchdog;
         const int quits = m_quits;
         {
             // The job's end says no file was written and names the picture whose read never
@@ -785,7 +780,6 @@ private slots:
         });
         JobWatchdog watchdog;
         clicks.start();
-        watchdog.Start();
         {
             ModalScript script;
             ExpectPdfPrint(script, pdf);
@@ -890,7 +884,6 @@ private slots:
             box->hide();
         });
         if (prefs) boxes.start();
-        JobWatchdog watchdog;
         std::function<void()> atFirstTurn;
         ModalScript script;
         script.expectPrintDialog(true, [&](QPrinter& p) {
@@ -917,7 +910,7 @@ private slots:
         // The job's end says its file was not written; where the boxes are real, they are closed.
         if (!prefs) script.expectMessage(AnswerOk);
         if (holds) keys.start();
-        watchdog.Start();
+        JobWatchdog watchdog;
         const int quits = m_quits;
         mw.PBPrint_Action();
         keys.stop();
@@ -1151,7 +1144,6 @@ private slots:
         });
         if (by >= 0) stop.start();
         JobWatchdog watchdog;
-        watchdog.Start();
         const int quits = m_quits;
         {
             ModalScript script;
@@ -1229,13 +1221,11 @@ private slots:
             }
         });
         look.start();
-        QTimer watchdog;
-        watchdog.setSingleShot(true);
-        QObject::connect(&watchdog, &QTimer::timeout, [&] {
-            letSecondGo();
-            releaseHeld();
-        });
-        watchdog.start(10000);
+        const testsupport::Watchdog watchdog(
+            10000, "let the reads go: the list never stood as awaited", [&] {
+                letSecondGo();
+                releaseHeld();
+            });
         ReadFolder(folder.path());
         look.stop();
         QCOMPARE(rowsWhileAwaited, names.mid(1));
@@ -1352,28 +1342,22 @@ private slots:
             printingAfterBox = mw.Printing;
             if (!mw.PrintStopRequested) heldinput::QueueClick(palette.PBChanged);
         });
-        // A box whose input never comes is closed here: the test fails instead of hanging.
-        bool watchdogFired = false;
-        QTimer watchdog;
-        watchdog.setSingleShot(true);
-        QObject::connect(&watchdog, &QTimer::timeout, [&] {
-            if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-                watchdogFired = true;
-                box->hide(); // not reject(): a close the job refuses would keep it up
-            }
-        });
         raise.start();
-        watchdog.start(5000);
+        // A box whose input never comes is closed here: the test fails instead of hanging.
+        testsupport::Watchdog watchdog(10000, "hid a box whose input never came", [] {
+            if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                box->hide(); // not reject(): a close the job refuses would keep it up
+        });
         ModalScript script;
         ExpectPdfPrint(script, pdf);
         script.expectMessage(AnswerOk); // stopped: no file was written
         MW::instance().PBPrint_Action();
         raise.stop();
         answerer.stop();
-        watchdog.stop();
+        watchdog.Stop();
         releaseHeld();
         QVERIFY2(script.done(), qPrintable(script.unexpected().join(", ")));
-        QVERIFY(!watchdogFired);
+        QVERIFY(!watchdog.Fired());
         QCOMPARE(boxAnswer, int(AnswerOk));
         QVERIFY(printingAfterBox);
         QCOMPARE(stopHeardUnderBox, answer == "stop");

@@ -20,6 +20,7 @@
 #include "support/ProgramFixtures.h"
 #include "support/SaveRunFixtures.h"
 #include "support/TestMain.h"
+#include "support/Watchdog.h"
 
 #include <QAction>
 #include <QCryptographicHash>
@@ -30,9 +31,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <atomic>
 #include <cstdlib>
-#include <thread>
 
 using namespace platform;
 using namespace testsupport;
@@ -97,7 +96,7 @@ private slots:
     void cleanup() {
         {
             ModalScript quiet;
-            releaseHeld();
+            clearFileFailures(); // held, and chosen but not taken
             QVERIFY(waitForRunEnd());
             QCoreApplication::processEvents();
         }
@@ -108,6 +107,7 @@ private slots:
             MW::instance().InitChanges(i);
         MW::instance().SerieChanged = false;
         QCoreApplication::processEvents();
+        QCOMPARE(testsupport::Watchdog::Live(), 0);
     }
 
     // Quit while a.jpg's write back is in the system; b.jpg waits its turn. Where the quit must
@@ -146,7 +146,9 @@ private slots:
         script.expectMessage(AnswerNo); // the quit goes on: b.jpg's edit is still pending
         QMap<QString, QByteArray> atTheReport;
         int heldAtTheReport = -1;
-        connect(run, &Traitement::Ended, this, [&] {
+        // Heard within this test only: a run a failed test left ends in cleanup().
+        const QObject thisTest;
+        connect(run, &Traitement::Ended, &thisTest, [&] {
             atTheReport = folderState(source.path());
             heldAtTheReport = heldCount();
         }, Qt::SingleShotConnection);
@@ -185,10 +187,8 @@ private slots:
         steps.start();
         // A quit nobody answers would hold the save at quit for good: let the write go, and the
         // steps not taken fail the test.
-        QTimer watchdog;
-        watchdog.setSingleShot(true);
-        connect(&watchdog, &QTimer::timeout, this, [] { releaseHeld(); });
-        watchdog.start(10000);
+        const testsupport::Watchdog watchdog(10000, "let the held write go: the quit never landed",
+                                             [] { releaseHeld(); });
         if (saveAtQuit)
             QVERIFY(App::instance().DoClose());
         else
@@ -221,18 +221,14 @@ private slots:
             QCOMPARE(QuitWaitNote::Told(), toldBefore);
             // The end leaves the called-off write to itself: it is still held when the end
             // returns; a join would return only once the watchdog let it go.
-            std::atomic<bool> ended{false};
-            std::thread watchdog([&] {
-                for (int i = 0; i < 500 && !ended; ++i)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                releaseHeld();
-            });
             using WriteWatcher = QFutureWatcher<imaging::JpegWriteResult>;
             const qsizetype watchers = run->findChildren<WriteWatcher*>().size();
+            testsupport::Watchdog end(5000, "let the held write go: the end joined its thread",
+                                      [] { releaseHeld(); }, testsupport::Watchdog::On::OwnThread);
             const bool joined = run->Shutdown();
             const int heldAtTheEnd = heldCount();
-            ended = true;
-            watchdog.join();
+            end.Stop();
+            releaseHeld();
             QVERIFY(!joined);
             QCOMPARE(heldAtTheEnd, 1);
             // Once back (the run's watch on it gone), it leaves nothing.
@@ -303,7 +299,9 @@ private slots:
         script.expectMessage(AnswerOk);
         QMap<QString, QByteArray> atTheReport;
         int heldAtTheReport = -1;
-        connect(run, &Traitement::Ended, this, [&] {
+        // Heard within this test only: a run a failed test left ends in cleanup().
+        const QObject thisTest;
+        connect(run, &Traitement::Ended, &thisTest, [&] {
             atTheReport = folderState(target.path());
             heldAtTheReport = heldCount();
         }, Qt::SingleShotConnection);

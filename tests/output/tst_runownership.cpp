@@ -26,6 +26,7 @@
 #include "support/SaveRowFixtures.h"
 #include "support/SaveRunFixtures.h"
 #include "support/TestMain.h"
+#include "support/Watchdog.h"
 
 #include <QCheckBox>
 #include <QCryptographicHash>
@@ -47,11 +48,8 @@
 #include <QtTest>
 
 #include <cmath>
-#include <atomic>
 #include <mutex>
 #include <set>
-#include <future>
-#include <thread>
 #include <unistd.h>
 
 using namespace platform;
@@ -245,7 +243,7 @@ private slots:
         {
             // What a failed test left running ends without boxes that nobody would answer.
             ModalScript quiet;
-            releaseHeld();
+            clearFileFailures(); // held, and chosen but not taken
             QVERIFY(waitForRunEnd());
         }
         QVERIFY2(m_unansweredBox.isEmpty(),
@@ -256,6 +254,7 @@ private slots:
         // A quit a test's close box left for after its run acts now, not inside the next test's
         // folder read, which it would leave.
         QCoreApplication::processEvents();
+        QCOMPARE(testsupport::Watchdog::Live(), 0);
     }
 
     // The name heading clicked while the run asks about its first picture: the list turns
@@ -558,17 +557,12 @@ private slots:
 
         // The end of the program waits for everything else, never for that read.
         // Should it wait for the read after all, the read is let go: the test fails, never hangs.
-        std::promise<void> shutDown;
-        std::atomic<bool> released{false};
-        std::thread watchdog([&, done = shutDown.get_future()] {
-            if (done.wait_for(std::chrono::seconds(5)) == std::future_status::ready) return;
-            released = true;
-            releaseHeld();
-        });
+        testsupport::Watchdog watchdog(5000, "let the held read go: the end waited for it",
+                                       [] { releaseHeld(); },
+                                       testsupport::Watchdog::On::OwnThread);
         mw.EnregistreImages->Shutdown();
-        shutDown.set_value();
-        watchdog.join();
-        QVERIFY(!released);
+        watchdog.Stop();
+        QVERIFY(!watchdog.Fired());
         QCOMPARE(heldCount(), 1);
         QVERIFY(mw.EnregistreImages->Idle());
         releaseHeld();
@@ -639,7 +633,8 @@ private slots:
         QTRY_COMPARE(heldCount(), 1);
         QVERIFY(rendersBegun(rendersBefore, 1 + ahead));
         // The held write comes back later, while the quit's own save waits behind it.
-        QTimer::singleShot(1500, [] { releaseHeld(); });
+        const QObject thisTest; // the timer ends with the test
+        QTimer::singleShot(1500, &thisTest, [] { releaseHeld(); });
         QVERIFY(App::instance().DoClose());
         QTRY_COMPARE_WITH_TIMEOUT(m_quits, quits + 1, 10000);
         QVERIFY(script.done());
@@ -1068,7 +1063,8 @@ private slots:
         MW& mw = MW::instance();
         const int beeps = m_beeps;
         bool started = true;
-        QTimer::singleShot(0, &mw, [&] {
+        const QObject thisTest; // what the timer reaches ends with the test
+        QTimer::singleShot(0, &thisTest, [&] {
             mw.PBSelectTargetFolder_Action();
             started = mw.EnregistreImages->IsRunning();
         });

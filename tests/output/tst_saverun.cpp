@@ -113,6 +113,12 @@ private slots:
         QVERIFY(testsupport::StartProgram());
     }
 
+    // A failure or hold a test chose and did not take ends with it. The child whose read is
+    // left to the program's very end keeps its hold.
+    void cleanup() {
+        if (!g_readLeftToTheEnd) clearFileFailures();
+    }
+
     void savedNames_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("changed");

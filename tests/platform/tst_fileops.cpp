@@ -24,6 +24,7 @@
 #include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 
@@ -122,6 +123,32 @@ bool Ended(pid_t pid) {
     if (!stat.open(QIODevice::ReadOnly)) return true;
     const QByteArray line = stat.readAll();
     return line.mid(line.lastIndexOf(')') + 2, 1) == "Z";
+}
+
+// Whether the process waits in the system's open of path: the call it is in, and the path that
+// call names, read from /proc as a debugger reads them (the test's own child, of its user).
+bool WaitsInOpen(pid_t pid, const QByteArray& path) {
+    QFile call(QString("/proc/%1/syscall").arg(pid));
+    if (!call.open(QIODevice::ReadOnly)) return false;
+    // "number arguments... stack pc" while in a call; "running" otherwise.
+    const QList<QByteArray> fields = call.readAll().trimmed().split(' ');
+    if (fields.size() < 3) return false;
+    int pathArgument = 0;
+    if (fields[0].toLong() == SYS_openat) pathArgument = 2;
+#ifdef SYS_open
+    if (fields[0].toLong() == SYS_open) pathArgument = 1;
+#endif
+    if (pathArgument == 0) return false;
+    bool ok = false;
+    const qulonglong at = fields[pathArgument].toULongLong(&ok, 16);
+    if (!ok) return false;
+    const int memory = ::open(QString("/proc/%1/mem").arg(pid).toLocal8Bit().constData(),
+                              O_RDONLY | O_CLOEXEC);
+    if (memory < 0) return false;
+    QByteArray named(int(path.size()) + 1, '\0');
+    const ssize_t n = ::pread(memory, named.data(), size_t(named.size()), off_t(at));
+    ::close(memory);
+    return n == named.size() && named == path + '\0';
 }
 
 // What a process holds open: what each of its descriptors names ("socket:[...]", a path...).
@@ -699,12 +726,19 @@ private slots:
                 QByteArray content;
                 ReadFileWhole(QString::fromLocal8Bit(pipe), content, 1024);
             }).detach();
-            QTRY_VERIFY_WITH_TIMEOUT(ReadTask() != 0, 10000);
+            // Held once its task waits in the pipe's open: a task just started may not have been
+            // handed the read yet, and would end with the program instead.
+            QTRY_VERIFY_WITH_TIMEOUT(WaitsInOpen(ReadTask(), pipe), 10000);
             put(QString::fromLocal8Bit(pipe) + ".task", QByteArray::number(ReadTask()));
             return; // the program ends with its read still held
         }
         const QString pipe = path("share");
         QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        // A writer lets the task's open go, whatever the test's outcome: no task outlives it.
+        const auto letGo = qScopeGuard([pipe] {
+            const int writer = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0) ::close(writer);
+        });
         const testsupport::ChildEnd end =
             testsupport::RunTestInAChild("aReadTheSystemHoldsDoesNotHoldTheEnd", "FILEOPS_HELD_READ", pipe);
         QVERIFY(end.ended);

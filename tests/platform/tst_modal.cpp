@@ -3,6 +3,7 @@
 #include "platform/ModalScript.h"
 #include "platform/System.h"
 #include "support/TestMain.h"
+#include "support/Watchdog.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -23,6 +24,12 @@
 using namespace platform;
 
 namespace {
+
+// A real box its test never reached would hold the test until ctest's timeout: its watchdog
+// closes it.
+void CloseTheBoxLeftUp() {
+    if (QWidget* box = QApplication::activeModalWidget()) box->close();
+}
 
 // Answers every box, and meanwhile puts the keys on another control of the window, as whatever
 // happens in the window while a box is up may.
@@ -59,7 +66,10 @@ class TestModal : public QObject {
     };
     static ShownBox ShowBox(const QString& text, int code) {
         ShownBox shown;
-        QTimer::singleShot(0, [&] {
+        const QObject thisCall; // what the timer reaches ends with the call
+        const testsupport::Watchdog watchdog(10000, "closed a box the test never found",
+                                             CloseTheBoxLeftUp);
+        QTimer::singleShot(0, &thisCall, [&] {
             QDialog* dialog = nullptr;
             if (BreakingLabel* l = ShownBoxText(&dialog)) {
                 shown.text = l->text();
@@ -82,6 +92,8 @@ class TestModal : public QObject {
     }
 
 private slots:
+    void cleanup() { QCOMPARE(testsupport::Watchdog::Live(), 0); }
+
     void scriptAnswersInOrderAndRecords() {
         ModalScript script;
         script.expectMessage(AnswerNo).expectFolder("/tmp").expectColor(std::nullopt);
@@ -113,7 +125,10 @@ private slots:
         QString format;
         QString shown;
         QString copied;
-        QTimer::singleShot(0, [&] {
+        const QObject thisTest; // what the timer reaches ends with the test
+        const testsupport::Watchdog watchdog(10000, "closed a box the test never found",
+                                             CloseTheBoxLeftUp);
+        QTimer::singleShot(0, &thisTest, [&] {
             QDialog* box = nullptr;
             if (BreakingLabel* label = ShownBoxText(&box)) {
                 format = label->textFormat() == Qt::PlainText ? "plain" : "other";
@@ -171,7 +186,10 @@ private slots:
         QRect label;
         int needed = -1;
         QString held;
-        QTimer::singleShot(0, [&] {
+        const QObject thisTest; // what the timer reaches ends with the test
+        const testsupport::Watchdog watchdog(10000, "closed a box the test never found",
+                                             CloseTheBoxLeftUp);
+        QTimer::singleShot(0, &thisTest, [&] {
             QDialog* dialog = nullptr;
             if (BreakingLabel* l = ShownBoxText(&dialog)) {
                 box = dialog->geometry();
@@ -256,7 +274,8 @@ private slots:
         for (const char* folder : {"u/shown", "u/back", "u/back2", "u/home"})
             QVERIFY(root.mkpath(folder));
         const QString typed = root.filePath("u/back");
-        QTimer::singleShot(0, [typed] {
+        const QObject thisTest; // what the timer types ends with the test
+        QTimer::singleShot(0, &thisTest, [typed] {
             QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeModalWidget() &&
                                          QApplication::focusWidget(),
                                      5000);
@@ -266,12 +285,8 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(QApplication::activePopupWidget(), 2000);
             QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Return);
         });
-        QTimer watchdog;
-        watchdog.setSingleShot(true);
-        QObject::connect(&watchdog, &QTimer::timeout, [] {
-            if (QWidget* chooser = QApplication::activeModalWidget()) chooser->close();
-        });
-        watchdog.start(10000);
+        const testsupport::Watchdog watchdog(10000, "closed the chooser: the keys never chose",
+                                             CloseTheBoxLeftUp);
         const FolderItem chosen = SelectFolder("Pick", FolderItem(root.filePath("u/shown")));
         QCOMPARE(chosen.NativePath(), typed);
     }

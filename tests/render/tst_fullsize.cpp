@@ -257,7 +257,8 @@ private slots:
         ClearTransforms(r);
         const QImage plain = MW::instance().ShowPictureFromOriginal(idx);
         r.BlurrHits = 5;
-        QTimer::singleShot(0, [idx] { Record(idx).BlurrHits = 2; });
+        const QObject thisTest; // the timer never reaches a later test's pictures
+        QTimer::singleShot(0, &thisTest, [idx] { Record(idx).BlurrHits = 2; });
         QCOMPARE(MW::instance().ShowPictureFromOriginal(idx), imaging::Blur(imaging::Blur(plain)));
     }
 

@@ -80,7 +80,8 @@ private slots:
         ModalScript script;
         ExpectCancelledQuestions(script, 1);
         bool cancelled = false;
-        QTimer::singleShot(0, [&] { cancelled = App::instance().DoClose(); });
+        const QObject thisTest; // what the timer reaches ends with the test
+        QTimer::singleShot(0, &thisTest, [&] { cancelled = App::instance().DoClose(); });
         mw.TimerColor_Action();
         QTRY_VERIFY(script.pending() == 0);
         QVERIFY(cancelled);
@@ -98,8 +99,9 @@ private slots:
         const int interval = mw.TimerColor->interval();
         mw.TimerColor->start(0);
         int asked = 0;
+        const QObject thisTest; // what the timers reach ends with the test
         for (int i = 0; i < Quits; ++i) {
-            QTimer::singleShot(i % 3, [&] {
+            QTimer::singleShot(i % 3, &thisTest, [&] {
                 if (App::instance().DoClose()) ++asked;
             });
             QTRY_COMPARE(asked, i + 1);
