@@ -5,6 +5,7 @@
 #include "platform/System.h"
 #include "support/ChildTest.h"
 #include "support/OrdinaryUser.h"
+#include "support/ReadTasks.h"
 #include "support/ReadTaskStandIns.h"
 #include "support/TestMain.h"
 
@@ -84,38 +85,14 @@ void noteFlush(int fd) {
     f.seen.push_back(flush);
 }
 
-// A read task of this process: a child named as the read tasks are; 0 when there is none.
+// A read task of this process; 0 when there is none.
 pid_t ReadTask() {
-    const QByteArray self = QByteArray::number(::getpid());
-    const QStringList entries = QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString& pid : entries) {
-        QFile stat("/proc/" + pid + "/stat");
-        if (!stat.open(QIODevice::ReadOnly)) continue;
-        // "pid (name) state parent ..."
-        const QByteArray line = stat.readAll();
-        const int close = line.lastIndexOf(')');
-        if (close < 0 || !line.contains("(lumivane-read)")) continue;
-        const QList<QByteArray> rest = line.mid(close + 2).split(' ');
-        if (rest.size() > 1 && rest[1] == self) return pid_t(pid.toInt());
-    }
-    return 0;
+    const QList<pid_t> tasks = testsupport::ReadTasksOf(::getpid());
+    return tasks.isEmpty() ? 0 : tasks.first();
 }
 
 // Every read task of this process.
-QList<pid_t> ReadTasks() {
-    QList<pid_t> tasks;
-    const QByteArray self = QByteArray::number(::getpid());
-    for (const QString& pid : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile stat("/proc/" + pid + "/stat");
-        if (!stat.open(QIODevice::ReadOnly)) continue;
-        const QByteArray line = stat.readAll();
-        const int close = line.lastIndexOf(')');
-        if (close < 0 || !line.contains("(lumivane-read)")) continue;
-        const QList<QByteArray> rest = line.mid(close + 2).split(' ');
-        if (rest.size() > 1 && rest[1] == self && rest[0] != "Z") tasks << pid_t(pid.toInt());
-    }
-    return tasks;
-}
+QList<pid_t> ReadTasks() { return testsupport::ReadTasksOf(::getpid()); }
 
 // Whether a process has ended: gone, or a zombie its parent has not reaped yet.
 bool Ended(pid_t pid) {

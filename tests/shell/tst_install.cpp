@@ -2,6 +2,7 @@
 // the installed program finds them whatever the prefix, moved elsewhere whole too.
 #include "platform/FileOps.h"
 #include "platform/ReadAside.h"
+#include "support/ReadTasks.h"
 #include "support/TestMain.h"
 
 #include <QDir>
@@ -28,17 +29,8 @@ QString ProgramOf(qint64 pid) {
 // The programs of the read tasks whose parent is pid.
 QStringList TaskProgramsOf(qint64 parent) {
     QStringList programs;
-    for (const QString& pid : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile stat("/proc/" + pid + "/stat");
-        if (!stat.open(QIODevice::ReadOnly)) continue;
-        // "pid (name) state parent ..."
-        const QByteArray line = stat.readAll();
-        const int close = line.lastIndexOf(')');
-        if (close < 0 || !line.contains("(lumivane-read)")) continue;
-        const QList<QByteArray> rest = line.mid(close + 2).split(' ');
-        if (rest.size() > 1 && rest[0] != "Z" && rest[1].toLongLong() == parent)
-            programs << ProgramOf(pid.toLongLong());
-    }
+    for (const pid_t task : testsupport::ReadTasksOf(pid_t(parent)))
+        programs << ProgramOf(task);
     return programs;
 }
 
