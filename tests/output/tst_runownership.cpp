@@ -895,10 +895,11 @@ private slots:
         QVERIFY(record("a.jpg").Invert);
         releaseHeld();
         mw.EnregistreImages->Shutdown();
-        // The called-off write is not waited for by the end; once back it leaves nothing.
-        QTRY_COMPARE(
+        // The called-off write is not waited for by the end; once back it leaves nothing. Let go
+        // at its flush, it flushes first: on a busy disk that alone can take seconds.
+        QTRY_COMPARE_WITH_TIMEOUT(
             QDir(source.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-            QStringList{"a.jpg"});
+            QStringList{"a.jpg"}, 30000);
         QCOMPARE(digest(source.filePath("a.jpg")), before);
     }
 
