@@ -91,6 +91,24 @@ pid_t ReadTask() {
     return tasks.isEmpty() ? 0 : tasks.first();
 }
 
+// A file read as the reads aside are made: "whole", or "head" (its piece at HeadAt).
+constexpr qint64 HeadAt = 1000, HeadBytes = 4096;
+FileResult ReadBy(const QString& road, const QString& file, QByteArray& content) {
+    if (road == "whole") return ReadFileWhole(file, content, 1024 * 1024);
+    FileHead head(file);
+    FileResult result = head.Open();
+    if (result) result = head.Read(HeadAt, HeadBytes, content);
+    return result;
+}
+
+// What a test file holds: 300 KB whose every thousandth byte says where it stands.
+QByteArray MarkedBytes() {
+    QByteArray bytes(300 * 1024, 'p');
+    for (int i = 0; i < bytes.size(); i += 1000)
+        bytes[i] = char(i / 1000);
+    return bytes;
+}
+
 // Every read task of this process.
 QList<pid_t> ReadTasks() { return testsupport::ReadTasksOf(::getpid()); }
 
@@ -661,9 +679,7 @@ private slots:
         QFETCH(bool, aside);
         aside::MakeEveryReadAside(aside);
         const auto inPlace = qScopeGuard([] { aside::MakeEveryReadAside(false); });
-        QByteArray bytes(300 * 1024, 'z');
-        for (int i = 0; i < bytes.size(); i += 1000)
-            bytes[i] = char(i / 1000);
+        const QByteArray bytes = MarkedBytes();
         put(path("big.txt"), bytes);
         QByteArray content;
         QVERIFY(ReadFileWhole(path("big.txt"), content, 100 * 1024));
@@ -779,14 +795,7 @@ private slots:
         }
         aside::MakeEveryReadAside(true);
         QByteArray content;
-        FileResult result;
-        if (read == "whole") {
-            result = ReadFileWhole(file, content, 1024 * 1024);
-        } else {
-            FileHead head(file);
-            result = head.Open();
-            if (result) result = head.Read(0, 4096, content);
-        }
+        const FileResult result = ReadBy(read, file, content);
         QVERIFY(calls >= killedAt);
         QCOMPARE(result.error, error);
         QVERIFY(content.isEmpty());
@@ -806,9 +815,7 @@ private slots:
     void aReadTaskThatEndedWhileIdleIsReplaced() {
         QFETCH(QString, read);
         const QString file = path("photo.jpg");
-        QByteArray bytes(300 * 1024, 'p');
-        for (int i = 0; i < bytes.size(); i += 1000)
-            bytes[i] = char(i / 1000);
+        const QByteArray bytes = MarkedBytes();
         put(file, bytes);
         aside::MakeEveryReadAside(true);
         const auto inPlace = qScopeGuard([] { aside::MakeEveryReadAside(false); });
@@ -819,14 +826,9 @@ private slots:
         for (const pid_t task : idle)
             QCOMPARE(::kill(task, SIGKILL), 0);
         QTRY_VERIFY_WITH_TIMEOUT(std::all_of(idle.cbegin(), idle.cend(), Ended), 10000);
-        if (read == "whole") {
-            QVERIFY(ReadFileWhole(file, content, 1024 * 1024));
-            QCOMPARE(content, bytes);
-        } else if (read == "head") {
-            FileHead head(file);
-            QVERIFY(head.Open());
-            QVERIFY(head.Read(1000, 4096, content));
-            QCOMPARE(content, bytes.mid(1000, 4096));
+        if (read != "folder") {
+            QVERIFY(ReadBy(read, file, content));
+            QCOMPARE(content, read == "whole" ? bytes : bytes.mid(HeadAt, HeadBytes));
         } else {
             aside::MakeEveryReadAside(false);
             const QString folder = path("never asked");
@@ -849,9 +851,7 @@ private slots:
         QFETCH(QByteArray, lie);
         QFETCH(QString, read);
         const QString file = path("photo.jpg");
-        QByteArray bytes(300 * 1024, 'p');
-        for (int i = 0; i < bytes.size(); i += 1000)
-            bytes[i] = char(i / 1000);
+        const QByteArray bytes = MarkedBytes();
         put(file, bytes);
         aside::SetTaskProgram(testsupport::ReadTaskStandIn(lie.constData()));
         aside::MakeEveryReadAside(true);
@@ -860,15 +860,7 @@ private slots:
             aside::MakeEveryReadAside(false);
         });
         QByteArray content;
-        FileResult result;
-        if (read == "whole") {
-            result = ReadFileWhole(file, content, 1024 * 1024);
-        } else {
-            FileHead head(file);
-            result = head.Open();
-            if (result) result = head.Read(1000, 4096, content);
-        }
-        QCOMPARE(result.error, EIO);
+        QCOMPARE(ReadBy(read, file, content).error, EIO);
         QVERIFY(content.isEmpty());
         // The program's own task reads it whole.
         aside::SetTaskProgram({});
