@@ -162,8 +162,9 @@ private slots:
     // a damaged picture's line says how. The help tag keeps it all, on its three lines. Whatever
     // the names hold, the line is one line, left to right: a name or a folder in a right-to-left
     // script reads in its own order in its place, and what would break the line, leave a gap or
-    // turn it around shows as a mark, on the line as in the help tag. Each picture is read from a
-    // folder of its own, as the user reads one, and is shown as the read ends.
+    // turn it around shows as a mark, on the line as in the help tag; a name that looks like markup
+    // leaves the help tag plain text. Each picture is read from a folder of its own, as the user
+    // reads one, and is shown as the read ends.
     void informationLineNamesThePicture_data() {
         QTest::addColumn<int>("language");
         QTest::addColumn<QString>("folder");
@@ -194,6 +195,7 @@ private slots:
              deep,
              {"IMG\u202E1234 abc.jpg", "IMG" + bad + "1234 abc.jpg"},
              false},
+            {"a name that looks like markup", "", same("<b>bold & a &lt; b.jpg"), false},
             {"a stray isolate end in a Hebrew name",
              "תמונות",
              {"שלום\u2069 עולם 2.jpg", "שלום" + bad + " עולם 2.jpg"},
@@ -246,6 +248,8 @@ private slots:
             const QString fault = testsupport::PathLineFault(text, label->font());
             QVERIFY2(fault.isEmpty(), qPrintable(text + "\n" + fault));
         }
+        // The help tag shows as it is: plain text, on its lines.
+        QCOMPARE(testsupport::ShownHelpTag(mw().LabelPictInfos), label->toolTip());
         // One line high, as the label is.
         QVERIFY2(label->sizeHint().height() < 2 * label->fontMetrics().lineSpacing(),
                  qPrintable(line));

@@ -413,6 +413,28 @@ private slots:
         QCOMPARE(downs, 1);
     }
 
+    // A label's help tag shows as plain text, on its lines, whatever it holds: a file's name
+    // that looks like markup keeps its tags, and the lines after it stay lines.
+    void labelHelpTagStaysPlainText_data() {
+        QTest::addColumn<QString>("tag");
+        QTest::newRow("plain") << "[/tmp/Holidays/IMG_1234.jpg]\nReal size\nCreation date";
+        QTest::newRow("a tag in a name") << "[/tmp/Holidays/<b>bold.jpg]\nReal size\nCreation date";
+        QTest::newRow("an entity in a name")
+            << "[/tmp/Holidays/a &lt; b.jpg]\nReal size\nCreation date";
+    }
+    void labelHelpTagStaysPlainText() {
+        QFETCH(QString, tag);
+        QWidget window;
+        window.resize(300, 100);
+        auto* label = new Label(&window);
+        label->setGeometry(10, 10, 200, 20);
+        label->setToolTip(tag);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(testsupport::ShownHelpTag(label), tag);
+        QCOMPARE(label->toolTip(), tag);
+    }
+
     // A line that names a file keeps the name whole as long as it can: where the whole line is
     // too wide, the folders lose their front first, as few as need to, then the line its end,
     // and only where not even "[…/" + the name + "…" fits does the name lose its middle. The line,
