@@ -149,12 +149,9 @@ QString FitPathLine(const QFontMetrics& fm, int room, const QString& before,
     };
     const qsizetype kept = Largest(0, count - 1, [&](qsizetype n) { return fits(line(n)); });
     if (kept >= 0) return line(kept);
-    // Not even that: a label narrower than a few letters shows what fits of the line's start,
-    // an isolate it cut into closed again.
-    QString start = fm.elidedText(whole, Qt::ElideRight, room);
-    if (start.count(FirstStrongIsolate) > start.count(PopDirectionalIsolate))
-        start += PopDirectionalIsolate;
-    return start;
+    // Not even that: a label narrower than a few letters shows what fits of the line's start
+    // (Qt keeps the bidi marks of what it cuts away, so the isolates stay paired).
+    return fm.elidedText(whole, Qt::ElideRight, room);
 }
 
 } // namespace platform

@@ -559,6 +559,8 @@ private slots:
                                         << "/tmp/Holidays 2023/صورة العائلة.jpg";
         QTest::newRow("Hebrew folders") << "/home/dana/תמונות/חופשה בים המלח/IMG_0001.jpg"
                                         << "/home/dana/תמונות/חופשה בים המלח/IMG_0001.jpg";
+        QTest::newRow("a Hebrew folder under the root") << "/תמונות/שלום.jpg"
+                                                        << "/תמונות/שלום.jpg";
         QTest::newRow("a line break") << "/tmp/Holidays/a\nb.jpg"
                                       << "/tmp/Holidays/a\u240Ab.jpg";
         QTest::newRow("a tab and a carriage return")
@@ -591,7 +593,7 @@ private slots:
         const QFontMetrics fm(label.font());
         const int whole = fm.horizontalAdvance("[" + shown + after);
         int named = 0;
-        for (int width = 10; width < whole + 20; width += 9) {
+        for (int width = 4; width < whole + 20; width += 3) {
             label.resize(width, 20);
             label.SetTextShorteningPath("[", path, after);
             const QString line = label.text();
