@@ -3,9 +3,26 @@
 #include "platform/PathLine.h"
 
 // Qt
+#include <QHelpEvent>
 #include <QMouseEvent>
+#include <QTextDocument>
+#include <QToolTip>
 
 namespace platform {
+
+namespace {
+
+// Qt shows a help tag that looks like markup (a file named "<b>1.jpg") as rich text: the tags
+// vanish and its lines run into one wrapped paragraph. A word joiner, which takes no room, after
+// each "<" and "&" keeps it plain text.
+QString PlainHelpTag(const QString& tag) {
+    if (!Qt::mightBeRichText(tag)) return tag;
+    QString plain = tag;
+    const QString joiner(QChar(0x2060));
+    return plain.replace(u'<', "<" + joiner).replace(u'&', "&" + joiner);
+}
+
+} // namespace
 
 Label::Label(QWidget* parent) : QLabel(parent) {
     setTextFormat(Qt::PlainText);
@@ -45,6 +62,13 @@ void Label::SetTextColor(const QColor& color) {
     QPalette pal = palette();
     pal.setColor(QPalette::WindowText, color);
     setPalette(pal);
+}
+
+bool Label::event(QEvent* event) {
+    if (event->type() != QEvent::ToolTip || toolTip().isEmpty()) return QLabel::event(event);
+    QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), PlainHelpTag(toolTip()), this,
+                       QRect(), toolTipDuration());
+    return true;
 }
 
 void Label::mousePressEvent(QMouseEvent* event) {

@@ -1,6 +1,7 @@
 // A text label: carriage returns break lines, the text colour is settable, and the label either
 // lets its parent show through (transparent) or fills itself with the parent's background, as a
-// title lying across a group box's frame does. Mouse press, enter and exit are signals.
+// title lying across a group box's frame does. Its help tag is plain text, as its text is. Mouse
+// press, enter and exit are signals.
 //
 // MouseDown carries `bool& result`, false when raised, as every event that answers the framework
 // does (see Canvas.h); a label follows no press, so the answer only says the press was dealt with.
@@ -34,6 +35,7 @@ signals:
     void MouseExit();
 
 protected:
+    bool event(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;

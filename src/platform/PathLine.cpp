@@ -6,6 +6,7 @@
 #include <QTextBoundaryFinder>
 
 // Standard
+#include <algorithm>
 #include <functional>
 
 namespace platform {
@@ -13,6 +14,53 @@ namespace platform {
 namespace {
 
 const QString Ellipsis(QChar(0x2026));
+const QChar FirstStrongIsolate(0x2068);
+const QChar PopDirectionalIsolate(0x2069);
+
+// A line break or a tab in a name would split the one-line label or hide what is there; an
+// embedding, override or isolate of its own would turn the line around or end the name's isolate.
+// Each shows as a mark in its place: its control picture where Unicode has one, else the
+// replacement character, which the common fonts draw.
+QChar Visible(QChar c) {
+    const char16_t u = c.unicode();
+    if (u < 0x20) return QChar(char16_t(0x2400 + u));
+    if (u == 0x7F) return QChar(0x2421);
+    const bool hidden = (u >= 0x80 && u < 0xA0) || u == 0x2028 || u == 0x2029 ||
+                        (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
+    return hidden ? QChar(QChar::ReplacementCharacter) : c;
+}
+
+QString Visible(const QString& text) {
+    QString shown = text;
+    std::transform(shown.begin(), shown.end(), shown.begin(), [](QChar c) { return Visible(c); });
+    return shown;
+}
+
+// With every right-to-left piece in an isolate of its own, nothing outside one can turn the line,
+// and the line's direction is that of the program's own words.
+QString Isolated(const QString& piece) {
+    const QList<uint> points = piece.toUcs4();
+    const bool rightToLeft = std::any_of(points.begin(), points.end(), [](uint point) {
+        const QChar::Direction d = QChar::direction(char32_t(point));
+        return d == QChar::DirR || d == QChar::DirAL || d == QChar::DirAN;
+    });
+    return rightToLeft ? FirstStrongIsolate + piece + PopDirectionalIsolate : piece;
+}
+
+// Isolated one by one, the pieces keep their places: the slashes and the dot before an extension
+// stay between them, the extension after its name.
+QString WithIsolates(const QString& shown) {
+    QString line;
+    const QStringList parts = shown.split(u'/');
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (i > 0) line += u'/';
+        const QString& part = parts[i];
+        const qsizetype dot = part.lastIndexOf(u'.');
+        line += dot > 0 ? Isolated(part.left(dot)) + u'.' + Isolated(part.mid(dot + 1))
+                        : Isolated(part);
+    }
+    return line;
+}
 
 // Where text may be cut: before each character as the user sees it (a letter with its accents,
 // a pair of surrogates), and at its end.
@@ -43,11 +91,17 @@ qsizetype Largest(qsizetype low, qsizetype high, const std::function<bool(qsizet
 
 } // namespace
 
-QString FitPathLine(const QFontMetrics& fm, int room, const QString& before, const QString& path,
-                    const QString& after) {
+QString ShownPath(const QString& path) {
+    return WithIsolates(Visible(path));
+}
+
+QString FitPathLine(const QFontMetrics& fm, int room, const QString& before,
+                    const QString& original, const QString& after) {
     // Measured as the one text shown: the widths of its pieces, each rounded, may add up to less.
     const auto fits = [&](const QString& text) { return fm.horizontalAdvance(text) <= room; };
-    const QString whole = before + path + after;
+    // The cuts are made in the path's characters as shown, the isolates put around what is kept.
+    const QString path = Visible(original);
+    const QString whole = before + WithIsolates(path) + after;
     if (fits(whole)) return whole;
 
     const qsizetype slash = path.lastIndexOf(u'/');
@@ -58,7 +112,8 @@ QString FitPathLine(const QFontMetrics& fm, int room, const QString& before, con
     if (!folders.isEmpty()) {
         const QList<qsizetype> places = CutPlaces(folders);
         const auto line = [&](qsizetype kept) {
-            return before + Ellipsis + folders.mid(places[places.size() - 1 - kept]) + name + after;
+            return before + Ellipsis +
+                   WithIsolates(folders.mid(places[places.size() - 1 - kept]) + name) + after;
         };
         // Kept characters: at least the slash, at most all but the first.
         const qsizetype kept =
@@ -75,13 +130,13 @@ QString FitPathLine(const QFontMetrics& fm, int room, const QString& before, con
             QString shown = after.left(places[kept]);
             while (!shown.isEmpty() && shown.back().isSpace())
                 shown.chop(1);
-            return head + name + shown + Ellipsis;
+            return head + WithIsolates(name) + shown + Ellipsis;
         };
         const qsizetype kept =
             Largest(0, places.size() - 2, [&](qsizetype n) { return fits(line(n)); });
         if (kept >= 0) return line(kept);
-    } else if (fits(head + name)) {
-        return head + name;
+    } else if (fits(head + WithIsolates(name))) {
+        return head + WithIsolates(name);
     }
 
     // 3. The name gives way in its middle, two thirds of what it keeps from its end.
@@ -89,12 +144,13 @@ QString FitPathLine(const QFontMetrics& fm, int room, const QString& before, con
     const qsizetype count = places.size() - 1;
     const auto line = [&](qsizetype kept) {
         const qsizetype fromEnd = kept - kept / 3;
-        return head + name.left(places[kept - fromEnd]) + Ellipsis +
-               name.mid(places[count - fromEnd]);
+        return head + WithIsolates(name.left(places[kept - fromEnd]) + Ellipsis +
+                                   name.mid(places[count - fromEnd]));
     };
     const qsizetype kept = Largest(0, count - 1, [&](qsizetype n) { return fits(line(n)); });
     if (kept >= 0) return line(kept);
-    // Not even that: a label narrower than a few letters shows what fits of the line's start.
+    // Not even that: a label narrower than a few letters shows what fits of the line's start
+    // (Qt keeps the bidi marks of what it cuts away, so the isolates stay paired).
     return fm.elidedText(whole, Qt::ElideRight, room);
 }
 

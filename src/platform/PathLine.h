@@ -8,14 +8,27 @@ class QFontMetrics;
 
 namespace platform {
 
+// path as one left-to-right line shows it, whatever the names in it hold:
+// - a character that would break the line or turn text around (C0 and C1 controls, DEL, the
+//   line and paragraph separators, the explicit bidi embeddings, overrides and isolates) is shown
+//   as a mark: its control picture ("␊" for a line feed, "␉" for a tab, "␡" for DEL), or "�"
+//   where Unicode has no picture for it;
+// - each piece between the separators (the slashes, and the last dot of each folder's or the
+//   file's name) that holds right-to-left text is isolated (U+2068 ... U+2069), so that a Hebrew
+//   or Arabic name reads in its own order while the folders, the dot and the extension keep
+//   their places, and the line around stays left to right.
+QString ShownPath(const QString& path);
+
 // before + path + after on one line no wider than room in the font of fm, measured as the one
-// text shown. Whole where it fits. Otherwise, in this order, each step only as far as needed:
+// text shown, the path shown as ShownPath shows it. Whole where it fits. Otherwise, in this
+// order, each step only as far as needed:
 // 1. the folders lose their front to an ellipsis, the ones nearest the file kept longest
 //    ("…/Holidays/IMG_1234.jpg"), down to "…/";
 // 2. the line loses its end to an ellipsis, the name still whole;
 // 3. the name loses its middle, keeping more of its end (where numbered names differ and the
 //    extension stands) than of its start, and nothing follows it.
-// Cuts fall between whole characters as the user sees them, never inside one.
+// Cuts fall between whole characters as the user sees them, never inside one, and never inside
+// an isolate's pair of marks. before and after are the program's own words, shown as they are.
 QString FitPathLine(const QFontMetrics& fm, int room, const QString& before, const QString& path,
                     const QString& after);
 

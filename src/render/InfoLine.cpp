@@ -8,6 +8,7 @@
 #include "platform/FolderItem.h"
 #include "platform/Label.h"
 #include "platform/Listbox.h"
+#include "platform/PathLine.h"
 #include "render/ShownDamage.h"
 
 void MW::ShowPictData(int pictureIndex, const platform::FolderItem& file) {
@@ -16,7 +17,7 @@ void MW::ShowPictData(int pictureIndex, const platform::FolderItem& file) {
     const Photographie& r = entry.ImageData;
     const QDateTime created = file.CreationDate();
 
-    const QString path = "[" + entry.SrcImageFolder + "]";
+    const QString path = "[" + platform::ShownPath(entry.SrcImageFolder) + "]";
     // The size as read from the file, whatever transforms are pending.
     const QString size = ZuvadResize::StrSize + QString::number(r.Width) + "x" +
                          QString::number(r.Height) + " (pixels)";

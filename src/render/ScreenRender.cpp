@@ -12,6 +12,7 @@
 #include "platform/FileOps.h"
 #include "platform/Label.h"
 #include "platform/Memory.h"
+#include "platform/PathLine.h"
 #include "platform/PictureFile.h"
 #include "platform/System.h"
 #include "platform/WorkerThreads.h"
@@ -353,6 +354,7 @@ void MW::ShowUnreadable(int pictureIndex) {
                                                       : QString();
     const QString told = ZuvadResize::StrPictureUnreadable + (how.isEmpty() ? "" : "   " + how);
     LabelPictInfos->SetTextShorteningPath("[", path, "]   " + told);
-    LabelPictInfos->setToolTip("[" + path + "]\n" + ZuvadResize::StrPictureUnreadable +
+    LabelPictInfos->setToolTip("[" + platform::ShownPath(path) + "]\n" +
+                               ZuvadResize::StrPictureUnreadable +
                                (how.isEmpty() ? "" : "\n" + how));
 }

@@ -11,6 +11,7 @@
 #include "platform/ModalScript.h"
 #include "platform/System.h"
 #include "render/Tools.h"
+#include "support/LineOrder.h"
 #include "support/ProgramFixtures.h"
 #include "support/SaveRunFixtures.h"
 #include "support/TestMain.h"
@@ -158,33 +159,60 @@ private slots:
 
     // The information line names the picture shown, in either language, on this screen: where
     // the whole line is too wide, its folders give way first, as few as need to, then its end;
-    // a damaged picture's line says how. The help tag keeps it all. Each picture is read from a
-    // folder of its own, as the user reads one, and is shown as the read ends.
+    // a damaged picture's line says how. The help tag keeps it all, on its three lines. Whatever
+    // the names hold, the line is one line, left to right: a name or a folder in a right-to-left
+    // script reads in its own order in its place, and what would break the line, leave a gap or
+    // turn it around shows as a mark, on the line as in the help tag; a name that looks like markup
+    // leaves the help tag plain text. Each picture is read from a folder of its own, as the user
+    // reads one, and is shown as the read ends.
     void informationLineNamesThePicture_data() {
         QTest::addColumn<int>("language");
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("shown"); // the name as the line shows it, its isolates aside
         QTest::addColumn<bool>("damaged");
         const QString deep = "Photos de famille/2023 Vacances en Bretagne, la côte sauvage/"
                              "Jour 1 - la plage de Quiberon au soleil couchant";
+        const QString bad(QChar(0xFFFD));
+        const auto same = [](const QString& name) { return std::pair(name, name); };
+        const QList<std::tuple<const char*, QString, std::pair<QString, QString>, bool>> rows{
+            {"a long folder path", deep, same("IMG_1234.jpg"), false},
+            {"a damaged picture", "cut", same("IMG_0666.jpg"), true},
+            {"a short path", "", same("a.jpg"), false},
+            {"a name longer than the line", "long",
+             same("a holiday photo with a long name, taken on the first evening of the summer "
+                  "and kept for the album of the whole family.jpg"),
+             false},
+            {"a Hebrew name", deep, same("חופשה בים 1.jpg"), false},
+            {"an Arabic name", deep, same("صورة العائلة.jpg"), false},
+            {"Hebrew folders", "תמונות/חופשה בים המלח", same("IMG_0001.jpg"), false},
+            {"a line break in the name", "", {"a\nb.jpg", "a\u240Ab.jpg"}, false},
+            {"a tab and a carriage return in the name",
+             "",
+             {"tab\there\rcr.jpg", "tab\u2409here\u240Dcr.jpg"},
+             false},
+            {"a bidi override in the name",
+             deep,
+             {"IMG\u202E1234 abc.jpg", "IMG" + bad + "1234 abc.jpg"},
+             false},
+            {"a name that looks like markup", "", same("<b>bold & a &lt; b.jpg"), false},
+            {"a stray isolate end in a Hebrew name",
+             "תמונות",
+             {"שלום\u2069 עולם 2.jpg", "שלום" + bad + " עולם 2.jpg"},
+             false},
+        };
         for (const int language : {0, 1}) {
             const char* tongue = language == 0 ? "English" : "French";
-            QTest::addRow("%s, a long folder path", tongue)
-                << language << deep << "IMG_1234.jpg" << false;
-            QTest::addRow("%s, a damaged picture", tongue)
-                << language << "cut" << "IMG_0666.jpg" << true;
-            QTest::addRow("%s, a short path", tongue) << language << "" << "a.jpg" << false;
-            QTest::addRow("%s, a name longer than the line", tongue)
-                << language << "long"
-                << "a holiday photo with a long name, taken on the first evening of the summer "
-                   "and kept for the album of the whole family.jpg"
-                << false;
+            for (const auto& [what, folder, names, damaged] : rows)
+                QTest::addRow("%s, %s", tongue, what)
+                    << language << folder << names.first << names.second << damaged;
         }
     }
     void informationLineNamesThePicture() {
         QFETCH(int, language);
         QFETCH(QString, folder);
         QFETCH(QString, name);
+        QFETCH(QString, shown);
         QFETCH(bool, damaged);
         ZuvadBasic::Langage = language;
         ZuvadBasic::SetLangage();
@@ -192,6 +220,7 @@ private slots:
         const QString folderPath = QDir(root.path()).filePath(folder);
         QVERIFY(QDir().mkpath(folderPath));
         const QString path = QDir(folderPath).filePath(name);
+        const QString shownPath = QDir(folderPath).filePath(shown);
         QImage photo(640, 480, QImage::Format_RGB32);
         for (int y = 0; y < photo.height(); ++y)
             for (int x = 0; x < photo.width(); ++x)
@@ -209,15 +238,25 @@ private slots:
 
         const Label* label = mw().LabelPictInfos;
         const QString line = label->text();
+        const QString plain = testsupport::WithoutIsolates(line);
         const QStringList tag = label->toolTip().split('\n');
         const QString reason = ZuvadResize::DamageReason(PictureDamage::EndsEarly);
         QCOMPARE(tag.size(), damaged ? 4 : 3);
-        QCOMPARE(tag.first(), "[" + path + "]");
+        QCOMPARE(testsupport::WithoutIsolates(tag.first()), "[" + shownPath + "]");
         if (damaged) QCOMPARE(tag[1], reason);
-        const QString whole = tag.join("   ");
-        const QString rest = whole.mid(tag.first().size() - 1); // from the closing bracket on
-        const QString folders = path.left(path.size() - name.size());
+        for (const QString& text : {line, tag.first()}) {
+            const QString fault = testsupport::PathLineFault(text, label->font());
+            QVERIFY2(fault.isEmpty(), qPrintable(text + "\n" + fault));
+        }
+        // The help tag shows as it is: plain text, on its lines.
+        QCOMPARE(testsupport::ShownHelpTag(mw().LabelPictInfos), label->toolTip());
+        // One line high, as the label is.
+        QVERIFY2(label->sizeHint().height() < 2 * label->fontMetrics().lineSpacing(),
+                 qPrintable(line));
 
+        const QString whole = tag.join("   ");
+        const QString rest = testsupport::WithoutIsolates(whole.mid(tag.first().size() - 1));
+        const QString folders = shownPath.left(shownPath.size() - shown.size());
         const QString dots(QChar(0x2026));
         const QFontMetrics fm(label->font());
         const int room = label->contentsRect().width();
@@ -226,33 +265,33 @@ private slots:
         QVERIFY2(fits(line), qPrintable(where));
         if (fits(whole)) {
             QCOMPARE(line, whole);
-        } else if (fits("[" + dots + "/" + name + "]" + dots)) {
+        } else if (fits("[" + dots + "/" + shown + "]" + dots)) {
             // The name whole, after as many of its nearest folders as fit.
-            const qsizetype at = line.indexOf("/" + name + "]");
-            QVERIFY2(line.startsWith("[" + dots) && at >= 2, qPrintable(where));
-            QVERIFY2(folders.endsWith(line.mid(2, at + 1 - 2)), qPrintable(where));
-            const QString end = line.mid(at + 1 + name.size());
+            const qsizetype at = plain.indexOf("/" + shown + "]");
+            QVERIFY2(plain.startsWith("[" + dots) && at >= 2, qPrintable(where));
+            QVERIFY2(folders.endsWith(plain.mid(2, at + 1 - 2)), qPrintable(where));
+            const QString end = plain.mid(at + 1 + shown.size());
             if (end != rest) {
                 // The end goes only once the folders have gone.
-                QVERIFY2(line.startsWith("[" + dots + "/" + name), qPrintable(where));
+                QVERIFY2(plain.startsWith("[" + dots + "/" + shown), qPrintable(where));
                 QVERIFY2(end.endsWith(dots) && rest.startsWith(end.chopped(1)), qPrintable(where));
             }
-            if (damaged && fits("[" + dots + "/" + name + "]   " + reason))
-                QVERIFY2(line.contains("]   " + reason), qPrintable(where));
+            if (damaged && fits("[" + dots + "/" + shown + "]   " + reason))
+                QVERIFY2(plain.contains("]   " + reason), qPrintable(where));
         } else {
             // Not even the name fits: its start and its end.
             const QString head = "[" + dots + "/";
-            const qsizetype cut = line.indexOf(dots, head.size());
-            QVERIFY2(line.startsWith(head) && cut > head.size(), qPrintable(where));
-            QVERIFY2(name.startsWith(line.mid(head.size(), cut - head.size())) &&
-                         name.endsWith(line.mid(cut + 1)),
+            const qsizetype cut = plain.indexOf(dots, head.size());
+            QVERIFY2(plain.startsWith(head) && cut > head.size(), qPrintable(where));
+            QVERIFY2(shown.startsWith(plain.mid(head.size(), cut - head.size())) &&
+                         shown.endsWith(plain.mid(cut + 1)),
                      qPrintable(where));
         }
         // A name of a few letters is on the line at either size of this screen, and on the
         // larger one a damaged picture's line says how it is damaged.
-        if (name.size() < 20) QVERIFY2(line.contains("/" + name + "]"), qPrintable(where));
+        if (shown.size() < 20) QVERIFY2(plain.contains("/" + shown + "]"), qPrintable(where));
         if (damaged && ScreenPixels().width() == 1024)
-            QVERIFY2(line.contains("]   " + reason), qPrintable(where));
+            QVERIFY2(plain.contains("]   " + reason), qPrintable(where));
     }
 
     void cleanupTestCase() {

@@ -3,7 +3,9 @@
 #include "platform/KeyString.h"
 #include "platform/Label.h"
 #include "platform/Listbox.h"
+#include "platform/PathLine.h"
 #include "platform/UpDownArrows.h"
+#include "support/LineOrder.h"
 #include "support/TestMain.h"
 #include "support/TextFit.h"
 
@@ -411,6 +413,28 @@ private slots:
         QCOMPARE(downs, 1);
     }
 
+    // A label's help tag shows as plain text, on its lines, whatever it holds: a file's name
+    // that looks like markup keeps its tags, and the lines after it stay lines.
+    void labelHelpTagStaysPlainText_data() {
+        QTest::addColumn<QString>("tag");
+        QTest::newRow("plain") << "[/tmp/Holidays/IMG_1234.jpg]\nReal size\nCreation date";
+        QTest::newRow("a tag in a name") << "[/tmp/Holidays/<b>bold.jpg]\nReal size\nCreation date";
+        QTest::newRow("an entity in a name")
+            << "[/tmp/Holidays/a &lt; b.jpg]\nReal size\nCreation date";
+    }
+    void labelHelpTagStaysPlainText() {
+        QFETCH(QString, tag);
+        QWidget window;
+        window.resize(300, 100);
+        auto* label = new Label(&window);
+        label->setGeometry(10, 10, 200, 20);
+        label->setToolTip(tag);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(testsupport::ShownHelpTag(label), tag);
+        QCOMPARE(label->toolTip(), tag);
+    }
+
     // A line that names a file keeps the name whole as long as it can: where the whole line is
     // too wide, the folders lose their front first, as few as need to, then the line its end,
     // and only where not even "[…/" + the name + "…" fits does the name lose its middle. The line,
@@ -519,6 +543,73 @@ private slots:
             }
         }
         QVERIFY(shortened > 10);
+    }
+
+    // Whatever a path holds, its line is one line, left to right at every width: a name in a
+    // right-to-left script reads in its own order between its folders, its dot and its extension
+    // in their places; what would break the line, leave a gap or turn text around shows as a
+    // mark in its place, also in the path as the help tag shows it.
+    void shortenedPathStaysOneLineInItsOrder_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("shown"); // as the line shows it, its isolates aside
+        const QString bad(QChar(0xFFFD));
+        QTest::newRow("a Hebrew name") << "/tmp/Holidays 2023/חופשה בים 1.jpg"
+                                       << "/tmp/Holidays 2023/חופשה בים 1.jpg";
+        QTest::newRow("an Arabic name") << "/tmp/Holidays 2023/صورة العائلة.jpg"
+                                        << "/tmp/Holidays 2023/صورة العائلة.jpg";
+        QTest::newRow("Hebrew folders") << "/home/dana/תמונות/חופשה בים המלח/IMG_0001.jpg"
+                                        << "/home/dana/תמונות/חופשה בים המלח/IMG_0001.jpg";
+        QTest::newRow("a Hebrew folder under the root") << "/תמונות/שלום.jpg"
+                                                        << "/תמונות/שלום.jpg";
+        QTest::newRow("a line break") << "/tmp/Holidays/a\nb.jpg"
+                                      << "/tmp/Holidays/a\u240Ab.jpg";
+        QTest::newRow("a tab and a carriage return")
+            << "/tmp/Holidays/tab\there\rcr\x7F.jpg"
+            << "/tmp/Holidays/tab\u2409here\u240Dcr\u2421.jpg";
+        QTest::newRow("a line separator and a C1 control")
+            << "/tmp/Holidays/a\u2028b\u0085c.jpg"
+            << "/tmp/Holidays/a" + bad + "b" + bad + "c.jpg";
+        QTest::newRow("a bidi override") << "/tmp/Holidays/IMG\u202E1234 abc.jpg"
+                                         << "/tmp/Holidays/IMG" + bad + "1234 abc.jpg";
+        QTest::newRow("a stray isolate end in a Hebrew name")
+            << "/tmp/תמונות/שלום\u2069 עולם 2.jpg"
+            << "/tmp/תמונות/שלום" + bad + " עולם 2.jpg";
+        QTest::newRow("an isolate left open in a Hebrew folder")
+            << "/tmp/\u2067תמונות/IMG_0001.jpg"
+            << "/tmp/" + bad + "תמונות/IMG_0001.jpg";
+    }
+    void shortenedPathStaysOneLineInItsOrder() {
+        QFETCH(QString, path);
+        QFETCH(QString, shown);
+        const QString dots(QChar(0x2026));
+        const QString name = shown.mid(shown.lastIndexOf('/') + 1);
+        const QString after = "]   Real size WxH: 6000x4000 (pixels)   Creation date: Sunday, "
+                              "December 13, 2026 at 02:59:45";
+        const QString tagLine = "[" + ShownPath(path) + "]";
+        QCOMPARE(testsupport::WithoutIsolates(tagLine), "[" + shown + "]");
+        Label label;
+        QVERIFY2(testsupport::PathLineFault(tagLine, label.font()).isEmpty(),
+                 qPrintable(testsupport::PathLineFault(tagLine, label.font())));
+        const QFontMetrics fm(label.font());
+        const int whole = fm.horizontalAdvance("[" + shown + after);
+        int named = 0;
+        for (int width = 4; width < whole + 20; width += 3) {
+            label.resize(width, 20);
+            label.SetTextShorteningPath("[", path, after);
+            const QString line = label.text();
+            const QString where = QString("%1 px: %2").arg(width).arg(line);
+            QVERIFY2(fm.horizontalAdvance(line) <= label.contentsRect().width(), qPrintable(where));
+            const QString fault = testsupport::PathLineFault(line, label.font());
+            QVERIFY2(fault.isEmpty(), qPrintable(where + "\n" + fault));
+            // The name whole where the label holds it with a little to spare.
+            if (fm.horizontalAdvance("[" + dots + "/" + name + "]" + dots) + 4 <= width) {
+                QVERIFY2(testsupport::WithoutIsolates(line).contains("/" + name + "]"),
+                         qPrintable(where));
+                ++named;
+            }
+        }
+        QVERIFY(named > 3);
+        QCOMPARE(testsupport::WithoutIsolates(label.text()), "[" + shown + after);
     }
 
     void arrowsRaiseUpAndDownWithoutFocus() {

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QGroupBox>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -14,6 +15,7 @@
 #include <QStyleOption>
 #include <QTextDocument>
 #include <QToolButton>
+#include <QToolTip>
 #include <algorithm>
 
 namespace testsupport {
@@ -180,6 +182,23 @@ QStringList CutTexts(const QWidget* window) {
         }
     }
     return cut;
+}
+
+QString ShownHelpTag(QWidget* widget) {
+    const QPoint at = widget->rect().center();
+    QHelpEvent help(QEvent::ToolTip, at, widget->mapToGlobal(at));
+    QApplication::sendEvent(widget, &help);
+    if (!QToolTip::isVisible()) return {};
+    // The tip shown now: one still fading out may be there beside it.
+    QString shown;
+    for (const QWidget* w : QApplication::topLevelWidgets()) {
+        const auto* tip = qobject_cast<const QLabel*>(w);
+        if (tip && tip->objectName() == "qtooltip_label" && tip->isVisible() &&
+            tip->text() == QToolTip::text())
+            shown = ShownText(tip).remove(QChar(0x2060));
+    }
+    QToolTip::hideText();
+    return shown;
 }
 
 } // namespace testsupport

@@ -18,4 +18,9 @@ bool UseFixedFont(int pointSize);
 // that reaches past its parent's edge. Empty when everything shows whole.
 QStringList CutTexts(const QWidget* window);
 
+// What widget's help tag shows when the mouse rests on it, as the user reads it: a tip Qt takes
+// for rich text as its plain words, a word joiner as nothing. Empty where no tip comes up. The
+// tip is hidden again.
+QString ShownHelpTag(QWidget* widget);
+
 } // namespace testsupport
