@@ -292,6 +292,28 @@ void ExpectQueuePrint(ModalScript& script, const QString& queue) {
     });
 }
 
+// Six photos, read as the list, printed without names.
+void ReadSixPhotos(const QTemporaryDir& folder) {
+    for (int i = 0; i < 6; ++i)
+        QVERIFY(Grainy({300, 200}, i).save(folder.filePath(QString("p%1.jpg").arg(i))));
+    ReadFolder(folder.path());
+    MW::instance().CBNamesOption->setChecked(false);
+}
+
+// Acts once, when a job waits on the held read of a picture, the pictures before it taken.
+class WhenJobWaitsOn : public QTimer {
+public:
+    WhenJobWaitsOn(int picture, std::function<void()> act) {
+        setInterval(0);
+        connect(this, &QTimer::timeout, [this, picture, act = std::move(act)] {
+            const MW& mw = MW::instance();
+            if (!mw.Printing || heldCount() != 1 || mw.ProgressBar1->value() < picture) return;
+            stop();
+            act();
+        });
+    }
+};
+
 // A job the test's input never stops is stopped once the time is up: the test fails instead of
 // hanging.
 class JobWatchdog : public testsupport::Watchdog {
@@ -1163,10 +1185,7 @@ private slots:
         App& app = App::instance();
         MW& mw = MW::instance();
         QTemporaryDir folder;
-        for (int i = 0; i < 6; ++i)
-            QVERIFY(Grainy({300, 200}, i).save(folder.filePath(QString("p%1.jpg").arg(i))));
-        ReadFolder(folder.path());
-        mw.CBNamesOption->setChecked(false);
+        ReadSixPhotos(folder);
         const ChosenPrintableArea area(559, 300);
         SetSize(size);
         QCOMPARE(output::ContactGrid::Compute(559, 300, size, size).PageCount(6),
@@ -1179,17 +1198,17 @@ private slots:
 
         if (heldPicture >= 0)
             holdNext(FileOp::Read, Dizere::Pictures.at(heldPicture).SrcImageFolder);
-        QTimer stop;
-        stop.setInterval(0);
-        QObject::connect(&stop, &QTimer::timeout, [&] {
-            if (!mw.Printing || heldCount() != 1 || mw.ProgressBar1->value() < heldPicture) return;
-            stop.stop();
+        WhenJobWaitsOn stop(heldPicture, [&] {
             switch (by) {
-            case ByStop: heldinput::QueueClick(Tools::instance().PBChanged); break;
+            case ByStop:
+                heldinput::QueueClick(Tools::instance().PBChanged);
+                break;
             case ByQuitKey:
                 heldinput::QueueKey(&mw, Qt::Key_Q, QString(QChar(17)), Qt::ControlModifier);
                 break;
-            case ByCloseBox: heldinput::QueueCloseBox(&mw); break;
+            case ByCloseBox:
+                heldinput::QueueCloseBox(&mw);
+                break;
             }
         });
         if (by >= 0) stop.start();
@@ -1313,10 +1332,7 @@ private slots:
         App& app = App::instance();
         MW& mw = MW::instance();
         QTemporaryDir folder;
-        for (int i = 0; i < 6; ++i)
-            QVERIFY(Grainy({300, 200}, i).save(folder.filePath(QString("p%1.jpg").arg(i))));
-        ReadFolder(folder.path());
-        mw.CBNamesOption->setChecked(false);
+        ReadSixPhotos(folder);
         const auto names = qScopeGuard([&mw] { mw.CBNamesOption->setChecked(true); });
         const ChosenPrintableArea area(559, 300);
         SetSize(250); // two pictures a sheet
@@ -1330,11 +1346,7 @@ private slots:
         constexpr int held = 3;
         holdNext(FileOp::Read, Dizere::Pictures.at(held).SrcImageFolder);
         bool rejecting = false;
-        QTimer stop;
-        stop.setInterval(0);
-        QObject::connect(&stop, &QTimer::timeout, [&] {
-            if (!mw.Printing || heldCount() != 1 || mw.ProgressBar1->value() < held) return;
-            stop.stop();
+        WhenJobWaitsOn stop(held, [&] {
             if (rejects) rejecting = m_cups.SetAccepting(queue.name, false);
             heldinput::QueueClick(Tools::instance().PBChanged);
         });
