@@ -4,7 +4,9 @@
 DEBIAN_PACKAGES := g++ cmake ninja-build pkgconf ccache make \
 	qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins qt6-qpa-plugins \
 	libturbojpeg0-dev libjpeg-dev libpng-dev libtiff-dev libgif-dev libgraphicsmagick++1-dev qt6-multimedia-dev \
-	qt6-translations-l10n fonts-dejavu-core
+	qt6-translations-l10n fonts-dejavu-core libcups2-dev
+# The print tests run a CUPS server of their own on a private socket, with its command-line tools.
+DEBIAN_PACKAGES += cups-daemon cups-client
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)

@@ -21,6 +21,7 @@
 #include "platform/FolderItem.h"
 #include "platform/Memory.h"
 #include "platform/Modal.h"
+#include "platform/Printing.h"
 #include "platform/WorkerThreads.h"
 
 #include <QCheckBox>
@@ -300,6 +301,13 @@ void App::PrintPictures() {
              " (" + pdf->file.errorString() + ")");
         return;
     }
+    // A queue that takes no job is told before any sheet is laid out; where it cannot be asked,
+    // the job goes on and its answer is read once it is sent.
+    const QString queue = pdf ? QString() : platform::QueueName(printer);
+    if (platform::QueueAcceptsJobs(queue) == platform::QueueAnswer::Refuses) {
+        Warn(ZuvadResize::StrPrinterRefused);
+        return;
+    }
 
     // Each picture is drawn from as many pixels as the printer puts into its box, never the
     // original's: a page of camera photos stays a few megabytes.
@@ -342,25 +350,31 @@ void App::PrintPictures() {
         source.names = [&mw] { return mw.CBNamesOption->isChecked(); };
         output::WalkSheets(job, source, surface);
 
+        // The queue's answer to the job, which it gets as the device ends: sheets it refused
+        // will not be printed, whatever the job laid out.
+        const auto refusedAsSent = [&queue](const std::function<void()>& end) {
+            return platform::SendToQueue(queue, end) == platform::QueueAnswer::Refuses;
+        };
         if (window.Stopped() || surface.Failed()) {
             if (pdf) {
                 surface.Cancel({});
                 pdf->file.cancelWriting();
                 fileStopped = !surface.Failed();
             } else {
-                queueStopped = surface.Cancel([&printer] { return printer.abort(); });
-                queueRefused = surface.Failed();
+                const bool refused = refusedAsSent(
+                    [&] { queueStopped = surface.Cancel([&printer] { return printer.abort(); }); });
+                queueRefused = surface.Failed() || refused;
             }
         } else {
-            surface.Finish();
+            const bool refused = refusedAsSent([&surface] { surface.Finish(); });
             // A job with no picture that rendered leaves no empty file, and says so; one the
-            // device refused at its last sheet is told as refused.
+            // device refused at its last sheet, or the queue as it was sent, is told as refused.
             nothingDrawn = !surface.Drawn() && !surface.Failed();
             if (pdf && !surface.Drawn()) pdf->file.cancelWriting();
             if (pdf && surface.Drawn() && !pdf->file.commit())
                 notWritten = QFileInfo(printer.outputFileName()).fileName() + " (" +
                              pdf->file.errorString() + ")";
-            queueRefused = !pdf && surface.Failed();
+            queueRefused = !pdf && (surface.Failed() || refused);
         }
         if (surface.Failed() && pdf) notWritten = QFileInfo(printer.outputFileName()).fileName();
         closeAsked = window.CloseAsked();

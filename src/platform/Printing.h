@@ -1,8 +1,12 @@
-// Printer queries: whether the system has a printer, a page setup on its default printer, and
-// what a page setup says of the paper, in printer pixels of 72 per inch (the unit of the print
-// size) with the origin at the printable area's top-left corner.
+// Printer queries: whether the system has a printer, a page setup on its default printer, what
+// a page setup says of the paper, in printer pixels of 72 per inch (the unit of the print size)
+// with the origin at the printable area's top-left corner, and what a print queue answers to a
+// job (through libcups, which Qt's own printing uses).
 #pragma once
 
+#include <QString>
+
+#include <functional>
 #include <memory>
 
 class QPrinter;
@@ -28,5 +32,23 @@ struct PageFacts {
 
 PageFacts ReadPageFacts(const QPrinter& printer);
 void SetLandscape(QPrinter& printer, bool landscape);
+
+// What a print queue says of a job.
+enum class QueueAnswer {
+    Takes,
+    Refuses,
+    Unknown, // the print system could not be asked, or does not know the queue
+};
+
+// The print queue the printer's jobs go to, without the "/instance" of a saved set of options;
+// empty where they go to a file.
+QString QueueName(const QPrinter& printer);
+
+// Whether the queue takes new jobs now. A paused queue does: it holds them.
+QueueAnswer QueueAcceptsJobs(const QString& queue);
+
+// Runs send, which hands a job to the queue on this thread (Qt's printing does so as its painter
+// ends), and says whether the queue took it.
+QueueAnswer SendToQueue(const QString& queue, const std::function<void()>& send);
 
 } // namespace platform

@@ -5,6 +5,7 @@
 #include "app/Boxes.h"
 #include "app/EditNum.h"
 #include "app/Startup.h"
+#include "app/ZuvadBasic.h"
 #include "app/ZuvadResize.h"
 #include "heldinput/QueuedInput.h"
 #include "mainwindow/MW.h"
@@ -21,6 +22,7 @@
 #include "platform/UpDownArrows.h"
 #include "render/Tools.h"
 #include "support/PrintFixtures.h"
+#include "support/PrivateCups.h"
 #include "support/ProgramFixtures.h"
 #include "support/TestMain.h"
 #include "support/Watchdog.h"
@@ -225,6 +227,9 @@ private:
 // How a test stops a print job.
 enum StopBy { ByStop, ByCloseBox, ByQuitShortcut, ByQuitKey };
 
+// What a print queue of the test's own server does with jobs.
+enum QueueState { Accepts, Rejects, RejectsOnceLaidOut, Paused };
+
 class QueuePrinter : public QPrinter {
 public:
     explicit QueuePrinter(QueueEngine& engine) { setEngines(&engine, &engine); }
@@ -234,6 +239,79 @@ public:
 struct KeptPrinter {
     std::shared_ptr<QPrinter> printer = App::instance().PtrSp;
     ~KeptPrinter() { App::instance().PtrSp = printer; }
+};
+
+// A printable area of the test's choice, printing on, whatever printer the machine has; the
+// former geometry comes back with the test's end.
+class ChosenPrintableArea {
+public:
+    ChosenPrintableArea(int width, int height) {
+        App& app = App::instance();
+        app.PrinterExist = true;
+        app.PrintableWidthInPixels = width;
+        app.PrintableHeightInPixels = height;
+        app.MaxSizeInPixels = std::min(width, height) - 5;
+    }
+    ~ChosenPrintableArea() {
+        App& app = App::instance();
+        app.PrinterExist = m_exists;
+        app.PrintableWidthInPixels = m_width;
+        app.PrintableHeightInPixels = m_height;
+        app.MaxSizeInPixels = m_largest;
+    }
+    ChosenPrintableArea(const ChosenPrintableArea&) = delete;
+    ChosenPrintableArea& operator=(const ChosenPrintableArea&) = delete;
+
+private:
+    const bool m_exists = App::instance().PrinterExist;
+    const int m_width = App::instance().PrintableWidthInPixels;
+    const int m_height = App::instance().PrintableHeightInPixels;
+    const int m_largest = App::instance().MaxSizeInPixels;
+};
+
+// A print queue of the test's own server, gone with the test's end.
+struct TestQueue {
+    TestQueue(const testsupport::PrivateCups& server, int number)
+        : cups(server), name(QString("Queue%1").arg(number)), made(cups.AddQueue(name)) {}
+    ~TestQueue() {
+        if (made) cups.RemoveQueue(name);
+    }
+    TestQueue(const TestQueue&) = delete;
+    TestQueue& operator=(const TestQueue&) = delete;
+
+    const testsupport::PrivateCups& cups;
+    const QString name;
+    const bool made;
+};
+
+// The print dialog answered as a user printing every page on queue.
+void ExpectQueuePrint(ModalScript& script, const QString& queue) {
+    script.expectPrintDialog(true, [queue](QPrinter& p) {
+        p.setPrinterName(queue);
+        p.setPrintRange(QPrinter::AllPages);
+    });
+}
+
+// Six photos, read as the list, printed without names.
+void ReadSixPhotos(const QTemporaryDir& folder) {
+    for (int i = 0; i < 6; ++i)
+        QVERIFY(Grainy({300, 200}, i).save(folder.filePath(QString("p%1.jpg").arg(i))));
+    ReadFolder(folder.path());
+    MW::instance().CBNamesOption->setChecked(false);
+}
+
+// Acts once, when a job waits on the held read of a picture, the pictures before it taken.
+class WhenJobWaitsOn : public QTimer {
+public:
+    WhenJobWaitsOn(int picture, std::function<void()> act) {
+        setInterval(0);
+        connect(this, &QTimer::timeout, [this, picture, act = std::move(act)] {
+            const MW& mw = MW::instance();
+            if (!mw.Printing || heldCount() != 1 || mw.ProgressBar1->value() < picture) return;
+            stop();
+            act();
+        });
+    }
 };
 
 // A job the test's input never stops is stopped once the time is up: the test fails instead of
@@ -254,6 +332,8 @@ class TestPrinting : public QObject {
     bool m_printer = false;
     int m_quits = 0;
     QTemporaryDir m_photos;
+    testsupport::PrivateCups m_cups;
+    int m_queues = 0; // made on m_cups, for a name of each queue's own
 
     // Three small photos, read as the list.
     void ReadPhotos() {
@@ -275,6 +355,10 @@ private slots:
         hooks().availableScreenArea = [] { return QRect(0, 22, 1280, 778); };
         hooks().printerExists = [this] { return m_printer; };
         hooks().quit = [this] { ++m_quits; };
+        // The program's printing asks a CUPS server of the test's own, never the machine's, from
+        // its first question on.
+        QVERIFY2(m_cups.Error().isEmpty(), qPrintable(m_cups.Error()));
+        qputenv("CUPS_SERVER", QFile::encodeName(m_cups.Socket()));
         ModalScript script; // start-up asks nothing, with no printer either
         Startup::Start();
         QVERIFY(script.done());
@@ -1101,23 +1185,8 @@ private slots:
         App& app = App::instance();
         MW& mw = MW::instance();
         QTemporaryDir folder;
-        for (int i = 0; i < 6; ++i)
-            QVERIFY(Grainy({300, 200}, i).save(folder.filePath(QString("p%1.jpg").arg(i))));
-        ReadFolder(folder.path());
-        mw.CBNamesOption->setChecked(false);
-        // Whatever printer the machine has.
-        const auto geometry =
-            qScopeGuard([&app, exists = app.PrinterExist, width = app.PrintableWidthInPixels,
-                         height = app.PrintableHeightInPixels, largest = app.MaxSizeInPixels] {
-                app.PrinterExist = exists;
-                app.PrintableWidthInPixels = width;
-                app.PrintableHeightInPixels = height;
-                app.MaxSizeInPixels = largest;
-            });
-        app.PrinterExist = true;
-        app.PrintableWidthInPixels = 559;
-        app.PrintableHeightInPixels = 300;
-        app.MaxSizeInPixels = 295;
+        ReadSixPhotos(folder);
+        const ChosenPrintableArea area(559, 300);
         SetSize(size);
         QCOMPARE(output::ContactGrid::Compute(559, 300, size, size).PageCount(6),
                  size == 250 ? 3 : 1);
@@ -1129,17 +1198,17 @@ private slots:
 
         if (heldPicture >= 0)
             holdNext(FileOp::Read, Dizere::Pictures.at(heldPicture).SrcImageFolder);
-        QTimer stop;
-        stop.setInterval(0);
-        QObject::connect(&stop, &QTimer::timeout, [&] {
-            if (!mw.Printing || heldCount() != 1 || mw.ProgressBar1->value() < heldPicture) return;
-            stop.stop();
+        WhenJobWaitsOn stop(heldPicture, [&] {
             switch (by) {
-            case ByStop: heldinput::QueueClick(Tools::instance().PBChanged); break;
+            case ByStop:
+                heldinput::QueueClick(Tools::instance().PBChanged);
+                break;
             case ByQuitKey:
                 heldinput::QueueKey(&mw, Qt::Key_Q, QString(QChar(17)), Qt::ControlModifier);
                 break;
-            case ByCloseBox: heldinput::QueueCloseBox(&mw); break;
+            case ByCloseBox:
+                heldinput::QueueCloseBox(&mw);
+                break;
             }
         });
         if (by >= 0) stop.start();
@@ -1169,6 +1238,132 @@ private slots:
         }
         mw.CBNamesOption->setChecked(true);
         SetSize(142);
+    }
+
+    // A print queue that refuses the job, as the user picks it in the print dialog and prints to
+    // it through the system's printing: refusing from the start, the job is told so before any
+    // sheet is laid out; refusing only once the job was laid out, it is told so after the job.
+    // Either way nothing is left on the queue. A paused queue holds the job, and nothing is told;
+    // so does a queue that takes it.
+    void aQueueThatRefusesTheJobIsTold_data() {
+        QTest::addColumn<int>("state"); // QueueState
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("told"); // empty: no box
+        QTest::addColumn<int>("jobs");     // on the queue afterwards
+        QTest::addColumn<bool>("laidOut"); // the pictures were read for their cells
+        const QString refused = "The printer refused the job: nothing is printed.";
+        QTest::newRow("rejects jobs") << int(Rejects) << 0 << refused << 0 << false;
+        QTest::newRow("rejects jobs, French")
+            << int(Rejects) << 1 << QString("L'imprimante a refusé le travail: rien n'est imprimé.")
+            << 0 << false;
+        QTest::newRow("rejects jobs from the moment the job is laid out")
+            << int(RejectsOnceLaidOut) << 0 << refused << 0 << true;
+        QTest::newRow("paused") << int(Paused) << 0 << QString() << 1 << true;
+        QTest::newRow("accepts jobs") << int(Accepts) << 0 << QString() << 1 << true;
+    }
+    void aQueueThatRefusesTheJobIsTold() {
+        QFETCH(int, state);
+        QFETCH(int, language);
+        QFETCH(QString, told);
+        QFETCH(int, jobs);
+        QFETCH(bool, laidOut);
+        App& app = App::instance();
+        MW& mw = MW::instance();
+        ReadPhotos();
+        const ChosenPrintableArea area(559, 300);
+        SetSize(142);
+        const TestQueue made(m_cups, ++m_queues);
+        QVERIFY(made.made);
+        const QString& queue = made.name;
+        if (state == Rejects) QVERIFY(m_cups.SetAccepting(queue, false));
+        if (state == Paused) QVERIFY(m_cups.SetEnabled(queue, false));
+        // Each picture's read for its cell; the first makes the queue refuse jobs, where the row
+        // says so.
+        std::atomic<int> reads{0};
+        std::atomic<bool> rejecting{false};
+        setReadHook([&](const QString&) {
+            if (++reads == 1 && state == RejectsOnceLaidOut)
+                rejecting = m_cups.SetAccepting(queue, false);
+        });
+        const auto unhooked = qScopeGuard([] { setReadHook({}); });
+        ZuvadBasic::Langage = language;
+        ZuvadBasic::SetLangage();
+        const auto english = qScopeGuard([] {
+            ZuvadBasic::Langage = 0;
+            ZuvadBasic::SetLangage();
+        });
+        const KeptPrinter kept;
+        app.PtrSp = std::make_shared<QPrinter>(QPrinter::HighResolution);
+        JobWatchdog watchdog;
+        ModalScript script;
+        ExpectQueuePrint(script, queue);
+        if (!told.isEmpty()) script.expectMessage(AnswerOk);
+        mw.PBPrint_Action();
+        watchdog.Stop();
+        QVERIFY2(script.done(), qPrintable(script.unexpected().join(", ")));
+        QVERIFY(!watchdog.Fired());
+        QCOMPARE(app.PtrSp->printerName(), queue);
+        QCOMPARE(app.PtrSp->outputFormat(), QPrinter::NativeFormat);
+        if (!told.isEmpty()) QCOMPARE(script.requests().last().text, told);
+        QCOMPARE(reads > 0, laidOut);
+        QCOMPARE(rejecting.load(), state == RejectsOnceLaidOut);
+        QCOMPARE(m_cups.Jobs(queue), jobs);
+    }
+
+    // Stopped on its second sheet, a job on a queue of the system's printing (which cannot call a
+    // job back) sends its first sheet as it closes: the box says it will still be printed where
+    // the queue takes it, and that nothing is printed where the queue, meanwhile, refuses jobs.
+    void aStoppedJobTheQueueRefusesIsTold_data() {
+        QTest::addColumn<bool>("rejects");
+        QTest::addColumn<QString>("told");
+        QTest::addColumn<int>("jobs");
+        QTest::newRow("the queue takes the job")
+            << false
+            << QString("Printing stopped. The print system cannot call the job back: page(s) "
+                       "that will still be printed: 1")
+            << 1;
+        QTest::newRow("the queue refuses it")
+            << true << QString("The printer refused the job: nothing is printed.") << 0;
+    }
+    void aStoppedJobTheQueueRefusesIsTold() {
+        QFETCH(bool, rejects);
+        QFETCH(QString, told);
+        QFETCH(int, jobs);
+        App& app = App::instance();
+        MW& mw = MW::instance();
+        QTemporaryDir folder;
+        ReadSixPhotos(folder);
+        const auto names = qScopeGuard([&mw] { mw.CBNamesOption->setChecked(true); });
+        const ChosenPrintableArea area(559, 300);
+        SetSize(250); // two pictures a sheet
+        const auto size = qScopeGuard([] { SetSize(142); });
+        const TestQueue queue(m_cups, ++m_queues);
+        QVERIFY(queue.made);
+        const KeptPrinter kept;
+        app.PtrSp = std::make_shared<QPrinter>(QPrinter::HighResolution);
+
+        // The job waits on its fourth picture: its first sheet is whole.
+        constexpr int held = 3;
+        holdNext(FileOp::Read, Dizere::Pictures.at(held).SrcImageFolder);
+        bool rejecting = false;
+        WhenJobWaitsOn stop(held, [&] {
+            if (rejects) rejecting = m_cups.SetAccepting(queue.name, false);
+            heldinput::QueueClick(Tools::instance().PBChanged);
+        });
+        stop.start();
+        JobWatchdog watchdog;
+        ModalScript script;
+        ExpectQueuePrint(script, queue.name);
+        script.expectMessage(AnswerOk);
+        mw.PBPrint_Action();
+        stop.stop();
+        watchdog.Stop();
+        releaseHeld();
+        QVERIFY2(script.done(), qPrintable(script.unexpected().join(", ")));
+        QVERIFY(!watchdog.Fired());
+        QCOMPARE(rejecting, rejects);
+        QCOMPARE(script.requests().last().text, told);
+        QCOMPARE(m_cups.Jobs(queue.name), jobs);
     }
 
     // A folder whose files answer out of their order: the first by name answers last, the second

@@ -1,0 +1,51 @@
+// A CUPS server of the test's own: its settings, spool and logs in a temporary folder and its one
+// door a socket there (no network port, no sharing, no printer discovery), run in the foreground
+// as the test's child, which the test ends, and which ends should the test die. The program's
+// printing finds it through CUPS_SERVER; the system's own server, running or not, is never
+// touched. It runs as whoever runs the test, root (CI) or an ordinary user.
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace testsupport {
+
+class PrivateCups {
+public:
+    // Starts the server and waits, ten seconds at most, until it answers.
+    PrivateCups();
+    // Ends the server, and kills it where it does not end.
+    ~PrivateCups();
+    PrivateCups(const PrivateCups&) = delete;
+    PrivateCups& operator=(const PrivateCups&) = delete;
+
+    // Empty once the server answers; else why not, with its log.
+    const QString& Error() const { return m_error; }
+    // What CUPS_SERVER names for it.
+    QString Socket() const;
+
+    // A queue that prints to nothing, taking jobs and enabled.
+    bool AddQueue(const QString& name) const;
+    bool RemoveQueue(const QString& name) const;
+    // cupsaccept or cupsreject: whether the queue takes new jobs.
+    bool SetAccepting(const QString& name, bool accepting) const;
+    // cupsenable or cupsdisable: a disabled queue is paused, holding the jobs it takes.
+    bool SetEnabled(const QString& name, bool enabled) const;
+    // The jobs the queue holds or finished; -1 where the server does not say.
+    int Jobs(const QString& name) const;
+
+private:
+    QTemporaryDir m_folder; // its path short enough for a socket's name
+    QProcess m_server;
+    QString m_error;
+
+    // One of CUPS's tools on this server, ended after ten seconds: its output, *ok false where
+    // it failed.
+    QString Tool(const QString& program, QStringList arguments, bool* ok) const;
+    bool Ok(const QString& program, const QStringList& arguments) const;
+    QString Log() const;
+};
+
+} // namespace testsupport
