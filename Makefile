@@ -5,22 +5,31 @@ DEBIAN_PACKAGES := g++ cmake ninja-build pkgconf ccache make \
 	qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins qt6-qpa-plugins \
 	libturbojpeg0-dev libjpeg-dev libpng-dev libtiff-dev libgif-dev libgraphicsmagick++1-dev qt6-multimedia-dev \
 	qt6-translations-l10n fonts-dejavu-core libcups2-dev
-# The print tests run a CUPS server of their own on a private socket, with its command-line tools.
-DEBIAN_PACKAGES += cups-daemon cups-client
+# Only for the tests, which run a CUPS server of their own on a private socket with its
+# command-line tools: `make run` never puts a print server on the user's machine.
+TEST_PACKAGES := cups-daemon cups-client
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: deps configure build run test asan bench clean
+.PHONY: deps test-deps configure build run test asan bench clean
 
-deps:
-	@missing=$$(for p in $(DEBIAN_PACKAGES); do \
+# Installs what is missing of $(1).
+define install_missing
+	@missing=$$(for p in $(1); do \
 		dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed' || echo $$p; done); \
 	if [ -n "$$missing" ]; then \
 		echo "Installing: $$missing"; \
 		$(SUDO) apt-get update -qq && \
 		DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y --no-install-recommends $$missing; \
 	fi
+endef
+
+deps:
+	$(call install_missing,$(DEBIAN_PACKAGES))
+
+test-deps:
+	$(call install_missing,$(TEST_PACKAGES))
 
 configure: deps
 	@[ -f $(BUILD_DIR)/build.ninja ] || cmake -S . -B $(BUILD_DIR) -G Ninja
@@ -31,14 +40,14 @@ build: configure
 run: build
 	$(BUILD_DIR)/src/lumivane
 
-test: build
+test: build test-deps
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 # The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, in a build folder of its
 # own; on demand only (it takes several times as long as `make test`).
 ASAN_DIR ?= build-asan
 SANITIZE := -fsanitize=address,undefined -fno-omit-frame-pointer
-asan: deps
+asan: deps test-deps
 	@[ -f $(ASAN_DIR)/build.ninja ] || cmake -S . -B $(ASAN_DIR) -G Ninja \
 		-DCMAKE_CXX_FLAGS="$(SANITIZE)" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined"
 	cmake --build $(ASAN_DIR) -j $(JOBS)
