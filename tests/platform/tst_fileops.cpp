@@ -5,12 +5,15 @@
 #include "platform/System.h"
 #include "support/ChildTest.h"
 #include "support/OrdinaryUser.h"
-#include "support/ReadTasks.h"
 #include "support/ReadTaskStandIns.h"
+#include "support/ReadTasks.h"
+#include "support/ReplaceableReadTask.h"
 #include "support/TestMain.h"
+#include "support/Watchdog.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
@@ -869,11 +872,12 @@ private slots:
     }
 
     // A program in the read task's place that does not greet as the task does (one that ends at
-    // once, another build's task) is no read task: the reads are made in place, as where no task
-    // can start, and a folder's file system is told.
+    // once, one that says nothing, another build's task) is no read task: the reads are made in
+    // place, as where no task can start, and a folder's file system is told.
     void aProgramThatIsNoReadTaskLeavesTheReadsInPlace_data() {
         QTest::addColumn<QByteArray>("program");
         QTest::newRow("ends at once") << QByteArray("exits");
+        QTest::newRow("says nothing") << QByteArray("silent");
         QTest::newRow("another build's task") << QByteArray("stranger");
     }
     void aProgramThatIsNoReadTaskLeavesTheReadsInPlace() {
@@ -886,6 +890,9 @@ private slots:
             aside::SetTaskProgram({});
             aside::MakeEveryReadAside(false);
         });
+        const testsupport::Watchdog watchdog(20000, "ended the read tasks: a call waited on one",
+                                             testsupport::EndReadTasks,
+                                             testsupport::Watchdog::On::OwnThread);
         const QString folder = path("never asked");
         QVERIFY(QDir().mkpath(folder));
         QVERIFY(!aside::ReadsAside(QDir(folder).filePath("a.jpg")));
@@ -897,6 +904,100 @@ private slots:
         QVERIFY(head.Open());
         QVERIFY(head.Read(0, 4096, content));
         QCOMPARE(content, bytes.left(4096));
+    }
+
+    // The read task's program replaced while the program runs, as an upgrade does, by one that
+    // is no read task, or removed. The tasks that greeted serve on; once they have gone, every
+    // call is made in place, none failed, a folder's file system is told, and a program that
+    // says nothing costs one wait for its greeting.
+    void aHelperReplacedWhileTheProgramRunsLeavesTheReadsInPlace_data() {
+        QTest::addColumn<QByteArray>("program"); // a stand-in; empty: removed
+        QTest::newRow("ends at once") << QByteArray("exits");
+        QTest::newRow("says nothing") << QByteArray("silent");
+        QTest::newRow("another build's task") << QByteArray("stranger");
+        QTest::newRow("removed") << QByteArray();
+    }
+    void aHelperReplacedWhileTheProgramRunsLeavesTheReadsInPlace() {
+        QFETCH(QByteArray, program);
+        const QString file = path("photo.jpg");
+        const QByteArray bytes = MarkedBytes();
+        put(file, bytes);
+        testsupport::ReplaceableReadTask helper;
+        QVERIFY(helper.ok());
+        testsupport::TaskCalls calls;
+        aside::MakeEveryReadAside(true);
+        const auto inPlace = qScopeGuard([] { aside::MakeEveryReadAside(false); });
+        const testsupport::Watchdog watchdog(20000, "ended the read tasks: a call waited on one",
+                                             testsupport::EndReadTasks,
+                                             testsupport::Watchdog::On::OwnThread);
+        QByteArray content;
+        QVERIFY(ReadFileWhole(file, content, 1024 * 1024));
+        const QList<pid_t> served = calls.Take();
+        QVERIFY(!served.isEmpty());
+
+        QVERIFY(program.isEmpty()
+                    ? helper.Remove()
+                    : helper.ReplaceWith(testsupport::ReadTaskStandIn(program.constData())));
+        QVERIFY(helper.CountStarts());
+        // Its task greeted as this program's own: it serves on.
+        QVERIFY(ReadBy("head", file, content));
+        QCOMPARE(content, bytes.mid(HeadAt, HeadBytes));
+        QVERIFY(calls.Take().contains(served.first()));
+        const QList<pid_t> idle = ReadTasks();
+        for (const pid_t task : idle)
+            QCOMPARE(::kill(task, SIGKILL), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(idle.cbegin(), idle.cend(), Ended), 10000);
+
+        for (const char* read : {"whole", "head", "whole"}) {
+            const FileResult result = ReadBy(read, file, content);
+            QVERIFY2(result, qPrintable(result.reason));
+            QCOMPARE(content, read == QString("whole") ? bytes : bytes.mid(HeadAt, HeadBytes));
+        }
+        aside::MakeEveryReadAside(false);
+        const QTemporaryDir folder;
+        QVERIFY(!aside::ReadsAside(QDir(folder.path()).filePath("a.jpg"))); // told: a local disk
+        QVERIFY(calls.Take().isEmpty());
+        QCOMPARE(helper.Starts(), program.isEmpty() ? 0 : 1);
+    }
+
+    // Whether the program in the read task's place is a read task is told by the file as it
+    // stands, not once for the session: one that is none is looked at once, and once the
+    // build's own task is put back in its place, the reads are made by its tasks again.
+    void aHelperPutBackIsUsedAgain_data() {
+        QTest::addColumn<QByteArray>("program");
+        QTest::newRow("ends at once") << QByteArray("exits");
+        QTest::newRow("says nothing") << QByteArray("silent");
+    }
+    void aHelperPutBackIsUsedAgain() {
+        QFETCH(QByteArray, program);
+        const QString file = path("photo.jpg");
+        const QByteArray bytes = MarkedBytes();
+        put(file, bytes);
+        testsupport::ReplaceableReadTask helper;
+        QVERIFY(helper.ok());
+        QVERIFY(helper.ReplaceWith(testsupport::ReadTaskStandIn(program.constData())));
+        QVERIFY(helper.CountStarts());
+        testsupport::TaskCalls calls;
+        aside::MakeEveryReadAside(true);
+        const auto inPlace = qScopeGuard([] { aside::MakeEveryReadAside(false); });
+        const testsupport::Watchdog watchdog(20000, "ended the read tasks: a call waited on one",
+                                             testsupport::EndReadTasks,
+                                             testsupport::Watchdog::On::OwnThread);
+        QByteArray content;
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(ReadFileWhole(file, content, 1024 * 1024));
+            QCOMPARE(content, bytes);
+        }
+        QCOMPARE(helper.Starts(), 1);
+        QVERIFY(calls.Take().isEmpty());
+
+        QVERIFY(helper.ReplaceWith(LUMIVANE_READ_TASK_PROGRAM));
+        QVERIFY(ReadFileWhole(file, content, 1024 * 1024));
+        QCOMPARE(content, bytes);
+        const QList<pid_t> served = calls.Take();
+        QVERIFY(!served.isEmpty());
+        QCOMPARE(QFileInfo(QString("/proc/%1/exe").arg(served.first())).canonicalFilePath(),
+                 QFileInfo(helper.Path()).canonicalFilePath());
     }
 
     // A file changed between the moment its size is taken and the read of its bytes (a sync

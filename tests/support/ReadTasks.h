@@ -1,5 +1,7 @@
-// The read tasks a process started, as /proc shows them.
+// The read tasks a process started, as /proc shows them, and the calls handed to them.
 #pragma once
+
+#include "platform/ReadAside.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -7,7 +9,11 @@
 #include <QList>
 #include <QString>
 
+#include <csignal>
+#include <mutex>
 #include <sys/types.h>
+#include <unistd.h>
+#include <utility>
 
 namespace testsupport {
 
@@ -28,6 +34,38 @@ inline QList<pid_t> ReadTasksOf(pid_t parent) {
             tasks << pid_t(pid.toInt());
     }
     return tasks;
+}
+
+// The read tasks handed a call, by process id, one per call, while it lives: which calls were made
+// aside, and by which task.
+class TaskCalls {
+public:
+    TaskCalls() {
+        platform::aside::SetTaskCallHook([this](pid_t task) {
+            const std::lock_guard guard(m_lock);
+            m_tasks << task;
+        });
+    }
+    ~TaskCalls() { platform::aside::SetTaskCallHook({}); }
+    TaskCalls(const TaskCalls&) = delete;
+    TaskCalls& operator=(const TaskCalls&) = delete;
+
+    // The calls handed since the last look.
+    QList<pid_t> Take() {
+        const std::lock_guard guard(m_lock);
+        return std::exchange(m_tasks, {});
+    }
+
+private:
+    std::mutex m_lock;
+    QList<pid_t> m_tasks;
+};
+
+// Ends every read task of this process: what a watchdog does to a call that waits on a task for
+// good, which then fails as any call whose task ended.
+inline void EndReadTasks() {
+    for (const pid_t task : ReadTasksOf(::getpid()))
+        ::kill(task, SIGKILL);
 }
 
 } // namespace testsupport
