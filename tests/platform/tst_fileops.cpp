@@ -149,6 +149,15 @@ bool WaitsInOpen(pid_t pid, const QByteArray& path) {
     return n == named.size() && named == path + '\0';
 }
 
+// A call held by a read task that never answers fails the test in seconds, not the suite: no task
+// starts any more and those started end, from a thread of its own, as the call holds the test's.
+testsupport::Watchdog
+ReadTaskWatchdog(std::source_location where = std::source_location::current()) {
+    return testsupport::Watchdog(20000, "ended the read tasks: a call waited on one",
+                                 testsupport::EndReadTasks, testsupport::Watchdog::On::OwnThread,
+                                 where);
+}
+
 // What a process holds open: what each of its descriptors names ("socket:[...]", a path...).
 QStringList OpenFilesOf(pid_t pid) {
     const QString folder = QString("/proc/%1/fd").arg(pid);
@@ -890,9 +899,7 @@ private slots:
             aside::SetTaskProgram({});
             aside::MakeEveryReadAside(false);
         });
-        const testsupport::Watchdog watchdog(20000, "ended the read tasks: a call waited on one",
-                                             testsupport::EndReadTasks,
-                                             testsupport::Watchdog::On::OwnThread);
+        const testsupport::Watchdog watchdog = ReadTaskWatchdog();
         const QString folder = path("never asked");
         QVERIFY(QDir().mkpath(folder));
         QVERIFY(!aside::ReadsAside(QDir(folder).filePath("a.jpg")));
@@ -927,9 +934,7 @@ private slots:
         testsupport::TaskCalls calls;
         aside::MakeEveryReadAside(true);
         const auto inPlace = qScopeGuard([] { aside::MakeEveryReadAside(false); });
-        const testsupport::Watchdog watchdog(20000, "ended the read tasks: a call waited on one",
-                                             testsupport::EndReadTasks,
-                                             testsupport::Watchdog::On::OwnThread);
+        const testsupport::Watchdog watchdog = ReadTaskWatchdog();
         QByteArray content;
         QVERIFY(ReadFileWhole(file, content, 1024 * 1024));
         const QList<pid_t> served = calls.Take();
@@ -980,9 +985,7 @@ private slots:
         testsupport::TaskCalls calls;
         aside::MakeEveryReadAside(true);
         const auto inPlace = qScopeGuard([] { aside::MakeEveryReadAside(false); });
-        const testsupport::Watchdog watchdog(20000, "ended the read tasks: a call waited on one",
-                                             testsupport::EndReadTasks,
-                                             testsupport::Watchdog::On::OwnThread);
+        const testsupport::Watchdog watchdog = ReadTaskWatchdog();
         QByteArray content;
         for (int i = 0; i < 3; ++i) {
             QVERIFY(ReadFileWhole(file, content, 1024 * 1024));

@@ -18,17 +18,21 @@
 namespace testsupport {
 
 // The read tasks whose parent is parent and that still run (a zombie not reaped yet is left out):
-// its children named as the read tasks are.
+// its children started under the read task's name, whatever program stands in its place.
 inline QList<pid_t> ReadTasksOf(pid_t parent) {
     QList<pid_t> tasks;
     const QByteArray parentText = QByteArray::number(parent);
     for (const QString& pid : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile arguments("/proc/" + pid + "/cmdline");
+        if (!arguments.open(QIODevice::ReadOnly) ||
+            arguments.readAll() != "lumivane-read" + QByteArray(1, '\0'))
+            continue;
         QFile stat("/proc/" + pid + "/stat");
         if (!stat.open(QIODevice::ReadOnly)) continue;
         // "pid (name) state parent ..."
         const QByteArray line = stat.readAll();
         const int close = line.lastIndexOf(')');
-        if (close < 0 || !line.contains("(lumivane-read)")) continue;
+        if (close < 0) continue;
         const QList<QByteArray> rest = line.mid(close + 2).split(' ');
         if (rest.size() > 1 && rest[0] != "Z" && rest[1] == parentText)
             tasks << pid_t(pid.toInt());
@@ -61,9 +65,11 @@ private:
     QList<pid_t> m_tasks;
 };
 
-// Ends every read task of this process: what a watchdog does to a call that waits on a task for
-// good, which then fails as any call whose task ended.
+// What a watchdog does to calls that wait on read tasks for good: no task starts any more (the
+// program is pointed at none, until the test puts its own back) and those started end, so each
+// such call fails as any whose task ended, and the next ones are made in place.
 inline void EndReadTasks() {
+    platform::aside::SetTaskProgram(LUMIVANE_READ_TASK_STANDINS "/none");
     for (const pid_t task : ReadTasksOf(::getpid()))
         ::kill(task, SIGKILL);
 }
