@@ -202,16 +202,16 @@ void Judge(quint64 generation, TaskProgram::Verdict said) {
     TaskProgram& t = taskProgram();
     {
         const std::lock_guard guard(t.lock);
-        if (generation != t.generation) return;
-        if (said == TaskProgram::Unknown) {
-            if (t.verdict == TaskProgram::Looking) t.verdict = TaskProgram::Unknown;
-        } else {
+        if (generation == t.generation && said != TaskProgram::Unknown) {
             if (said == TaskProgram::NoTask && t.verdict != TaskProgram::NoTask)
                 qWarning("%s is no read task of this program: reads are made in place",
                          (t.chosen.isEmpty() ? t.found : t.chosen).constData());
             t.verdict = said;
+        } else if (generation == t.generation && t.verdict == TaskProgram::Looking) {
+            t.verdict = TaskProgram::Unknown;
         }
     }
+    // Those waiting look again in any case: the file may have changed under the look.
     t.judged.notify_all();
 }
 
@@ -259,11 +259,11 @@ Task StartTask(bool ahead) {
     return task;
 }
 
-// How long a task just started may take to greet. Starting the task (a program of a few pages
-// that needs only the C library, already in memory) takes a millisecond or two on an idle
-// machine, and stayed under a tenth of a second for every one of 500 starts beside builds on
-// every core, two and a half times as many runnable threads as cores. Twenty times that is a start
-// on a machine loaded past use; a program that has said nothing by then is no read task.
+// How long a task just started may take to greet. Starting it (a program of a few pages that
+// needs only the C library, which every process keeps in memory) took 3 ms at the median and
+// 12 ms at worst over 500 starts on eight busy cores, and 10 ms and 97 ms with builds keeping
+// two and a half times as many threads runnable as there are cores. Twenty times that worst is a
+// machine loaded past use; a program that has said nothing by then is no read task.
 constexpr int kHelloMilliseconds = 2000;
 
 // Whether a task is ready for a call. One not heard from yet greets first: what it says, or its
