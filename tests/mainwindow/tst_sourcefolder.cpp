@@ -1024,14 +1024,9 @@ private slots:
         QCOMPARE(rowNames(mw), names);
         QVERIFY(!calls.Take().isEmpty());
 
-        QVERIFY(program.isEmpty()
-                    ? helper.Remove()
-                    : helper.ReplaceWith(testsupport::ReadTaskStandIn(program.constData())));
+        QVERIFY(helper.PutStandIn(program));
         QVERIFY(helper.CountStarts());
-        const QList<pid_t> idle = testsupport::ReadTasksOf(::getpid());
-        for (const pid_t task : idle)
-            QCOMPARE(::kill(task, SIGKILL), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(testsupport::ReadTasksOf(::getpid()).isEmpty(), 10000);
+        QVERIFY(testsupport::EndIdleReadTasks());
         QVERIFY(readFolder(second.path()));
         QCOMPARE(rowNames(mw), names);
         QVERIFY(readFolder(third.path()));

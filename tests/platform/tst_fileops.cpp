@@ -158,6 +158,16 @@ ReadTaskWatchdog(std::source_location where = std::source_location::current()) {
                                  where);
 }
 
+// Every read made aside, by tasks started from a copy of the read task that the test replaces,
+// each call handed to a task noted, under a read task's watchdog.
+struct ReadsByAReplaceableTask {
+    ReadsByAReplaceableTask() { aside::MakeEveryReadAside(true); }
+    ~ReadsByAReplaceableTask() { aside::MakeEveryReadAside(false); }
+    testsupport::ReplaceableReadTask helper;
+    testsupport::TaskCalls calls;
+    const testsupport::Watchdog watchdog = ReadTaskWatchdog();
+};
+
 // What a process holds open: what each of its descriptors names ("socket:[...]", a path...).
 QStringList OpenFilesOf(pid_t pid) {
     const QString folder = QString("/proc/%1/fd").arg(pid);
@@ -929,30 +939,20 @@ private slots:
         const QString file = path("photo.jpg");
         const QByteArray bytes = MarkedBytes();
         put(file, bytes);
-        testsupport::ReplaceableReadTask helper;
-        QVERIFY(helper.ok());
-        testsupport::TaskCalls calls;
-        aside::MakeEveryReadAside(true);
-        const auto inPlace = qScopeGuard([] { aside::MakeEveryReadAside(false); });
-        const testsupport::Watchdog watchdog = ReadTaskWatchdog();
+        ReadsByAReplaceableTask reads;
+        QVERIFY(reads.helper.ok());
         QByteArray content;
         QVERIFY(ReadFileWhole(file, content, 1024 * 1024));
-        const QList<pid_t> served = calls.Take();
+        const QList<pid_t> served = reads.calls.Take();
         QVERIFY(!served.isEmpty());
 
-        QVERIFY(program.isEmpty()
-                    ? helper.Remove()
-                    : helper.ReplaceWith(testsupport::ReadTaskStandIn(program.constData())));
-        QVERIFY(helper.CountStarts());
+        QVERIFY(reads.helper.PutStandIn(program));
+        QVERIFY(reads.helper.CountStarts());
         // Its task greeted as this program's own: it serves on.
         QVERIFY(ReadBy("head", file, content));
         QCOMPARE(content, bytes.mid(HeadAt, HeadBytes));
-        QVERIFY(calls.Take().contains(served.first()));
-        const QList<pid_t> idle = ReadTasks();
-        for (const pid_t task : idle)
-            QCOMPARE(::kill(task, SIGKILL), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(idle.cbegin(), idle.cend(), Ended), 10000);
-
+        QVERIFY(reads.calls.Take().contains(served.first()));
+        QVERIFY(testsupport::EndIdleReadTasks());
         for (const char* read : {"whole", "head", "whole"}) {
             const FileResult result = ReadBy(read, file, content);
             QVERIFY2(result, qPrintable(result.reason));
@@ -961,8 +961,8 @@ private slots:
         aside::MakeEveryReadAside(false);
         const QTemporaryDir folder;
         QVERIFY(!aside::ReadsAside(QDir(folder.path()).filePath("a.jpg"))); // told: a local disk
-        QVERIFY(calls.Take().isEmpty());
-        QCOMPARE(helper.Starts(), program.isEmpty() ? 0 : 1);
+        QVERIFY(reads.calls.Take().isEmpty());
+        QCOMPARE(reads.helper.Starts(), program.isEmpty() ? 0 : 1);
     }
 
     // Whether the program in the read task's place is a read task is told by the file as it
@@ -978,29 +978,25 @@ private slots:
         const QString file = path("photo.jpg");
         const QByteArray bytes = MarkedBytes();
         put(file, bytes);
-        testsupport::ReplaceableReadTask helper;
-        QVERIFY(helper.ok());
-        QVERIFY(helper.ReplaceWith(testsupport::ReadTaskStandIn(program.constData())));
-        QVERIFY(helper.CountStarts());
-        testsupport::TaskCalls calls;
-        aside::MakeEveryReadAside(true);
-        const auto inPlace = qScopeGuard([] { aside::MakeEveryReadAside(false); });
-        const testsupport::Watchdog watchdog = ReadTaskWatchdog();
+        ReadsByAReplaceableTask reads;
+        QVERIFY(reads.helper.ok());
+        QVERIFY(reads.helper.PutStandIn(program));
+        QVERIFY(reads.helper.CountStarts());
         QByteArray content;
         for (int i = 0; i < 3; ++i) {
             QVERIFY(ReadFileWhole(file, content, 1024 * 1024));
             QCOMPARE(content, bytes);
         }
-        QCOMPARE(helper.Starts(), 1);
-        QVERIFY(calls.Take().isEmpty());
+        QCOMPARE(reads.helper.Starts(), 1);
+        QVERIFY(reads.calls.Take().isEmpty());
 
-        QVERIFY(helper.ReplaceWith(LUMIVANE_READ_TASK_PROGRAM));
+        QVERIFY(reads.helper.ReplaceWith(LUMIVANE_READ_TASK_PROGRAM));
         QVERIFY(ReadFileWhole(file, content, 1024 * 1024));
         QCOMPARE(content, bytes);
-        const QList<pid_t> served = calls.Take();
+        const QList<pid_t> served = reads.calls.Take();
         QVERIFY(!served.isEmpty());
         QCOMPARE(QFileInfo(QString("/proc/%1/exe").arg(served.first())).canonicalFilePath(),
-                 QFileInfo(helper.Path()).canonicalFilePath());
+                 QFileInfo(reads.helper.Path()).canonicalFilePath());
     }
 
     // A file changed between the moment its size is taken and the read of its bytes (a sync

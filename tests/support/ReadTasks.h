@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QList>
 #include <QString>
+#include <QTest>
 
 #include <csignal>
 #include <mutex>
@@ -64,6 +65,15 @@ private:
     std::mutex m_lock;
     QList<pid_t> m_tasks;
 };
+
+// Ends the read tasks of this process that wait for a file (none is in a call), as the system
+// short of memory or a user's kill would, and waits until they are gone: the next call needs a
+// task started anew. False when one is still there after ten seconds.
+inline bool EndIdleReadTasks() {
+    for (const pid_t task : ReadTasksOf(::getpid()))
+        ::kill(task, SIGKILL);
+    return QTest::qWaitFor([] { return ReadTasksOf(::getpid()).isEmpty(); }, 10000);
+}
 
 // What a watchdog does to calls that wait on read tasks for good: no task starts any more (the
 // program is pointed at none, until the test puts its own back) and those started end, so each

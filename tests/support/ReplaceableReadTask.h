@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/ReadAside.h"
+#include "support/ReadTaskStandIns.h"
 #include "support/ReadTasks.h"
 
 #include <QByteArray>
@@ -41,6 +42,10 @@ public:
                            QFile::encodeName(Path()).constData()) == 0;
     }
     bool Remove() { return QFile::remove(Path()); }
+    // A stand-in in its place (support/ReadTaskStandIns.h), or, for an empty name, none.
+    bool PutStandIn(const QByteArray& lie) {
+        return lie.isEmpty() ? Remove() : ReplaceWith(ReadTaskStandIn(lie.constData()));
+    }
 
     // From now on, every start of a stand-in from here is noted (support/readtask/StandIn.cpp).
     bool CountStarts() {
