@@ -18,27 +18,31 @@
 
 namespace testsupport {
 
-// The read tasks whose parent is parent and that still run (a zombie not reaped yet is left out):
-// its children started under the read task's name, whatever program stands in its place.
-inline QList<pid_t> ReadTasksOf(pid_t parent) {
-    QList<pid_t> tasks;
+// The children of parent that still run (a zombie not reaped yet is left out: its descriptors are
+// closed already) and that is chooses, by their id and their /proc stat line ("pid (name) state
+// parent ...").
+template <typename Is> QList<pid_t> RunningChildrenOf(pid_t parent, Is is) {
+    QList<pid_t> children;
     const QByteArray parentText = QByteArray::number(parent);
     for (const QString& pid : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile arguments("/proc/" + pid + "/cmdline");
-        if (!arguments.open(QIODevice::ReadOnly) ||
-            arguments.readAll() != "lumivane-read" + QByteArray(1, '\0'))
-            continue;
         QFile stat("/proc/" + pid + "/stat");
         if (!stat.open(QIODevice::ReadOnly)) continue;
-        // "pid (name) state parent ..."
         const QByteArray line = stat.readAll();
         const int close = line.lastIndexOf(')');
-        if (close < 0) continue;
+        if (close < 0 || !is(pid, line)) continue;
         const QList<QByteArray> rest = line.mid(close + 2).split(' ');
         if (rest.size() > 1 && rest[0] != "Z" && rest[1] == parentText)
-            tasks << pid_t(pid.toInt());
+            children << pid_t(pid.toInt());
     }
-    return tasks;
+    return children;
+}
+
+// The read tasks whose parent is parent and that still run: its children named as the read
+// tasks are.
+inline QList<pid_t> ReadTasksOf(pid_t parent) {
+    return RunningChildrenOf(parent, [](const QString&, const QByteArray& line) {
+        return line.contains("(lumivane-read)");
+    });
 }
 
 // The read tasks handed a call, by process id, one per call, while it lives: which calls were made
@@ -80,7 +84,13 @@ inline bool EndIdleReadTasks() {
 // such call fails as any whose task ended, and the next ones are made in place.
 inline void EndReadTasks() {
     platform::aside::SetTaskProgram(LUMIVANE_READ_TASK_STANDINS "/none");
-    for (const pid_t task : ReadTasksOf(::getpid()))
+    // Started under the task's name, whatever program stands in its place.
+    const auto started = [](const QString& pid, const QByteArray&) {
+        QFile arguments("/proc/" + pid + "/cmdline");
+        return arguments.open(QIODevice::ReadOnly) &&
+               arguments.readAll() == QByteArray("lumivane-read", sizeof "lumivane-read");
+    };
+    for (const pid_t task : RunningChildrenOf(::getpid(), started))
         ::kill(task, SIGKILL);
 }
 
