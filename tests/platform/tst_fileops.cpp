@@ -161,8 +161,13 @@ ReadTaskWatchdog(std::source_location where = std::source_location::current()) {
 // Every read made aside, by tasks started from a copy of the read task that the test replaces,
 // each call handed to a task noted, under a read task's watchdog.
 struct ReadsByAReplaceableTask {
-    ReadsByAReplaceableTask() { aside::MakeEveryReadAside(true); }
+    explicit ReadsByAReplaceableTask(QString file) : file(std::move(file)) {
+        put(this->file, bytes);
+        aside::MakeEveryReadAside(true);
+    }
     ~ReadsByAReplaceableTask() { aside::MakeEveryReadAside(false); }
+    const QString file; // holds bytes
+    const QByteArray bytes = MarkedBytes();
     testsupport::ReplaceableReadTask helper;
     testsupport::TaskCalls calls;
     const testsupport::Watchdog watchdog = ReadTaskWatchdog();
@@ -936,11 +941,10 @@ private slots:
     }
     void aHelperReplacedWhileTheProgramRunsLeavesTheReadsInPlace() {
         QFETCH(QByteArray, program);
-        const QString file = path("photo.jpg");
-        const QByteArray bytes = MarkedBytes();
-        put(file, bytes);
-        ReadsByAReplaceableTask reads;
+        ReadsByAReplaceableTask reads(path("photo.jpg"));
         QVERIFY(reads.helper.ok());
+        const QString& file = reads.file;
+        const QByteArray& bytes = reads.bytes;
         QByteArray content;
         QVERIFY(ReadFileWhole(file, content, 1024 * 1024));
         const QList<pid_t> served = reads.calls.Take();
@@ -975,11 +979,10 @@ private slots:
     }
     void aHelperPutBackIsUsedAgain() {
         QFETCH(QByteArray, program);
-        const QString file = path("photo.jpg");
-        const QByteArray bytes = MarkedBytes();
-        put(file, bytes);
-        ReadsByAReplaceableTask reads;
+        ReadsByAReplaceableTask reads(path("photo.jpg"));
         QVERIFY(reads.helper.ok());
+        const QString& file = reads.file;
+        const QByteArray& bytes = reads.bytes;
         QVERIFY(reads.helper.PutStandIn(program));
         QVERIFY(reads.helper.CountStarts());
         QByteArray content;
