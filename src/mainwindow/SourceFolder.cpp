@@ -396,9 +396,10 @@ void MW::ReadSourceFolder(const platform::FolderItem& folder) {
     LabelPictInfos->setToolTip(QString());
     LoadPictures();
     if (read.left) return;
+    read.leftOut += UnreadablyNamedPictures(InitialFolder);
     FinishRead();
     if (read.left) return;
-    const QList<LeftOut> leftOut = read.leftOut + UnreadablyNamedPictures(InitialFolder);
+    const QList<LeftOut>& leftOut = read.leftOut;
     if (leftOut.isEmpty()) return;
     // The box comes over the list as the read leaves it: sorted, its first picture on the canvas.
     while (ScreenRenderPending() && !read.left) {
@@ -504,7 +505,10 @@ void MW::FinishRead() {
         ShowPicture(GetCellTag(0, 0));
     } else if (!AbortedByUser) {
         EraseCanvas();
-        ZuvadBasic::NoteBox(ZuvadResize::StrFolderHasNoPictures);
+        // A folder whose picture files were all left out is not one without pictures: the box
+        // that names them, each with its reason, tells what came of it instead.
+        if (!(readGoingOn && !readGoingOn->leftOut.isEmpty()))
+            ZuvadBasic::NoteBox(ZuvadResize::StrFolderHasNoPictures);
     }
 
     if (NbrImages > 0) {

@@ -19,6 +19,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <optional>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -97,17 +98,44 @@ void MadeInPlace(Call& c, int& fd) {
     }
 }
 
+// The program file in the read task's place as it stands: a change to any of these (an upgrade
+// renames another file over it, a copy writes into it) makes it another program, looked at again.
+struct ProgramFile {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    timespec changed{};
+
+    bool operator==(const ProgramFile& o) const {
+        return device == o.device && inode == o.inode && size == o.size &&
+               modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec &&
+               changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
+    }
+};
+
+std::optional<ProgramFile> ProgramFileAt(const QByteArray& path) {
+    struct stat status {};
+    if (::stat(path.constData(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+    return ProgramFile{status.st_dev, status.st_ino, status.st_size, status.st_mtim,
+                       status.st_ctim};
+}
+
 // The read task's program: beside the program (the build tree, or a program copied with its
 // task), where the installation puts it, or the build's own (tests and benchmarks run from other
 // folders). A test may name another.
 struct TaskProgram {
     std::mutex lock;
+    std::condition_variable judged;
     QByteArray chosen; // a test's, else empty
     QByteArray found;  // where the program found it, once looked for
-    // Whether the program there has said it is a read task: unknown until the first task
-    // greets; a program that does not (one that ends at once, another build's) is none, and
-    // reads are then made in place, as where no task starts.
-    enum Verdict { Unknown, Answers, NoTask } verdict = Unknown;
+    // Whether the program file, as it stands now, is a read task of this program: unknown until
+    // a task started from it greets or does not. One that does not (it ends at once, it is
+    // another build's, it says nothing) is none, and calls are made in place, as where no task
+    // starts, until the file changes. Looking: a task of it is being waited for.
+    std::optional<ProgramFile> file;
+    quint64 generation = 0; // raised at every change of the file
+    enum Verdict { Unknown, Looking, Answers, NoTask } verdict = Unknown;
 };
 
 TaskProgram& taskProgram() {
@@ -127,36 +155,80 @@ QByteArray FindTaskProgram() {
     return QByteArray(LUMIVANE_READ_TASK);
 }
 
-QByteArray TaskProgramPath() {
+// What a task is started from: the program's path and the generation of its file.
+struct Start {
+    QByteArray path; // empty: none, the calls are made in place
+    quint64 generation = 0;
+    bool looks = false; // its task's greeting decides the verdict the others wait for
+};
+
+// The program to start a task from, looked at as it stands now. A file not judged yet is looked
+// at by one caller: the others wait for its verdict, so a program that never greets costs one
+// wait per change, not one per reader. A task started ahead waits for nobody.
+Start ProgramToStart(bool ahead) {
     TaskProgram& t = taskProgram();
-    const std::lock_guard guard(t.lock);
-    if (!t.chosen.isEmpty()) return t.chosen;
-    if (t.found.isEmpty()) t.found = FindTaskProgram();
-    return t.found;
+    std::unique_lock guard(t.lock);
+    for (;;) {
+        if (t.chosen.isEmpty() && t.found.isEmpty()) t.found = FindTaskProgram();
+        const QByteArray path = t.chosen.isEmpty() ? t.found : t.chosen;
+        const std::optional<ProgramFile> now = ProgramFileAt(path);
+        if (!now) return {}; // removed: as where no task starts
+        if (t.file != now) {
+            t.file = now;
+            ++t.generation;
+            t.verdict = TaskProgram::Unknown;
+        }
+        switch (t.verdict) {
+        case TaskProgram::NoTask:
+            return {};
+        case TaskProgram::Answers:
+            return {path, t.generation, false};
+        case TaskProgram::Unknown:
+            if (ahead) return {path, t.generation, false};
+            t.verdict = TaskProgram::Looking;
+            return {path, t.generation, true};
+        case TaskProgram::Looking:
+            if (ahead) return {path, t.generation, false};
+            t.judged.wait(guard);
+            break;
+        }
+    }
 }
 
-TaskProgram::Verdict TaskVerdict() {
+// What a task started from the file of generation said: a greeting (Answers), none (NoTask), or
+// nothing to judge by (Unknown: it did not start). The latest word about the file as it stands
+// holds; a word about a file since changed is not about the program there now.
+void Judge(quint64 generation, TaskProgram::Verdict said) {
     TaskProgram& t = taskProgram();
-    const std::lock_guard guard(t.lock);
-    return t.verdict;
-}
-
-void SetTaskVerdict(TaskProgram::Verdict verdict) {
-    TaskProgram& t = taskProgram();
-    const std::lock_guard guard(t.lock);
-    if (verdict == TaskProgram::NoTask && t.verdict == TaskProgram::Unknown)
-        qWarning("%s is no read task of this program: reads are made in place",
-                 (t.chosen.isEmpty() ? t.found : t.chosen).constData());
-    t.verdict = verdict;
+    {
+        const std::lock_guard guard(t.lock);
+        if (generation == t.generation && said != TaskProgram::Unknown) {
+            if (said == TaskProgram::NoTask && t.verdict != TaskProgram::NoTask)
+                qWarning("%s is no read task of this program: reads are made in place",
+                         (t.chosen.isEmpty() ? t.found : t.chosen).constData());
+            t.verdict = said;
+        } else if (generation == t.generation && t.verdict == TaskProgram::Looking) {
+            t.verdict = TaskProgram::Unknown;
+        }
+    }
+    // Those waiting look again in any case: the file may have changed under the look.
+    t.judged.notify_all();
 }
 
 // A new task, with its socket as its descriptor 0 and nothing else of the program's: no
 // descriptor, no memory (posix_spawn starts it without copying the program's pages). None (pid
-// -1) when the system would not start it.
-Task StartTask() {
-    if (TaskVerdict() == TaskProgram::NoTask) return {};
+// -1) where the program in the task's place is known to be no read task, or is gone, or the
+// system would not start it.
+Task StartTask(bool ahead) {
+    const Start start = ProgramToStart(ahead);
+    if (start.path.isEmpty()) return {};
+    Task task;
+    task.program = start.generation;
     int ends[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return {};
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+        if (start.looks) Judge(start.generation, TaskProgram::Unknown);
+        return {};
+    }
     posix_spawn_file_actions_t files;
     posix_spawnattr_t attributes;
     ::posix_spawn_file_actions_init(&files);
@@ -170,54 +242,57 @@ Task StartTask() {
     char name[] = "lumivane-read";
     char* arguments[] = {name, nullptr};
     char* environment[] = {nullptr};
-    pid_t pid = -1;
-    const int failed = ::posix_spawn(&pid, TaskProgramPath().constData(), &files, &attributes,
+    const int failed = ::posix_spawn(&task.pid, start.path.constData(), &files, &attributes,
                                      arguments, environment);
     ::posix_spawnattr_destroy(&attributes);
     ::posix_spawn_file_actions_destroy(&files);
     ::close(ends[1]);
     if (failed != 0) {
         ::close(ends[0]);
+        // A file the system will not run (no program, another machine's) is no read task.
+        const bool notRun = failed == ENOEXEC || failed == EACCES || failed == ENOENT;
+        if (start.looks || notRun)
+            Judge(start.generation, notRun ? TaskProgram::NoTask : TaskProgram::Unknown);
         return {};
     }
-    return {pid, ends[0]};
+    task.socket = ends[0];
+    return task;
 }
 
-// How long a task just started may take to say hello while its program has never done so:
-// starting a program takes a few milliseconds; one that neither greets nor ends is no read task.
-// Once one has greeted, a task is waited for as long as it takes to start.
-constexpr int kFirstHelloSeconds = 10;
+// How long a task just started may take to greet. Starting it (a program of a few pages that
+// needs only the C library, which every process keeps in memory) took 3 ms at the median and
+// 12 ms at worst over 500 starts on eight busy cores, and 10 ms and 97 ms with builds keeping
+// two and a half times as many threads runnable as there are cores. Twenty times that worst is a
+// machine loaded past use; a program that has said nothing by then is no read task.
+constexpr int kHelloMilliseconds = 2000;
 
-// Whether a task is ready for a call: one that greeted and holds no file says nothing until it is
-// asked, so anything on its socket, or its end, means it is gone (killed meanwhile); one that has
-// not greeted yet does so now.
+// Whether a task is ready for a call. One not heard from yet greets first: what it says, or its
+// silence past the greeting's time, is the verdict on its program. One that greeted says nothing
+// until it is asked, so anything on its socket, or its end, means it is gone (killed meanwhile).
 bool Ready(Task& task) {
-    if (task.greeted) {
-        pollfd look{task.socket, POLLIN | POLLRDHUP, 0};
-        int seen;
-        do {
-            seen = ::poll(&look, 1, 0);
-        } while (seen < 0 && errno == EINTR);
-        return seen == 0;
+    if (!task.greeted) {
+        timeval wait{kHelloMilliseconds / 1000, (kHelloMilliseconds % 1000) * 1000};
+        ::setsockopt(task.socket, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        readtask::Hello hello;
+        hello.magic = 0;
+        task.greeted =
+            ReceiveAll(task.socket, &hello, sizeof hello) && hello == readtask::ThisHello();
+        timeval noLimit{0, 0};
+        ::setsockopt(task.socket, SOL_SOCKET, SO_RCVTIMEO, &noLimit, sizeof noLimit);
+        Judge(task.program, task.greeted ? TaskProgram::Answers : TaskProgram::NoTask);
+        if (!task.greeted) return false;
     }
-    const bool known = TaskVerdict() == TaskProgram::Answers;
-    timeval wait{known ? 0 : kFirstHelloSeconds, 0};
-    ::setsockopt(task.socket, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
-    readtask::Hello hello;
-    hello.magic = 0;
-    const bool greeted =
-        ReceiveAll(task.socket, &hello, sizeof hello) && hello == readtask::ThisHello();
-    timeval noLimit{0, 0};
-    ::setsockopt(task.socket, SOL_SOCKET, SO_RCVTIMEO, &noLimit, sizeof noLimit);
-    if (!greeted) return false;
-    task.greeted = true;
-    SetTaskVerdict(TaskProgram::Answers);
-    return true;
+    pollfd look{task.socket, POLLIN | POLLRDHUP, 0};
+    int seen;
+    do {
+        seen = ::poll(&look, 1, 0);
+    } while (seen < 0 && errno == EINTR);
+    return seen == 0;
 }
 
-// What the program has for a call: a task, none (the calls are made in place, as where the
-// system will not start one or the program found is no read task), or none now (a failed call).
-enum class Taken { Task, InPlace, Failed };
+// What the program has for a call: a task, or none (the calls are made in place, as where the
+// system will not start one or the program in its place is no read task).
+enum class Taken { Task, InPlace };
 
 // The tasks that hold no file, ready for the next; the ones sent away, until the system has
 // reaped them. A task left in a read is neither: its caller still waits for it.
@@ -225,22 +300,21 @@ class Tasks {
 public:
     Taken Take(Task& task) {
         // One that ended while it waited (the system short of memory, a user's kill) is replaced
-        // before it is given anything.
+        // before it is given anything. Those started from a program file since replaced greeted
+        // as this program's own: they serve on.
         while (PopIdle(task)) {
             if (Ready(task)) return Taken::Task;
             Drop(task);
         }
-        // A task killed as it started is replaced once; a program whose tasks never greet is no
-        // read task.
+        // A task killed as it started, after its greeting, is replaced once; one that did not
+        // greet leaves its call and the next ones in place, until its program file changes.
         for (int attempt = 0; attempt < 2; ++attempt) {
-            task = StartTask();
+            task = StartTask(false);
             if (task.pid < 0) return Taken::InPlace;
             if (Ready(task)) return Taken::Task;
             Drop(task);
             task = {};
         }
-        if (TaskVerdict() == TaskProgram::Answers) return Taken::Failed;
-        SetTaskVerdict(TaskProgram::NoTask);
         return Taken::InPlace;
     }
     // A task done with its file: kept for the next while there are fewer than cores waiting.
@@ -385,9 +459,6 @@ void MadeAlone(Call& c) {
         MadeInPlace(c, none);
         return;
     }
-    case Taken::Failed:
-        Failed(c);
-        return;
     case Taken::Task:
         break;
     }
@@ -455,10 +526,6 @@ void ReadFile::Make(Call& call) {
             m_task = {};
             m_aside = false;
             MadeInPlace(call, m_fd);
-            return;
-        case Taken::Failed:
-            m_task = {};
-            Failed(call);
             return;
         case Taken::Task:
             break;
@@ -563,7 +630,7 @@ bool ReadsAside(const QString& path) {
 }
 
 void StartTaskAhead() {
-    const Task task = StartTask();
+    const Task task = StartTask(true);
     if (task.pid >= 0) tasks().Give(task);
 }
 
@@ -576,8 +643,11 @@ void SetTaskProgram(const QByteArray& program) {
         TaskProgram& t = taskProgram();
         const std::lock_guard guard(t.lock);
         t.chosen = program;
+        t.file.reset();
+        ++t.generation;
         t.verdict = TaskProgram::Unknown;
     }
+    taskProgram().judged.notify_all();
     tasks().DropIdle();
 }
 

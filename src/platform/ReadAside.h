@@ -14,7 +14,9 @@
 // are made in place, at no cost.
 //
 // Where the system will not start a task, or the program found in its place does not greet as
-// the read task does, in place.
+// the read task does (removed, replaced by one that ends at once or says nothing, another
+// build's), in place: for that call and the next ones, until the program file changes, when it is
+// looked at again. A task's greeting is waited for two seconds at most, once per change.
 #pragma once
 
 #include <QByteArray>
@@ -75,6 +77,7 @@ public:
         pid_t pid = -1;
         int socket = -1;
         bool greeted = false; // it said it is a read task of this program
+        quint64 program = 0;  // the generation of the program file it was started from
     };
 
 private:

@@ -9,19 +9,21 @@
 #include "mainwindow/MW.h"
 #include "mainwindow/Pictures.h"
 #include "platform/Canvas.h"
-#include "platform/Label.h"
 #include "platform/FileOps.h"
+#include "platform/Label.h"
 #include "platform/Listbox.h"
+#include "platform/ModalScript.h"
 #include "platform/PictureFile.h"
 #include "platform/ReadAside.h"
-#include "platform/ModalScript.h"
 #include "platform/System.h"
 #include "render/Tools.h"
-#include "support/ProgramFixtures.h"
-#include "support/TestMain.h"
 #include "support/FlatPictures.h"
 #include "support/HeaderFixtures.h"
+#include "support/ProgramFixtures.h"
 #include "support/ReadTaskStandIns.h"
+#include "support/ReadTasks.h"
+#include "support/ReplaceableReadTask.h"
+#include "support/TestMain.h"
 #include "support/UntrustedFiles.h"
 #include "support/Watchdog.h"
 
@@ -97,6 +99,19 @@ private:
     ModalScript& m_script;
     std::function<void(const ModalRequest&)> m_look;
 };
+
+// A folder read held by a read task that never answers fails the test in seconds, not the suite:
+// no task starts any more, those started end, and the read is left.
+testsupport::Watchdog
+ReadTaskWatchdog(std::source_location where = std::source_location::current()) {
+    return testsupport::Watchdog(
+        20000, "ended the read tasks and left the read",
+        [] {
+            testsupport::EndReadTasks();
+            MW::LeaveFolderRead();
+        },
+        testsupport::Watchdog::On::EventLoop, where);
+}
 
 QStringList rowNames(const MW& mw) {
     QStringList names;
@@ -177,10 +192,15 @@ private slots:
         CounterWatch counter(mw);
         ModalScript script;
         script.expectFolder(dir.path());
-        if (!picture && loaded) script.expectMessage(AnswerOk); // the file left out, named
+        // One box: the file left out, named; or, where the folder holds no picture file, that.
         if (!picture) script.expectMessage(AnswerOk);
         mw.DoSelectSourceFolder();
         QVERIFY(script.done());
+        if (!picture)
+            QCOMPARE(script.requests().last().text,
+                     loaded ? QString("1 picture file(s) not read:\n" + name +
+                                      ": damaged, or not a picture the program reads")
+                            : QString("No picture in this folder."));
 
         QCOMPARE(mw.NbrImages, picture ? 1 : 0);
         QCOMPARE(Dizere::Pictures.size(), picture ? 1 : 0);
@@ -952,12 +972,13 @@ private slots:
         QVERIFY(MW::TimesAllReadersWaited() >= waits);
     }
 
-    // A program in the read task's place that is no read task (one that ends at once, another
-    // build's task) leaves the folder to be read in place, as where no task can start: every
-    // picture is listed, and no box comes up.
+    // A program in the read task's place that is no read task (one that ends at once, one that
+    // says nothing, another build's task) leaves the folder to be read in place, as where no task
+    // can start: every picture is listed, and no box comes up.
     void aProgramThatIsNoReadTaskLeavesTheFolderReadInPlace_data() {
         QTest::addColumn<QByteArray>("program");
         QTest::newRow("ends at once") << QByteArray("exits");
+        QTest::newRow("says nothing") << QByteArray("silent");
         QTest::newRow("another build's task") << QByteArray("stranger");
     }
     void aProgramThatIsNoReadTaskLeavesTheFolderReadInPlace() {
@@ -970,8 +991,78 @@ private slots:
         }
         aside::SetTaskProgram(testsupport::ReadTaskStandIn(program.constData()));
         const auto own = qScopeGuard([] { aside::SetTaskProgram({}); });
+        const testsupport::Watchdog watchdog = ReadTaskWatchdog();
         QVERIFY(readFolder(dir.path())); // no box
         QCOMPARE(rowNames(MW::instance()), names);
+    }
+
+    // The read task's program replaced while the program runs, as an upgrade does, by one that
+    // is no read task, or removed: once the tasks that greeted have gone, a local folder is still
+    // read whole, in place, with no box, and one that says nothing is waited for once.
+    void aHelperReplacedWhileTheProgramRunsLeavesTheFolderReadWhole_data() {
+        QTest::addColumn<QByteArray>("program"); // a stand-in; empty: removed
+        QTest::newRow("ends at once") << QByteArray("exits");
+        QTest::newRow("says nothing") << QByteArray("silent");
+        QTest::newRow("another build's task") << QByteArray("stranger");
+        QTest::newRow("removed") << QByteArray();
+    }
+    void aHelperReplacedWhileTheProgramRunsLeavesTheFolderReadWhole() {
+        QFETCH(QByteArray, program);
+        const QStringList names{"01_Aqua.jpg", "02_Blue.jpg", "03_Coral.jpg", "04_Dune.jpg",
+                                "05_Ember.jpg"};
+        QTemporaryDir first, second, third;
+        for (const QTemporaryDir* dir : {&first, &second, &third})
+            for (const QString& name : names)
+                QVERIFY(writePicture(dir->filePath(name), "JPEG"));
+        testsupport::ReplaceableReadTask helper;
+        QVERIFY(helper.ok());
+        testsupport::TaskCalls calls;
+        const testsupport::Watchdog watchdog = ReadTaskWatchdog();
+        MW& mw = MW::instance();
+        // Its task greets, and tells what file system the first folder is on.
+        QVERIFY(readFolder(first.path()));
+        QCOMPARE(rowNames(mw), names);
+        QVERIFY(!calls.Take().isEmpty());
+
+        QVERIFY(helper.PutStandIn(program));
+        QVERIFY(helper.CountStarts());
+        QVERIFY(testsupport::EndIdleReadTasks());
+        QVERIFY(readFolder(second.path()));
+        QCOMPARE(rowNames(mw), names);
+        QVERIFY(readFolder(third.path()));
+        QCOMPARE(rowNames(mw), names);
+        QVERIFY(calls.Take().isEmpty());
+        QCOMPARE(helper.Starts(), program.isEmpty() ? 0 : 1);
+    }
+
+    // A folder whose every picture file is left out (here no read gives its bytes: the read task
+    // lies in its replies) names each in the "not read" box, with its reason; "No picture in this
+    // folder." is said only of a folder that holds no picture file.
+    void aFolderWhosePicturesAreAllLeftOutNamesThem() {
+        QTemporaryDir dir;
+        for (const char* name : {"a.png", "b.jpg", "c.png"})
+            QVERIFY(writePicture(dir.filePath(name), "PNG"));
+        aside::SetTaskProgram(testsupport::ReadTaskStandIn("short"));
+        aside::MakeEveryReadAside(true);
+        const auto own = qScopeGuard([] {
+            aside::MakeEveryReadAside(false);
+            aside::SetTaskProgram({});
+        });
+        const testsupport::Watchdog watchdog = ReadTaskWatchdog();
+        MW& mw = MW::instance();
+        ModalScript script;
+        script.expectFolder(dir.path()).expectMessage(AnswerOk);
+        mw.DoSelectSourceFolder();
+        QVERIFY2(script.unexpected().isEmpty(), qPrintable(script.unexpected().join('\n')));
+        QVERIFY(script.done());
+        const ModalRequest& box = script.requests().last();
+        const QString reason = ": cannot be read: " + SystemErrorText(EIO);
+        QCOMPARE(box.text, QString("3 picture file(s) not read:\na.png" + reason + "\nb.jpg" +
+                                   reason + "\nc.png" + reason));
+        QCOMPARE(box.code, int(MsgCautionOk));
+        QCOMPARE(mw.NbrImages, 0);
+        QCOMPARE(mw.ListPict->ListCount(), 0);
+        QVERIFY(!Tools::instance().isVisible());
     }
 
     // The first read of a folder asks once what file system it is on: the folder's other readers

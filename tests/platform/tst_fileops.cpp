@@ -5,12 +5,15 @@
 #include "platform/System.h"
 #include "support/ChildTest.h"
 #include "support/OrdinaryUser.h"
-#include "support/ReadTasks.h"
 #include "support/ReadTaskStandIns.h"
+#include "support/ReadTasks.h"
+#include "support/ReplaceableReadTask.h"
 #include "support/TestMain.h"
+#include "support/Watchdog.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
@@ -145,6 +148,30 @@ bool WaitsInOpen(pid_t pid, const QByteArray& path) {
     ::close(memory);
     return n == named.size() && named == path + '\0';
 }
+
+// A call held by a read task that never answers fails the test in seconds, not the suite: no task
+// starts any more and those started end, from a thread of its own, as the call holds the test's.
+testsupport::Watchdog
+ReadTaskWatchdog(std::source_location where = std::source_location::current()) {
+    return testsupport::Watchdog(20000, "ended the read tasks: a call waited on one",
+                                 testsupport::EndReadTasks, testsupport::Watchdog::On::OwnThread,
+                                 where);
+}
+
+// Every read made aside, by tasks started from a copy of the read task that the test replaces,
+// each call handed to a task noted, under a read task's watchdog.
+struct ReadsByAReplaceableTask {
+    explicit ReadsByAReplaceableTask(QString file) : file(std::move(file)) {
+        put(this->file, bytes);
+        aside::MakeEveryReadAside(true);
+    }
+    ~ReadsByAReplaceableTask() { aside::MakeEveryReadAside(false); }
+    const QString file; // holds bytes
+    const QByteArray bytes = MarkedBytes();
+    testsupport::ReplaceableReadTask helper;
+    testsupport::TaskCalls calls;
+    const testsupport::Watchdog watchdog = ReadTaskWatchdog();
+};
 
 // What a process holds open: what each of its descriptors names ("socket:[...]", a path...).
 QStringList OpenFilesOf(pid_t pid) {
@@ -869,11 +896,12 @@ private slots:
     }
 
     // A program in the read task's place that does not greet as the task does (one that ends at
-    // once, another build's task) is no read task: the reads are made in place, as where no task
-    // can start, and a folder's file system is told.
+    // once, one that says nothing, another build's task) is no read task: the reads are made in
+    // place, as where no task can start, and a folder's file system is told.
     void aProgramThatIsNoReadTaskLeavesTheReadsInPlace_data() {
         QTest::addColumn<QByteArray>("program");
         QTest::newRow("ends at once") << QByteArray("exits");
+        QTest::newRow("says nothing") << QByteArray("silent");
         QTest::newRow("another build's task") << QByteArray("stranger");
     }
     void aProgramThatIsNoReadTaskLeavesTheReadsInPlace() {
@@ -886,6 +914,7 @@ private slots:
             aside::SetTaskProgram({});
             aside::MakeEveryReadAside(false);
         });
+        const testsupport::Watchdog watchdog = ReadTaskWatchdog();
         const QString folder = path("never asked");
         QVERIFY(QDir().mkpath(folder));
         QVERIFY(!aside::ReadsAside(QDir(folder).filePath("a.jpg")));
@@ -897,6 +926,80 @@ private slots:
         QVERIFY(head.Open());
         QVERIFY(head.Read(0, 4096, content));
         QCOMPARE(content, bytes.left(4096));
+    }
+
+    // The read task's program replaced while the program runs, as an upgrade does, by one that
+    // is no read task, or removed. The tasks that greeted serve on; once they have gone, every
+    // call is made in place, none failed, a folder's file system is told, and a program that
+    // says nothing costs one wait for its greeting.
+    void aHelperReplacedWhileTheProgramRunsLeavesTheReadsInPlace_data() {
+        QTest::addColumn<QByteArray>("program"); // a stand-in; empty: removed
+        QTest::newRow("ends at once") << QByteArray("exits");
+        QTest::newRow("says nothing") << QByteArray("silent");
+        QTest::newRow("another build's task") << QByteArray("stranger");
+        QTest::newRow("removed") << QByteArray();
+    }
+    void aHelperReplacedWhileTheProgramRunsLeavesTheReadsInPlace() {
+        QFETCH(QByteArray, program);
+        ReadsByAReplaceableTask reads(path("photo.jpg"));
+        QVERIFY(reads.helper.ok());
+        const QString& file = reads.file;
+        const QByteArray& bytes = reads.bytes;
+        QByteArray content;
+        QVERIFY(ReadFileWhole(file, content, 1024 * 1024));
+        const QList<pid_t> served = reads.calls.Take();
+        QVERIFY(!served.isEmpty());
+
+        QVERIFY(reads.helper.PutStandIn(program));
+        QVERIFY(reads.helper.CountStarts());
+        // Its task greeted as this program's own: it serves on.
+        QVERIFY(ReadBy("head", file, content));
+        QCOMPARE(content, bytes.mid(HeadAt, HeadBytes));
+        QVERIFY(reads.calls.Take().contains(served.first()));
+        QVERIFY(testsupport::EndIdleReadTasks());
+        for (const char* read : {"whole", "head", "whole"}) {
+            const FileResult result = ReadBy(read, file, content);
+            QVERIFY2(result, qPrintable(result.reason));
+            QCOMPARE(content, read == QString("whole") ? bytes : bytes.mid(HeadAt, HeadBytes));
+        }
+        aside::MakeEveryReadAside(false);
+        const QTemporaryDir folder;
+        QVERIFY(!aside::ReadsAside(QDir(folder.path()).filePath("a.jpg"))); // told: a local disk
+        QVERIFY(reads.calls.Take().isEmpty());
+        QCOMPARE(reads.helper.Starts(), program.isEmpty() ? 0 : 1);
+    }
+
+    // Whether the program in the read task's place is a read task is told by the file as it
+    // stands, not once for the session: one that is none is looked at once, and once the
+    // build's own task is put back in its place, the reads are made by its tasks again.
+    void aHelperPutBackIsUsedAgain_data() {
+        QTest::addColumn<QByteArray>("program");
+        QTest::newRow("ends at once") << QByteArray("exits");
+        QTest::newRow("says nothing") << QByteArray("silent");
+    }
+    void aHelperPutBackIsUsedAgain() {
+        QFETCH(QByteArray, program);
+        ReadsByAReplaceableTask reads(path("photo.jpg"));
+        QVERIFY(reads.helper.ok());
+        const QString& file = reads.file;
+        const QByteArray& bytes = reads.bytes;
+        QVERIFY(reads.helper.PutStandIn(program));
+        QVERIFY(reads.helper.CountStarts());
+        QByteArray content;
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(ReadFileWhole(file, content, 1024 * 1024));
+            QCOMPARE(content, bytes);
+        }
+        QCOMPARE(reads.helper.Starts(), 1);
+        QVERIFY(reads.calls.Take().isEmpty());
+
+        QVERIFY(reads.helper.ReplaceWith(LUMIVANE_READ_TASK_PROGRAM));
+        QVERIFY(ReadFileWhole(file, content, 1024 * 1024));
+        QCOMPARE(content, bytes);
+        const QList<pid_t> served = reads.calls.Take();
+        QVERIFY(!served.isEmpty());
+        QCOMPARE(QFileInfo(QString("/proc/%1/exe").arg(served.first())).canonicalFilePath(),
+                 QFileInfo(reads.helper.Path()).canonicalFilePath());
     }
 
     // A file changed between the moment its size is taken and the read of its bytes (a sync

@@ -1,33 +1,97 @@
-// The read tasks a process started, as /proc shows them.
+// The read tasks a process started, as /proc shows them, and the calls handed to them.
 #pragma once
+
+#include "platform/ReadAside.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QList>
 #include <QString>
+#include <QTest>
 
+#include <csignal>
+#include <mutex>
 #include <sys/types.h>
+#include <unistd.h>
+#include <utility>
 
 namespace testsupport {
 
-// The read tasks whose parent is parent and that still run (a zombie not reaped yet is left out):
-// its children named as the read tasks are.
-inline QList<pid_t> ReadTasksOf(pid_t parent) {
-    QList<pid_t> tasks;
+// The children of parent that still run (a zombie not reaped yet is left out: its descriptors are
+// closed already) and that is chooses, by their id and their /proc stat line ("pid (name) state
+// parent ...").
+template <typename Is> QList<pid_t> RunningChildrenOf(pid_t parent, Is is) {
+    QList<pid_t> children;
     const QByteArray parentText = QByteArray::number(parent);
     for (const QString& pid : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile stat("/proc/" + pid + "/stat");
         if (!stat.open(QIODevice::ReadOnly)) continue;
-        // "pid (name) state parent ..."
         const QByteArray line = stat.readAll();
         const int close = line.lastIndexOf(')');
-        if (close < 0 || !line.contains("(lumivane-read)")) continue;
+        if (close < 0 || !is(pid, line)) continue;
         const QList<QByteArray> rest = line.mid(close + 2).split(' ');
         if (rest.size() > 1 && rest[0] != "Z" && rest[1] == parentText)
-            tasks << pid_t(pid.toInt());
+            children << pid_t(pid.toInt());
     }
-    return tasks;
+    return children;
+}
+
+// The read tasks whose parent is parent and that still run: its children named as the read
+// tasks are.
+inline QList<pid_t> ReadTasksOf(pid_t parent) {
+    return RunningChildrenOf(parent, [](const QString&, const QByteArray& line) {
+        return line.contains("(lumivane-read)");
+    });
+}
+
+// The read tasks handed a call, by process id, one per call, while it lives: which calls were made
+// aside, and by which task.
+class TaskCalls {
+public:
+    TaskCalls() {
+        platform::aside::SetTaskCallHook([this](pid_t task) {
+            const std::lock_guard guard(m_lock);
+            m_tasks << task;
+        });
+    }
+    ~TaskCalls() { platform::aside::SetTaskCallHook({}); }
+    TaskCalls(const TaskCalls&) = delete;
+    TaskCalls& operator=(const TaskCalls&) = delete;
+
+    // The calls handed since the last look.
+    QList<pid_t> Take() {
+        const std::lock_guard guard(m_lock);
+        return std::exchange(m_tasks, {});
+    }
+
+private:
+    std::mutex m_lock;
+    QList<pid_t> m_tasks;
+};
+
+// Ends the read tasks of this process that wait for a file (none is in a call), as the system
+// short of memory or a user's kill would, and waits until they are gone: the next call needs a
+// task started anew. False when one is still there after ten seconds.
+inline bool EndIdleReadTasks() {
+    for (const pid_t task : ReadTasksOf(::getpid()))
+        ::kill(task, SIGKILL);
+    return QTest::qWaitFor([] { return ReadTasksOf(::getpid()).isEmpty(); }, 10000);
+}
+
+// What a watchdog does to calls that wait on read tasks for good: no task starts any more (the
+// program is pointed at none, until the test puts its own back) and those started end, so each
+// such call fails as any whose task ended, and the next ones are made in place.
+inline void EndReadTasks() {
+    platform::aside::SetTaskProgram(LUMIVANE_READ_TASK_STANDINS "/none");
+    // Started under the task's name, whatever program stands in its place.
+    const auto started = [](const QString& pid, const QByteArray&) {
+        QFile arguments("/proc/" + pid + "/cmdline");
+        return arguments.open(QIODevice::ReadOnly) &&
+               arguments.readAll() == QByteArray("lumivane-read", sizeof "lumivane-read");
+    };
+    for (const pid_t task : RunningChildrenOf(::getpid(), started))
+        ::kill(task, SIGKILL);
 }
 
 } // namespace testsupport

@@ -1,12 +1,14 @@
 // Programs that stand in for the read task (lumivane-read) and say what it never says, so that a
 // test sees what the program makes of them. Each is built with one LIE:
 //   exits     ends at once, as any program in the task's place that is no read task
+//   silent    neither greets nor ends, as a program that waits for words of its own
 //   stranger  greets as another build's task would, then answers nothing
 //   short     reads the file, but its reply counts more bytes than it sent
 //   long      reads the file, but its reply counts fewer bytes than it sent
 //   nostatus  opens the file, but its reply holds no status
 //   noerrno   answers an open with a failure that is no error number
-// Otherwise it does what the read task does, by the same calls over the same socket.
+// Otherwise it does what the read task does, by the same calls over the same socket. Each start
+// adds a line to the file named as the program with ".starts" after it, where a test made one.
 #include "platform/ReadTaskCalls.h"
 
 #include <algorithm>
@@ -30,6 +32,24 @@ bool Is(const char* lie) {
     return std::strcmp(LIE, lie) == 0;
 }
 
+void NoteStart() {
+    char self[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - sizeof ".starts");
+    if (length <= 0) return;
+    std::strcpy(self + length, ".starts");
+    const int starts = ::open(self, O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (starts < 0) return;
+    [[maybe_unused]] const ssize_t written = ::write(starts, "started\n", 8);
+    ::close(starts);
+}
+
+// Takes whatever comes until the program closes the socket.
+void WaitForTheEnd() {
+    char any;
+    while (::read(Program, &any, 1) > 0) {
+    }
+}
+
 bool SendReply(const struct Reply& reply) {
     const std::int64_t end = EndOfData;
     return SendAll(Program, &end, sizeof end) && SendAll(Program, &reply, sizeof reply);
@@ -38,14 +58,17 @@ bool SendReply(const struct Reply& reply) {
 } // namespace
 
 int main() {
+    NoteStart();
     if (Is("exits")) return 0;
+    if (Is("silent")) {
+        WaitForTheEnd();
+        return 0;
+    }
     Hello hello = ThisHello();
     if (Is("stranger")) ++hello.version;
     if (!SendAll(Program, &hello, sizeof hello)) return 0;
     if (Is("stranger")) {
-        char any;
-        while (::read(Program, &any, 1) > 0) {
-        }
+        WaitForTheEnd();
         return 0;
     }
     for (;;) {
