@@ -49,6 +49,22 @@ public:
         return true;
     }
 
+    // Where the first byte of that value lies at or after offset, looked for a block at a time;
+    // false when none does within the file and the walk's allowance.
+    bool Find(quint64 offset, char value, quint64& found) {
+        QByteArray b;
+        while (offset < quint64(m_size)) {
+            const quint64 n = std::min<quint64>(kBlock, quint64(m_size) - offset);
+            if (!Get(offset, n, b)) return false;
+            if (const qsizetype at = b.indexOf(value); at >= 0) {
+                found = offset + quint64(at);
+                return true;
+            }
+            offset += n;
+        }
+        return false;
+    }
+
     qint64 Size() const { return m_size; }
 
     QString error;
@@ -232,7 +248,7 @@ bool JpegHeader(Head& head, QSize& size, int& orientation, UnreadKind& unread) {
     for (;;) {
         if (!head.Get(at, 2, b)) return false;
         if (uchar(b[0]) != 0xFF) {
-            ++at;
+            if (!head.Find(at, char(0xFF), at)) return false;
             continue;
         }
         const uchar marker = uchar(b[1]);
