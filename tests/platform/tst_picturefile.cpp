@@ -740,6 +740,36 @@ private slots:
         QCOMPARE(shown, PictureDamage::None);
     }
 
+    // libjpeg reads a JPEG through windows of its bytes: zero padding before the end marker, with
+    // fill bytes before the marker or without the marker, is padding wherever a window ends in it;
+    // bytes a scan left there are its data, wherever a window ends in them (past the 8 its bit
+    // buffer may have read ahead, which no reader tells from its data).
+    void paddingIsToldWhereverAWindowEnds() {
+        const QByteArray jpeg =
+            testsupport::QtEncoded(testsupport::DamagedPattern({160, 120}), "jpeg");
+        const QImage whole = OpenAsPictureAtLeast(Write("whole.jpg", jpeg), {}).picture;
+        QVERIFY(!whole.isNull());
+        const QByteArray end("\xFF\xD9", 2);
+        for (int count = 1; count <= 300; ++count) {
+            const QByteArray zeros(count, '\0');
+            const QByteArray data = jpeg.chopped(2);
+            QList<std::pair<QByteArray, PictureDamage>> files = {
+                {data + zeros + end, PictureDamage::None},
+                {data + zeros + "\xFF\xFF" + end, PictureDamage::None},
+            };
+            if (count <= 8) files.append({data + zeros, PictureDamage::None});
+            if (count > 8)
+                files.append(
+                    {data + testsupport::GarbledBytes(count) + end, PictureDamage::Corrupt});
+            for (const auto& [bytes, damage] : files) {
+                const ReducedPicture opened = OpenAsPictureAtLeast(Write("padded.jpg", bytes), {});
+                QVERIFY2(opened.damage == damage,
+                         qPrintable(QString("%1 bytes: %2").arg(count).arg(int(opened.damage))));
+                if (damage == PictureDamage::None) QVERIFY(opened.picture == whole);
+            }
+        }
+    }
+
     // A JPEG of a kind libjpeg does not decode is no picture, and is told as what it is when it is
     // listed and when a decode meets it (the file changed since it was listed): never as damaged.
     // The same coding in a baseline frame is listed and decodes whole.
