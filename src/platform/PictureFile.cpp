@@ -228,7 +228,8 @@ struct JpegHeader {
 // a block of the MCU lie ahead in its buffer, and that path turns a bad code into a zero without a
 // word. In windows shorter than that, every code of every scan takes the path that checks it, so a
 // bad code is heard wherever it lies, even where libjpeg's own tools (4 KB windows) pass it by.
-// Its cost was measured on one core (bench_decode): see bench/README.md.
+// Measured on one core (bench_decode, bench/README.md), that costs 0 to 7 % of a baseline decode,
+// about what 4 KB windows cost while they still leave most of each window unchecked.
 constexpr size_t kJpegWindow = 256;
 static_assert(kJpegWindow < DCTSIZE2 * 8,
               "a window must keep the Huffman decoder off its fast path");
