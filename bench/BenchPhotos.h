@@ -3,12 +3,16 @@
 #pragma once
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QImageWriter>
 #include <QString>
 #include <QTemporaryDir>
 #include <cmath>
 #include <vector>
+
+// libjpeg-turbo, for progressive copies
+#include <turbojpeg.h>
 
 namespace bench {
 
@@ -39,6 +43,33 @@ inline bool WritePhoto(const QString& path, int seed, int width = 6000, int heig
     QImageWriter writer(path, "jpeg");
     writer.setQuality(90);
     return writer.write(MakePhoto(seed, width, height));
+}
+
+// A progressive copy of a JPEG file, its coefficients untouched (what jpegtran -progressive
+// does, through TurboJPEG's lossless transform); false when it cannot be made.
+inline bool WriteProgressiveCopy(const QString& from, const QString& to) {
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly)) return false;
+    const QByteArray jpeg = in.readAll();
+    tjhandle handle = tjInitTransform();
+    if (!handle) return false;
+    unsigned char* out = nullptr;
+    unsigned long outSize = 0;
+    tjtransform transform{};
+    transform.op = TJXOP_NONE;
+    transform.options = TJXOPT_PROGRESSIVE;
+    const int status =
+        tjTransform(handle, reinterpret_cast<const unsigned char*>(jpeg.constData()),
+                    static_cast<unsigned long>(jpeg.size()), 1, &out, &outSize, &transform, 0);
+    tjDestroy(handle);
+    bool ok = status == 0;
+    if (ok) {
+        QFile file(to);
+        ok = file.open(QIODevice::WriteOnly) &&
+             file.write(reinterpret_cast<const char*>(out), qint64(outSize)) == qint64(outSize);
+    }
+    tjFree(out);
+    return ok;
 }
 
 // The program reads and writes its preferences at start: point HOME and the XDG folders into

@@ -19,9 +19,6 @@
 #include <QTemporaryDir>
 #include <QtConcurrent/QtConcurrentMap>
 
-// libjpeg-turbo
-#include <turbojpeg.h>
-
 // Standard
 #include <unistd.h>
 #include <cmath>
@@ -49,32 +46,6 @@ template <typename Work> Timing TimeEach(const QStringList& paths, int count, Wo
         timing.read += work(platform::FolderItem(paths[i])) ? 1 : 0;
     timing.msPerPicture = timer.nsecsElapsed() / 1e6 / count;
     return timing;
-}
-
-// A progressive copy of a JPEG file, its coefficients untouched; false when it cannot be made.
-bool WriteProgressiveCopy(const QString& from, const QString& to) {
-    QFile in(from);
-    if (!in.open(QIODevice::ReadOnly)) return false;
-    const QByteArray jpeg = in.readAll();
-    tjhandle handle = tjInitTransform();
-    if (!handle) return false;
-    unsigned char* out = nullptr;
-    unsigned long outSize = 0;
-    tjtransform transform{};
-    transform.op = TJXOP_NONE;
-    transform.options = TJXOPT_PROGRESSIVE;
-    const int status =
-        tjTransform(handle, reinterpret_cast<const unsigned char*>(jpeg.constData()),
-                    static_cast<unsigned long>(jpeg.size()), 1, &out, &outSize, &transform, 0);
-    tjDestroy(handle);
-    bool ok = status == 0;
-    if (ok) {
-        QFile file(to);
-        ok = file.open(QIODevice::WriteOnly) &&
-             file.write(reinterpret_cast<const char*>(out), qint64(outSize)) == qint64(outSize);
-    }
-    tjFree(out);
-    return ok;
 }
 
 // Empties the system's page cache (as root only), so the next read comes from the disk; false
@@ -162,8 +133,9 @@ int main(int argc, char** argv) {
     QStringList progressive;
     for (const QString& path : paths)
         progressive << QString(path).replace(".jpg", "-progressive.jpg");
-    const QList<bool> copied = QtConcurrent::blockingMapped<QList<bool>>(
-        seeds, [&](int seed) { return WriteProgressiveCopy(paths[seed], progressive[seed]); });
+    const QList<bool> copied = QtConcurrent::blockingMapped<QList<bool>>(seeds, [&](int seed) {
+        return bench::WriteProgressiveCopy(paths[seed], progressive[seed]);
+    });
     if (copied.contains(false)) {
         std::fprintf(stderr, "could not write the progressive copies\n");
         return 1;

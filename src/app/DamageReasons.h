@@ -1,8 +1,11 @@
 // How a damaged picture file is named to the user: after its name in a save run's or a print
-// job's report, and after its path on the information line. Texts of the current language.
+// job's report, and after its path on the information line; and a file of a kind the program does
+// not read, named for what it is, where the folder read leaves it out or a job meets it. Texts of
+// the current language.
 #pragma once
 
 #include "platform/PictureDamage.h"
+#include "platform/UnreadKind.h"
 
 #include <QString>
 
@@ -10,13 +13,19 @@ namespace ZuvadResize {
 
 inline QString StrReasonEndsEarly;
 inline QString StrReasonCorrupt;
+inline QString StrTwelveBitJpeg;
+inline QString StrLosslessJpeg;
+inline QString StrDnlJpeg;
 // A print job's report: the checked pictures it could not print.
 inline QString StrNotPrintedCount;
 
 // How the data is damaged; empty for None.
 QString DamageReason(platform::PictureDamage damage);
-// Why a picture was not made for a save or a print: its damage, else the system's reason, else
-// that it cannot be read.
-QString NotMadeReason(platform::PictureDamage damage, const QString& systemReason);
+// What kind of file it is, that the program does not read; empty for None.
+QString UnreadReason(platform::UnreadKind kind);
+// Why a picture was not made for a save or a print: its damage, else its kind the program does
+// not read, else the system's reason, else that it cannot be read.
+QString NotMadeReason(platform::PictureDamage damage, platform::UnreadKind kind,
+                      const QString& systemReason);
 
 } // namespace ZuvadResize

@@ -142,6 +142,12 @@ const LanguageText textsTable[] = {
      "endommagée : les données s'arrêtent avant la fin"},
     {&StrReasonCorrupt, "damaged: the data is corrupt",
      "endommagée : les données sont corrompues"},
+    {&StrTwelveBitJpeg, "a 12-bit JPEG, which the program does not read",
+     "un JPEG de 12 bits, que le programme ne lit pas"},
+    {&StrLosslessJpeg, "a lossless JPEG, which the program does not read",
+     "un JPEG sans perte, que le programme ne lit pas"},
+    {&StrDnlJpeg, "a JPEG whose height comes after its data (DNL), which the program does not read",
+     "un JPEG dont la hauteur suit les données (DNL), que le programme ne lit pas"},
     {&StrNotPrintedCount, " checked picture(s) not printed: ",
      " image(s) cochée(s) non imprimée(s): "},
     {&StrQuitAfterWrite, " is still being written: the program quits once it is.",
@@ -374,8 +380,24 @@ QString DamageReason(platform::PictureDamage damage) {
     return {};
 }
 
-QString NotMadeReason(platform::PictureDamage damage, const QString& systemReason) {
+QString UnreadReason(platform::UnreadKind kind) {
+    switch (kind) {
+    case platform::UnreadKind::TwelveBitJpeg:
+        return StrTwelveBitJpeg;
+    case platform::UnreadKind::LosslessJpeg:
+        return StrLosslessJpeg;
+    case platform::UnreadKind::DnlJpeg:
+        return StrDnlJpeg;
+    case platform::UnreadKind::None:
+        break;
+    }
+    return {};
+}
+
+QString NotMadeReason(platform::PictureDamage damage, platform::UnreadKind kind,
+                      const QString& systemReason) {
     if (damage != platform::PictureDamage::None) return DamageReason(damage);
+    if (kind != platform::UnreadKind::None) return UnreadReason(kind);
     return systemReason.isEmpty() ? StrReasonUnreadable : systemReason;
 }
 

@@ -4,6 +4,7 @@
 
 #include "app/App.h"
 #include "app/Boxes.h"
+#include "app/DamageReasons.h"
 #include "app/MainMenuBar.h"
 #include "app/SharedFunctions.h"
 #include "app/ZuvadBasic.h"
@@ -245,6 +246,7 @@ struct LeftOut {
 QString ReasonLeftOut(const platform::PictureInfo& info) {
     if (!info.error.isEmpty()) return ZuvadResize::StrCannotBeRead + info.error;
     if (info.refused) return ZuvadResize::StrOverPixelLimit;
+    if (info.unread != platform::UnreadKind::None) return ZuvadResize::UnreadReason(info.unread);
     return ZuvadResize::StrNotAPicture;
 }
 

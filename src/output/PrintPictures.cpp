@@ -337,8 +337,9 @@ void App::PrintPictures() {
             if (made.picture.isNull() && renders.LeftInRead())
                 notPrinted.append(name + " (" + ZuvadResize::StrReasonNoAnswer + ")");
             else if (made.picture.isNull() && !stopped())
-                notPrinted.append(name + " (" +
-                                  ZuvadResize::NotMadeReason(made.damage, made.readError) + ")");
+                notPrinted.append(
+                    name + " (" +
+                    ZuvadResize::NotMadeReason(made.damage, made.unread, made.readError) + ")");
             return made.picture;
         };
         source.yield = &output::PrintJobWindow::Turn;

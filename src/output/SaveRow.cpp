@@ -40,10 +40,9 @@ Photographie WithoutRotation(Photographie rec) {
 // an eighth that only just covers the contact size, resampled, loses the fine detail a full
 // decode keeps. The sizes all come from the full-size geometry, so the file is as large as that
 // road makes it. Null when this road does not apply (the caller takes the full-resolution one);
-// sets failed when the file does not open at all, with the system's reason in readError when it
-// could not be read, or when its data is damaged (told in damage).
-QImage RenderContactReduced(const SaveRowInput& in, bool& failed, QString& readError,
-                            platform::PictureDamage& damage) {
+// sets failed when the file does not open at all, with the system's reason in why.readError when
+// it could not be read, or when its data is damaged or its kind is not read (told in why).
+QImage RenderContactReduced(const SaveRowInput& in, bool& failed, PrintRender& why) {
     const Photographie& rec = in.record;
     const QSize whole(rec.Width, rec.Height);
     if (whole.isEmpty()) return {};
@@ -64,10 +63,9 @@ QImage RenderContactReduced(const SaveRowInput& in, bool& failed, QString& readE
 
     platform::ReducedPicture opened =
         platform::OpenAsPictureAtLeast(platform::FolderItem(in.path), minimum, in.cancel, in.read);
-    damage = opened.damage;
-    if (opened.picture.isNull() || damage != platform::PictureDamage::None) {
+    if (opened.picture.isNull() || opened.damage != platform::PictureDamage::None) {
         failed = true;
-        readError = opened.error;
+        why = {{}, opened.error, opened.damage, opened.unread};
         return {};
     }
     const auto cancelled = [&] {
@@ -159,7 +157,7 @@ Rendered FullResolution(const SaveRowInput& in) {
     render::FullSizeRender full =
         render::RenderFullSize(in.record, in.path, in.maxCanvasSize, in.cancel, in.read);
     if (in.fullSize || full.picture.isNull())
-        return {std::move(full.picture), full.error, full.damage};
+        return {std::move(full.picture), full.error, full.damage, full.unread};
     return {ScaleToContactSize(full.picture, in.printSize), {}};
 }
 
@@ -167,11 +165,13 @@ Rendered Render(const SaveRowInput& in) {
     const Photographie& rec = in.record;
     if (!in.fullSize && rec.BlurrHits <= 0 && rec.SharperHits <= 0) {
         bool failed = false;
-        QString readError;
-        platform::PictureDamage damage = platform::PictureDamage::None;
+        Rendered why;
         try {
-            QImage reduced = RenderContactReduced(in, failed, readError, damage);
-            if (!reduced.isNull() || failed) return {std::move(reduced), readError, damage};
+            QImage reduced = RenderContactReduced(in, failed, why);
+            if (!reduced.isNull() || failed) {
+                why.picture = std::move(reduced);
+                return why;
+            }
         } catch (...) {
             return {};
         }
@@ -213,6 +213,7 @@ SaveRowResult RenderAndEncode(const SaveRowInput& in) {
         if (picture.isNull()) {
             result.readError = rendered.readError;
             result.damage = rendered.damage;
+            result.unread = rendered.unread;
             return result;
         }
         // A stop gives the encode up between its bands of rows too.

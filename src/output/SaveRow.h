@@ -5,6 +5,7 @@
 #include "mainwindow/Pictures.h"
 #include "platform/FileOps.h"
 #include "platform/PictureDamage.h"
+#include "platform/UnreadKind.h"
 
 // Qt
 #include <QByteArray>
@@ -63,12 +64,14 @@ QImage RenderAtFullResolution(const SaveRowInput& in);
 // printer enlarges it; more pixels would only weigh on the job). Pure, safe on any thread.
 QImage RenderForPrint(SaveRowInput in);
 
-// The same, or why there is no picture: the file's damage, or the system's reason when it
-// could not be read (both empty when it did not render for another cause or was called off).
+// The same, or why there is no picture: the file's damage, its kind no decoder here reads, or the
+// system's reason when it could not be read (all empty when it did not render for another cause
+// or was called off).
 struct PrintRender {
     QImage picture;
     QString readError;
     platform::PictureDamage damage = platform::PictureDamage::None;
+    platform::UnreadKind unread = platform::UnreadKind::None;
 };
 PrintRender RenderForPrintTold(SaveRowInput in);
 
@@ -83,6 +86,8 @@ struct SaveRowResult {
     QString readError;
     // Not rendered as its data ends early or is broken: a damaged file is never saved.
     platform::PictureDamage damage = platform::PictureDamage::None;
+    // Not rendered as its file is of a kind no decoder here reads (a 12-bit JPEG ...).
+    platform::UnreadKind unread = platform::UnreadKind::None;
 };
 SaveRowResult RenderAndEncode(const SaveRowInput& in);
 

@@ -637,7 +637,8 @@ void Traitement::Rendered() {
                                    m_order.intoSourceFolder, ZuvadBasic::GetDateAndTime("short"));
     if (m_result.jpeg.isEmpty() && m_result.error.isEmpty()) {
         // No box here: the end tells every picture that was not saved, and why.
-        NotWritten(ZuvadResize::NotMadeReason(m_result.damage, m_result.readError));
+        NotWritten(
+            ZuvadResize::NotMadeReason(m_result.damage, m_result.unread, m_result.readError));
         Counters();
         ScheduleNextRow();
         return;

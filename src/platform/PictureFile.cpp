@@ -144,9 +144,9 @@ bool ReadBytes(const FolderItem& item, QByteArray& bytes, QString& error,
 
 // ---- JPEG through libjpeg: decoded at an eighth, a quarter ... directly when less is needed.
 
+// libjpeg asks for its start marker, then looks for the next marker past whatever bytes follow.
 bool LooksLikeJpeg(const QByteArray& bytes) {
-    return bytes.size() > 3 && uchar(bytes[0]) == 0xFF && uchar(bytes[1]) == 0xD8 &&
-           uchar(bytes[2]) == 0xFF;
+    return bytes.size() > 2 && uchar(bytes[0]) == 0xFF && uchar(bytes[1]) == 0xD8;
 }
 
 // The scans of a JPEG, counted by walking its markers (a pass at memory speed, no decoding);
@@ -223,6 +223,82 @@ struct JpegHeader {
     QImageIOHandler::Transformations transformation = QImageIOHandler::TransformationNone;
 };
 
+// libjpeg reads a JPEG's bytes from memory in windows, as its own tools read a file through their
+// buffer, and never all at once: libjpeg-turbo's Huffman decoder takes a fast path while 512 bytes
+// a block of the MCU lie ahead in its buffer, and that path turns a bad code into a zero without a
+// word. In windows shorter than that, every code of every scan takes the path that checks it, so a
+// bad code is heard wherever it lies, even where libjpeg's own tools (4 KB windows) pass it by.
+// Measured on one core (bench_decode, bench/README.md), that costs 0 to 7 % of a baseline decode,
+// about what 4 KB windows cost while they still leave most of each window unchecked.
+constexpr size_t kJpegWindow = 256;
+static_assert(kJpegWindow < DCTSIZE2 * 8,
+              "a window must keep the Huffman decoder off its fast path");
+
+struct JpegSource {
+    jpeg_source_mgr manager; // first, so libjpeg's pointer to it is one to this
+    const JOCTET* begin = nullptr;
+    size_t size = 0;
+    size_t next = 0;     // where the next window begins
+    bool ranOut = false; // libjpeg asked for more than the file holds and was given an end marker
+};
+
+void NoSourceWork(j_decompress_ptr) {}
+
+boolean NextJpegWindow(j_decompress_ptr info) {
+    auto& source = *reinterpret_cast<JpegSource*>(info->src);
+    if (source.next < source.size) {
+        const size_t n = std::min(kJpegWindow, source.size - source.next);
+        source.manager.next_input_byte = source.begin + source.next;
+        source.manager.bytes_in_buffer = n;
+        source.next += n;
+        return TRUE;
+    }
+    // As libjpeg's own sources do: a warning, and an end marker in place of the missing bytes.
+    static const JOCTET endMarker[2] = {0xFF, JPEG_EOI};
+    WARNMS(info, JWRN_JPEG_EOF);
+    source.ranOut = true;
+    source.manager.next_input_byte = endMarker;
+    source.manager.bytes_in_buffer = sizeof endMarker;
+    return TRUE;
+}
+
+// A segment passed over: within the window, or the next window begins where the skip ends.
+void SkipJpegBytes(j_decompress_ptr info, long count) {
+    auto& source = *reinterpret_cast<JpegSource*>(info->src);
+    jpeg_source_mgr& window = source.manager;
+    if (count <= 0) return;
+    if (size_t(count) <= window.bytes_in_buffer) {
+        window.next_input_byte += count;
+        window.bytes_in_buffer -= size_t(count);
+        return;
+    }
+    const size_t beyond = size_t(count) - window.bytes_in_buffer;
+    if (!source.ranOut)
+        source.next = beyond >= source.size - source.next ? source.size : source.next + beyond;
+    window.next_input_byte += window.bytes_in_buffer;
+    window.bytes_in_buffer = 0;
+}
+
+void ReadJpegFromMemory(jpeg_decompress_struct& info, JpegSource& source, const QByteArray& bytes) {
+    source.manager.init_source = NoSourceWork;
+    source.manager.fill_input_buffer = NextJpegWindow;
+    source.manager.skip_input_data = SkipJpegBytes;
+    source.manager.resync_to_restart = jpeg_resync_to_restart;
+    source.manager.term_source = NoSourceWork;
+    source.manager.next_input_byte = nullptr;
+    source.manager.bytes_in_buffer = 0; // the first read asks for the first window
+    source.begin = reinterpret_cast<const JOCTET*>(bytes.constData());
+    source.size = size_t(bytes.size());
+    info.src = &source.manager;
+}
+
+// Where libjpeg's reading stands in the file's bytes: at their end once it was given its own end
+// marker.
+size_t JpegReadingAt(const JpegSource& source) {
+    if (source.ranOut || !source.manager.next_input_byte) return source.ranOut ? source.size : 0;
+    return size_t(source.manager.next_input_byte - source.begin);
+}
+
 // libjpeg leaves a decode through a jump back to it: on a failure (never exit()), past the scan
 // limit, or when the stop flag is raised.
 struct JpegExit {
@@ -230,9 +306,11 @@ struct JpegExit {
     std::jmp_buf jump;
     enum class Why { Failed, TooManyScans, Stopped } why = Why::Failed;
     char message[JMSG_LENGTH_MAX] = {};
-    const QByteArray* bytes = nullptr;          // the file's, which libjpeg reads from memory
     PictureDamage damage = PictureDamage::None; // the first libjpeg's warnings told
     bool ranOut = false; // the file's bytes ended before its end marker; libjpeg put one there
+    // Zero bytes passed over after this scan (from 1), before a marker that is neither a restart
+    // nor the end: a writer's padding if no scan follows, else data that scan left unread.
+    int zerosAfterScan = 0;
 };
 
 // What one decode asks of libjpeg, and its watch over the decode: the progress monitor sees it.
@@ -263,63 +341,82 @@ void JpegFailed(j_common_ptr info) {
 // The most bytes libjpeg's Huffman decoders read past the data they need: a bit buffer's 64 bits.
 constexpr int kJpegReadAhead = 8;
 
-// Whether the bytes libjpeg just passed over before a marker are data a scan left unread. Before
-// the first scan they lie between the header's segments, a quirk of some writers that costs no
-// pixel. After a scan, those before a restart marker or the next scan's segments are its data it
-// never reached; those before the end marker too, unless they are the zero bytes writers pad a
-// file with. libjpeg tells their count once it has passed them, so they end where its reading
-// stands. Where the file's bytes ran out, libjpeg reads its own end marker and they are the file's
-// last (but for the fill bytes of a marker cut short); zeros there may also be the rest of a file
-// cut short whose length was set first (a copy, a download), eaten as data by a scan that never
-// reached its end: padding only while the scan read no more of them than it reads ahead.
-bool LeftByAScan(const jpeg_decompress_struct& info, const QByteArray& bytes) {
-    if (info.input_scan_number == 0) return false;
-    if (info.err->msg_parm.i[1] != JPEG_EOI) return true;
-    const auto* begin = reinterpret_cast<const JOCTET*>(bytes.constData());
-    const auto size = std::uintptr_t(bytes.size());
-    const auto read = reinterpret_cast<std::uintptr_t>(info.src->next_input_byte) -
-                      reinterpret_cast<std::uintptr_t>(begin);
-    const bool ownEndMarker = read > size;
-    const JOCTET* end = begin + (ownEndMarker ? size : read);
-    if (ownEndMarker)
-        while (end > begin && end[-1] == 0xFF)
-            --end;
+// What the bytes libjpeg just passed over before a marker were.
+enum class PassedOver {
+    Harmless,       // bytes between the header's segments, or a writer's zero padding
+    ZerosAfterScan, // zeros after a scan, before a segment: padding unless another scan follows
+    ScanData,       // data a scan never reached: it lost its way
+};
+
+// Before the first scan, the bytes passed over lie between the header's segments, a quirk of some
+// writers that costs no pixel. After a scan, those before a restart marker or a scan's header are
+// its data it never reached, as are any but zeros; zero bytes are a writer's padding before the end
+// marker, and before any other segment (a comment, an APP block) once no scan follows. libjpeg
+// tells their count once it has passed them, so they end where its reading stands, at the marker
+// (a window may begin among the marker's fill bytes). Where the file's bytes ran out, libjpeg reads
+// its own end marker and they are the file's last (but for the fill bytes of a marker cut short);
+// zeros there may also be the rest of a file cut short whose length was set first (a copy, a
+// download), eaten as data by a scan that never reached its end: padding only while the scan read
+// no more of them than it reads ahead.
+PassedOver WhatWasPassedOver(const jpeg_decompress_struct& info, const JpegSource& source) {
+    if (info.input_scan_number == 0) return PassedOver::Harmless;
+    const int marker = info.err->msg_parm.i[1];
+    if ((marker >= JPEG_RST0 && marker <= JPEG_RST0 + 7) || marker == 0xDA)
+        return PassedOver::ScanData;
+    const JOCTET* begin = source.begin;
+    const JOCTET* end = begin + JpegReadingAt(source);
+    while (end > begin && end[-1] == 0xFF)
+        --end;
     const long count = info.err->msg_parm.i[0];
-    if (count > end - begin) return true;
+    if (count > end - begin) return PassedOver::ScanData;
     const JOCTET* left = end - count;
-    if (!std::all_of(left, end, [](JOCTET byte) { return byte == 0; })) return true;
-    if (!ownEndMarker) return false;
+    if (!std::all_of(left, end, [](JOCTET byte) { return byte == 0; })) return PassedOver::ScanData;
+    if (marker != JPEG_EOI) return PassedOver::ZerosAfterScan;
+    if (!source.ranOut) return PassedOver::Harmless;
     const JOCTET* run = left;
     while (run > begin && run[-1] == 0 && left - run <= kJpegReadAhead)
         --run;
-    return left - run > kJpegReadAhead;
+    return left - run > kJpegReadAhead ? PassedOver::ScanData : PassedOver::Harmless;
 }
 
 // A warning (a file cut short, a damaged segment) leaves what decodes, libjpeg filling the rest;
 // nothing goes to stderr. A picture is damaged where its pixels are not what the whole file gives:
 // where a scan lost its way (a bad code, a marker in its data, its data left unread, more asked of
-// it than came before a marker), or, once the file's bytes have run out, where a scan still needed
-// them. The first such warning says how.
+// it than came before a marker, a scan that refines what no scan before it gave), or, once the
+// file's bytes have run out, where a scan still needed them. The first such warning says how.
+// The others leave the pixels whole: an unknown JFIF revision or Adobe colour transform, a
+// sequential scan whose header gives progressive parameters (some writers leave them zero; the
+// decoder reads every coefficient whatever they say).
 void JpegWarning(j_common_ptr info, int level) {
     if (level >= 0) return; // trace messages
     ++info->err->num_warnings;
     auto& leave = *reinterpret_cast<JpegExit*>(info->err);
+    const auto& decode = *reinterpret_cast<j_decompress_ptr>(info);
     bool lost = false;
     switch (info->err->msg_code) {
     case JWRN_JPEG_EOF: // harmless while nothing more is needed: whole but for its end marker
         leave.ranOut = true;
         break;
     case JWRN_EXTRANEOUS_DATA:
-        lost = LeftByAScan(*reinterpret_cast<j_decompress_ptr>(info), *leave.bytes);
+        switch (WhatWasPassedOver(decode, *reinterpret_cast<const JpegSource*>(decode.src))) {
+        case PassedOver::Harmless:
+            break;
+        case PassedOver::ZerosAfterScan:
+            if (leave.zerosAfterScan == 0) leave.zerosAfterScan = decode.input_scan_number;
+            break;
+        case PassedOver::ScanData:
+            lost = true;
+            break;
+        }
         break;
     case JWRN_HIT_MARKER:
-    case JWRN_HUFF_BAD_CODE: // libjpeg-turbo's fast path passes one silently: the data the
-                             // scan then leaves unread, or runs past, tells it there
+    case JWRN_HUFF_BAD_CODE:
     case JWRN_ARITH_BAD_CODE:
     case JWRN_MUST_RESYNC:
+    case JWRN_BOGUS_PROGRESSION:
         lost = true;
         break;
-    default: // an unknown JFIF revision, a bogus ICC profile: the pixels are whole
+    default:
         break;
     }
     if (lost && leave.damage == PictureDamage::None)
@@ -341,8 +438,8 @@ void NoJpegWarning(j_common_ptr, int) {}
         return false;
     }
     jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.constData()),
-                 static_cast<unsigned long>(bytes.size()));
+    JpegSource source;
+    ReadJpegFromMemory(info, source, bytes);
     jpeg_read_header(&info, TRUE);
     stored = QSize(int(info.image_width), int(info.image_height));
     jpeg_destroy_decompress(&info);
@@ -370,12 +467,14 @@ bool ScansComplete(const jpeg_decompress_struct& info, unsigned scanned) {
     return true;
 }
 
-// How the decode's data was damaged: as the warnings told, else, where the file's bytes ran out,
-// whether anything was still to come. libjpeg's arithmetic decoder reads on into the missing bytes
-// without a word, so there the bytes running out is damage.
-PictureDamage JpegDamage(const JpegExit& leave, bool whole) {
-    if (leave.damage != PictureDamage::None || !leave.ranOut || whole) return leave.damage;
-    return PictureDamage::EndsEarly;
+// How the decode's data was damaged, once scans scans were read: as the warnings told; else where
+// zeros passed over after a scan came before another scan, the data that scan left unread; else,
+// where the file's bytes ran out, whether anything was still to come. libjpeg's arithmetic decoder
+// reads on into the missing bytes without a word, so there the bytes running out is damage.
+PictureDamage JpegDamage(const JpegExit& leave, int scans, bool whole) {
+    if (leave.damage != PictureDamage::None) return leave.damage;
+    if (leave.zerosAfterScan > 0 && scans > leave.zerosAfterScan) return PictureDamage::Corrupt;
+    return leave.ranOut && !whole ? PictureDamage::EndsEarly : PictureDamage::None;
 }
 
 // Called by libjpeg at each step of the input of a progressive file's scans and at each band of
@@ -416,18 +515,19 @@ void InksToRgb(JSAMPROW row, int width, bool inverted) {
 [[gnu::noinline]] bool ReadJpegRows(JpegJob& job) {
     jpeg_decompress_struct info{};
     JpegExit leave;
-    leave.bytes = job.bytes;
+    JpegSource source;
     info.err = jpeg_std_error(&leave.manager);
     leave.manager.error_exit = JpegFailed;
     leave.manager.emit_message = JpegWarning;
     job.manager.progress_monitor = JpegStep;
     if (setjmp(leave.jump)) {
+        const int scans = info.input_scan_number;
         jpeg_destroy_decompress(&info);
         if (leave.why == JpegExit::Why::Failed) job.error = QString::fromLocal8Bit(leave.message);
         if (leave.why == JpegExit::Why::TooManyScans) job.error = TooManyScans();
         // Broken midway: the rows made so far stay, the others mid-grey as libjpeg fills them.
         if (leave.why == JpegExit::Why::Failed && job.started) {
-            const PictureDamage damage = JpegDamage(leave, false);
+            const PictureDamage damage = JpegDamage(leave, scans, false);
             job.damage = damage == PictureDamage::None ? PictureDamage::Corrupt : damage;
             const QSize size = job.rows->stored();
             for (int y = job.rowsDone; y < size.height(); ++y)
@@ -438,11 +538,16 @@ void InksToRgb(JSAMPROW row, int width, bool inverted) {
     }
     jpeg_create_decompress(&info);
     info.progress = &job.manager;
-    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(job.bytes->constData()),
-                 static_cast<unsigned long>(job.bytes->size()));
+    ReadJpegFromMemory(info, source, *job.bytes);
     jpeg_read_header(&info, TRUE);
     info.scale_num = unsigned(job.eighths);
     info.scale_denom = 8;
+    if (info.jpeg_color_space == JCS_UNKNOWN) {
+        // Two channels, or more than four: no colours libjpeg gives, and nothing damaged.
+        jpeg_destroy_decompress(&info);
+        job.error = QStringLiteral("Unsupported color conversion request"); // libjpeg's words
+        return false;
+    }
     // Print files' inks come as CMYK, four bytes a pixel like the RGB32 they become in place.
     const bool inks = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     info.out_color_space = inks ? JCS_CMYK : Rgb32ColorSpace;
@@ -474,7 +579,7 @@ void InksToRgb(JSAMPROW row, int width, bool inverted) {
     // that data the scan left unread is heard.
     const bool whole = !info.arith_code && ScansComplete(info, job.scanned);
     jpeg_finish_decompress(&info);
-    job.damage = JpegDamage(leave, whole);
+    job.damage = JpegDamage(leave, info.input_scan_number, whole);
     jpeg_destroy_decompress(&info);
     return true;
 }
@@ -639,6 +744,10 @@ Opened OpenBytes(const QByteArray& bytes, const MinimumFor& minimumFor,
             return result;
         }
         case Verdict::NotForLibjpeg:
+            // A 12-bit, lossless or DNL frame: no reader here takes it, and it is told as what it
+            // is.
+            result.reduced.unread = ReadPictureHeaderFromBytes(bytes).unread;
+            if (result.reduced.unread != UnreadKind::None) return result;
             // Qt's reader has no bound on scans of its own: held to libjpeg-turbo's.
             if (JpegScans(bytes) > MaxJpegScans) {
                 result.reduced.error = TooManyScans();
@@ -717,6 +826,7 @@ ReducedPicture OpenReduced(const FolderItem& item, const MinimumFor& minimumFor,
     ReducedPicture out;
     Opened opened = OpenFile(item, minimumFor, out.error, cancel, read);
     out.damage = opened.reduced.damage;
+    out.unread = opened.reduced.unread;
     if (opened.ok) {
         out.picture = std::move(opened.reduced.picture);
         out.whole = opened.whole;
@@ -769,6 +879,7 @@ PictureInfo ProbePicture(const FolderItem& item) {
     const PictureHeader header = ReadPictureHeader(item.NativePath());
     PictureInfo info;
     info.error = header.error;
+    info.unread = header.unread;
     if (!header.sound) return info;
     if (!PictureSizeAllowed(header.size.width(), header.size.height())) {
         info.refused = true;

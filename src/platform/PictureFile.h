@@ -8,6 +8,7 @@
 
 #include "platform/FolderItem.h"
 #include "platform/PictureDamage.h"
+#include "platform/UnreadKind.h"
 
 #include <QImage>
 #include <QSize>
@@ -37,6 +38,7 @@ struct PictureInfo {
     int width = 0;        // of the picture the way up, as OpenAsPicture gives it
     int height = 0;
     QString error; // the system's reason when the file could not be read, else empty
+    UnreadKind unread = UnreadKind::None; // not a picture, but a kind its header tells
 };
 
 // How many times picture data was decoded since the program started (a header read is not one):
@@ -86,6 +88,8 @@ struct ReducedPicture {
     // Not None when the data ends early or breaks midway: the picture, when there is one, holds
     // what decoded and the rest filled; never to be saved or printed as the file's picture.
     PictureDamage damage = PictureDamage::None;
+    // No picture: the file is of a kind its header tells, which no decoder here reads.
+    UnreadKind unread = UnreadKind::None;
 };
 
 // The picture at the smallest size a decoder gives directly that is still at least minimum on

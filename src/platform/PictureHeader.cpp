@@ -49,6 +49,22 @@ public:
         return true;
     }
 
+    // Where the first byte of that value lies at or after offset, looked for a block at a time;
+    // false when none does within the file and the walk's allowance.
+    bool Find(quint64 offset, char value, quint64& found) {
+        QByteArray b;
+        while (offset < quint64(m_size)) {
+            const quint64 n = std::min<quint64>(kBlock, quint64(m_size) - offset);
+            if (!Get(offset, n, b)) return false;
+            if (const qsizetype at = b.indexOf(value); at >= 0) {
+                found = offset + quint64(at);
+                return true;
+            }
+            offset += n;
+        }
+        return false;
+    }
+
     qint64 Size() const { return m_size; }
 
     QString error;
@@ -165,8 +181,44 @@ bool DecodedSof(uchar marker) {
     return marker == 0xC0 || marker == 0xC1 || marker == 0xC2 || marker == 0xC9 || marker == 0xCA;
 }
 
+bool LosslessSof(uchar marker) {
+    return marker == 0xC3 || marker == 0xC7 || marker == 0xCB || marker == 0xCF;
+}
+
 bool AnySof(uchar marker) {
     return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+}
+
+// Segments libjpeg passes over whatever their length says: APP blocks, comments, DNL. Given a
+// length under 2, it reads on right after it.
+bool PassedOverSegment(uchar marker) {
+    return (marker >= 0xE0 && marker <= 0xEF) || marker == 0xFE || marker == 0xDC;
+}
+
+// What a frame header says of the picture: its size, and, for a frame libjpeg does not decode,
+// what kind it is. False for a frame that is no picture at all.
+bool ReadFrameHeader(uchar marker, const QByteArray& frame, QSize& stored, UnreadKind& kind) {
+    const int precision = uchar(frame[0]);
+    const int height = int(Big16(frame, 1));
+    const int width = int(Big16(frame, 3));
+    const int components = uchar(frame[5]);
+    if (width == 0 || components == 0) return false;
+    stored = QSize(width, height);
+    if (LosslessSof(marker)) {
+        kind = UnreadKind::LosslessJpeg;
+        return true;
+    }
+    if (!DecodedSof(marker)) return false;
+    if (height == 0) {
+        kind = UnreadKind::DnlJpeg; // its height comes in a DNL segment after its first scan
+        return true;
+    }
+    if (precision == 12) {
+        kind = UnreadKind::TwelveBitJpeg;
+        return true;
+    }
+    // Grey, colour or inks: what the decoder turns into RGB.
+    return precision == 8 && (components == 1 || components == 3 || components == 4);
 }
 
 // The EXIF block's TIFF structure, at the start of an APP1 segment's data: its first directory's
@@ -182,16 +234,21 @@ int ExifOrientation(const QByteArray& segment) {
     return ReadTiffDirectory(inSegment, fields) ? fields.orientation : 1;
 }
 
-bool JpegHeader(Head& head, QSize& size, int& orientation) {
+// The walk goes as libjpeg's reading of the header goes, so that every JPEG libjpeg opens is
+// listed: bytes between segments are passed over up to the next marker (FF 00 too), fill bytes
+// before a marker skipped. A frame libjpeg does not decode (12-bit, lossless, its height in a DNL
+// segment) is no picture, but its kind is told once its header is read up to its first scan.
+bool JpegHeader(Head& head, QSize& size, int& orientation, UnreadKind& unread) {
     QByteArray b;
     QSize stored;
+    bool framed = false;
+    UnreadKind kind = UnreadKind::None;
     bool exifSeen = false;
     quint64 at = 2;
     for (;;) {
         if (!head.Get(at, 2, b)) return false;
         if (uchar(b[0]) != 0xFF) {
-            // Stray bytes between segments: libjpeg looks for the next marker, as does this.
-            ++at;
+            if (!head.Find(at, char(0xFF), at)) return false;
             continue;
         }
         const uchar marker = uchar(b[1]);
@@ -200,21 +257,27 @@ bool JpegHeader(Head& head, QSize& size, int& orientation) {
             continue;
         }
         at += 2;
+        if (marker == 0x00) continue; // a stuffed zero, no marker: passed over with the bytes
         if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;
-        if (marker == 0xD8 || marker == 0xD9 || marker == 0x00) return false; // no scan
+        if (marker == 0xD8 || marker == 0xD9) return false; // no scan
         if (!head.Get(at, 2, b)) return false;
         const quint64 length = Big16(b, 0);
-        if (length < 2) return false;
+        if (length < 2) {
+            if (!PassedOverSegment(marker)) return false;
+            at += 2;
+            continue;
+        }
         if (AnySof(marker)) {
-            if (!stored.isEmpty() || !DecodedSof(marker) || length < 8) return false;
+            if (framed || length < 8) return false;
             if (!head.Get(at + 2, 6, b)) return false;
-            const int height = int(Big16(b, 1));
-            const int width = int(Big16(b, 3));
-            const int components = uchar(b[5]);
-            if (width == 0 || height == 0 || components == 0 || components > 4) return false;
-            stored = QSize(width, height);
+            if (!ReadFrameHeader(marker, b, stored, kind)) return false;
+            framed = true;
         } else if (marker == 0xDA) {
-            if (stored.isEmpty()) return false;
+            if (!framed) return false;
+            if (kind != UnreadKind::None) {
+                unread = kind;
+                return false;
+            }
             size = Oriented(stored, orientation);
             return true;
         } else if (marker == 0xE1 && !exifSeen && length > 8) {
@@ -399,8 +462,9 @@ PictureHeader ReadHeader(Head& head) {
     QSize size;
     int orientation = 1;
     bool sound = false;
-    if (begins("\xFF\xD8\xFF", 3))
-        sound = JpegHeader(head, size, orientation);
+    UnreadKind unread = UnreadKind::None;
+    if (begins("\xFF\xD8", 2)) // libjpeg asks for nothing more before it looks for a marker
+        sound = JpegHeader(head, size, orientation, unread);
     else if (begins("\x89PNG\r\n\x1A\n", 8))
         sound = PngHeader(head, size);
     else if (begins("GIF87a", 6) || begins("GIF89a", 6))
@@ -416,6 +480,7 @@ PictureHeader ReadHeader(Head& head) {
         return header;
     }
     header.sound = sound && !size.isEmpty();
+    header.unread = unread;
     if (header.sound) {
         header.size = size;
         header.orientation = orientation;

@@ -8,6 +8,8 @@
 // thread.
 #pragma once
 
+#include "platform/UnreadKind.h"
+
 #include <QByteArray>
 #include <QSize>
 #include <QString>
@@ -19,6 +21,7 @@ struct PictureHeader {
     QSize size;         // the picture's size the way up (EXIF or TIFF orientation applied)
     int orientation = 1; // EXIF or TIFF orientation, 1 to 8 (1 when none, or out of range)
     QString error;      // the system's reason when the file could not be read, else empty
+    UnreadKind unread = UnreadKind::None; // not sound, but a JPEG of a kind told by its header
 };
 
 PictureHeader ReadPictureHeader(const QString& path);

@@ -65,6 +65,7 @@ FullSizeRender OpenAtFullSize(const Photographie& rec, const QString& path, int 
         platform::OpenAsPictureAtLeast(platform::FolderItem(path), {}, cancel, read);
     base.error = whole.error;
     base.damage = whole.damage;
+    base.unread = whole.unread;
     // Never saved or printed as if whole.
     if (base.damage != platform::PictureDamage::None) return base;
     base.opened = std::move(whole.picture);

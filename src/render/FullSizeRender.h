@@ -5,6 +5,7 @@
 
 #include "platform/FileOps.h"
 #include "platform/PictureDamage.h"
+#include "platform/UnreadKind.h"
 #include "render/Transforms.h"
 
 // Qt
@@ -26,6 +27,7 @@ struct FullSizeRender {
     QString error; // the system's reason when the file could not be read, else empty
     // Not None when the file's data ends early or is broken: no picture is made of it.
     platform::PictureDamage damage = platform::PictureDamage::None;
+    platform::UnreadKind unread = platform::UnreadKind::None; // of a kind no decoder here reads
     bool sized = false;
     QSize size;     // once sized: the saving size, before any rotation
     QImage picture; // the result; null on any failure

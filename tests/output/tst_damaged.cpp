@@ -2,8 +2,8 @@
 // shows what decodes and says the file is damaged; a save run and a print job never write or
 // print them as if whole, and name them with how they are damaged.
 #include "app/App.h"
-#include "app/EditNum.h"
 #include "app/DamageReasons.h"
+#include "app/EditNum.h"
 #include "app/ZuvadResize.h"
 #include "mainwindow/MW.h"
 #include "mainwindow/Pictures.h"
@@ -11,6 +11,7 @@
 #include "platform/ModalScript.h"
 #include "platform/System.h"
 #include "support/DamagedFiles.h"
+#include "support/HandCodedJpeg.h"
 #include "support/PrintFixtures.h"
 #include "support/ProgramFixtures.h"
 #include "support/SaveRunFixtures.h"
@@ -118,6 +119,59 @@ private slots:
                  QString("1 picture file(s) not read:\nshort.bmp: damaged, or not a picture the "
                          "program reads"));
         QCOMPARE(RowNames(), QStringList{"whole.png"});
+    }
+
+    // JPEGs of kinds libjpeg does not decode are left out of the list, each named for what it is,
+    // never as damaged.
+    void jpegKindsNotReadAreNamedWhenRead() {
+        QTemporaryDir source;
+        QVERIFY(writePicture(source.filePath("whole.png")));
+        const std::pair<const char*, HandFrame> kinds[] = {{"twelve.jpg", HandFrame::TwelveBit},
+                                                           {"lossless.jpg", HandFrame::Lossless},
+                                                           {"dnl.jpg", HandFrame::HeightInDnl}};
+        for (const auto& [name, frame] : kinds) {
+            const QByteArray bytes = HandCodedJpeg{{64, 48}, frame}.Bytes();
+            QFile file(source.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        }
+        ModalScript script;
+        script.expectFolder(source.path()).expectMessage(AnswerOk);
+        MW::instance().DoSelectSourceFolder();
+        QVERIFY2(script.done(), qPrintable(script.unexpected().join(", ")));
+        QCOMPARE(script.requests().last().text,
+                 QString("3 picture file(s) not read:\n"
+                         "dnl.jpg: a JPEG whose height comes after its data (DNL), which the "
+                         "program does not read\n"
+                         "lossless.jpg: a lossless JPEG, which the program does not read\n"
+                         "twelve.jpg: a 12-bit JPEG, which the program does not read"));
+        QCOMPARE(RowNames(), QStringList{"whole.png"});
+    }
+
+    // A picture listed whole whose file has since become a JPEG of a kind libjpeg does not decode
+    // is named for what it is by a save run, at either size, and by a print job.
+    void jpegOfAKindNotReadIsNamedByTheJobsThatMeetIt() {
+        QTemporaryDir source;
+        QVERIFY(writePicture(source.filePath("whole.png")));
+        const QString name = "later.jpg";
+        QVERIFY(writePicture(source.filePath(name), "JPEG"));
+        QVERIFY(loadFolder(source.path()));
+        QCOMPARE(MW::instance().NbrImages, 2);
+        const QByteArray twelve = HandCodedJpeg{{64, 48}, HandFrame::TwelveBit}.Bytes();
+        QFile file(source.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+                file.write(twelve) == twelve.size());
+        file.close();
+        const QString reason = ZuvadResize::UnreadReason(UnreadKind::TwelveBitJpeg);
+        QCOMPARE(reason, QString("a 12-bit JPEG, which the program does not read"));
+        for (const int size : {0, 1}) {
+            QTemporaryDir target;
+            QCOMPARE(SaveRunReport(size, target.path()),
+                     report(1, target.path(),
+                            "1 checked picture(s) not saved: " + name + " (" + reason + ")"));
+        }
+        QTemporaryDir printed;
+        QCOMPARE(PrintJobReport(printed.filePath("sheet.pdf"), true),
+                 "1 checked picture(s) not printed: " + name + " (" + reason + ")");
     }
 
     void damagedFileIsToldOnEveryRoad_data() {

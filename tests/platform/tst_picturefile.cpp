@@ -2,9 +2,10 @@
 #include "platform/PictureFile.h"
 #include "platform/System.h"
 #include "support/DamagedFiles.h"
+#include "support/HandCodedJpeg.h"
 #include "support/PictureCompare.h"
-#include "support/TestMain.h"
 #include "support/RowWriters.h"
+#include "support/TestMain.h"
 #include "support/UntrustedFiles.h"
 
 // Standard
@@ -737,6 +738,89 @@ private slots:
         PictureDamage shown = PictureDamage::Corrupt;
         QVERIFY(!OpenAsPictureScaled(item, 40, nullptr, nullptr, &shown).isNull());
         QCOMPARE(shown, PictureDamage::None);
+    }
+
+    // libjpeg reads a JPEG through windows of its bytes: zero padding before the end marker, with
+    // fill bytes before the marker or without the marker, is padding wherever a window ends in it;
+    // bytes a scan left there are its data, wherever a window ends in them (past the 8 its bit
+    // buffer may have read ahead, which no reader tells from its data).
+    void paddingIsToldWhereverAWindowEnds() {
+        const QByteArray jpeg =
+            testsupport::QtEncoded(testsupport::DamagedPattern({160, 120}), "jpeg");
+        const QImage whole = OpenAsPictureAtLeast(Write("whole.jpg", jpeg), {}).picture;
+        QVERIFY(!whole.isNull());
+        const QByteArray end("\xFF\xD9", 2);
+        for (int count = 1; count <= 300; ++count) {
+            const QByteArray zeros(count, '\0');
+            const QByteArray data = jpeg.chopped(2);
+            QList<std::pair<QByteArray, PictureDamage>> files = {
+                {data + zeros + end, PictureDamage::None},
+                {data + zeros + "\xFF\xFF" + end, PictureDamage::None},
+            };
+            if (count <= 8) files.append({data + zeros, PictureDamage::None});
+            if (count > 8)
+                files.append(
+                    {data + testsupport::GarbledBytes(count) + end, PictureDamage::Corrupt});
+            for (const auto& [bytes, damage] : files) {
+                const ReducedPicture opened = OpenAsPictureAtLeast(Write("padded.jpg", bytes), {});
+                QVERIFY2(opened.damage == damage,
+                         qPrintable(QString("%1 bytes: %2").arg(count).arg(int(opened.damage))));
+                if (damage == PictureDamage::None) QVERIFY(opened.picture == whole);
+            }
+        }
+    }
+
+    // A JPEG of a kind libjpeg does not decode is no picture, and is told as what it is when it is
+    // listed and when a decode meets it (the file changed since it was listed): never as damaged.
+    // The same coding in a baseline frame is listed and decodes whole.
+    void jpegKindsNotReadAreToldAsWhatTheyAre_data() {
+        using testsupport::HandCodedJpeg;
+        using testsupport::HandFrame;
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<UnreadKind>("kind");
+        QTest::newRow("12-bit") << HandCodedJpeg{{64, 48}, HandFrame::TwelveBit}.Bytes()
+                                << UnreadKind::TwelveBitJpeg;
+        QTest::newRow("lossless") << HandCodedJpeg{{64, 48}, HandFrame::Lossless}.Bytes()
+                                  << UnreadKind::LosslessJpeg;
+        QTest::newRow("height in DNL")
+            << HandCodedJpeg{{64, 48}, HandFrame::HeightInDnl}.Bytes() << UnreadKind::DnlJpeg;
+        QTest::newRow("baseline") << HandCodedJpeg{{64, 48}, HandFrame::Baseline}.Bytes()
+                                  << UnreadKind::None;
+    }
+    void jpegKindsNotReadAreToldAsWhatTheyAre() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(UnreadKind, kind);
+        const bool read = kind == UnreadKind::None;
+        const FolderItem item = Write("kind.jpg", bytes);
+        const PictureInfo listed = ProbePicture(item);
+        QCOMPARE(listed.ok, read);
+        QCOMPARE(listed.unread, kind);
+        QVERIFY(listed.error.isEmpty());
+        for (const QSize minimum : {QSize(), QSize(16, 12)}) {
+            const ReducedPicture opened = OpenAsPictureAtLeast(item, minimum);
+            QCOMPARE(opened.damage, PictureDamage::None);
+            QCOMPARE(opened.unread, kind);
+            QCOMPARE(opened.picture.isNull(), !read);
+        }
+        if (read) QCOMPARE(OpenAsPicture(item).size(), QSize(64, 48));
+    }
+
+    // A JPEG of two channels has no colours libjpeg gives: it is not listed, and a decode that
+    // meets it says nothing of damage.
+    void twoChannelJpegIsNoPictureAndNotDamaged() {
+        const QByteArray jpeg = testsupport::EncodeJpeg(
+            {64, 48}, 2, 90,
+            [](jpeg_compress_struct& info) {
+                info.in_color_space = JCS_UNKNOWN;
+                jpeg_set_colorspace(&info, JCS_UNKNOWN);
+            },
+            [](int x, int y, int c) { return JSAMPLE(c == 0 ? x * 4 : y * 5); });
+        QVERIFY(!jpeg.isEmpty());
+        const FolderItem item = Write("two.jpg", jpeg);
+        QVERIFY(!ProbePicture(item).ok);
+        const ReducedPicture opened = OpenAsPictureAtLeast(item, {});
+        QVERIFY(opened.picture.isNull());
+        QCOMPARE(opened.damage, PictureDamage::None);
     }
 
     // A JPEG decode asked to stop gives up at its next band of rows, or at the next step of a

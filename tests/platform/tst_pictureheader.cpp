@@ -2,8 +2,10 @@
 // included: each is refused (or read, where it just fits), from the file and from its bytes alike,
 // and nothing reads outside the file.
 #include "platform/PictureHeader.h"
+#include "support/HandCodedJpeg.h"
 #include "support/HeaderFixtures.h"
 #include "support/TestMain.h"
+#include "support/UntrustedFiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -191,6 +193,63 @@ private slots:
         QCOMPARE(fromBytes.sound, fromFile.sound);
         QCOMPARE(fromBytes.size, fromFile.size);
         QCOMPARE(fromBytes.orientation, fromFile.orientation);
+    }
+
+    // The JPEG walk goes as libjpeg's reading of a header goes: a file libjpeg opens is sound, one
+    // it refuses is not, whatever lies between the segments; a frame it does not decode is told
+    // by its kind.
+    void jpegWalkAgreesWithLibjpeg_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("sound");
+        QTest::addColumn<UnreadKind>("kind");
+        const QByteArray jpeg = SmallJpeg();
+        const qsizetype tables = jpeg.indexOf("\xFF\xDB");
+        const auto at = [&jpeg](qsizetype where, const QByteArray& bytes) {
+            return QByteArray(jpeg).insert(where, bytes);
+        };
+        const auto none = UnreadKind::None;
+        QTest::newRow("stuffed zero between segments")
+            << at(tables, QByteArray("\xFF\x00", 2)) << true << none;
+        QTest::newRow("stuffed zeros after fill bytes")
+            << at(tables, QByteArray("\xFF\xFF\x00\x12\xFF\x00", 6)) << true << none;
+        QTest::newRow("fill bytes before a marker") << at(tables, "\xFF\xFF\xFF") << true << none;
+        QTest::newRow("a byte after the start marker")
+            << at(2, QByteArray(1, '\0')) << true << none;
+        QTest::newRow("stray bytes over two blocks")
+            << at(tables, QByteArray(6000, ' ')) << true << none;
+        QTest::newRow("comment of length 0")
+            << at(tables, QByteArray("\xFF\xFE\x00\x00", 4)) << true << none;
+        QTest::newRow("APP0 of length 1")
+            << at(tables, QByteArray("\xFF\xE0\x00\x01", 4)) << true << none;
+        QTest::newRow("tables of length 1")
+            << at(tables, QByteArray("\xFF\xDB\x00\x01", 4)) << false << none;
+        QTest::newRow("second start marker") << at(tables, "\xFF\xD8") << false << none;
+        QTest::newRow("end marker before the scan") << at(tables, "\xFF\xD9") << false << none;
+        QTest::newRow("start marker alone") << QByteArray("\xFF\xD8\xFF", 3) << false << none;
+        QTest::newRow("12-bit frame") << HandCodedJpeg{{16, 8}, HandFrame::TwelveBit}.Bytes()
+                                      << false << UnreadKind::TwelveBitJpeg;
+        QTest::newRow("lossless frame") << HandCodedJpeg{{16, 8}, HandFrame::Lossless}.Bytes()
+                                        << false << UnreadKind::LosslessJpeg;
+        QTest::newRow("frame of no height")
+            << HandCodedJpeg{{16, 8}, HandFrame::HeightInDnl}.Bytes() << false
+            << UnreadKind::DnlJpeg;
+        QTest::newRow("12-bit frame cut before its scan")
+            << HandCodedJpeg{{16, 8}, HandFrame::TwelveBit}.Bytes().left(100) << false << none;
+    }
+    void jpegWalkAgreesWithLibjpeg() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, sound);
+        QFETCH(UnreadKind, kind);
+        QCOMPARE(LibjpegReadsHeader(bytes), sound);
+        QFile file(m_dir.filePath("walked.jpg"));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(bytes), bytes.size());
+        file.close();
+        for (const PictureHeader& header :
+             {ReadPictureHeader(file.fileName()), ReadPictureHeaderFromBytes(bytes)}) {
+            QCOMPARE(header.sound, sound);
+            QCOMPARE(header.unread, kind);
+        }
     }
 
     // The orientation as a SHORT or a LONG, in either byte order, wherever the EXIF block comes

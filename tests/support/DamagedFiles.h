@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/PictureDamage.h"
+#include "support/HandCodedJpeg.h"
 #include "support/UntrustedFiles.h"
 
 #include <QBuffer>
@@ -188,12 +189,14 @@ inline QByteArray JpegOverwrittenMidway(QByteArray jpeg, const QByteArray& over)
     return jpeg;
 }
 
-// The JPEG with two bytes between its header's segments, before its quantization tables, as some
-// writers leave them: libjpeg passes over them with a warning and decodes the picture whole.
-inline QByteArray JpegWithStrayHeaderBytes(QByteArray jpeg) {
+// The JPEG with bytes between its header's segments, before its quantization tables, as some
+// writers leave them: libjpeg passes over them (a stuffed zero too) with a warning and decodes the
+// picture whole.
+inline QByteArray JpegWithStrayHeaderBytes(QByteArray jpeg,
+                                           const QByteArray& bytes = QByteArray("\x12\x34", 2)) {
     const qsizetype tables = jpeg.indexOf("\xFF\xDB");
     if (tables < 0) return {};
-    return jpeg.insert(tables, "\x12\x34", 2);
+    return jpeg.insert(tables, bytes);
 }
 
 // Where the data of the JPEG's scan-th scan (from 0) begins and ends: after its header, up to the
@@ -232,6 +235,45 @@ inline QByteArray JpegWithBytesSlippedIn(QByteArray jpeg, qsizetype end, int bac
     return jpeg.insert(at, bytes);
 }
 
+// Where the JPEG's scan-th scan (from 0) has its header.
+inline qsizetype JpegScanHeader(const QByteArray& jpeg, int scan) {
+    qsizetype header = -2;
+    for (int i = 0; i <= scan; ++i)
+        if ((header = jpeg.indexOf("\xFF\xDA", header + 2)) < 0) return -1;
+    return header;
+}
+
+// The JPEG with the successive approximation byte of its scan-th scan's header (the last of the
+// segment) set to value, as a flipped bit or a garbled sector leaves it.
+inline QByteArray JpegWithScanApproximation(QByteArray jpeg, int scan, int value) {
+    const qsizetype header = JpegScanHeader(jpeg, scan);
+    if (header < 0 || header + 4 > jpeg.size()) return {};
+    const int length = uchar(jpeg[header + 2]) << 8 | uchar(jpeg[header + 3]);
+    jpeg[header + 1 + length] = char(value);
+    return jpeg;
+}
+
+// A segment of the JPEG's header: its marker, its length, its body.
+inline QByteArray JpegSegment(uchar marker, const QByteArray& body) {
+    QByteArray segment;
+    segment += char(0xFF);
+    segment += char(marker);
+    segment += char((body.size() + 2) >> 8);
+    segment += char((body.size() + 2) & 0xFF);
+    return segment + body;
+}
+
+// The JPEG with bytes, then a segment, inserted at before (the end marker, or a scan's header).
+inline QByteArray JpegWithSegmentAt(QByteArray jpeg, qsizetype before, const QByteArray& bytes,
+                                    const QByteArray& segment) {
+    if (before < 0) return {};
+    return jpeg.insert(before, bytes + segment);
+}
+
+inline QByteArray JpegComment() {
+    return JpegSegment(0xFE, "written after its scans");
+}
+
 // The JPEG cut where its last scan would begin: every row has come, but not all of its data.
 inline QByteArray JpegWithoutLastScan(const QByteArray& jpeg) {
     return jpeg.left(jpeg.lastIndexOf("\xFF\xDA"));
@@ -259,6 +301,11 @@ inline QList<DamagedFile> DamagedFiles() {
     const QByteArray restarts =
         PatternJpeg({160, 120}, [](jpeg_compress_struct& info) { info.restart_interval = 4; });
     const QByteArray stray = JpegWithStrayHeaderBytes(photo);
+    const QByteArray progressiveArithmetic =
+        PatternJpeg({160, 120}, [](jpeg_compress_struct& info) {
+            info.arith_code = TRUE;
+            jpeg_simple_progression(&info);
+        });
     static const jpeg_scan_info componentScans[] = {
         {1, {0}, 0, 63, 0, 0}, {1, {1}, 0, 63, 0, 0}, {1, {2}, 0, 63, 0, 0}};
     return {
@@ -270,10 +317,10 @@ inline QList<DamagedFile> DamagedFiles() {
          PictureDamage::EndsEarly, true},
         {"last-scan-missing-sequential.jpg",
          JpegWithoutLastScan(PatternJpeg({160, 120},
-                                       [](jpeg_compress_struct& info) {
-                                           info.scan_info = componentScans;
-                                           info.num_scans = 3;
-                                       })),
+                                         [](jpeg_compress_struct& info) {
+                                             info.scan_info = componentScans;
+                                             info.num_scans = 3;
+                                         })),
          PictureDamage::EndsEarly, true},
         // Cut where libjpeg's arithmetic decoder says nothing of the bytes it lacks.
         {"cut-arithmetic.jpg",
@@ -307,8 +354,25 @@ inline QList<DamagedFile> DamagedFiles() {
          JpegWithBytesSlippedIn(progressive, JpegScanData(progressive, 1).second, 8,
                                 GarbledBytes(13)),
          PictureDamage::Corrupt, true},
-        {"broken-scan.jpg", JpegWithBrokenScan(progressive),
-         PictureDamage::Corrupt, false},
+        {"broken-scan.jpg", JpegWithBrokenScan(progressive), PictureDamage::Corrupt, false},
+        // A code no table holds, which the decoder's fast path, reading from memory, turns into
+        // an end of block without a word; the scan goes on in step.
+        {"bad-code-in-step.jpg", HandCodedJpeg{{128, 128}, HandFrame::Baseline, 100}.Bytes(),
+         PictureDamage::Corrupt, true},
+        // Scans that refine what no scan before them gave: libjpeg's "inconsistent progression".
+        {"scan-header-damaged-progressive-arithmetic.jpg",
+         JpegWithScanApproximation(progressiveArithmetic, 1, 0x00), PictureDamage::Corrupt, true},
+        {"scan-header-damaged-progressive.jpg", JpegWithScanApproximation(progressive, 1, 0x00),
+         PictureDamage::Corrupt, true},
+        // Zeros a scan left before the next scan are its data, a comment between them or not;
+        // bytes other than zeros before a comment after the last scan too.
+        {"zeros-then-comment-between-scans-progressive.jpg",
+         JpegWithSegmentAt(progressive, JpegScanHeader(progressive, 2), QByteArray(20, '\0'),
+                           JpegComment()),
+         PictureDamage::Corrupt, true},
+        {"bytes-then-comment-after-scan.jpg",
+         JpegWithSegmentAt(photo, photo.lastIndexOf("\xFF\xD9"), GarbledBytes(20), JpegComment()),
+         PictureDamage::Corrupt, true},
         {"cut.png", half(QtEncoded(pattern, "png")), PictureDamage::EndsEarly, true},
         {"cut.tiff", half(GreyTiff({64, 48}, 8)), PictureDamage::EndsEarly, true},
         {"cut.gif", half(gif), PictureDamage::EndsEarly, true},
@@ -325,9 +389,10 @@ struct OddFile {
 };
 
 // Files whose every row and scan is whole: a JPEG without its end marker, with zero bytes of
-// padding before it (of any length) or with bytes between its header's segments, data after a
-// picture's end, a GIF without its trailer. Each name tells its format by its extension and is its
-// own once saved as a JPEG.
+// padding before it or before a comment or APP block after its last scan (of any length), with
+// bytes between its header's segments (a stuffed zero too) or right after its start marker, data
+// after a picture's end, a GIF without its trailer. Each name tells its format by its extension and
+// is its own once saved as a JPEG.
 inline QList<OddFile> OddButWholeFiles() {
     const QImage pattern = DamagedPattern({160, 120});
     const QByteArray jpeg = QtEncoded(pattern, "jpeg");
@@ -342,6 +407,9 @@ inline QList<OddFile> OddButWholeFiles() {
     const auto padded = [](QByteArray file, int zeros) {
         return file.insert(file.size() - 2, zeros, '\0');
     };
+    const auto paddedThen = [](const QByteArray& file, int zeros, const QByteArray& segment) {
+        return JpegWithSegmentAt(file, file.size() - 2, QByteArray(zeros, '\0'), segment);
+    };
     return {
         {"jpeg-no-end.jpg", jpeg.chopped(2), jpeg},
         {"progressive-no-end.jpg", progressive.chopped(2), progressive},
@@ -353,6 +421,15 @@ inline QList<OddFile> OddButWholeFiles() {
         {"arithmetic-padded-20.jpg", padded(arithmetic, 20), arithmetic},
         {"jpeg-padded-no-end.jpg", padded(jpeg, 20).chopped(2), jpeg},
         {"jpeg-stray-header.jpg", JpegWithStrayHeaderBytes(jpeg), jpeg},
+        {"jpeg-stuffed-zero-header.jpg", JpegWithStrayHeaderBytes(jpeg, QByteArray("\xFF\x00", 2)),
+         jpeg},
+        {"jpeg-stray-after-start.jpg", QByteArray(jpeg).insert(2, '\0'), jpeg},
+        // Zeros after the last scan, then a comment or an APP block: padding as before the end.
+        {"jpeg-padded-comment.jpg", paddedThen(jpeg, 20, JpegComment()), jpeg},
+        {"progressive-padded-app.jpg", paddedThen(progressive, 300, JpegSegment(0xE1, after)),
+         progressive},
+        {"arithmetic-padded-comment.jpg", paddedThen(arithmetic, 20, JpegComment()), arithmetic},
+        {"jpeg-padded-comment-no-end.jpg", paddedThen(jpeg, 20, JpegComment()).chopped(2), jpeg},
         {"progressive-stray-header.jpg", JpegWithStrayHeaderBytes(progressive), progressive},
         {"jpeg-data-after.jpg", jpeg + after, jpeg},
         {"png-data-after.png", png + after, png},

@@ -47,6 +47,24 @@ std::vector<jpeg_scan_info> ManyScans(int components, int levels) {
 
 } // namespace
 
+bool LibjpegReadsHeader(const QByteArray& jpeg) {
+    jpeg_decompress_struct info{};
+    JumpingErrors errors{};
+    info.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = JumpBack;
+    errors.manager.emit_message = [](j_common_ptr, int) {};
+    if (setjmp(errors.back)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(jpeg.constData()),
+                 static_cast<unsigned long>(jpeg.size()));
+    jpeg_read_header(&info, TRUE);
+    jpeg_destroy_decompress(&info);
+    return true;
+}
+
 QByteArray EncodeJpeg(QSize size, int components, int quality,
                       const std::function<void(jpeg_compress_struct&)>& settings,
                       const std::function<JSAMPLE(int x, int y, int c)>& sample) {

@@ -116,6 +116,10 @@ QByteArray EncodeJpeg(QSize size, int components, int quality,
                       const std::function<void(jpeg_compress_struct&)>& settings,
                       const std::function<JSAMPLE(int x, int y, int c)>& sample);
 
+// Whether libjpeg reads the JPEG's header up to its first scan (jpeg_read_header), its warnings
+// unheard: what the program's listing must agree with.
+bool LibjpegReadsHeader(const QByteArray& jpeg);
+
 // A 24-bit BMP header claiming size, with no pixel data at all.
 inline QByteArray BmpClaiming(QSize size) {
     QByteArray bmp;
