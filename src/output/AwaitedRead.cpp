@@ -12,14 +12,17 @@ namespace output {
 
 namespace {
 
-// How often the line looks at the read, and after how many looks it names the file: a read on a
-// slow disk takes a moment, one that takes a second is worth telling.
+// How often the line looks at the read, and how long a read must have brought nothing before
+// it names the file: a read on a slow disk takes a moment, one that takes a second is worth
+// telling.
 constexpr int kLookMs = 250;
-constexpr int kLooksBeforeNaming = 4;
+constexpr qint64 kSilenceBeforeNamingMs = 1000;
 
 } // namespace
 
 void RenderWatch::Begin() {
+    // Its read is waited for from now, even before its file is opened.
+    read.Began();
     m_state.fetch_or(BegunFlag);
 }
 
@@ -53,8 +56,6 @@ void AwaitedReadLine::Watch(std::shared_ptr<const RenderWatch> watch, const QStr
     PutBack();
     m_watch = std::move(watch);
     m_path = path;
-    m_looks = 0;
-    m_bytes = m_watch ? m_watch->BytesCame() : 0;
     if (m_watch) m_timer.start();
 }
 
@@ -65,13 +66,11 @@ void AwaitedReadLine::Clear() {
 
 void AwaitedReadLine::Look() {
     // A read still bringing bytes (a slow share) is being read, not waited on.
-    const qint64 came = m_watch ? m_watch->BytesCame() : 0;
-    if (!m_watch || !m_watch->InItsRead() || came != std::exchange(m_bytes, came)) {
+    if (!m_watch || !m_watch->Silent(kSilenceBeforeNamingMs)) {
         PutBack();
-        m_looks = 0;
         return;
     }
-    if (m_shown || ++m_looks < kLooksBeforeNaming) return;
+    if (m_shown) return;
     MW& mw = MW::instance();
     platform::Label* line = mw.STNbrSaved;
     m_text = line->text();

@@ -22,6 +22,7 @@
 #include "render/Tools.h"
 #include "support/PrintFixtures.h"
 #include "support/ProgramFixtures.h"
+#include "support/SlowShare.h"
 #include "support/TestMain.h"
 #include "support/Watchdog.h"
 
@@ -739,16 +740,36 @@ private slots:
         SetSize(142);
     }
 
-    // A picture whose read still brings its bytes after a second (a large file on a slow share)
-    // is being read, not waited on: the count line does not name it, and a Stop meanwhile does
-    // not name it as not answering.
+    // A picture whose read still brings its bytes after a second (a large file on a slow share),
+    // whatever the share's speed and road, is being read, not waited on: the count line does not
+    // name it, and a Stop meanwhile does not name it as not answering. A read that brought bytes
+    // and then none for longer than its pace explains is named, and does not answer.
+    void aReadStillBringingBytesIsNotTakenForOneThatDoesNotAnswer_data() {
+        using testsupport::SlowShare;
+        QTest::addColumn<int>("road");
+        QTest::addColumn<qint64>("speed"); // bytes a second
+        QTest::addColumn<bool>("goesSilent");
+        QTest::newRow("in place, 5 MB/s") << int(SlowShare::InPlace) << qint64(5000000) << false;
+        QTest::newRow("in place, 100 KB/s") << int(SlowShare::InPlace) << qint64(100000) << false;
+        QTest::newRow("aside, 100 KB/s") << int(SlowShare::Aside) << qint64(100000) << false;
+        QTest::newRow("a read task bringing 100 KB/s")
+            << int(SlowShare::Task) << SlowShare::TaskSpeed << false;
+        QTest::newRow("in place, 100 KB/s, then silent")
+            << int(SlowShare::InPlace) << qint64(100000) << true;
+    }
     void aReadStillBringingBytesIsNotTakenForOneThatDoesNotAnswer() {
+        using testsupport::SlowShare;
+        QFETCH(int, road);
+        QFETCH(qint64, speed);
+        QFETCH(bool, goesSilent);
         MW& mw = MW::instance();
         Tools& palette = Tools::instance();
+        m_printer = true;
+        App::instance().DefaultPrinter();
         palette.show();
         QVERIFY(QTest::qWaitForWindowExposed(&palette));
         QTemporaryDir folder;
-        // Nine megabytes, a piece of which comes every 50 ms: a read of almost two seconds.
+        // Nine megabytes: a read of two seconds at the fastest.
         QImage large(2000, 1500, QImage::Format_RGB32);
         large.fill(Qt::darkCyan);
         QVERIFY(large.save(folder.filePath("a.bmp")));
@@ -756,13 +777,7 @@ private slots:
         ReadFolder(folder.path());
         QVERIFY(testsupport::WaitShown()); // the screen's read of a.bmp is over
         const QString slow = folder.filePath("a.bmp");
-        const auto pieces = std::make_shared<std::atomic<int>>(0);
-        setBytesReadHook([pieces, slow](const QString& read, qint64) {
-            if (read != slow) return;
-            ++*pieces;
-            QThread::msleep(50);
-        });
-        const auto unhook = qScopeGuard([] { setBytesReadHook(nullptr); });
+        const SlowShare share(slow, SlowShare::Road(road), speed, goesSilent ? 100000 : -1);
         const QString pdf = m_files.filePath("slow.pdf");
         QFile::remove(pdf);
 
@@ -772,9 +787,8 @@ private slots:
         QObject::connect(&clicks, &QTimer::timeout, [&] {
             if (!mw.Printing) return;
             named = named || mw.STNbrSaved->text() == ZuvadResize::StrWaitingFor + "a.bmp";
-            // A second and a quarter into the read: past the second after which a read that
-            // brings nothing is named.
-            if (*pieces < 25) return;
+            // Once named; or past the second after which a read that brings nothing is named.
+            if (goesSilent ? !named : share.MsSinceFirstBytes() < 1250) return;
             clicks.stop();
             heldinput::QueueClick(palette.PBChanged);
         });
@@ -787,15 +801,18 @@ private slots:
             mw.PBPrint_Action();
             QVERIFY2(script.done(), qPrintable(script.unexpected().join(", ")));
             QCOMPARE(script.requests().last().text,
-                     QString("Printing stopped. No file was written: slow.pdf"));
+                     QString("Printing stopped. No file was written: slow.pdf") +
+                         (goesSilent ? "\n1 checked picture(s) not printed: a.bmp (" +
+                                           ZuvadResize::StrReasonNoAnswer + ")"
+                                     : QString()));
         }
         clicks.stop();
         watchdog.Stop();
         QVERIFY(!watchdog.Fired());
-        QVERIFY(!named);
+        QCOMPARE(named, goesSilent);
         QVERIFY(!QFile::exists(pdf));
-        // The render left goes on to its end, unread: nothing waits for it.
-        QTRY_VERIFY_WITH_TIMEOUT(*pieces >= 35, 10000);
+        // The job ended with the read still on its way: nothing waited for it.
+        QVERIFY(share.Bytes() < QFileInfo(slow).size());
     }
 
     // Ctrl+Q acts at every moment of a job: the job stops before its end and the quit goes on,

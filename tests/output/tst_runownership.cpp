@@ -25,6 +25,7 @@
 #include "support/ProgramFixtures.h"
 #include "support/SaveRowFixtures.h"
 #include "support/SaveRunFixtures.h"
+#include "support/SlowShare.h"
 #include "support/TestMain.h"
 #include "support/Watchdog.h"
 
@@ -570,12 +571,29 @@ private slots:
         QTRY_VERIFY(mw.EnregistreImages->Idle());
     }
 
-    // Stop while a picture's read still brings its bytes (a large file on a slow share): the read
-    // stops at its next piece and the report names the picture as stopped, as on a local disk;
-    // "does not answer" is for a read that brought nothing for the wait.
+    // Stop while a picture's read still brings its bytes (a large file on a slow share), whatever
+    // the share's speed and road: the count line never names it, the read stops at its next piece
+    // and the report names the picture as stopped, as on a local disk. A read that brought bytes
+    // and then none for longer than its pace explains is named, and does not answer.
+    void aReadStillBringingBytesIsStopped_data() {
+        QTest::addColumn<int>("road");
+        QTest::addColumn<qint64>("speed"); // bytes a second
+        QTest::addColumn<bool>("goesSilent");
+        QTest::newRow("in place, 5 MB/s") << int(SlowShare::InPlace) << qint64(5000000) << false;
+        QTest::newRow("in place, 100 KB/s") << int(SlowShare::InPlace) << qint64(100000) << false;
+        QTest::newRow("in place, 20 KB/s") << int(SlowShare::InPlace) << qint64(20000) << false;
+        QTest::newRow("aside, 100 KB/s") << int(SlowShare::Aside) << qint64(100000) << false;
+        QTest::newRow("a read task bringing 100 KB/s")
+            << int(SlowShare::Task) << SlowShare::TaskSpeed << false;
+        QTest::newRow("in place, 100 KB/s, then silent")
+            << int(SlowShare::InPlace) << qint64(100000) << true;
+    }
     void aReadStillBringingBytesIsStopped() {
+        QFETCH(int, road);
+        QFETCH(qint64, speed);
+        QFETCH(bool, goesSilent);
         QTemporaryDir source, target;
-        // Nine megabytes, a piece of which comes every 50 ms: a read of almost two seconds.
+        // Nine megabytes: a read of two seconds at the fastest.
         QVERIFY(writePicture(source.filePath("a.bmp"), "BMP", QSize(2000, 1500)));
         QVERIFY(writePicture(source.filePath("b.png")));
         QVERIFY(writePicture(source.filePath("c.png")));
@@ -584,13 +602,15 @@ private slots:
         MW& mw = MW::instance();
         Tools::instance().show();
         smallContactSize();
-        const auto pieces = std::make_shared<std::atomic<int>>(0);
-        setBytesReadHook([pieces, slow = source.filePath("a.bmp")](const QString& read, qint64) {
-            if (read != slow) return;
-            ++*pieces;
-            QThread::msleep(50);
+        const QString slow = source.filePath("a.bmp");
+        const SlowShare share(slow, SlowShare::Road(road), speed, goesSilent ? 100000 : -1);
+        bool named = false;
+        QTimer look;
+        look.setInterval(5);
+        connect(&look, &QTimer::timeout, &look, [&] {
+            named = named || mw.STNbrSaved->text() == ZuvadResize::StrWaitingFor + "a.bmp";
         });
-        const auto unhook = qScopeGuard([] { setBytesReadHook(nullptr); });
+        look.start();
 
         const int rendersBefore = Traitement::RendersStarted();
         const int ahead = std::min(2, workersAhead());
@@ -599,18 +619,27 @@ private slots:
         script.expectMessage(AnswerOk); // the report
         mw.PBSelectTargetFolder_Action();
         QVERIFY(rendersBegun(rendersBefore, 1 + ahead));
-        QTRY_VERIFY(*pieces >= 2);
+        if (goesSilent)
+            QTRY_VERIFY_WITH_TIMEOUT(named, 10000);
+        else // past the second after which a read that brings nothing is named
+            QTRY_VERIFY_WITH_TIMEOUT(share.MsSinceFirstBytes() >= 1250, 10000);
+        const qint64 atStop = share.Bytes();
         QSignalSpy ended(mw.EnregistreImages, &Traitement::Ended);
         heldinput::QueueClick(Tools::instance().PBChanged);
         QVERIFY(ended.wait(5000));
         QVERIFY(script.done());
         QCOMPARE(script.requests().last().text,
                  report(0, target.path(),
-                        "3 checked picture(s) not saved: a.bmp (stopped), " +
+                        QString("3 checked picture(s) not saved: a.bmp (") +
+                            (goesSilent ? "does not answer" : "stopped") + "), " +
                             leftByAStop({"b.png", "c.png"}, ahead)));
-        // The read stopped at its next piece, long before the file's end.
-        QVERIFY2(*pieces < 30, qPrintable(QString::number(pieces->load())));
         QCOMPARE(QDir(target.path()).entryList(QDir::Files), QStringList());
+        if (goesSilent) return;
+        QVERIFY(!named);
+        // The read stopped at its next piece, long before the file's end.
+        QVERIFY2(share.Bytes() - atStop <= 512 * 1024,
+                 qPrintable(QString("%1 bytes after Stop").arg(share.Bytes() - atStop)));
+        QVERIFY(share.Bytes() < QFileInfo(slow).size());
     }
 
     // Quit during File > Save: the save stops, says what it did not write, and the quit's own
