@@ -73,19 +73,25 @@ void AwaitedReadLine::Look() {
     if (m_shown) return;
     MW& mw = MW::instance();
     platform::Label* line = mw.STNbrSaved;
+    m_said = line->Said();
     m_text = line->text();
     m_tip = line->toolTip();
     m_visible = line->isVisible();
     m_shown = true;
-    line->SetTextShorteningPath(ZuvadResize::StrWaitingFor, QFileInfo(m_path).fileName(), {});
-    line->setToolTip(ZuvadResize::StrWaitingFor + m_path);
+    line->Say([name = QFileInfo(m_path).fileName(), path = m_path](platform::Label& said) {
+        said.SetTextShorteningPath(ZuvadResize::StrWaitingFor, name, {});
+        said.setToolTip(ZuvadResize::StrWaitingFor + path);
+    });
     line->show();
 }
 
 void AwaitedReadLine::PutBack() {
     if (!std::exchange(m_shown, false)) return;
     platform::Label* line = MW::instance().STNbrSaved;
-    line->setText(m_text);
+    if (m_said)
+        line->Say(std::exchange(m_said, nullptr));
+    else
+        line->setText(m_text);
     line->setToolTip(m_tip);
     line->setVisible(m_visible);
 }

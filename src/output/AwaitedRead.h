@@ -12,9 +12,13 @@
 #include <QTimer>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class QThreadPool;
+namespace platform {
+class Label;
+}
 
 namespace output {
 
@@ -71,6 +75,8 @@ private:
     std::shared_ptr<const RenderWatch> m_watch;
     QString m_path;
     bool m_shown = false;
+    // The line as it was: what it said, in the words then in force, or its text.
+    std::function<void(platform::Label&)> m_said;
     QString m_text;
     QString m_tip;
     bool m_visible = false;

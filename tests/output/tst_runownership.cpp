@@ -571,6 +571,38 @@ private slots:
         QTRY_VERIFY(mw.EnregistreImages->Idle());
     }
 
+    // A language switch while the count line names the file the run waits on says it again at
+    // once, in the new language's words; the count the line gives back once the read answers
+    // speaks them too.
+    void aSwitchSaysTheRunsCountLineAgain() {
+        QTemporaryDir source, target;
+        QVERIFY(listPictures(source, {"a", "b"}));
+        MW& mw = MW::instance();
+        smallContactSize();
+        const auto english = qScopeGuard([] {
+            ZuvadBasic::Langage = 0;
+            ZuvadBasic::SetLangage();
+        });
+        holdNext(FileOp::Read, source.filePath("b.png"));
+        ModalScript script;
+        script.expectFolder(target.path());
+        script.expectMessage(AnswerOk); // the report
+        mw.PBSelectTargetFolder_Action();
+        QTRY_COMPARE(mw.STNbrSaved->text(), ZuvadResize::StrWaitingFor + "b.png");
+        ZuvadBasic::Langage = 1;
+        ZuvadBasic::SetLangage();
+        QCOMPARE(mw.STNbrSaved->text(), QString("En attente de b.png"));
+        QCOMPARE(mw.STNbrSaved->toolTip(), "En attente de " + source.filePath("b.png"));
+        // The read answers; the count is back while b.jpg's write waits.
+        holdNext(FileOp::Write, target.filePath("b.jpg"));
+        releaseHeld();
+        QTRY_COMPARE(mw.STNbrSaved->text(), QString::fromUtf8("1 image(s) sauvegardée(s)"));
+        QTRY_VERIFY(waitUntilHeld(0)); // no later count came: b.jpg is not written yet
+        releaseHeld();
+        QVERIFY(waitForRunEnd());
+        QVERIFY(script.done());
+    }
+
     // Stop while a picture's read still brings its bytes (a large file on a slow share), whatever
     // the share's speed and road: the count line never names it, the read stops at its next piece
     // and the report names the picture as stopped, as on a local disk. A read that brought bytes
