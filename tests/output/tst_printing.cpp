@@ -745,17 +745,7 @@ private slots:
     // name it, and a Stop meanwhile does not name it as not answering. A read that brought bytes
     // and then none for longer than its pace explains is named, and does not answer.
     void aReadStillBringingBytesIsNotTakenForOneThatDoesNotAnswer_data() {
-        using testsupport::SlowShare;
-        QTest::addColumn<int>("road");
-        QTest::addColumn<qint64>("speed"); // bytes a second
-        QTest::addColumn<bool>("goesSilent");
-        QTest::newRow("in place, 5 MB/s") << int(SlowShare::InPlace) << qint64(5000000) << false;
-        QTest::newRow("in place, 100 KB/s") << int(SlowShare::InPlace) << qint64(100000) << false;
-        QTest::newRow("aside, 100 KB/s") << int(SlowShare::Aside) << qint64(100000) << false;
-        QTest::newRow("a read task bringing 100 KB/s")
-            << int(SlowShare::Task) << SlowShare::TaskSpeed << false;
-        QTest::newRow("in place, 100 KB/s, then silent")
-            << int(SlowShare::InPlace) << qint64(100000) << true;
+        testsupport::AddSlowShareRows();
     }
     void aReadStillBringingBytesIsNotTakenForOneThatDoesNotAnswer() {
         using testsupport::SlowShare;
@@ -777,7 +767,7 @@ private slots:
         ReadFolder(folder.path());
         QVERIFY(testsupport::WaitShown()); // the screen's read of a.bmp is over
         const QString slow = folder.filePath("a.bmp");
-        const SlowShare share(slow, SlowShare::Road(road), speed, goesSilent ? 100000 : -1);
+        const SlowShare share(slow, SlowShare::Road(road), speed, goesSilent ? testsupport::SilentAfter : -1);
         const QString pdf = m_files.filePath("slow.pdf");
         QFile::remove(pdf);
 

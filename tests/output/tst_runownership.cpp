@@ -608,17 +608,7 @@ private slots:
     // and the report names the picture as stopped, as on a local disk. A read that brought bytes
     // and then none for longer than its pace explains is named, and does not answer.
     void aReadStillBringingBytesIsStopped_data() {
-        QTest::addColumn<int>("road");
-        QTest::addColumn<qint64>("speed"); // bytes a second
-        QTest::addColumn<bool>("goesSilent");
-        QTest::newRow("in place, 5 MB/s") << int(SlowShare::InPlace) << qint64(5000000) << false;
-        QTest::newRow("in place, 100 KB/s") << int(SlowShare::InPlace) << qint64(100000) << false;
-        QTest::newRow("in place, 20 KB/s") << int(SlowShare::InPlace) << qint64(20000) << false;
-        QTest::newRow("aside, 100 KB/s") << int(SlowShare::Aside) << qint64(100000) << false;
-        QTest::newRow("a read task bringing 100 KB/s")
-            << int(SlowShare::Task) << SlowShare::TaskSpeed << false;
-        QTest::newRow("in place, 100 KB/s, then silent")
-            << int(SlowShare::InPlace) << qint64(100000) << true;
+        testsupport::AddSlowShareRows();
     }
     void aReadStillBringingBytesIsStopped() {
         QFETCH(int, road);
@@ -635,7 +625,7 @@ private slots:
         Tools::instance().show();
         smallContactSize();
         const QString slow = source.filePath("a.bmp");
-        const SlowShare share(slow, SlowShare::Road(road), speed, goesSilent ? 100000 : -1);
+        const SlowShare share(slow, SlowShare::Road(road), speed, goesSilent ? testsupport::SilentAfter : -1);
         bool named = false;
         QTimer look;
         look.setInterval(5);

@@ -16,6 +16,7 @@
 
 #include <QList>
 #include <QString>
+#include <QTest>
 #include <QThread>
 
 #include <atomic>
@@ -114,5 +115,23 @@ private:
     const Road m_road;
     const std::shared_ptr<State> m_state;
 };
+
+// The rows of a test table of slow shares, at the speeds and on the roads a job's read must be
+// told apart on: columns "road" (SlowShare::Road), "speed" (bytes a second) and "goesSilent" (the
+// share brings SilentAfter bytes, then nothing).
+constexpr qint64 SilentAfter = 100 * 1000;
+inline void AddSlowShareRows() {
+    QTest::addColumn<int>("road");
+    QTest::addColumn<qint64>("speed");
+    QTest::addColumn<bool>("goesSilent");
+    QTest::newRow("in place, 5 MB/s") << int(SlowShare::InPlace) << qint64(5000000) << false;
+    QTest::newRow("in place, 100 KB/s") << int(SlowShare::InPlace) << qint64(100000) << false;
+    QTest::newRow("in place, 20 KB/s") << int(SlowShare::InPlace) << qint64(20000) << false;
+    QTest::newRow("aside, 100 KB/s") << int(SlowShare::Aside) << qint64(100000) << false;
+    QTest::newRow("a read task bringing 100 KB/s")
+        << int(SlowShare::Task) << SlowShare::TaskSpeed << false;
+    QTest::newRow("in place, 100 KB/s, then silent")
+        << int(SlowShare::InPlace) << qint64(100000) << true;
+}
 
 } // namespace testsupport
