@@ -535,8 +535,10 @@ void Traitement::LeaveUnansweredRead() {
     // Still coming back from a decode or a transform, or from a read still bringing its bytes
     // at its own pace (a slow share): it stops at its next step, or at the read's next piece.
     if (!m_watch->Silent(kStopWaitMs) || !m_watch->Leave(*m_renderers)) {
-        const qint64 silentIn = m_watch->read.MsUntilSilent(kStopWaitMs);
-        m_leaveRead.start(int(std::clamp<qint64>(silentIn, 20, kStopWaitMs)));
+        // Looked at again when its read would be silent; a decode, after the wait again.
+        const qint64 next =
+            m_watch->InItsRead() ? m_watch->read.MsUntilSilent(kStopWaitMs) : kStopWaitMs;
+        m_leaveRead.start(int(std::clamp<qint64>(next, 20, kStopWaitMs)));
         return;
     }
     m_awaited.Clear();

@@ -759,15 +759,16 @@ private slots:
         palette.show();
         QVERIFY(QTest::qWaitForWindowExposed(&palette));
         QTemporaryDir folder;
-        // Nine megabytes: a read of two seconds at the fastest.
-        QImage large(2000, 1500, QImage::Format_RGB32);
+        // Eighteen megabytes: a read of over three seconds at the fastest.
+        QImage large(3000, 2000, QImage::Format_RGB32);
         large.fill(Qt::darkCyan);
         QVERIFY(large.save(folder.filePath("a.bmp")));
         QVERIFY(Grainy({300, 200}, 1).save(folder.filePath("b.jpg")));
         ReadFolder(folder.path());
         QVERIFY(testsupport::WaitShown()); // the screen's read of a.bmp is over
         const QString slow = folder.filePath("a.bmp");
-        const SlowShare share(slow, SlowShare::Road(road), speed, goesSilent ? testsupport::SilentAfter : -1);
+        const SlowShare share(slow, SlowShare::Road(road), speed,
+                              goesSilent ? testsupport::SilentAfter : -1);
         const QString pdf = m_files.filePath("slow.pdf");
         QFile::remove(pdf);
 
@@ -777,8 +778,8 @@ private slots:
         QObject::connect(&clicks, &QTimer::timeout, [&] {
             if (!mw.Printing) return;
             named = named || mw.STNbrSaved->text() == ZuvadResize::StrWaitingFor + "a.bmp";
-            // Once named; or past the second after which a read that brings nothing is named.
-            if (goesSilent ? !named : share.MsSinceFirstBytes() < 1250) return;
+            // Once named; or well past the second after which a read that brings nothing is.
+            if (goesSilent ? !named : share.MsSinceFirstBytes() < testsupport::PastNamingMs) return;
             clicks.stop();
             heldinput::QueueClick(palette.PBChanged);
         });

@@ -607,16 +607,14 @@ private slots:
     // the share's speed and road: the count line never names it, the read stops at its next piece
     // and the report names the picture as stopped, as on a local disk. A read that brought bytes
     // and then none for longer than its pace explains is named, and does not answer.
-    void aReadStillBringingBytesIsStopped_data() {
-        testsupport::AddSlowShareRows();
-    }
+    void aReadStillBringingBytesIsStopped_data() { testsupport::AddSlowShareRows(); }
     void aReadStillBringingBytesIsStopped() {
         QFETCH(int, road);
         QFETCH(qint64, speed);
         QFETCH(bool, goesSilent);
         QTemporaryDir source, target;
-        // Nine megabytes: a read of two seconds at the fastest.
-        QVERIFY(writePicture(source.filePath("a.bmp"), "BMP", QSize(2000, 1500)));
+        // Eighteen megabytes: a read of over three seconds at the fastest.
+        QVERIFY(writePicture(source.filePath("a.bmp"), "BMP", QSize(3000, 2000)));
         QVERIFY(writePicture(source.filePath("b.png")));
         QVERIFY(writePicture(source.filePath("c.png")));
         QVERIFY(loadFolder(source.path()));
@@ -625,7 +623,8 @@ private slots:
         Tools::instance().show();
         smallContactSize();
         const QString slow = source.filePath("a.bmp");
-        const SlowShare share(slow, SlowShare::Road(road), speed, goesSilent ? testsupport::SilentAfter : -1);
+        const SlowShare share(slow, SlowShare::Road(road), speed,
+                              goesSilent ? testsupport::SilentAfter : -1);
         bool named = false;
         QTimer look;
         look.setInterval(5);
@@ -643,8 +642,8 @@ private slots:
         QVERIFY(rendersBegun(rendersBefore, 1 + ahead));
         if (goesSilent)
             QTRY_VERIFY_WITH_TIMEOUT(named, 10000);
-        else // past the second after which a read that brings nothing is named
-            QTRY_VERIFY_WITH_TIMEOUT(share.MsSinceFirstBytes() >= 1250, 10000);
+        else // well past the second after which a read that brings nothing is named
+            QTRY_VERIFY_WITH_TIMEOUT(share.MsSinceFirstBytes() >= PastNamingMs, 10000);
         const qint64 atStop = share.Bytes();
         QSignalSpy ended(mw.EnregistreImages, &Traitement::Ended);
         heldinput::QueueClick(Tools::instance().PBChanged);

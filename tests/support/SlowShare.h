@@ -116,6 +116,10 @@ private:
     const std::shared_ptr<State> m_state;
 };
 
+// How long after its first bytes a job's read is stopped in those tests: well past the second
+// after which a read that brings nothing is named, and the look at the read that finds it.
+constexpr qint64 PastNamingMs = 1750;
+
 // The rows of a test table of slow shares, at the speeds and on the roads a job's read must be
 // told apart on: columns "road" (SlowShare::Road), "speed" (bytes a second) and "goesSilent" (the
 // share brings SilentAfter bytes, then nothing).
