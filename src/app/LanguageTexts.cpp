@@ -143,8 +143,8 @@ void SetLangage() {
     ZuvadResize::SetLangageResize();
     SparkleModule::SetLangageSparkle();
     if (MW::exists()) {
-        // No activation need follow a switch: a preferences dialog closed during a folder read
-        // it was under puts its language back only once that read has ended.
+        // No activation need follow a switch: a preferences dialog cancelled during a folder
+        // read under it puts its language back while the read goes on.
         MW::instance().FillTexts();
         MW::instance().SayCountAgain();
         MW::instance().SayPictDataAgain();

@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QPrinter>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -50,15 +51,23 @@ bool App::_AidePreferences_Action() {
     const int formerLanguage = ZuvadBasic::Langage;
     const int writesBefore = m_prefsWritesAsked;
     dlg.CBUpdAtStart->setChecked(SparkleModule::CheckAtStart);
+    // Undoes a language switched live in the dialog (nothing else was applied), as the dialog
+    // goes: the launch timer's folder read under it may keep the modal call from returning.
+    bool undone = false;
+    const auto undo = [this, &undone, formerLanguage, writesBefore] {
+        if (std::exchange(undone, true)) return;
+        ZuvadBasic::Langage = formerLanguage;
+        ZuvadBasic::SetLangage();
+        // A write made while the dialog was up (that read's) took the language chosen live: the
+        // file keeps the one put back.
+        if (m_prefsWritesAsked != writesBefore) WritePreferences();
+    };
+    const QObject showing;
+    QObject::connect(&dlg, &PrefsDlg::Cancelled, &showing, undo);
     platform::ShowModal(&dlg);
 
     if (!dlg.Ok) {
-        // Undoes a language switched live in the dialog; nothing else was applied.
-        ZuvadBasic::Langage = formerLanguage;
-        ZuvadBasic::SetLangage();
-        // A write made while the dialog was up (the launch timer's folder read under it) took
-        // the language chosen live: the file keeps the one put back.
-        if (m_prefsWritesAsked != writesBefore) WritePreferences();
+        undo();
         return false;
     }
     Longueur = dlg.Longueur;

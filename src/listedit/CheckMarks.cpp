@@ -14,19 +14,10 @@
 
 namespace {
 
-// Until the first count the line shows its design text.
-bool countSaid = false;
-
-void sayCount(MW& mw, int count) {
-    mw.STNbrPict->setText(QString::number(mw.NbrImages) + ZuvadResize::StrNbrImages + "/" +
-                          QString::number(count) + ZuvadResize::StrSelected);
-    countSaid = true;
-}
-
 // Counter line, stored count, page preview and menus, in this order: the preview and the menus
 // read the stored count.
 void publishCount(MW& mw, int count) {
-    sayCount(mw, count);
+    mw.SayPictureCount(mw.NbrImages, count);
     mw.NbrSelectedPictures = count;
     mw.ShowPagesSetup();
     App::instance().UpdateMenus();
@@ -46,12 +37,23 @@ int MW::NumberOfSelected() {
 }
 
 void MW::SayCountAgain() {
-    if (countSaid) sayCount(*this, NbrSelectedPictures);
+    // Until the first count the line shows its design text.
+    STNbrPict->SayAgain();
+    STNbrSaved->SayAgain();
+}
+
+void MW::SayPictureCount(int pictures, int selected) {
+    STNbrPict->Say([pictures, selected](platform::Label& line) {
+        line.setText(QString::number(pictures) + ZuvadResize::StrNbrImages + "/" +
+                     QString::number(selected) + ZuvadResize::StrSelected);
+    });
 }
 
 void MW::SayWaitingFor(const QString& fileName) {
     // A long name gives up its middle: the line keeps its width.
-    STNbrPict->SetTextShorteningPath(ZuvadResize::StrWaitingFor, fileName, QString());
+    STNbrPict->Say([fileName](platform::Label& line) {
+        line.SetTextShorteningPath(ZuvadResize::StrWaitingFor, fileName, QString());
+    });
 }
 
 void MW::SetSelected(bool value) {

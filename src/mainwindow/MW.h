@@ -306,8 +306,11 @@ public:
     // Checks exactly the pictures with pending transforms; the row of the first, -1 when none.
     int SelectModified(int& count);
     int NumberOfSelected();
-    // The count line again, in the language now in force, once a count has been said.
+    // The count lines again, in the language now in force: what they said (a count, the file a
+    // job waits on, a read's or a run's progress), once something has been said.
     void SayCountAgain();
+    // The count line: pictures listed, and how many of them are checked.
+    void SayPictureCount(int pictures, int selected);
     // The count line names the file a long job waits on; the next count said replaces it.
     void SayWaitingFor(const QString& fileName);
     // The layout rule again, for the print bar's texts now shown: a longer text may give the

@@ -126,7 +126,9 @@ void MW::Event_Open() {
     EnregistreImages = new Traitement(this);
     // The window follows the run's count.
     connect(EnregistreImages, &Traitement::Progress, this, [this](int written) {
-        STNbrSaved->setText(QString::number(written) + ZuvadResize::StrFilesSaved);
+        STNbrSaved->Say([written](platform::Label& line) {
+            line.setText(QString::number(written) + ZuvadResize::StrFilesSaved);
+        });
         ProgressBar1->setValue(written);
         NbrWritten = written;
     });
@@ -151,11 +153,11 @@ void MW::FillTexts() {
     Init();
     ActivateOn = false;
 
-    // A read going on has named its folder already and has no picture listed yet: an activation
-    // then (the chooser closing) must not say "none" for the folder being read.
-    if (!ReadingFolder())
-        LBSourceDir->setText(ZuvadResize::StrSourceDir +
-                             (NbrImages < 1 ? ZuvadResize::StrNone : InitialFolder.Name()));
+    // A read names its folder from its start, before any picture of it is listed: said again
+    // during the read (the chooser closing, a language switch), the line names the folder read.
+    const bool named = ReadingFolder() || NbrImages >= 1;
+    LBSourceDir->setText(ZuvadResize::StrSourceDir +
+                         (named ? InitialFolder.Name() : ZuvadResize::StrNone));
 
     if (!DestinationFolder.isNull() && NbrImages > 0)
         LBTargetDir->setText(ZuvadResize::StrTargetDir + DestinationFolder.Name());

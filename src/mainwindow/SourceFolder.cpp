@@ -423,9 +423,10 @@ void MW::LoadPictures() {
         ProgressBar1->setValue(item);
         ProgressBar1->repaint();
         if (loaded == 0) return; // the counters follow the picture files alone
-        const QString n = QString::number(loaded);
-        STNbrSaved->setText(n + ZuvadResize::StrFilesLoaded);
-        STNbrPict->setText(n + ZuvadResize::StrNbrImages + "/" + n + ZuvadResize::StrSelected);
+        STNbrSaved->Say([loaded](platform::Label& line) {
+            line.setText(QString::number(loaded) + ZuvadResize::StrFilesLoaded);
+        });
+        SayPictureCount(loaded, loaded);
     };
     // One listing for the whole read: listing again for every item would cost the square of
     // the folder's size. An item gone meanwhile simply does not open.

@@ -12,14 +12,17 @@ namespace output {
 
 namespace {
 
-// How often the line looks at the read, and after how many looks it names the file: a read on a
-// slow disk takes a moment, one that takes a second is worth telling.
+// How often the line looks at the read, and how long a read must have brought nothing before
+// it names the file: a read on a slow disk takes a moment, one that takes a second is worth
+// telling.
 constexpr int kLookMs = 250;
-constexpr int kLooksBeforeNaming = 4;
+constexpr qint64 kSilenceBeforeNamingMs = 1000;
 
 } // namespace
 
 void RenderWatch::Begin() {
+    // Its read is waited for from now, even before its file is opened.
+    read.Began();
     m_state.fetch_or(BegunFlag);
 }
 
@@ -53,8 +56,6 @@ void AwaitedReadLine::Watch(std::shared_ptr<const RenderWatch> watch, const QStr
     PutBack();
     m_watch = std::move(watch);
     m_path = path;
-    m_looks = 0;
-    m_bytes = m_watch ? m_watch->BytesCame() : 0;
     if (m_watch) m_timer.start();
 }
 
@@ -65,28 +66,32 @@ void AwaitedReadLine::Clear() {
 
 void AwaitedReadLine::Look() {
     // A read still bringing bytes (a slow share) is being read, not waited on.
-    const qint64 came = m_watch ? m_watch->BytesCame() : 0;
-    if (!m_watch || !m_watch->InItsRead() || came != std::exchange(m_bytes, came)) {
+    if (!m_watch || !m_watch->Silent(kSilenceBeforeNamingMs)) {
         PutBack();
-        m_looks = 0;
         return;
     }
-    if (m_shown || ++m_looks < kLooksBeforeNaming) return;
+    if (m_shown) return;
     MW& mw = MW::instance();
     platform::Label* line = mw.STNbrSaved;
+    m_said = line->Said();
     m_text = line->text();
     m_tip = line->toolTip();
     m_visible = line->isVisible();
     m_shown = true;
-    line->SetTextShorteningPath(ZuvadResize::StrWaitingFor, QFileInfo(m_path).fileName(), {});
-    line->setToolTip(ZuvadResize::StrWaitingFor + m_path);
+    line->Say([name = QFileInfo(m_path).fileName(), path = m_path](platform::Label& said) {
+        said.SetTextShorteningPath(ZuvadResize::StrWaitingFor, name, {});
+        said.setToolTip(ZuvadResize::StrWaitingFor + path);
+    });
     line->show();
 }
 
 void AwaitedReadLine::PutBack() {
     if (!std::exchange(m_shown, false)) return;
     platform::Label* line = MW::instance().STNbrSaved;
-    line->setText(m_text);
+    if (m_said)
+        line->Say(std::exchange(m_said, nullptr));
+    else
+        line->setText(m_text);
     line->setToolTip(m_tip);
     line->setVisible(m_visible);
 }

@@ -12,9 +12,13 @@
 #include <QTimer>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class QThreadPool;
+namespace platform {
+class Label;
+}
 
 namespace output {
 
@@ -31,9 +35,9 @@ public:
 
     // On the window's thread: the render has begun and its read has not answered yet.
     bool InItsRead() const;
-    // The bytes of its file that have come so far: a read still bringing them is no read that
-    // does not answer.
-    qint64 BytesCame() const { return read.bytes.load(); }
+    // In its read, which has brought nothing for longer than boundMs and than its own pace
+    // explains: a read still bringing bytes, however slowly, is no read that does not answer.
+    bool Silent(qint64 boundMs) const { return InItsRead() && read.Silent(boundMs); }
     // Leaves the render in its read: nothing waits for it any more. False when it is not in
     // its read (not begun, read, or done).
     bool Leave(QThreadPool& pool);
@@ -49,9 +53,9 @@ private:
     std::atomic<int> m_state{0};
 };
 
-// Names on the main window's count line the file a job waits on, once nothing of its read has
-// come for a second, and puts the line back as it was when bytes come, the read answers or the
-// job goes on.
+// Names on the main window's count line the file a job waits on, once its read is silent (nothing
+// has come for a second, and for longer than the read's own pace explains), and puts the line
+// back as it was when bytes come, the read answers or the job goes on.
 class AwaitedReadLine : public QObject {
 public:
     AwaitedReadLine();
@@ -70,9 +74,9 @@ private:
     QTimer m_timer;
     std::shared_ptr<const RenderWatch> m_watch;
     QString m_path;
-    int m_looks = 0;
-    qint64 m_bytes = 0; // of the read, at the last look
     bool m_shown = false;
+    // The line as it was: what it said, in the words then in force, or its text.
+    std::function<void(platform::Label&)> m_said;
     QString m_text;
     QString m_tip;
     bool m_visible = false;

@@ -146,6 +146,10 @@ void RestorePaletteButton(const MW& mw) {
 
 namespace {
 
+// How long after Stop a render still in a read that brings nothing is waited for: a render
+// stopped between its bands comes back at once.
+constexpr qint64 kStopWaitMs = 500;
+
 std::atomic<int> rendersStarted{0};
 std::function<void()> renderProbe;
 // What the renders under way may hold, and the most they held at once.
@@ -235,10 +239,9 @@ Traitement::Traitement(QObject* parent) : QObject(parent), m_renderers(new QThre
     m_slowWrite.setSingleShot(true);
     m_slowWrite.setInterval(1000);
     connect(&m_slowWrite, &QTimer::timeout, this, [this] { Guarded([this] { SlowWrite(); }); });
-    // A render stopped between bands comes back at once; one that has not after this is in a
-    // read that may never answer.
+    // A render stopped between bands comes back at once; one that has not after this, in a read
+    // that brought nothing meanwhile, is in a read that may never answer.
     m_leaveRead.setSingleShot(true);
-    m_leaveRead.setInterval(500);
     connect(&m_leaveRead, &QTimer::timeout, this,
             [this] { Guarded([this] { LeaveUnansweredRead(); }); });
     m_trim.setInterval(50);
@@ -351,10 +354,8 @@ void Traitement::RequestStop() {
     // The render in progress and those ahead stop at their next step.
     m_dropAll->store(true);
     if (std::exchange(m_waitingForCleanUp, false)) ScheduleNextRow();
-    if (!m_writing && m_render.isRunning() && !m_leaveRead.isActive()) {
-        m_bytesSeen = m_watch ? m_watch->BytesCame() : 0;
-        m_leaveRead.start();
-    }
+    if (!m_writing && m_render.isRunning() && !m_leaveRead.isActive())
+        m_leaveRead.start(kStopWaitMs);
     if (!m_writing) return;
     if (m_gate->RenameIssued())
         emit WaitingForWrite(m_target.Name());
@@ -531,11 +532,13 @@ void Traitement::Await(Render render) {
 
 void Traitement::LeaveUnansweredRead() {
     if (!m_running || !m_stop || m_writing || !m_watch || !m_render.isRunning()) return;
-    // Still coming back from a decode or a transform, or from a read that brought bytes during
-    // the wait (a slow share): it stops at its next step, or at the read's next piece.
-    const qint64 came = m_watch->BytesCame();
-    if (came != std::exchange(m_bytesSeen, came) || !m_watch->Leave(*m_renderers)) {
-        m_leaveRead.start();
+    // Still coming back from a decode or a transform, or from a read still bringing its bytes
+    // at its own pace (a slow share): it stops at its next step, or at the read's next piece.
+    if (!m_watch->Silent(kStopWaitMs) || !m_watch->Leave(*m_renderers)) {
+        // Looked at again when its read would be silent; a decode, after the wait again.
+        const qint64 next =
+            m_watch->InItsRead() ? m_watch->read.MsUntilSilent(kStopWaitMs) : kStopWaitMs;
+        m_leaveRead.start(int(std::clamp<qint64>(next, 20, kStopWaitMs)));
         return;
     }
     m_awaited.Clear();

@@ -135,9 +135,9 @@ private:
     Render TakeAhead(const output::SaveRowInput& in);
     // The run waits for render, the picture in progress's.
     void Await(Render render);
-    // After Stop, a picture whose read has not answered, and brought no byte for the wait, is
-    // left to return on its own: the run ends, naming it. Renders ahead still in their reads are
-    // left too.
+    // After Stop, a picture whose read has not answered, and has brought nothing for longer than
+    // the wait and than its own pace explains, is left to return on its own: the run ends,
+    // naming it. Renders ahead still in their reads are left too.
     void LeaveUnansweredRead();
     void LeaveReadsAhead();
     // Renders left in their reads that have not come back yet.
@@ -234,7 +234,6 @@ private:
     QList<std::shared_ptr<output::RenderWatch>> m_inFlight;
     output::AwaitedReadLine m_awaited;
     QTimer m_leaveRead;
-    qint64 m_bytesSeen = 0; // of the picture in progress's read, when the wait began
     // The renders run ahead on a pool of their own, one thread per core: Qt's global pool stays
     // free for the window's own picture work, which would otherwise queue behind the renders.
     // Never joined while a render left in its read has not come back.

@@ -372,9 +372,61 @@ QString SystemErrorText(int error) {
     return QString::fromLocal8Bit(text);
 }
 
+qint64 ReadProgress::Now() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void ReadProgress::Began(qint64 now) {
+    m_since.store(now);
+}
+
+void ReadProgress::Came(qint64 count, qint64 now) {
+    // Only the reading thread writes: no other wait can come in between.
+    const qint64 waited = now - m_since.exchange(now);
+    if (waited > m_longestWait.load()) m_longestWait.store(waited);
+    bytes += count;
+}
+
+qint64 ReadProgress::QuietAllowed(qint64 boundMs) const {
+    return bytes.load() > 0 ? std::max(boundMs, 2 * m_longestWait.load()) : boundMs;
+}
+
+bool ReadProgress::Silent(qint64 boundMs, qint64 now) const {
+    const qint64 since = m_since.load();
+    return since >= 0 && now - since > QuietAllowed(boundMs);
+}
+
+qint64 ReadProgress::MsUntilSilent(qint64 boundMs, qint64 now) const {
+    const qint64 since = m_since.load();
+    if (since < 0) return boundMs;
+    return std::max<qint64>(0, since + QuietAllowed(boundMs) + 1 - now);
+}
+
+namespace {
+
+// The pieces of a whole read. A piece asked for is waited for whole: on a slow share it takes
+// about PieceTime at the pace the last one showed, so that a stop is heard, and the caller sees
+// bytes coming, several times a second; a local disk brings the largest at once.
+constexpr qint64 FirstPiece = 16 * 1024;
+constexpr qint64 SmallestPiece = 4 * 1024;
+constexpr qint64 LargestPiece = 256 * 1024;
+constexpr double PieceTimeNs = 125e6;
+
+qint64 PacedPiece(qint64 bytes, std::chrono::steady_clock::duration took) {
+    const double ns = double(std::chrono::duration_cast<std::chrono::nanoseconds>(took).count());
+    const double paced = ns > 0 ? double(bytes) * PieceTimeNs / ns : double(LargestPiece);
+    const qint64 piece = qint64(std::min(paced, double(LargestPiece)));
+    return std::max(piece / SmallestPiece * SmallestPiece, SmallestPiece);
+}
+
+} // namespace
+
 FileResult ReadFileWhole(const QString& path, QByteArray& content, qint64 maxBytes,
-                         const std::atomic<bool>* stop, std::atomic<qint64>* came) {
+                         const std::atomic<bool>* stop, ReadProgress* progress) {
     content.clear();
+    if (progress) progress->Began();
     if (const int error = takeFailure(FileOp::Read, path)) return failure(error);
     aside::ReadFile file(aside::ReadsAside(path));
     struct stat before {};
@@ -385,11 +437,15 @@ FileResult ReadFileWhole(const QString& path, QByteArray& content, qint64 maxByt
     // One byte more than the size taken: the read that tells the file ends there.
     content.reserve(expected + 1);
     callReadHook(path);
+    // The bytes of a piece are counted as the system or the read task hands them over, however
+    // few: the caller judges the read by them, not by whole pieces.
+    const std::function<void(qint64)> arrived = [&path, progress](qint64 n) {
+        if (progress) progress->Came(n);
+        countBytesRead(path, n);
+    };
     // A piece at a time up to the size taken, then a byte, which tells that the file ends where
-    // its size said (a file whose size says less is read on, a piece at a time). Pieces small
-    // enough that a stop is heard, and bytes are seen coming, several times a second on a slow
-    // share.
-    constexpr qint64 Piece = 256 * 1024;
+    // its size said (a file whose size says less is read on, a piece at a time).
+    qint64 piece = FirstPiece;
     int error = 0;
     while (content.size() < maxBytes) {
         if (stop && stop->load()) {
@@ -397,17 +453,15 @@ FileResult ReadFileWhole(const QString& path, QByteArray& content, qint64 maxByt
             break;
         }
         const qint64 at = content.size();
-        const qint64 want = std::min(maxBytes - at, at < expected ? std::min(expected - at, Piece)
+        const qint64 want = std::min(maxBytes - at, at < expected ? std::min(expected - at, piece)
                                                     : at == expected ? qint64(1)
-                                                                     : Piece);
+                                                                     : piece);
         content.resize(at + want);
-        const qint64 n = file.ReadAll(content.data() + at, want, error);
+        const auto asked = std::chrono::steady_clock::now();
+        const qint64 n = file.ReadAll(content.data() + at, want, error, arrived);
         content.resize(at + std::max<qint64>(n, 0));
-        if (n > 0) {
-            if (came) *came += n;
-            countBytesRead(path, n);
-        }
         if (error != 0 || n < want) break;
+        piece = PacedPiece(n, std::chrono::steady_clock::now() - asked);
     }
     // A file cut short or rewritten meanwhile (a sync, a camera import, a pulled card) is not
     // the file whose size was taken: fewer bytes than that size, or another size or date after.

@@ -88,8 +88,9 @@ void clearFileFailures();
 // read: a test truncates or rewrites the file there, or holds the read. Empty for none.
 void setReadHook(std::function<void(const QString& path)> hook);
 // Called with the number of bytes each read of a file took from it (every piece of a whole read,
-// as it comes, and the reads of a FileHead alike): a test adds them up to see how much of a file
-// was read, or holds a piece there as a slow share would. Empty for none; dropped by
+// on the thread that reads it, as the system or the read task hands it over, and the reads of a
+// FileHead alike): a test adds them up to see how much of a file was read, or holds each piece
+// there as long as a slow share would take to bring it. Empty for none; dropped by
 // clearFileFailures() too.
 void setBytesReadHook(std::function<void(const QString& path, qint64 bytes)> hook);
 
@@ -114,19 +115,40 @@ QStringList takeRecordedCalls();
 QString SystemErrorText(int error);
 
 // How far a file's read has come, for a caller on another thread that must tell a read still
-// bringing bytes (a slow share) from one that brings none (a share gone silent).
+// bringing bytes (a slow share) from one that brings none (a share gone silent). The bytes are
+// counted as they come, each time with the wait since the last, so that a read is judged by the
+// pace it has shown, whatever the share's speed.
 struct ReadProgress {
     std::atomic<bool> done{false}; // the bytes are in memory, or the read failed or stopped
     std::atomic<qint64> bytes{0};  // the bytes that came so far, counted as they come
+
+    // Milliseconds of a clock that only goes forward.
+    static qint64 Now();
+    // On the reading thread: a read of the file begins (it has brought nothing since), and bytes
+    // came.
+    void Began(qint64 now = Now());
+    void Came(qint64 count, qint64 now = Now());
+    // On any thread: whether the read, once begun, has brought nothing for longer than boundMs
+    // and, once it brought bytes, than twice the longest wait it had between them. A read that
+    // brings a piece every second is slow, not silent, after half a second.
+    bool Silent(qint64 boundMs, qint64 now = Now()) const;
+    // How long until it would be silent if nothing comes: 0 when it is.
+    qint64 MsUntilSilent(qint64 boundMs, qint64 now = Now()) const;
+
+private:
+    qint64 QuietAllowed(qint64 boundMs) const;
+
+    std::atomic<qint64> m_since{-1};      // when it began, or bytes last came; -1 before
+    std::atomic<qint64> m_longestWait{0}; // for bytes, since it began
 };
 
 // Reads at most maxBytes from the start of the file into content. A file that shrinks or changes
 // while it is read fails with ENODATA: half a file must never pass for the whole one. The bytes
-// come a piece at a time: each piece is added to came, when given, and a stop raised meanwhile
-// ends the read at the next piece with ECANCELED.
+// are asked for a piece at a time, each taking about an eighth of a second at the pace the read
+// has shown (a local disk's are large), and counted in progress, when given, as they come; a stop
+// raised meanwhile ends the read at the next piece with ECANCELED.
 FileResult ReadFileWhole(const QString& path, QByteArray& content, qint64 maxBytes,
-                         const std::atomic<bool>* stop = nullptr,
-                         std::atomic<qint64>* came = nullptr);
+                         const std::atomic<bool>* stop = nullptr, ReadProgress* progress = nullptr);
 
 // A file opened to read parts of it at any offset, a picture's header, without reading the rest.
 // Opening it takes a failure or a hold chosen for FileOp::Read and calls the read hook, as a

@@ -29,6 +29,7 @@ Label::Label(QWidget* parent) : QLabel(parent) {
 }
 
 void Label::setText(const QString& text) {
+    if (!m_saying) m_said = nullptr;
     m_shortening = false;
     QString lines = text;
     lines.replace("\r\n", "\n").replace('\r', '\n');
@@ -37,11 +38,23 @@ void Label::setText(const QString& text) {
 
 void Label::SetTextShorteningPath(const QString& before, const QString& path,
                                   const QString& after) {
+    if (!m_saying) m_said = nullptr;
     m_before = before;
     m_path = path;
     m_after = after;
     m_shortening = true;
     ShowShortened();
+}
+
+void Label::Say(Saying say) {
+    m_saying = true;
+    say(*this);
+    m_saying = false;
+    m_said = std::move(say);
+}
+
+void Label::SayAgain() {
+    if (m_said) Say(m_said);
 }
 
 void Label::ShowShortened() {

@@ -9,6 +9,8 @@
 
 #include <QLabel>
 
+#include <functional>
+
 namespace platform {
 
 class Label : public QLabel {
@@ -22,6 +24,14 @@ public:
     // Shows before + path + after on one line, fitted to the label's width as FitPathLine does
     // (the folders give way first, the file's name last), again at every resize; setText ends it.
     void SetTextShorteningPath(const QString& before, const QString& path, const QString& after);
+
+    // Shows a text made of words that may change (the language's): say writes it now, and again
+    // at every SayAgain(), until the label is given another text.
+    using Saying = std::function<void(Label&)>;
+    void Say(Saying say);
+    void SayAgain();
+    // What the label says now, to be said again later; empty when its text was given as such.
+    const Saying& Said() const { return m_said; }
 
     QColor TextColor() const;
     void SetTextColor(const QColor& color);
@@ -46,6 +56,8 @@ private:
 
     bool m_shortening = false;
     QString m_before, m_path, m_after;
+    Saying m_said;
+    bool m_saying = false; // Say() writes the text
 };
 
 } // namespace platform

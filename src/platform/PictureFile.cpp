@@ -133,8 +133,8 @@ bool ReadBytes(const FolderItem& item, QByteArray& bytes, QString& error,
     if (info.exists() &&
         (!info.isFile() || info.size() <= 0 || info.size() > kAllocationLimitBytes))
         return false;
-    const FileResult result = ReadFileWhole(item.NativePath(), bytes, kAllocationLimitBytes, cancel,
-                                            read ? &read->bytes : nullptr);
+    const FileResult result =
+        ReadFileWhole(item.NativePath(), bytes, kAllocationLimitBytes, cancel, read);
     if (!result) {
         if (result.error != ECANCELED) error = result.reason; // stopped: no reason of the file's
         return false;

@@ -38,6 +38,7 @@ struct Call {
     qint64 bytes = 0;
     qint64 offset = 0;
     struct stat* status = nullptr; // taken after a read too, when given
+    const std::function<void(qint64)>* arrived = nullptr; // told of a read's bytes as they come
     qint64 result = 0; // 0, the bytes read; -errno when none
     int error = 0;     // the system's error, even after some bytes were read
     qint64 fileSystem = 0;
@@ -61,6 +62,7 @@ void MadeInPlace(Call& c, int& fd) {
             if (n < 0) c.error = errno;
             if (n <= 0) break;
             got += n;
+            if (c.arrived) (*c.arrived)(n);
         }
         c.result = got == 0 && c.error != 0 ? -c.error : got;
         if (c.error == 0 && c.status && ::fstat(fd, c.status) != 0) c.error = errno;
@@ -435,6 +437,7 @@ bool Exchange(const Task& task, Call& c) {
             !ReceiveAll(task.socket, c.buffer + got, size_t(length)))
             return false;
         got += length;
+        if (c.arrived) (*c.arrived)(length);
     }
     readtask::Reply reply;
     if (!ReceiveAll(task.socket, &reply, sizeof reply) || !Believable(c, reply, got)) return false;
@@ -554,10 +557,12 @@ int ReadFile::OpenAndStat(const QByteArray& path, struct stat& status) {
     return int(call.result);
 }
 
-qint64 ReadFile::ReadAll(char* buffer, qint64 bytes, int& error) {
+qint64 ReadFile::ReadAll(char* buffer, qint64 bytes, int& error,
+                         const std::function<void(qint64)>& arrived) {
     Call call{Kind::Read};
     call.buffer = buffer;
     call.bytes = bytes;
+    if (arrived) call.arrived = &arrived;
     Make(call);
     error = call.error;
     return call.result;

@@ -65,7 +65,9 @@ public:
     int OpenAndStat(const QByteArray& path, struct stat& status);
     // Reads until bytes are read or the file ends: the bytes read, or -errno when none could be
     // and the system failed (error is then set too; it is set as well when it failed after some).
-    qint64 ReadAll(char* buffer, qint64 bytes, int& error);
+    // arrived, when given, is told of each part of them as it comes, on the calling thread.
+    qint64 ReadAll(char* buffer, qint64 bytes, int& error,
+                   const std::function<void(qint64 bytes)>& arrived = {});
     // The same from offset, leaving the file's own position as it was; then, when after is given
     // and the read did not fail, the file's status in after (error set when that fails).
     qint64 ReadAllAt(char* buffer, qint64 bytes, qint64 offset, int& error, struct stat* after);

@@ -306,4 +306,11 @@ void PrefsDlg::PBOk_Action() {
 void PrefsDlg::PBCancel_Action() {
     Ok = false;
     hide();
+    emit Cancelled();
+}
+
+void PrefsDlg::reject() {
+    Ok = false;
+    QDialog::reject();
+    emit Cancelled();
 }

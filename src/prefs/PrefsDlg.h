@@ -1,7 +1,7 @@
 // The preferences dialog: screen calibration and its unit, interface language (switched live),
 // paper orientation and the update check at start. One dialog for the whole program, created
 // hidden on first use. The caller writes Ok, Longueur, Unit, Orientation and the update box,
-// shows it modally, then reads them back; Ok and Cancel only hide it.
+// shows it modally, then reads them back; Ok and Cancel only hide it, Cancel saying so at once.
 #pragma once
 
 #include <QDialog>
@@ -65,6 +65,14 @@ public:
     void Init();
     void SelectUnit();
     void FixeLangage();
+
+    // Cancel, the close box and Escape end the showing without Ok.
+    void reject() override;
+
+signals:
+    // The showing ends without Ok: the caller undoes the language switched live at once, not
+    // when the modal call returns, which a folder read under the dialog may hold for minutes.
+    void Cancelled();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -24,6 +24,7 @@
 #include "support/PrintFixtures.h"
 #include "support/PrivateCups.h"
 #include "support/ProgramFixtures.h"
+#include "support/SlowShare.h"
 #include "support/TestMain.h"
 #include "support/Watchdog.h"
 
@@ -823,30 +824,35 @@ private slots:
         SetSize(142);
     }
 
-    // A picture whose read still brings its bytes after a second (a large file on a slow share)
-    // is being read, not waited on: the count line does not name it, and a Stop meanwhile does
-    // not name it as not answering.
+    // A picture whose read still brings its bytes after a second (a large file on a slow share),
+    // whatever the share's speed and road, is being read, not waited on: the count line does not
+    // name it, and a Stop meanwhile does not name it as not answering. A read that brought bytes
+    // and then none for longer than its pace explains is named, and does not answer.
+    void aReadStillBringingBytesIsNotTakenForOneThatDoesNotAnswer_data() {
+        testsupport::AddSlowShareRows();
+    }
     void aReadStillBringingBytesIsNotTakenForOneThatDoesNotAnswer() {
+        using testsupport::SlowShare;
+        QFETCH(int, road);
+        QFETCH(qint64, speed);
+        QFETCH(bool, goesSilent);
         MW& mw = MW::instance();
         Tools& palette = Tools::instance();
+        m_printer = true;
+        App::instance().DefaultPrinter();
         palette.show();
         QVERIFY(QTest::qWaitForWindowExposed(&palette));
         QTemporaryDir folder;
-        // Nine megabytes, a piece of which comes every 50 ms: a read of almost two seconds.
-        QImage large(2000, 1500, QImage::Format_RGB32);
+        // Eighteen megabytes: a read of over three seconds at the fastest.
+        QImage large(3000, 2000, QImage::Format_RGB32);
         large.fill(Qt::darkCyan);
         QVERIFY(large.save(folder.filePath("a.bmp")));
         QVERIFY(Grainy({300, 200}, 1).save(folder.filePath("b.jpg")));
         ReadFolder(folder.path());
         QVERIFY(testsupport::WaitShown()); // the screen's read of a.bmp is over
         const QString slow = folder.filePath("a.bmp");
-        const auto pieces = std::make_shared<std::atomic<int>>(0);
-        setBytesReadHook([pieces, slow](const QString& read, qint64) {
-            if (read != slow) return;
-            ++*pieces;
-            QThread::msleep(50);
-        });
-        const auto unhook = qScopeGuard([] { setBytesReadHook(nullptr); });
+        const SlowShare share(slow, SlowShare::Road(road), speed,
+                              goesSilent ? testsupport::SilentAfter : -1);
         const QString pdf = m_files.filePath("slow.pdf");
         QFile::remove(pdf);
 
@@ -856,9 +862,8 @@ private slots:
         QObject::connect(&clicks, &QTimer::timeout, [&] {
             if (!mw.Printing) return;
             named = named || mw.STNbrSaved->text() == ZuvadResize::StrWaitingFor + "a.bmp";
-            // A second and a quarter into the read: past the second after which a read that
-            // brings nothing is named.
-            if (*pieces < 25) return;
+            // Once named; or well past the second after which a read that brings nothing is.
+            if (goesSilent ? !named : share.MsSinceFirstBytes() < testsupport::PastNamingMs) return;
             clicks.stop();
             heldinput::QueueClick(palette.PBChanged);
         });
@@ -871,15 +876,18 @@ private slots:
             mw.PBPrint_Action();
             QVERIFY2(script.done(), qPrintable(script.unexpected().join(", ")));
             QCOMPARE(script.requests().last().text,
-                     QString("Printing stopped. No file was written: slow.pdf"));
+                     QString("Printing stopped. No file was written: slow.pdf") +
+                         (goesSilent ? "\n1 checked picture(s) not printed: a.bmp (" +
+                                           ZuvadResize::StrReasonNoAnswer + ")"
+                                     : QString()));
         }
         clicks.stop();
         watchdog.Stop();
         QVERIFY(!watchdog.Fired());
-        QVERIFY(!named);
+        QCOMPARE(named, goesSilent);
         QVERIFY(!QFile::exists(pdf));
-        // The render left goes on to its end, unread: nothing waits for it.
-        QTRY_VERIFY_WITH_TIMEOUT(*pieces >= 35, 10000);
+        // The job ended with the read still on its way: nothing waited for it.
+        QVERIFY(share.Bytes() < QFileInfo(slow).size());
     }
 
     // Ctrl+Q acts at every moment of a job: the job stops before its end and the quit goes on,

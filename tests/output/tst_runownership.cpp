@@ -25,6 +25,7 @@
 #include "support/ProgramFixtures.h"
 #include "support/SaveRowFixtures.h"
 #include "support/SaveRunFixtures.h"
+#include "support/SlowShare.h"
 #include "support/TestMain.h"
 #include "support/Watchdog.h"
 
@@ -570,13 +571,50 @@ private slots:
         QTRY_VERIFY(mw.EnregistreImages->Idle());
     }
 
-    // Stop while a picture's read still brings its bytes (a large file on a slow share): the read
-    // stops at its next piece and the report names the picture as stopped, as on a local disk;
-    // "does not answer" is for a read that brought nothing for the wait.
-    void aReadStillBringingBytesIsStopped() {
+    // A language switch while the count line names the file the run waits on says it again at
+    // once, in the new language's words; the count the line gives back once the read answers
+    // speaks them too.
+    void aSwitchSaysTheRunsCountLineAgain() {
         QTemporaryDir source, target;
-        // Nine megabytes, a piece of which comes every 50 ms: a read of almost two seconds.
-        QVERIFY(writePicture(source.filePath("a.bmp"), "BMP", QSize(2000, 1500)));
+        QVERIFY(listPictures(source, {"a", "b"}));
+        MW& mw = MW::instance();
+        smallContactSize();
+        const auto english = qScopeGuard([] {
+            ZuvadBasic::Langage = 0;
+            ZuvadBasic::SetLangage();
+        });
+        holdNext(FileOp::Read, source.filePath("b.png"));
+        ModalScript script;
+        script.expectFolder(target.path());
+        script.expectMessage(AnswerOk); // the report
+        mw.PBSelectTargetFolder_Action();
+        QTRY_COMPARE(mw.STNbrSaved->text(), ZuvadResize::StrWaitingFor + "b.png");
+        ZuvadBasic::Langage = 1;
+        ZuvadBasic::SetLangage();
+        QCOMPARE(mw.STNbrSaved->text(), QString("En attente de b.png"));
+        QCOMPARE(mw.STNbrSaved->toolTip(), "En attente de " + source.filePath("b.png"));
+        // The read answers; the count is back while b.jpg's write waits.
+        holdNext(FileOp::Write, target.filePath("b.jpg"));
+        releaseHeld();
+        QTRY_COMPARE(mw.STNbrSaved->text(), QString::fromUtf8("1 image(s) sauvegardée(s)"));
+        QTRY_VERIFY(waitUntilHeld(0)); // no later count came: b.jpg is not written yet
+        releaseHeld();
+        QVERIFY(waitForRunEnd());
+        QVERIFY(script.done());
+    }
+
+    // Stop while a picture's read still brings its bytes (a large file on a slow share), whatever
+    // the share's speed and road: the count line never names it, the read stops at its next piece
+    // and the report names the picture as stopped, as on a local disk. A read that brought bytes
+    // and then none for longer than its pace explains is named, and does not answer.
+    void aReadStillBringingBytesIsStopped_data() { testsupport::AddSlowShareRows(); }
+    void aReadStillBringingBytesIsStopped() {
+        QFETCH(int, road);
+        QFETCH(qint64, speed);
+        QFETCH(bool, goesSilent);
+        QTemporaryDir source, target;
+        // Eighteen megabytes: a read of over three seconds at the fastest.
+        QVERIFY(writePicture(source.filePath("a.bmp"), "BMP", QSize(3000, 2000)));
         QVERIFY(writePicture(source.filePath("b.png")));
         QVERIFY(writePicture(source.filePath("c.png")));
         QVERIFY(loadFolder(source.path()));
@@ -584,13 +622,16 @@ private slots:
         MW& mw = MW::instance();
         Tools::instance().show();
         smallContactSize();
-        const auto pieces = std::make_shared<std::atomic<int>>(0);
-        setBytesReadHook([pieces, slow = source.filePath("a.bmp")](const QString& read, qint64) {
-            if (read != slow) return;
-            ++*pieces;
-            QThread::msleep(50);
+        const QString slow = source.filePath("a.bmp");
+        const SlowShare share(slow, SlowShare::Road(road), speed,
+                              goesSilent ? testsupport::SilentAfter : -1);
+        bool named = false;
+        QTimer look;
+        look.setInterval(5);
+        connect(&look, &QTimer::timeout, &look, [&] {
+            named = named || mw.STNbrSaved->text() == ZuvadResize::StrWaitingFor + "a.bmp";
         });
-        const auto unhook = qScopeGuard([] { setBytesReadHook(nullptr); });
+        look.start();
 
         const int rendersBefore = Traitement::RendersStarted();
         const int ahead = std::min(2, workersAhead());
@@ -599,18 +640,27 @@ private slots:
         script.expectMessage(AnswerOk); // the report
         mw.PBSelectTargetFolder_Action();
         QVERIFY(rendersBegun(rendersBefore, 1 + ahead));
-        QTRY_VERIFY(*pieces >= 2);
+        if (goesSilent)
+            QTRY_VERIFY_WITH_TIMEOUT(named, 10000);
+        else // well past the second after which a read that brings nothing is named
+            QTRY_VERIFY_WITH_TIMEOUT(share.MsSinceFirstBytes() >= PastNamingMs, 10000);
+        const qint64 atStop = share.Bytes();
         QSignalSpy ended(mw.EnregistreImages, &Traitement::Ended);
         heldinput::QueueClick(Tools::instance().PBChanged);
         QVERIFY(ended.wait(5000));
         QVERIFY(script.done());
         QCOMPARE(script.requests().last().text,
                  report(0, target.path(),
-                        "3 checked picture(s) not saved: a.bmp (stopped), " +
+                        QString("3 checked picture(s) not saved: a.bmp (") +
+                            (goesSilent ? "does not answer" : "stopped") + "), " +
                             leftByAStop({"b.png", "c.png"}, ahead)));
-        // The read stopped at its next piece, long before the file's end.
-        QVERIFY2(*pieces < 30, qPrintable(QString::number(pieces->load())));
         QCOMPARE(QDir(target.path()).entryList(QDir::Files), QStringList());
+        if (goesSilent) return;
+        QVERIFY(!named);
+        // The read stopped at its next piece, long before the file's end.
+        QVERIFY2(share.Bytes() - atStop <= 512 * 1024,
+                 qPrintable(QString("%1 bytes after Stop").arg(share.Bytes() - atStop)));
+        QVERIFY(share.Bytes() < QFileInfo(slow).size());
     }
 
     // Quit during File > Save: the save stops, says what it did not write, and the quit's own

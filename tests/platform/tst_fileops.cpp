@@ -789,8 +789,8 @@ private slots:
         QTest::addColumn<int>("error");
         QTest::newRow("whole: open") << "whole" << 1 << EIO;
         QTest::newRow("whole: bytes") << "whole" << 2 << EIO;
-        // The file's size in one read, its end in another, then its status, not had: the file may
-        // have changed meanwhile.
+        // The file's size in one read (a first piece takes it whole), its end in another, then
+        // its status, not had: the file may have changed meanwhile.
         QTest::newRow("whole: status after") << "whole" << 4 << ENODATA;
         QTest::newRow("head: open") << "head" << 1 << EIO;
         QTest::newRow("head: bytes") << "head" << 2 << EIO;
@@ -801,7 +801,7 @@ private slots:
         QFETCH(int, killedAt);
         QFETCH(int, error);
         const QString file = path("photo.jpg");
-        const QByteArray bytes(100 * 1024, 'p');
+        const QByteArray bytes(10 * 1024, 'p');
         put(file, bytes);
         int calls = 0;
         aside::SetTaskCallHook([&](pid_t task) {

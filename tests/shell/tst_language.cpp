@@ -5,6 +5,7 @@
 #include "app/Startup.h"
 #include "app/ZuvadBasic.h"
 #include "app/ZuvadResize.h"
+#include "heldinput/QueuedInput.h"
 #include "listedit/DlgAskOverWrite.h"
 #include "listedit/DlgSearch.h"
 #include "mainwindow/MW.h"
@@ -211,44 +212,95 @@ private slots:
     }
 
     // The launch timer reads a folder while the preferences dialog is up, a language chosen live
-    // in it; its close box, used during the read, hides it at once (the window is activated) but
-    // puts the former language back only once the read has ended, and no activation follows.
-    // The window's lines then speak that language: the folder lines, the popups, the list's
-    // heading.
-    void aSwitchUndoneAfterAReadReachesTheWindowsLines_data() {
+    // in it; Cancel, or the close box (which acts during a read), puts the former language back
+    // at once. While the read still waits on a file, every line of the window speaks it: the
+    // folder being read (before any picture of it is listed too), the count lines (the file
+    // awaited named), the popups, the list's heading; once the read has ended, none goes back to
+    // the language cancelled, and the preferences file keeps the language put back.
+    void aSwitchUndoneDuringAReadReachesTheWindowAtOnce_data() {
         QTest::addColumn<int>("former");
-        QTest::newRow("English, French chosen live") << 0;
-        QTest::newRow("French, English chosen live") << 1;
+        QTest::addColumn<QString>("by");
+        QTest::addColumn<bool>("listed"); // a.png is, when the switch is undone
+        for (const char* by : {"Cancel", "close box"}) {
+            QTest::addRow("English, French chosen live, %s", by) << 0 << QString(by) << true;
+            QTest::addRow("French, English chosen live, %s", by) << 1 << QString(by) << true;
+        }
+        QTest::addRow("English, French chosen live, nothing listed yet")
+            << 0 << QString("close box") << false;
+        QTest::addRow("French, English chosen live, nothing listed yet")
+            << 1 << QString("Cancel") << false;
     }
-    void aSwitchUndoneAfterAReadReachesTheWindowsLines() {
+    void aSwitchUndoneDuringAReadReachesTheWindowAtOnce() {
         QFETCH(int, former);
+        QFETCH(QString, by);
+        QFETCH(bool, listed);
+        // The file the read waits on, which the count line names.
+        const QString held = listed ? "b.png" : "a.png";
         setLanguage(former);
         QTemporaryDir dir;
         QImage picture(40, 30, QImage::Format_RGB32);
         picture.fill(Qt::gray);
         for (const char* name : {"a.png", "b.png"})
             QVERIFY(picture.save(dir.filePath(name), "PNG"));
+        const QString folderName = platform::FolderItem(dir.path()).Name();
         MW& mw = MW::instance();
         mw.SerieChanged = false;
         holdNext(FileOp::Read, dir.filePath("b.png"));
+        if (!listed) holdNext(FileOp::Read, dir.filePath("a.png"));
         const auto release = qScopeGuard([] { releaseHeld(); });
-        bool closedDuringTheRead = false;
+        // The window's lines, and what they must say in the language standing.
+        const auto lines = [&mw] {
+            return QStringList{mw.LBSourceDir->text(),
+                               mw.LBTargetDir->text().left(ZuvadResize::StrTargetDir.size()),
+                               mw.STNbrSaved->text(),
+                               mw.STNbrPict->text(),
+                               mw.PPMenuSizeChoice->itemText(0),
+                               mw.LabelGB->text(),
+                               mw.ListPict->horizontalHeaderItem(1)->text()};
+        };
+        const auto spoken = [&folderName, &held, listed](bool reading) {
+            return QStringList{ZuvadResize::StrSourceDir + folderName,
+                               ZuvadResize::StrTargetDir,
+                               reading && listed ? "1" + ZuvadResize::StrFilesLoaded : QString(),
+                               reading ? ZuvadResize::StrWaitingFor + held
+                                       : "2" + ZuvadResize::StrNbrImages + "/2" +
+                                             ZuvadResize::StrSelected,
+                               ZuvadResize::StrPPMenuSizeChoice.split(',')[0],
+                               ZuvadResize::StrContactSize,
+                               ZuvadResize::StrPictName};
+        };
+        QStringList duringTheRead, expectedDuringTheRead;
+        int languageDuringTheRead = -1;
         ModalScript script;
         script.expectDialog([&](QDialog* dialog) {
             auto& prefs = *static_cast<PrefsDlg*>(dialog);
             prefs.PPLangage->setCurrentIndex(1 - former);
             emit prefs.PPLangage->activated(1 - former);
             QCOMPARE(ZuvadBasic::Langage, 1 - former);
-            QTimer closeBox;
-            connect(&closeBox, &QTimer::timeout, this, [&] {
-                if (heldCount() == 0 || !MW::ReadingFolder()) return;
-                closeBox.stop();
-                prefs.close();
+            bool cancelled = false;
+            QTimer steps;
+            connect(&steps, &QTimer::timeout, this, [&] {
+                // The read waits on the file held, the count line naming it.
+                if (heldCount() == 0 || !MW::ReadingFolder() ||
+                    mw.STNbrPict->text() != ZuvadResize::StrWaitingFor + held)
+                    return;
+                if (!std::exchange(cancelled, true)) {
+                    if (by == "Cancel")
+                        prefs.PBCancel->click();
+                    else
+                        heldinput::QueueCloseBox(&prefs);
+                    return;
+                }
+                if (prefs.isVisible()) return;
+                steps.stop();
                 mw.Event_Activate(); // the window manager's, as the dialog goes
-                closedDuringTheRead = true;
+                // Before the read's next turn, which says its count line again.
+                duringTheRead = lines();
+                expectedDuringTheRead = spoken(true);
+                languageDuringTheRead = ZuvadBasic::Langage;
                 releaseHeld();
             });
-            closeBox.start(5);
+            steps.start(5);
             // Never held past a failure.
             QTimer watchdog;
             watchdog.setSingleShot(true);
@@ -259,26 +311,23 @@ private slots:
         script.expectFolder(dir.path());
         App::instance()._AidePreferences_Action();
         QVERIFY2(script.done(), qPrintable(script.unexpected().join(", ")));
-        QVERIFY(closedDuringTheRead);
+        QCOMPARE(languageDuringTheRead, former);
+        QCOMPARE(duringTheRead, expectedDuringTheRead);
+        const char* source = former == 0 ? "Source folder: " : "Répertoire source: ";
+        QCOMPARE(duringTheRead.value(0), QString::fromUtf8(source) + folderName);
+        // The read has ended: nothing went back to the language cancelled.
         QCOMPARE(ZuvadBasic::Langage, former);
         QCOMPARE(mw.ListPict->ListCount(), 2);
-        const char* source = former == 0 ? "Source folder: " : "Répertoire source: ";
-        QCOMPARE(mw.LBSourceDir->text(),
-                 QString::fromUtf8(source) + platform::FolderItem(dir.path()).Name());
-        QVERIFY2(mw.LBTargetDir->text().startsWith(ZuvadResize::StrTargetDir),
-                 qPrintable(mw.LBTargetDir->text()));
-        QCOMPARE(mw.PPMenuSizeChoice->itemText(0), ZuvadResize::StrPPMenuSizeChoice.split(',')[0]);
-        QCOMPARE(mw.LabelGB->text(), ZuvadResize::StrContactSize);
-        QCOMPARE(mw.ListPict->horizontalHeaderItem(1)->text(), ZuvadResize::StrPictName);
+        QCOMPARE(lines(), spoken(false));
         // The read stored its folder while the other language was in force: the file keeps the
         // language put back, for the next start.
         App::instance().WaitForPreferences();
         QFile file(App::instance().PrefFile);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        const QStringList lines = QString::fromUtf8(file.readAll()).split('\n');
-        QCOMPARE(lines.value(6), QString("Langage"));
-        QCOMPARE(lines.value(7), QString::number(former));
-        QCOMPARE(lines.value(11), dir.path());
+        const QStringList stored = QString::fromUtf8(file.readAll()).split('\n');
+        QCOMPARE(stored.value(6), QString("Langage"));
+        QCOMPARE(stored.value(7), QString::number(former));
+        QCOMPARE(stored.value(11), dir.path());
     }
 };
 

@@ -1,6 +1,6 @@
 // The programs that stand in for the read task in tests (support/readtask/StandIn.cpp), each
 // saying what the task never says, by the name of its lie: "exits", "silent", "stranger",
-// "short", "long", "nostatus", "noerrno".
+// "short", "long", "nostatus", "noerrno"; or bringing its bytes as a slow share does: "trickle".
 #pragma once
 
 #include <QByteArray>

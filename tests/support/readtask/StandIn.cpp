@@ -7,6 +7,8 @@
 //   long      reads the file, but its reply counts fewer bytes than it sent
 //   nostatus  opens the file, but its reply holds no status
 //   noerrno   answers an open with a failure that is no error number
+//   trickle   tells the truth, but brings a read's bytes slowly, as a slow share does: 4 KB every
+//             40 ms (100 KB a second)
 // Otherwise it does what the read task does, by the same calls over the same socket. Each start
 // adds a line to the file named as the program with ".starts" after it, where a test made one.
 #include "platform/ReadTaskCalls.h"
@@ -48,6 +50,29 @@ void WaitForTheEnd() {
     char any;
     while (::read(Program, &any, 1) > 0) {
     }
+}
+
+// The bytes asked for, a few at a time with a wait before each, each sent as it is read.
+bool Trickle(const Request& request, struct Reply& reply) {
+    constexpr std::int64_t Piece = 4096;
+    std::int64_t got = 0;
+    while (got < request.bytes) {
+        ::usleep(40 * 1000);
+        const size_t want = size_t(std::min(Piece, request.bytes - got));
+        const ssize_t n = request.kind == Kind::ReadAt
+                              ? ::pread(file, piece, want, off_t(request.offset + got))
+                              : ::read(file, piece, want);
+        if (n < 0) reply.error = errno;
+        if (n <= 0) break;
+        const std::int64_t length = n;
+        if (!SendAll(Program, &length, sizeof length) || !SendAll(Program, piece, size_t(n)))
+            return false;
+        got += n;
+    }
+    reply.result = got == 0 && reply.error != 0 ? -reply.error : got;
+    if (reply.error == 0 && request.withStatus && ::fstat(file, &reply.status) == 0)
+        reply.hasStatus = 1;
+    return true;
 }
 
 bool SendReply(const struct Reply& reply) {
@@ -99,6 +124,10 @@ int main() {
             break;
         case Kind::Read:
         case Kind::ReadAt: {
+            if (Is("trickle")) {
+                if (!Trickle(request, reply)) return 0;
+                break;
+            }
             const size_t want = size_t(std::min(MaxPiece, request.bytes));
             const ssize_t n = request.kind == Kind::ReadAt
                                   ? ::pread(file, piece, want, off_t(request.offset))
