@@ -133,8 +133,12 @@ private slots:
             << jpeg.left(2) + QByteArray("\xFF\xE1\xFF\xFF", 4) + QByteArray(100, 'x') << QSize();
         QTest::newRow("JPEG cut at the scan's length")
             << jpeg.left(jpeg.indexOf("\xFF\xDA") + 2) << QSize();
-        QTest::newRow("JPEG scan header at the end")
-            << jpeg.left(jpeg.indexOf("\xFF\xDA") + 4) << stored;
+        // The scan header is read up to the channels it names, as libjpeg checks them: its
+        // length, their count and three of two bytes.
+        QTest::newRow("JPEG scan header's channels end at the end")
+            << jpeg.left(jpeg.indexOf("\xFF\xDA") + 2 + 9) << stored;
+        QTest::newRow("JPEG cut in the scan header's channels")
+            << jpeg.left(jpeg.indexOf("\xFF\xDA") + 2 + 8) << QSize();
 
         // PNG: the signature and IHDR, check sum included, are 33 bytes.
         const QByteArray png = Png();
