@@ -16,15 +16,21 @@ inline QString StrReasonCorrupt;
 inline QString StrTwelveBitJpeg;
 inline QString StrLosslessJpeg;
 inline QString StrDnlJpeg;
+inline QString StrTwoChannelJpeg;
+inline QString StrManyChannelJpeg;
+inline QString StrSamplingJpeg;
+inline QString StrRefusedJpeg; // followed by libjpeg's own words
 // A print job's report: the checked pictures it could not print.
 inline QString StrNotPrintedCount;
 
 // How the data is damaged; empty for None.
 QString DamageReason(platform::PictureDamage damage);
-// What kind of file it is, that the program does not read; empty for None.
-QString UnreadReason(platform::UnreadKind kind);
+// What kind of file it is, that the program does not read; empty for None. A header libjpeg
+// refuses is told with libjpeg's words.
+QString UnreadReason(platform::UnreadKind kind, const QString& libjpegWords = {});
 // Why a picture was not made for a save or a print: its damage, else its kind the program does
-// not read, else the system's reason, else that it cannot be read.
+// not read, else the system's reason, else that it cannot be read. For a header libjpeg refuses,
+// systemReason holds libjpeg's words.
 QString NotMadeReason(platform::PictureDamage damage, platform::UnreadKind kind,
                       const QString& systemReason);
 

@@ -148,6 +148,17 @@ const LanguageText textsTable[] = {
      "un JPEG sans perte, que le programme ne lit pas"},
     {&StrDnlJpeg, "a JPEG whose height comes after its data (DNL), which the program does not read",
      "un JPEG dont la hauteur suit les données (DNL), que le programme ne lit pas"},
+    {&StrTwoChannelJpeg, "a two-channel JPEG, which the program does not read",
+     "un JPEG à deux canaux, que le programme ne lit pas"},
+    {&StrManyChannelJpeg, "a JPEG of more than four channels, which the program does not read",
+     "un JPEG de plus de quatre canaux, que le programme ne lit pas"},
+    {&StrSamplingJpeg,
+     "a JPEG whose channels are sampled in a way libjpeg does not decode, which the program "
+     "does not read",
+     "un JPEG dont les canaux sont échantillonnés d'une façon que libjpeg ne décode pas, que le "
+     "programme ne lit pas"},
+    {&StrRefusedJpeg, "a JPEG whose header libjpeg refuses: ",
+     "un JPEG dont libjpeg refuse l'en-tête : "},
     {&StrNotPrintedCount, " checked picture(s) not printed: ",
      " image(s) cochée(s) non imprimée(s): "},
     {&StrQuitAfterWrite, " is still being written: the program quits once it is.",
@@ -380,7 +391,7 @@ QString DamageReason(platform::PictureDamage damage) {
     return {};
 }
 
-QString UnreadReason(platform::UnreadKind kind) {
+QString UnreadReason(platform::UnreadKind kind, const QString& libjpegWords) {
     switch (kind) {
     case platform::UnreadKind::TwelveBitJpeg:
         return StrTwelveBitJpeg;
@@ -388,6 +399,14 @@ QString UnreadReason(platform::UnreadKind kind) {
         return StrLosslessJpeg;
     case platform::UnreadKind::DnlJpeg:
         return StrDnlJpeg;
+    case platform::UnreadKind::TwoChannelJpeg:
+        return StrTwoChannelJpeg;
+    case platform::UnreadKind::ManyChannelJpeg:
+        return StrManyChannelJpeg;
+    case platform::UnreadKind::SamplingJpeg:
+        return StrSamplingJpeg;
+    case platform::UnreadKind::RefusedJpeg:
+        return StrRefusedJpeg + libjpegWords;
     case platform::UnreadKind::None:
         break;
     }
@@ -397,7 +416,7 @@ QString UnreadReason(platform::UnreadKind kind) {
 QString NotMadeReason(platform::PictureDamage damage, platform::UnreadKind kind,
                       const QString& systemReason) {
     if (damage != platform::PictureDamage::None) return DamageReason(damage);
-    if (kind != platform::UnreadKind::None) return UnreadReason(kind);
+    if (kind != platform::UnreadKind::None) return UnreadReason(kind, systemReason);
     return systemReason.isEmpty() ? StrReasonUnreadable : systemReason;
 }
 

@@ -246,7 +246,8 @@ struct LeftOut {
 QString ReasonLeftOut(const platform::PictureInfo& info) {
     if (!info.error.isEmpty()) return ZuvadResize::StrCannotBeRead + info.error;
     if (info.refused) return ZuvadResize::StrOverPixelLimit;
-    if (info.unread != platform::UnreadKind::None) return ZuvadResize::UnreadReason(info.unread);
+    if (info.unread != platform::UnreadKind::None)
+        return ZuvadResize::UnreadReason(info.unread, info.refusal);
     return ZuvadResize::StrNotAPicture;
 }
 

@@ -221,6 +221,7 @@ enum class Verdict { Picture, Refused, NotForLibjpeg };
 struct JpegHeader {
     QSize stored;
     QImageIOHandler::Transformations transformation = QImageIOHandler::TransformationNone;
+    QString refusal; // libjpeg's words when it cannot open the file
 };
 
 // libjpeg reads a JPEG's bytes from memory in windows, as its own tools read a file through their
@@ -325,6 +326,7 @@ struct JpegJob {
     unsigned scanned = 0;        // the components some scan has held, a bit each
     QString error;               // libjpeg's reason, or the scan limit's
     PictureDamage damage = PictureDamage::None;
+    UnreadKind unread = UnreadKind::None; // colours libjpeg gives in no form taken here
 };
 
 [[noreturn]] void LeaveJpeg(j_common_ptr info, JpegExit::Why why) {
@@ -426,8 +428,9 @@ void JpegWarning(j_common_ptr info, int level) {
 void NoJpegWarning(j_common_ptr, int) {}
 
 // The size of the frame a JPEG's header describes, read by libjpeg as its decode reads it. A
-// warning is no refusal: the decode weighs the warnings. False when libjpeg cannot open the file.
-[[gnu::noinline]] bool ReadJpegFrame(const QByteArray& bytes, QSize& stored) {
+// warning is no refusal: the decode weighs the warnings. False with libjpeg's words when it
+// cannot open the file.
+[[gnu::noinline]] bool ReadJpegFrame(const QByteArray& bytes, QSize& stored, QString& refusal) {
     jpeg_decompress_struct info{};
     JpegExit leave;
     info.err = jpeg_std_error(&leave.manager);
@@ -435,6 +438,7 @@ void NoJpegWarning(j_common_ptr, int) {}
     leave.manager.emit_message = NoJpegWarning;
     if (setjmp(leave.jump)) {
         jpeg_destroy_decompress(&info);
+        refusal = QString::fromLatin1(leave.message);
         return false;
     }
     jpeg_create_decompress(&info);
@@ -450,7 +454,7 @@ void NoJpegWarning(j_common_ptr, int) {}
 // leaves a file libjpeg cannot open to Qt's reader. The scans are bounded by the decoder itself.
 Verdict ReadJpegHeader(const QByteArray& bytes, JpegHeader& header) {
     QSize stored;
-    if (!ReadJpegFrame(bytes, stored)) return Verdict::NotForLibjpeg;
+    if (!ReadJpegFrame(bytes, stored, header.refusal)) return Verdict::NotForLibjpeg;
     if (!PictureSizeAllowed(stored.width(), stored.height())) return Verdict::Refused;
     header.stored = stored;
     header.transformation = StoredTransformation(bytes);
@@ -542,10 +546,18 @@ void InksToRgb(JSAMPROW row, int width, bool inverted) {
     jpeg_read_header(&info, TRUE);
     info.scale_num = unsigned(job.eighths);
     info.scale_denom = 8;
-    if (info.jpeg_color_space == JCS_UNKNOWN) {
-        // Two channels, or more than four: no colours libjpeg gives, and nothing damaged.
+    // Two channels, more than four, or sampling libjpeg does not bring together: no colours it
+    // gives, and nothing damaged.
+    QList<QSize> sampling;
+    for (int c = 0; c < info.num_components; ++c)
+        sampling.append(QSize(info.comp_info[c].h_samp_factor, info.comp_info[c].v_samp_factor));
+    QList<int> firstScan;
+    for (int i = 0; i < info.comps_in_scan; ++i)
+        firstScan.append(info.cur_comp_info[i]->component_index);
+    job.unread = JpegLayoutNotRead(sampling, firstScan);
+    if (job.unread != UnreadKind::None || info.jpeg_color_space == JCS_UNKNOWN) {
         jpeg_destroy_decompress(&info);
-        job.error = QStringLiteral("Unsupported color conversion request"); // libjpeg's words
+        if (job.unread == UnreadKind::None) job.unread = UnreadKind::ManyChannelJpeg;
         return false;
     }
     // Print files' inks come as CMYK, four bytes a pixel like the RGB32 they become in place.
@@ -606,6 +618,7 @@ bool DecodeJpeg(const QByteArray& bytes, const JpegHeader& header, QSize minimum
     job.rows = &rows;
     const bool made = ReadJpegRows(job);
     out.damage = job.damage;
+    out.unread = job.unread;
     if (!made) {
         out.error = job.error;
         return false;
@@ -723,6 +736,7 @@ bool OpenByRows(const QByteArray& bytes, QImageIOHandler::Transformations transf
 Opened OpenBytes(const QByteArray& bytes, const MinimumFor& minimumFor,
                  const std::atomic<bool>* cancel) {
     Opened result;
+    QString libjpegRefusal; // a JPEG whose header libjpeg refuses, should no other reader take it
     if (LooksLikeJpeg(bytes)) {
         JpegHeader header;
         switch (ReadJpegHeader(bytes, header)) {
@@ -746,13 +760,17 @@ Opened OpenBytes(const QByteArray& bytes, const MinimumFor& minimumFor,
         case Verdict::NotForLibjpeg:
             // A 12-bit, lossless or DNL frame: no reader here takes it, and it is told as what it
             // is.
-            result.reduced.unread = ReadPictureHeaderFromBytes(bytes).unread;
-            if (result.reduced.unread != UnreadKind::None) return result;
+            if (const UnreadKind kind = ReadPictureHeaderFromBytes(bytes).unread;
+                kind != UnreadKind::None && kind != UnreadKind::RefusedJpeg) {
+                result.reduced.unread = kind;
+                return result;
+            }
             // Qt's reader has no bound on scans of its own: held to libjpeg-turbo's.
             if (JpegScans(bytes) > MaxJpegScans) {
                 result.reduced.error = TooManyScans();
                 return result;
             }
+            libjpegRefusal = header.refusal;
             break;
         }
     }
@@ -806,6 +824,10 @@ Opened OpenBytes(const QByteArray& bytes, const MinimumFor& minimumFor,
         result.ok = !result.reduced.picture.isNull();
     }
     result.refused = refused;
+    if (!result.ok && !refused && !libjpegRefusal.isEmpty() && !IsCancelled(cancel)) {
+        result.reduced.unread = UnreadKind::RefusedJpeg;
+        result.reduced.error = libjpegRefusal;
+    }
     return result;
 }
 
@@ -880,6 +902,7 @@ PictureInfo ProbePicture(const FolderItem& item) {
     PictureInfo info;
     info.error = header.error;
     info.unread = header.unread;
+    info.refusal = header.refusal;
     if (!header.sound) return info;
     if (!PictureSizeAllowed(header.size.width(), header.size.height())) {
         info.refused = true;

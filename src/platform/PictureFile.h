@@ -39,6 +39,7 @@ struct PictureInfo {
     int height = 0;
     QString error; // the system's reason when the file could not be read, else empty
     UnreadKind unread = UnreadKind::None; // not a picture, but a kind its header tells
+    QString refusal; // libjpeg's own words for the header it refuses (unread is RefusedJpeg)
 };
 
 // How many times picture data was decoded since the program started (a header read is not one):
@@ -84,7 +85,9 @@ QImage OpenAsPictureScaled(const FolderItem& item, int longestSide,
 struct ReducedPicture {
     QImage picture; // null when the file does not open
     QSize whole;    // the whole picture's size, the way up
-    QString error;  // the system's reason when the file could not be read, else empty
+    // The system's reason when the file could not be read, else the decoder's own refusal
+    // (libjpeg's words for a header it refuses, a JPEG of too many scans), else empty.
+    QString error;
     // Not None when the data ends early or breaks midway: the picture, when there is one, holds
     // what decoded and the rest filled; never to be saved or printed as the file's picture.
     PictureDamage damage = PictureDamage::None;

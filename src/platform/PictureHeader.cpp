@@ -9,6 +9,10 @@
 #include <array>
 #include <functional>
 
+#include <cstdio> // jpeglib.h needs FILE
+#include <jpeglib.h>
+#include <jerror.h>
+
 namespace platform {
 namespace {
 
@@ -185,8 +189,10 @@ bool LosslessSof(uchar marker) {
     return marker == 0xC3 || marker == 0xC7 || marker == 0xCB || marker == 0xCF;
 }
 
-bool AnySof(uchar marker) {
-    return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+// Frames libjpeg refuses at their marker: hierarchical ones and JPG. (Lossless ones too, but
+// those are told by their kind.)
+bool RefusedSof(uchar marker) {
+    return marker == 0xC5 || marker == 0xC6 || marker == 0xC8 || marker == 0xCD || marker == 0xCE;
 }
 
 // Segments libjpeg passes over whatever their length says: APP blocks, comments, DNL. Given a
@@ -195,30 +201,122 @@ bool PassedOverSegment(uchar marker) {
     return (marker >= 0xE0 && marker <= 0xEF) || marker == 0xFE || marker == 0xDC;
 }
 
-// What a frame header says of the picture: its size, and, for a frame libjpeg does not decode,
-// what kind it is. False for a frame that is no picture at all.
-bool ReadFrameHeader(uchar marker, const QByteArray& frame, QSize& stored, UnreadKind& kind) {
-    const int precision = uchar(frame[0]);
-    const int height = int(Big16(frame, 1));
-    const int width = int(Big16(frame, 3));
-    const int components = uchar(frame[5]);
-    if (width == 0 || components == 0) return false;
-    stored = QSize(width, height);
-    if (LosslessSof(marker)) {
-        kind = UnreadKind::LosslessJpeg;
-        return true;
+// The markers libjpeg's header reader knows; any other (DHP, EXP, the reserved ones) it refuses.
+bool KnownMarker(uchar marker) {
+    return (marker >= 0xC0 && marker <= 0xCF) || marker == 0xDA || marker == 0xDB ||
+           marker == 0xDD || PassedOverSegment(marker);
+}
+
+// libjpeg's own words for one of its refusals, from its message table.
+QString LibjpegWords(int code, int first = 0, int second = 0) {
+    jpeg_error_mgr errors;
+    jpeg_std_error(&errors);
+    errors.msg_code = code;
+    errors.msg_parm.i[0] = first;
+    errors.msg_parm.i[1] = second;
+    jpeg_common_struct common{}; // the message is made from the error manager alone
+    common.err = &errors;
+    char text[JMSG_LENGTH_MAX] = {};
+    errors.format_message(&common, text);
+    return QString::fromLatin1(text);
+}
+
+// A table segment's body checked as libjpeg reads it: the refusal's message code and its
+// parameters, or 0 when it takes the segment. remaining is the segment's length less its own two
+// bytes; body holds them, and for DAC the byte after them, which an odd length makes it read.
+struct Refusal {
+    int code = 0;
+    int first = 0;
+    int second = 0;
+};
+
+Refusal CheckHuffmanTables(const QByteArray& body, qint64 remaining) {
+    int at = 0;
+    while (remaining > 16) {
+        int index = uchar(body[at]);
+        int count = 0;
+        for (int i = 1; i <= 16; ++i)
+            count += uchar(body[at + i]);
+        at += 17;
+        remaining -= 17;
+        if (count > 256 || count > remaining) return {JERR_BAD_HUFF_TABLE};
+        at += count;
+        remaining -= count;
+        if (index & 0x10) index -= 0x10;
+        if (index >= NUM_HUFF_TBLS) return {JERR_DHT_INDEX, index};
     }
-    if (!DecodedSof(marker)) return false;
-    if (height == 0) {
-        kind = UnreadKind::DnlJpeg; // its height comes in a DNL segment after its first scan
-        return true;
+    return remaining != 0 ? Refusal{JERR_BAD_LENGTH} : Refusal{};
+}
+
+Refusal CheckQuantTables(const QByteArray& body, qint64 remaining) {
+    int at = 0;
+    while (remaining > 0) {
+        const int byte = uchar(body[at]);
+        if ((byte & 0x0F) >= NUM_QUANT_TBLS) return {JERR_DQT_INDEX, byte & 0x0F};
+        // A table longer than the segment is read on past it: the length then comes out wrong.
+        const int values = byte >> 4 ? 2 * DCTSIZE2 : DCTSIZE2;
+        at += 1 + values;
+        remaining -= 1 + values;
     }
-    if (precision == 12) {
-        kind = UnreadKind::TwelveBitJpeg;
-        return true;
+    return remaining != 0 ? Refusal{JERR_BAD_LENGTH} : Refusal{};
+}
+
+Refusal CheckArithmeticTables(const QByteArray& body, qint64 remaining) {
+    int at = 0;
+    while (remaining > 0) {
+        const int index = uchar(body[at]);
+        // The file's end gives libjpeg an end marker, whose first byte it reads here.
+        const int value = at + 1 < body.size() ? uchar(body[at + 1]) : 0xFF;
+        at += 2;
+        remaining -= 2;
+        if (index >= 2 * NUM_ARITH_TBLS) return {JERR_DAC_INDEX, index};
+        if (index < NUM_ARITH_TBLS && (value & 0x0F) > value >> 4) return {JERR_DAC_VALUE, value};
     }
-    // Grey, colour or inks: what the decoder turns into RGB.
-    return precision == 8 && (components == 1 || components == 3 || components == 4);
+    return remaining != 0 ? Refusal{JERR_BAD_LENGTH} : Refusal{};
+}
+
+// The frame's channels as the first scan's header names them: each selector must name a channel
+// among the first four, one not yet named by this scan (libjpeg takes the first such, and counts
+// one only from the scan's place on).
+Refusal CheckScanChannels(const QByteArray& channels, const QByteArray& selectors,
+                          QList<int>& chosen) {
+    const int count = int(channels.size() / 3);
+    for (int i = 0; i < int(selectors.size() / 2); ++i) {
+        const int id = uchar(selectors[2 * i]);
+        int found = -1;
+        for (int c = i; c < std::min(count, MAX_COMPS_IN_SCAN) && found < 0; ++c)
+            if (uchar(channels[3 * c]) == id) found = c;
+        for (int before = 0; before < i && found >= 0; ++before)
+            if (chosen[before] == found) found = -1;
+        if (found < 0) return {JERR_BAD_COMPONENT_ID, id};
+        chosen.append(found);
+    }
+    return {};
+}
+
+// What libjpeg asks of the frame once it meets the first scan: its size, 8 bits a sample, at
+// most MAX_COMPONENTS channels, each sampled 1 to 4 times.
+Refusal CheckFrame(int precision, QSize stored, const QByteArray& channels) {
+    if (stored.width() > JPEG_MAX_DIMENSION || stored.height() > JPEG_MAX_DIMENSION)
+        return {JERR_IMAGE_TOO_BIG, int(JPEG_MAX_DIMENSION)};
+    if (precision != 8) return {JERR_BAD_PRECISION, precision};
+    const int count = int(channels.size() / 3);
+    if (count > MAX_COMPONENTS) return {JERR_COMPONENT_COUNT, count, MAX_COMPONENTS};
+    for (int c = 0; c < count; ++c) {
+        const int h = uchar(channels[3 * c + 1]) >> 4;
+        const int v = uchar(channels[3 * c + 1]) & 0x0F;
+        if (h < 1 || h > MAX_SAMP_FACTOR || v < 1 || v > MAX_SAMP_FACTOR)
+            return {JERR_BAD_SAMPLING};
+    }
+    return {};
+}
+
+QList<QSize> Sampling(const QByteArray& channels) {
+    QList<QSize> sampling;
+    for (int c = 0; c < int(channels.size() / 3); ++c)
+        sampling.append(
+            QSize(uchar(channels[3 * c + 1]) >> 4, uchar(channels[3 * c + 1]) & 0x0F));
+    return sampling;
 }
 
 // The EXIF block's TIFF structure, at the start of an APP1 segment's data: its first directory's
@@ -235,15 +333,26 @@ int ExifOrientation(const QByteArray& segment) {
 }
 
 // The walk goes as libjpeg's reading of the header goes, so that every JPEG libjpeg opens is
-// listed: bytes between segments are passed over up to the next marker (FF 00 too), fill bytes
-// before a marker skipped. A frame libjpeg does not decode (12-bit, lossless, its height in a DNL
-// segment) is no picture, but its kind is told once its header is read up to its first scan.
-bool JpegHeader(Head& head, QSize& size, int& orientation, UnreadKind& unread) {
+// listed and every one it refuses is not: bytes between segments are passed over up to the next
+// marker (FF 00 too), fill bytes before a marker skipped; a marker it does not know, a segment it
+// cannot read, a frame or first scan it refuses give its own words. A frame libjpeg does not
+// decode (12-bit, lossless, its height in a DNL segment) is no picture, but its kind is told once
+// its header is read up to its first scan, as is a frame whose colours libjpeg gives in no form
+// the program takes.
+bool JpegHeader(Head& head, QSize& size, int& orientation, UnreadKind& unread, QString& refusal) {
     QByteArray b;
     QSize stored;
+    int precision = 8;
+    QByteArray channels; // id, sampling factors, table: three bytes each
     bool framed = false;
     UnreadKind kind = UnreadKind::None;
     bool exifSeen = false;
+    // A frame whose kind is known is named by it, whatever libjpeg says first.
+    const auto refuse = [&](Refusal why) {
+        unread = kind != UnreadKind::None ? kind : UnreadKind::RefusedJpeg;
+        if (kind == UnreadKind::None) refusal = LibjpegWords(why.code, why.first, why.second);
+        return false;
+    };
     quint64 at = 2;
     for (;;) {
         if (!head.Get(at, 2, b)) return false;
@@ -259,39 +368,82 @@ bool JpegHeader(Head& head, QSize& size, int& orientation, UnreadKind& unread) {
         at += 2;
         if (marker == 0x00) continue; // a stuffed zero, no marker: passed over with the bytes
         if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;
-        if (marker == 0xD8 || marker == 0xD9) return false; // no scan
+        if (marker == 0xD9) return false; // no scan
+        if (marker == 0xD8) return refuse({JERR_SOI_DUPLICATE});
+        if (RefusedSof(marker)) return refuse({JERR_SOF_UNSUPPORTED, marker});
+        if (!KnownMarker(marker)) return refuse({JERR_UNKNOWN_MARKER, marker});
         if (!head.Get(at, 2, b)) return false;
         const quint64 length = Big16(b, 0);
-        if (length < 2) {
-            if (!PassedOverSegment(marker)) return false;
-            at += 2;
+        if (PassedOverSegment(marker)) {
+            if (marker == 0xE1 && !exifSeen && length > 8) {
+                // Only the first EXIF block counts, wherever it comes among the APP1 segments
+                // (XMP, extended XMP ...); those are passed over, only their first bytes read.
+                QByteArray segment;
+                if (!head.Get(at + 2, 6, segment)) return false;
+                if (segment == QByteArrayLiteral("Exif\0\0")) {
+                    exifSeen = true;
+                    if (!head.Get(at + 2, length - 2, segment)) return false;
+                    orientation = ExifOrientation(segment);
+                }
+            }
+            // Inside the file, as the length was read from it; 64 KB more cannot wrap.
+            at += std::max<quint64>(length, 2);
             continue;
         }
-        if (AnySof(marker)) {
-            if (framed || length < 8) return false;
+        const qint64 remaining = qint64(length) - 2;
+        if (LosslessSof(marker)) {
+            if (framed) return refuse({JERR_SOF_UNSUPPORTED, marker});
+            kind = UnreadKind::LosslessJpeg;
+            framed = true;
+        } else if (DecodedSof(marker)) {
+            if (framed) return refuse({JERR_SOF_DUPLICATE});
             if (!head.Get(at + 2, 6, b)) return false;
-            if (!ReadFrameHeader(marker, b, stored, kind)) return false;
+            precision = uchar(b[0]);
+            stored = QSize(int(Big16(b, 3)), int(Big16(b, 1)));
+            const int count = uchar(b[5]);
+            if (stored.width() == 0 || count == 0) return refuse({JERR_EMPTY_IMAGE});
+            // Its height comes in a DNL segment after its first scan.
+            if (stored.height() == 0) kind = UnreadKind::DnlJpeg;
+            if (remaining != 6 + 3 * count) return refuse({JERR_BAD_LENGTH});
+            if (!head.Get(at + 8, 3 * count, channels)) return false;
+            if (precision == 12 && kind == UnreadKind::None) kind = UnreadKind::TwelveBitJpeg;
             framed = true;
         } else if (marker == 0xDA) {
-            if (!framed) return false;
+            if (!framed) return refuse({JERR_SOS_NO_SOF});
             if (kind != UnreadKind::None) {
                 unread = kind;
                 return false;
             }
+            if (!head.Get(at + 2, 1, b)) return false;
+            const int count = uchar(b[0]);
+            if (remaining != 4 + 2 * count || count < 1 || count > MAX_COMPS_IN_SCAN)
+                return refuse({JERR_BAD_LENGTH});
+            QByteArray selectors;
+            if (!head.Get(at + 3, 2 * count, selectors)) return false;
+            QList<int> scanned;
+            if (const Refusal why = CheckScanChannels(channels, selectors, scanned); why.code)
+                return refuse(why);
+            if (const Refusal why = CheckFrame(precision, stored, channels); why.code)
+                return refuse(why);
+            unread = JpegLayoutNotRead(Sampling(channels), scanned);
+            if (unread != UnreadKind::None) return false;
             size = Oriented(stored, orientation);
             return true;
-        } else if (marker == 0xE1 && !exifSeen && length > 8) {
-            // Only the first EXIF block counts, wherever it comes among the APP1 segments (XMP,
-            // extended XMP ...); those are passed over, only their first bytes read.
-            QByteArray segment;
-            if (!head.Get(at + 2, 6, segment)) return false;
-            if (segment == QByteArrayLiteral("Exif\0\0")) {
-                exifSeen = true;
-                if (!head.Get(at + 2, length - 2, segment)) return false;
-                orientation = ExifOrientation(segment);
+        } else if (marker == 0xDD) {
+            if (length != 4) return refuse({JERR_BAD_LENGTH});
+        } else {
+            // Tables, each checked as libjpeg reads it.
+            QByteArray body;
+            if (remaining > 0) {
+                const bool arithmetic = marker == 0xCC;
+                const bool oneMore = arithmetic && InFile(at + length, 1, head.Size());
+                if (!head.Get(at + 2, quint64(remaining) + (oneMore ? 1 : 0), body)) return false;
             }
+            const Refusal why = marker == 0xC4   ? CheckHuffmanTables(body, remaining)
+                                : marker == 0xDB ? CheckQuantTables(body, remaining)
+                                                 : CheckArithmeticTables(body, remaining);
+            if (why.code) return refuse(why);
         }
-        // Inside the file, as the length was read from it; 64 KB more cannot wrap.
         at += length;
     }
 }
@@ -463,8 +615,9 @@ PictureHeader ReadHeader(Head& head) {
     int orientation = 1;
     bool sound = false;
     UnreadKind unread = UnreadKind::None;
+    QString refusal;
     if (begins("\xFF\xD8", 2)) // libjpeg asks for nothing more before it looks for a marker
-        sound = JpegHeader(head, size, orientation, unread);
+        sound = JpegHeader(head, size, orientation, unread, refusal);
     else if (begins("\x89PNG\r\n\x1A\n", 8))
         sound = PngHeader(head, size);
     else if (begins("GIF87a", 6) || begins("GIF89a", 6))
@@ -481,6 +634,7 @@ PictureHeader ReadHeader(Head& head) {
     }
     header.sound = sound && !size.isEmpty();
     header.unread = unread;
+    header.refusal = refusal;
     if (header.sound) {
         header.size = size;
         header.orientation = orientation;
@@ -489,6 +643,28 @@ PictureHeader ReadHeader(Head& head) {
 }
 
 } // namespace
+
+UnreadKind JpegLayoutNotRead(const QList<QSize>& sampling, const QList<int>& firstScan) {
+    const qsizetype channels = sampling.size();
+    if (channels == 2) return UnreadKind::TwoChannelJpeg;
+    if (channels > 4) return UnreadKind::ManyChannelJpeg;
+    // libjpeg brings each channel up to the largest factors by whole steps only.
+    int widest = 1, tallest = 1;
+    for (const QSize& s : sampling) {
+        widest = std::max(widest, s.width());
+        tallest = std::max(tallest, s.height());
+    }
+    for (const QSize& s : sampling)
+        if (s.width() < 1 || s.height() < 1 || widest % s.width() != 0 ||
+            tallest % s.height() != 0)
+            return UnreadKind::SamplingJpeg;
+    // A scan of several channels holds each one's blocks in every unit it decodes.
+    int blocks = 0;
+    for (const int c : firstScan)
+        if (c >= 0 && c < channels) blocks += sampling[c].width() * sampling[c].height();
+    if (firstScan.size() > 1 && blocks > D_MAX_BLOCKS_IN_MCU) return UnreadKind::SamplingJpeg;
+    return UnreadKind::None;
+}
 
 PictureHeader ReadPictureHeader(const QString& path) {
     PictureHeader header;

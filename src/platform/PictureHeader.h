@@ -11,6 +11,7 @@
 #include "platform/UnreadKind.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QSize>
 #include <QString>
 
@@ -22,6 +23,7 @@ struct PictureHeader {
     int orientation = 1; // EXIF or TIFF orientation, 1 to 8 (1 when none, or out of range)
     QString error;      // the system's reason when the file could not be read, else empty
     UnreadKind unread = UnreadKind::None; // not sound, but a JPEG of a kind told by its header
+    QString refusal; // libjpeg's own words for the header it refuses (unread is RefusedJpeg)
 };
 
 PictureHeader ReadPictureHeader(const QString& path);
@@ -29,6 +31,12 @@ PictureHeader ReadPictureHeader(const QString& path);
 // The same read on a file's bytes held in memory, as a decode has them: the size and orientation
 // it gives are the ones the list shows.
 PictureHeader ReadPictureHeaderFromBytes(const QByteArray& bytes);
+
+// The colours of a JPEG frame libjpeg opens, from its channels' sampling factors (horizontal,
+// vertical, one each) and the channels of its first scan (their places in the frame): None when
+// the decoder takes them, else the kind libjpeg gives in no form the program takes (two
+// channels, more than four, sampling it does not bring together).
+UnreadKind JpegLayoutNotRead(const QList<QSize>& sampling, const QList<int>& firstScan);
 
 // True when n bytes at offset lie inside a file of size bytes. Done by subtraction, so no value
 // read from a file, however large, can overflow it.

@@ -4,6 +4,7 @@
 #include "app/App.h"
 #include "app/DamageReasons.h"
 #include "app/EditNum.h"
+#include "app/ZuvadBasic.h"
 #include "app/ZuvadResize.h"
 #include "mainwindow/MW.h"
 #include "mainwindow/Pictures.h"
@@ -16,6 +17,7 @@
 #include "support/ProgramFixtures.h"
 #include "support/SaveRunFixtures.h"
 #include "support/TestMain.h"
+#include "support/UntrustedFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,9 +25,11 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <tuple>
 
 using namespace platform;
 using namespace testsupport;
@@ -54,6 +58,29 @@ QString SaveRunReport(int size, const QString& target) {
 
 // A print job of the checked pictures into pdf at 142 pixels: the box after it, when one is
 // expected, else nothing; or what went wrong.
+// JPEGs libjpeg opens but whose colours it gives in no form the program takes, and JPEGs whose
+// header it refuses: each with its name and how the program names it in English.
+QList<std::tuple<QString, QByteArray, QString>> JpegsLibjpegGivesNoColours() {
+    const QByteArray baseline = HandCodedJpeg{{64, 48}, HandFrame::Baseline}.Bytes();
+    const qsizetype scan = baseline.indexOf("\xFF\xDA");
+    const QString header = "a JPEG whose header libjpeg refuses: ";
+    return {
+        {"two.jpg", JpegOfChannels({64, 48}, 2),
+         "a two-channel JPEG, which the program does not read"},
+        {"five.jpg", JpegOfChannels({64, 48}, 5),
+         "a JPEG of more than four channels, which the program does not read"},
+        {"sampled.jpg", JpegSampledAs({64, 48}, {3, 1}, {2, 1}, {1, 1}),
+         "a JPEG whose channels are sampled in a way libjpeg does not decode, which the program "
+         "does not read"},
+        {"reserved.jpg",
+         QByteArray(baseline).insert(scan, QByteArray("\xFF\xF0\x00\x04\x00\x00", 6)),
+         header + "Unsupported marker type 0xf0"},
+        {"restart.jpg",
+         QByteArray(baseline).insert(scan, QByteArray("\xFF\xDD\x00\x05\x00\x00\x00", 7)),
+         header + "Bogus marker length"},
+    };
+}
+
 QString PrintJobReport(const QString& pdf, bool box) {
     MW& mw = MW::instance();
     mw.ContactSizeChoice = 0;
@@ -147,22 +174,81 @@ private slots:
         QCOMPARE(RowNames(), QStringList{"whole.png"});
     }
 
-    // A picture listed whole whose file has since become a JPEG of a kind libjpeg does not decode
-    // is named for what it is by a save run, at either size, and by a print job.
+    // A JPEG libjpeg opens but gives in no colours the program takes, or whose header libjpeg
+    // refuses, is left out of the list, named for what it is, in the user's language.
+    void jpegLibjpegGivesNoColoursIsNamedWhenRead_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("line");
+        const QStringList french = {
+            "un JPEG à deux canaux, que le programme ne lit pas",
+            "un JPEG de plus de quatre canaux, que le programme ne lit pas",
+            "un JPEG dont les canaux sont échantillonnés d'une façon que libjpeg ne décode pas, "
+            "que le programme ne lit pas",
+            "un JPEG dont libjpeg refuse l'en-tête : Unsupported marker type 0xf0",
+            "un JPEG dont libjpeg refuse l'en-tête : Bogus marker length",
+        };
+        const auto files = JpegsLibjpegGivesNoColours();
+        for (int i = 0; i < int(files.size()); ++i) {
+            const auto& [name, bytes, reason] = files.at(i);
+            QTest::newRow(qPrintable(name + " English"))
+                << 0 << name << bytes << "1 picture file(s) not read:\n" + name + ": " + reason;
+            QTest::newRow(qPrintable(name + " French"))
+                << 1 << name << bytes
+                << "1 fichier(s) image non lu(s) :\n" + name + ": " + french.at(i);
+        }
+    }
+    void jpegLibjpegGivesNoColoursIsNamedWhenRead() {
+        QFETCH(int, language);
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, line);
+        QTemporaryDir source;
+        QVERIFY(writePicture(source.filePath("whole.png")));
+        QFile file(source.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        file.close();
+        ZuvadBasic::Langage = language;
+        ZuvadBasic::SetLangage();
+        auto english = qScopeGuard([] {
+            ZuvadBasic::Langage = 0;
+            ZuvadBasic::SetLangage();
+        });
+        ModalScript script;
+        script.expectFolder(source.path()).expectMessage(AnswerOk);
+        MW::instance().DoSelectSourceFolder();
+        QVERIFY2(script.done(), qPrintable(script.unexpected().join(", ")));
+        QCOMPARE(script.requests().last().text, line);
+        QCOMPARE(RowNames(), QStringList{"whole.png"});
+    }
+
+    // A picture listed whole whose file has since become a JPEG of a kind libjpeg does not decode,
+    // one whose colours it gives in no form taken here, or one whose header it refuses, is named
+    // for what it is by a save run, at either size, and by a print job.
+    void jpegOfAKindNotReadIsNamedByTheJobsThatMeetIt_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("12-bit") << HandCodedJpeg{{64, 48}, HandFrame::TwelveBit}.Bytes()
+                                << ZuvadResize::UnreadReason(UnreadKind::TwelveBitJpeg);
+        for (const auto& [name, bytes, reason] : JpegsLibjpegGivesNoColours())
+            QTest::newRow(qPrintable(name)) << bytes << reason;
+    }
     void jpegOfAKindNotReadIsNamedByTheJobsThatMeetIt() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, reason);
         QTemporaryDir source;
         QVERIFY(writePicture(source.filePath("whole.png")));
         const QString name = "later.jpg";
         QVERIFY(writePicture(source.filePath(name), "JPEG"));
         QVERIFY(loadFolder(source.path()));
         QCOMPARE(MW::instance().NbrImages, 2);
-        const QByteArray twelve = HandCodedJpeg{{64, 48}, HandFrame::TwelveBit}.Bytes();
         QFile file(source.filePath(name));
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-                file.write(twelve) == twelve.size());
+                file.write(bytes) == bytes.size());
         file.close();
-        const QString reason = ZuvadResize::UnreadReason(UnreadKind::TwelveBitJpeg);
-        QCOMPARE(reason, QString("a 12-bit JPEG, which the program does not read"));
+        if (QTest::currentDataTag() == QByteArray("12-bit"))
+            QCOMPARE(reason, QString("a 12-bit JPEG, which the program does not read"));
         for (const int size : {0, 1}) {
             QTemporaryDir target;
             QCOMPARE(SaveRunReport(size, target.path()),

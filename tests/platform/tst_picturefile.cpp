@@ -772,7 +772,9 @@ private slots:
 
     // A JPEG of a kind libjpeg does not decode is no picture, and is told as what it is when it is
     // listed and when a decode meets it (the file changed since it was listed): never as damaged.
-    // The same coding in a baseline frame is listed and decodes whole.
+    // So is one whose colours libjpeg gives in no form taken here, and one whose header libjpeg
+    // refuses, with libjpeg's own words. The same coding in a baseline frame is listed and
+    // decodes whole.
     void jpegKindsNotReadAreToldAsWhatTheyAre_data() {
         using testsupport::HandCodedJpeg;
         using testsupport::HandFrame;
@@ -784,23 +786,45 @@ private slots:
                                   << UnreadKind::LosslessJpeg;
         QTest::newRow("height in DNL")
             << HandCodedJpeg{{64, 48}, HandFrame::HeightInDnl}.Bytes() << UnreadKind::DnlJpeg;
-        QTest::newRow("baseline") << HandCodedJpeg{{64, 48}, HandFrame::Baseline}.Bytes()
-                                  << UnreadKind::None;
+        QTest::newRow("two channels")
+            << testsupport::JpegOfChannels({64, 48}, 2) << UnreadKind::TwoChannelJpeg;
+        QTest::newRow("five channels")
+            << testsupport::JpegOfChannels({64, 48}, 5) << UnreadKind::ManyChannelJpeg;
+        QTest::newRow("channels sampled 3 and 2 across")
+            << testsupport::JpegSampledAs({64, 48}, {3, 1}, {2, 1}, {1, 1})
+            << UnreadKind::SamplingJpeg;
+        QTest::newRow("twelve blocks in a unit of the scan")
+            << testsupport::JpegSampledAs({64, 48}, {2, 2}, {2, 2}, {2, 2})
+            << UnreadKind::SamplingJpeg;
+        const QByteArray baseline = HandCodedJpeg{{64, 48}, HandFrame::Baseline}.Bytes();
+        const qsizetype scan = baseline.indexOf("\xFF\xDA");
+        QTest::newRow("reserved marker")
+            << QByteArray(baseline).insert(scan, QByteArray("\xFF\xF0\x00\x04\x00\x00", 6))
+            << UnreadKind::RefusedJpeg;
+        QTest::newRow("restart interval of length 5")
+            << QByteArray(baseline).insert(scan, QByteArray("\xFF\xDD\x00\x05\x00\x00\x00", 7))
+            << UnreadKind::RefusedJpeg;
+        QTest::newRow("baseline") << baseline << UnreadKind::None;
     }
     void jpegKindsNotReadAreToldAsWhatTheyAre() {
         QFETCH(QByteArray, bytes);
         QFETCH(UnreadKind, kind);
         const bool read = kind == UnreadKind::None;
         const FolderItem item = Write("kind.jpg", bytes);
+        const QString libjpegSays =
+            kind == UnreadKind::RefusedJpeg ? testsupport::LibjpegHeaderRefusal(bytes) : QString();
+        QCOMPARE(libjpegSays.isEmpty(), kind != UnreadKind::RefusedJpeg);
         const PictureInfo listed = ProbePicture(item);
         QCOMPARE(listed.ok, read);
         QCOMPARE(listed.unread, kind);
         QVERIFY(listed.error.isEmpty());
+        QCOMPARE(listed.refusal, libjpegSays);
         for (const QSize minimum : {QSize(), QSize(16, 12)}) {
             const ReducedPicture opened = OpenAsPictureAtLeast(item, minimum);
             QCOMPARE(opened.damage, PictureDamage::None);
             QCOMPARE(opened.unread, kind);
             QCOMPARE(opened.picture.isNull(), !read);
+            QCOMPARE(opened.error, libjpegSays);
         }
         if (read) QCOMPARE(OpenAsPicture(item).size(), QSize(64, 48));
     }

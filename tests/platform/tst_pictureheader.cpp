@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include <limits>
+#include <tuple>
 
 using namespace platform;
 using namespace testsupport;
@@ -132,8 +133,12 @@ private slots:
             << jpeg.left(2) + QByteArray("\xFF\xE1\xFF\xFF", 4) + QByteArray(100, 'x') << QSize();
         QTest::newRow("JPEG cut at the scan's length")
             << jpeg.left(jpeg.indexOf("\xFF\xDA") + 2) << QSize();
-        QTest::newRow("JPEG scan header at the end")
-            << jpeg.left(jpeg.indexOf("\xFF\xDA") + 4) << stored;
+        // The scan header is read up to the channels it names, as libjpeg checks them: its
+        // length, their count and three of two bytes.
+        QTest::newRow("JPEG scan header's channels end at the end")
+            << jpeg.left(jpeg.indexOf("\xFF\xDA") + 2 + 9) << stored;
+        QTest::newRow("JPEG cut in the scan header's channels")
+            << jpeg.left(jpeg.indexOf("\xFF\xDA") + 2 + 8) << QSize();
 
         // PNG: the signature and IHDR, check sum included, are 33 bytes.
         const QByteArray png = Png();
@@ -196,8 +201,9 @@ private slots:
     }
 
     // The JPEG walk goes as libjpeg's reading of a header goes: a file libjpeg opens is sound, one
-    // it refuses is not, whatever lies between the segments; a frame it does not decode is told
-    // by its kind.
+    // it refuses is not, whatever lies between the segments, and is told with libjpeg's own words;
+    // a frame it does not decode is told by its kind, as is one it opens but gives in no colours
+    // the program takes.
     void jpegWalkAgreesWithLibjpeg_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<bool>("sound");
@@ -221,9 +227,10 @@ private slots:
             << at(tables, QByteArray("\xFF\xFE\x00\x00", 4)) << true << none;
         QTest::newRow("APP0 of length 1")
             << at(tables, QByteArray("\xFF\xE0\x00\x01", 4)) << true << none;
+        const auto refused = UnreadKind::RefusedJpeg;
         QTest::newRow("tables of length 1")
-            << at(tables, QByteArray("\xFF\xDB\x00\x01", 4)) << false << none;
-        QTest::newRow("second start marker") << at(tables, "\xFF\xD8") << false << none;
+            << at(tables, QByteArray("\xFF\xDB\x00\x01", 4)) << false << refused;
+        QTest::newRow("second start marker") << at(tables, "\xFF\xD8") << false << refused;
         QTest::newRow("end marker before the scan") << at(tables, "\xFF\xD9") << false << none;
         QTest::newRow("start marker alone") << QByteArray("\xFF\xD8\xFF", 3) << false << none;
         QTest::newRow("12-bit frame") << HandCodedJpeg{{16, 8}, HandFrame::TwelveBit}.Bytes()
@@ -235,12 +242,110 @@ private slots:
             << UnreadKind::DnlJpeg;
         QTest::newRow("12-bit frame cut before its scan")
             << HandCodedJpeg{{16, 8}, HandFrame::TwelveBit}.Bytes().left(100) << false << none;
+
+        // Markers libjpeg does not know, and frames it refuses at their marker.
+        for (const uchar marker : {0xF0, 0xF7, 0xFD, 0xDE, 0xDF, 0x02, 0xBF})
+            QTest::newRow(qPrintable(QString("marker %1").arg(marker, 2, 16, QChar('0'))))
+                << at(tables, Segment(marker, QByteArray(2, '\0'))) << false << refused;
+        for (const uchar marker : {0xC5, 0xC6, 0xC8, 0xCD, 0xCE})
+            QTest::newRow(qPrintable(QString("frame marker %1").arg(marker, 2, 16, QChar('0'))))
+                << at(tables, Segment(marker, QByteArray(6, '\0'))) << false << refused;
+        // Segments libjpeg reads, of lengths and contents it refuses or takes.
+        const auto sixteenCounts = [](int last) {
+            return QByteArray(15, '\0') + char(last);
+        };
+        const QList<std::tuple<const char*, QByteArray, bool>> segments = {
+            {"restart interval of length 5", Segment(0xDD, QByteArray(3, '\0')), false},
+            {"restart interval of length 3", Segment(0xDD, QByteArray(1, '\0')), false},
+            {"restart interval", Segment(0xDD, QByteArray("\x00\x01", 2)), true},
+            {"Huffman table of index 4", Segment(0xC4, "\x04" + sixteenCounts(0)), false},
+            {"Huffman table of AC index 4", Segment(0xC4, "\x14" + sixteenCounts(0)), false},
+            {"Huffman table of index 32", Segment(0xC4, "\x20" + sixteenCounts(0)), false},
+            {"Huffman table of more codes than bytes",
+             Segment(0xC4, QByteArray(1, '\0') + sixteenCounts(5)), false},
+            {"Huffman table of a short tail",
+             Segment(0xC4, QByteArray(1, '\0') + sixteenCounts(1) + QByteArray(2, '\0')), false},
+            {"empty Huffman segment", Segment(0xC4, {}), true},
+            {"quantization table of index 5", Segment(0xDB, "\x05" + QByteArray(64, 1)), false},
+            {"16-bit quantization table cut by its length",
+             Segment(0xDB, "\x10" + QByteArray(64, 1)), false},
+            {"16-bit quantization table", Segment(0xDB, "\x11" + QByteArray(128, 1)), true},
+            {"arithmetic table of index 32", Segment(0xCC, "\x20\x10"), false},
+            {"arithmetic DC bounds crossed", Segment(0xCC, "\x01\x12"), false},
+            {"arithmetic DC bounds", Segment(0xCC, "\x01\x21"), true},
+            {"arithmetic AC table", Segment(0xCC, "\x1F\x05"), true},
+            {"arithmetic tables of odd length", Segment(0xCC, QByteArray(1, '\x01')), false},
+        };
+        for (const auto& [name, segment, opens] : segments)
+            QTest::newRow(name) << at(tables, segment) << opens << (opens ? none : refused);
+
+        // Frames and first scans libjpeg refuses.
+        const qsizetype frame = jpeg.indexOf("\xFF\xC0");
+        const qsizetype scan = jpeg.indexOf("\xFF\xDA");
+        const QByteArray frameSegment = jpeg.mid(frame, scan - frame).left(
+            2 + ((uchar(jpeg[frame + 2]) << 8) | uchar(jpeg[frame + 3])));
+        QCOMPARE(frameSegment.size(), 2 + 8 + 3 * 3);
+        const auto patched = [&jpeg](qsizetype where, const QByteArray& bytes) {
+            return QByteArray(jpeg).replace(where, bytes.size(), bytes);
+        };
+        QTest::newRow("second frame") << at(scan, frameSegment) << false << refused;
+        QTest::newRow("scan before the frame")
+            << at(frame, Segment(0xDA, QByteArray("\x01\x01\x00\x00\x3F\x00", 6))) << false
+            << refused;
+        QTest::newRow("frame of width 0") << patched(frame + 7, QByteArray(2, '\0')) << false
+                                          << refused;
+        QTest::newRow("frame of length 7") << patched(frame + 2, QByteArray("\x00\x07", 2))
+                                           << false << refused;
+        QTest::newRow("frame wider than 65500")
+            << patched(frame + 7, QByteArray("\xFF\xDD", 2)) << false << refused;
+        QTest::newRow("frame 65500 wide")
+            << patched(frame + 7, QByteArray("\xFF\xDC", 2)) << true << none;
+        QTest::newRow("9 bits a sample") << patched(frame + 4, "\x09") << false << refused;
+        QTest::newRow("sampling factor 0") << patched(frame + 11, "\x02") << false << refused;
+        QTest::newRow("sampling factor 5") << patched(frame + 11, "\x51") << false << refused;
+        QByteArray eleven = QByteArray("\x08", 1) + jpeg.mid(frame + 5, 4) + char(11);
+        for (int c = 1; c <= 11; ++c)
+            eleven += QByteArray(1, char(c)) + QByteArray("\x11\x00", 2);
+        QTest::newRow("eleven channels")
+            << QByteArray(jpeg).replace(frame, frameSegment.size(), Segment(0xC0, eleven))
+            << false << refused;
+        QTest::newRow("scan naming no channel of the frame")
+            << patched(scan + 5, "\x63") << false << refused;
+        QTest::newRow("scan naming a channel twice")
+            << patched(scan + 7, QByteArray(1, jpeg[scan + 5])) << false << refused;
+        QTest::newRow("scan naming channels out of the frame's order")
+            << patched(scan + 5, QByteArray(1, jpeg[scan + 7]) + jpeg[scan + 6] + jpeg[scan + 5])
+            << false << refused;
+        QTest::newRow("scan header of length 9")
+            << patched(scan + 2, QByteArray("\x00\x09", 2)) << false << refused;
+
+        // Colours libjpeg opens but gives in no form the program takes.
+        QTest::newRow("two channels") << JpegOfChannels({16, 8}, 2) << false
+                                      << UnreadKind::TwoChannelJpeg;
+        QTest::newRow("five channels") << JpegOfChannels({16, 8}, 5) << false
+                                       << UnreadKind::ManyChannelJpeg;
+        QTest::newRow("ten channels") << JpegOfChannels({16, 8}, 10) << false
+                                      << UnreadKind::ManyChannelJpeg;
+        QTest::newRow("channels sampled 3 and 2 across")
+            << JpegSampledAs({32, 16}, {3, 1}, {2, 1}, {1, 1}) << false
+            << UnreadKind::SamplingJpeg;
+        QTest::newRow("twelve blocks in a unit of the scan")
+            << JpegSampledAs({32, 16}, {2, 2}, {2, 2}, {2, 2}) << false
+            << UnreadKind::SamplingJpeg;
+        QTest::newRow("nine blocks in a unit of the scan")
+            << JpegSampledAs({32, 16}, {2, 2}, {2, 2}, {1, 1}) << true << none;
+        QTest::newRow("channels sampled 4 and 2 across")
+            << JpegSampledAs({32, 16}, {4, 1}, {2, 1}, {1, 1}) << true << none;
     }
     void jpegWalkAgreesWithLibjpeg() {
         QFETCH(QByteArray, bytes);
         QFETCH(bool, sound);
         QFETCH(UnreadKind, kind);
-        QCOMPARE(LibjpegReadsHeader(bytes), sound);
+        const bool noColours = kind == UnreadKind::TwoChannelJpeg ||
+                               kind == UnreadKind::ManyChannelJpeg ||
+                               kind == UnreadKind::SamplingJpeg;
+        const QString libjpegSays = LibjpegHeaderRefusal(bytes);
+        QCOMPARE(libjpegSays.isEmpty(), sound || noColours);
         QFile file(m_dir.filePath("walked.jpg"));
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         QCOMPARE(file.write(bytes), bytes.size());
@@ -249,6 +354,7 @@ private slots:
              {ReadPictureHeader(file.fileName()), ReadPictureHeaderFromBytes(bytes)}) {
             QCOMPARE(header.sound, sound);
             QCOMPARE(header.unread, kind);
+            QCOMPARE(header.refusal, kind == UnreadKind::RefusedJpeg ? libjpegSays : QString());
         }
     }
 

@@ -48,21 +48,27 @@ std::vector<jpeg_scan_info> ManyScans(int components, int levels) {
 } // namespace
 
 bool LibjpegReadsHeader(const QByteArray& jpeg) {
+    return LibjpegHeaderRefusal(jpeg).isEmpty();
+}
+
+QString LibjpegHeaderRefusal(const QByteArray& jpeg) {
     jpeg_decompress_struct info{};
     JumpingErrors errors{};
     info.err = jpeg_std_error(&errors.manager);
     errors.manager.error_exit = JumpBack;
     errors.manager.emit_message = [](j_common_ptr, int) {};
     if (setjmp(errors.back)) {
+        char words[JMSG_LENGTH_MAX] = {};
+        errors.manager.format_message(reinterpret_cast<j_common_ptr>(&info), words);
         jpeg_destroy_decompress(&info);
-        return false;
+        return QString::fromLatin1(words);
     }
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(jpeg.constData()),
                  static_cast<unsigned long>(jpeg.size()));
     jpeg_read_header(&info, TRUE);
     jpeg_destroy_decompress(&info);
-    return true;
+    return {};
 }
 
 QByteArray EncodeJpeg(QSize size, int components, int quality,
@@ -85,7 +91,10 @@ QByteArray EncodeJpeg(QSize size, int components, int quality,
     info.image_width = JDIMENSION(size.width());
     info.image_height = JDIMENSION(size.height());
     info.input_components = components;
-    info.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 4 ? JCS_CMYK : JCS_RGB;
+    info.in_color_space = components == 1   ? JCS_GRAYSCALE
+                          : components == 3 ? JCS_RGB
+                          : components == 4 ? JCS_CMYK
+                                            : JCS_UNKNOWN;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, quality, TRUE);
     settings(info);

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 #include <jpeglib.h>
 
@@ -119,6 +120,44 @@ QByteArray EncodeJpeg(QSize size, int components, int quality,
 // Whether libjpeg reads the JPEG's header up to its first scan (jpeg_read_header), its warnings
 // unheard: what the program's listing must agree with.
 bool LibjpegReadsHeader(const QByteArray& jpeg);
+
+// libjpeg's own words when it refuses the JPEG's header; empty when it reads it.
+QString LibjpegHeaderRefusal(const QByteArray& jpeg);
+
+// A JPEG of channels (2, or 5 to 10) that libjpeg writes and opens but gives in no colours:
+// each channel in a scan of its own, as one scan holds four at most.
+inline QByteArray JpegOfChannels(QSize size, int channels) {
+    std::vector<jpeg_scan_info> scans(static_cast<size_t>(channels));
+    return EncodeJpeg(
+        size, channels, 90,
+        [&scans](jpeg_compress_struct& info) {
+            info.in_color_space = JCS_UNKNOWN;
+            jpeg_set_colorspace(&info, JCS_UNKNOWN);
+            for (int c = 0; c < int(scans.size()); ++c) {
+                scans[size_t(c)] = {};
+                scans[size_t(c)].comps_in_scan = 1;
+                scans[size_t(c)].component_index[0] = c;
+                scans[size_t(c)].Se = DCTSIZE2 - 1;
+            }
+            info.scan_info = scans.data();
+            info.num_scans = int(scans.size());
+        },
+        [](int x, int y, int c) { return JSAMPLE((x * 4 + y * 5 + c * 40) % 256); });
+}
+
+// A colour JPEG whose frame header says its three channels are sampled h x v as given (its
+// data is written for libjpeg's own 2 x 2, 1 x 1, 1 x 1).
+inline QByteArray JpegSampledAs(QSize size, QSize luma, QSize blue, QSize red) {
+    QByteArray jpeg = EncodeJpeg(
+        size, 3, 90, [](jpeg_compress_struct&) {},
+        [](int x, int y, int c) { return JSAMPLE((x * 3 + y * 7 + c * 60) % 256); });
+    const qsizetype frame = jpeg.indexOf("\xFF\xC0");
+    if (frame < 0) return {};
+    const QSize sampling[3] = {luma, blue, red};
+    for (int c = 0; c < 3; ++c)
+        jpeg[frame + 11 + 3 * c] = char(sampling[c].width() << 4 | sampling[c].height());
+    return jpeg;
+}
 
 // A 24-bit BMP header claiming size, with no pixel data at all.
 inline QByteArray BmpClaiming(QSize size) {
