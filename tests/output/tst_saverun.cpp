@@ -338,7 +338,8 @@ private slots:
                               "overwrite it ?"}));
         QCOMPARE(script.requests().last().text,
                  "0 Files are saved in folder: \n" + QDir(top.path()).absolutePath() + "/" +
-                     folder + "\n3 checked picture(s) not saved: a\u2409b.png, c\u240Dd.png, "
+                     folder +
+                     "/\n3 checked picture(s) not saved: a\u2409b.png, c\u240Dd.png, "
                      "\u2068שלום 2\u2069.png");
     }
 
