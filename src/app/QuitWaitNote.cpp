@@ -3,6 +3,7 @@
 #include "app/ZuvadBasic.h"
 #include "app/ZuvadResize.h"
 #include "mainwindow/MW.h"
+#include "platform/PathLine.h"
 
 #include <QMessageBox>
 #include <QPointer>
@@ -17,7 +18,7 @@ int told = 0;
 
 void Tell(const QString& fileName) {
     ++told;
-    const QString text = fileName + ZuvadResize::StrQuitAfterWrite;
+    const QString text = platform::ShownName(fileName) + ZuvadResize::StrQuitAfterWrite;
     if (note && note->isVisible() && note->text() == text) {
         note->raise();
         note->activateWindow();
@@ -28,6 +29,7 @@ void Tell(const QString& fileName) {
     note = new QMessageBox(QMessageBox::Information, ZuvadBasic::Information, text, QMessageBox::Ok,
                            MW::exists() ? &MW::instance() : nullptr);
     note->setObjectName("QuitWaitNote");
+    note->setTextFormat(Qt::PlainText); // a name such as "<b>1.jpg" is no markup
     note->setWindowModality(Qt::NonModal);
     note->setAttribute(Qt::WA_DeleteOnClose);
     note->show();

@@ -12,6 +12,7 @@
 #include "platform/Label.h"
 #include "platform/Listbox.h"
 #include "platform/Modal.h"
+#include "platform/PathLine.h"
 #include "platform/System.h"
 
 #include <QFileInfo>
@@ -40,7 +41,7 @@ bool AskToDelete(const QString& path) {
     DialogYesNo& ask = DialogYesNo::instance();
     ask.setWindowTitle(ZuvadBasic::Warning + " !");
     ask.Label1->setText(ZuvadResize::StrWarnDelete + "\n" + ZuvadResize::StrWantContinue + "\n" +
-                        platform::FolderItem(path).Name());
+                        platform::ShownName(platform::FolderItem(path).Name()));
     platform::ShowModal(&ask);
     return ask.IsOk;
 }
@@ -116,8 +117,8 @@ void MW::DeleteThisRow() {
     if (!victim.Delete() && StillThere(victimPath)) {
         ResetSelected();
         ListPict->SetSelected(LastRow, true);
-        platform::MsgBox(ZuvadResize::StrNotDeleted + "\n" + victim.Name() + "\n" +
-                             victim.LastErrorReason(),
+        platform::MsgBox(ZuvadResize::StrNotDeleted + "\n" + platform::ShownName(victim.Name()) +
+                             "\n" + victim.LastErrorReason(),
                          platform::MsgCautionOk, ZuvadBasic::Warning + " !");
         return;
     }

@@ -8,6 +8,7 @@
 #include "mainwindow/Pictures.h"
 #include "platform/FolderItem.h"
 #include "platform/Listbox.h"
+#include "platform/PathLine.h"
 #include "render/Tools.h"
 
 #include <QAction>
@@ -87,7 +88,7 @@ bool MW::ListPict_ConstructContextualMenu(QMenu* base, int /*x*/, int /*y*/) {
         base->addAction(AsMenuText(SizeLine(image.ImageData)));
     }
     base->addSeparator();
-    base->addAction(AsMenuText(ListPict->Cell(LastRow, 1)));
+    base->addAction(AsMenuText(platform::ShownName(ListPict->Cell(LastRow, 1))));
     return true;
 }
 

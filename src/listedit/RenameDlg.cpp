@@ -1,6 +1,7 @@
 #include "listedit/RenameDlg.h"
 
 #include "mainwindow/MW.h"
+#include "platform/PathLine.h"
 #include "platform/TextFit.h"
 
 #include <QKeyEvent>
@@ -133,7 +134,8 @@ void RenameDlg::Event_Activate() {
 
 void RenameDlg::Init() {
     IsOk = false;
-    STActualName->setText(ActualName);
+    // Shown as every name is; the field below holds the name itself, to be edited.
+    STActualName->setText(platform::ShownName(ActualName));
     EFNewName->setText(ActualName);
     EFNewName->setFocus();
     EFNewName->setSelection(0, int(ActualName.size()));

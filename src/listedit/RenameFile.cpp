@@ -10,6 +10,7 @@
 #include "mainwindow/Pictures.h"
 #include "platform/Listbox.h"
 #include "platform/Modal.h"
+#include "platform/PathLine.h"
 #include "platform/System.h"
 
 #include <QScopeGuard>
@@ -74,7 +75,8 @@ void MW::RenameThisRow() {
         }
         if (!outcome.renamed && !fullName.isEmpty()) {
             if (outcome.errorCode == platform::FolderItem::InvalidName)
-                ZuvadBasic::WarningBox(ZuvadResize::StrWrongName + " (" + fullName + ").");
+                ZuvadBasic::WarningBox(ZuvadResize::StrWrongName + " (" +
+                                       platform::ShownName(fullName) + ").");
             else
                 ZuvadBasic::WarningBox(ZuvadResize::StrNoWritePermissions);
         }

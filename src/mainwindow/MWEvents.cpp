@@ -15,6 +15,7 @@
 #include "platform/Label.h"
 #include "platform/Listbox.h"
 #include "platform/Modal.h"
+#include "platform/PathLine.h"
 #include "platform/UpDownArrows.h"
 #include "render/Tools.h"
 
@@ -156,11 +157,13 @@ void MW::FillTexts() {
     // A read names its folder from its start, before any picture of it is listed: said again
     // during the read (the chooser closing, a language switch), the line names the folder read.
     const bool named = ReadingFolder() || NbrImages >= 1;
-    LBSourceDir->setText(ZuvadResize::StrSourceDir +
-                         (named ? InitialFolder.Name() : ZuvadResize::StrNone));
+    LBSourceDir->setText(
+        ZuvadResize::StrSourceDir +
+        (named ? platform::ShownName(InitialFolder.Name()) : ZuvadResize::StrNone));
 
     if (!DestinationFolder.isNull() && NbrImages > 0)
-        LBTargetDir->setText(ZuvadResize::StrTargetDir + DestinationFolder.Name());
+        LBTargetDir->setText(ZuvadResize::StrTargetDir +
+                             platform::ShownName(DestinationFolder.Name()));
     else
         LBTargetDir->setText(ZuvadResize::StrTargetDir + ZuvadResize::StrNone);
 

@@ -17,6 +17,7 @@
 #include "platform/Label.h"
 #include "platform/Listbox.h"
 #include "platform/Modal.h"
+#include "platform/PathLine.h"
 #include "platform/PictureFile.h"
 #include "platform/System.h"
 #include "platform/WorkerThreads.h"
@@ -260,7 +261,7 @@ void TellLeftOut(QList<LeftOut> files) {
     constexpr int kNamed = 10;
     QString text = QString::number(files.size()) + ZuvadResize::StrPicturesNotRead;
     for (int i = 0; i < std::min<int>(kNamed, int(files.size())); ++i)
-        text += "\n" + files.at(i).name + ": " + files.at(i).reason;
+        text += "\n" + platform::ShownName(files.at(i).name) + ": " + files.at(i).reason;
     if (files.size() > kNamed)
         text += "\n" + ZuvadResize::StrAnd.trimmed() + " " +
                 QString::number(files.size() - kNamed) + ZuvadResize::StrMore;
@@ -392,7 +393,7 @@ void MW::ReadSourceFolder(const platform::FolderItem& folder) {
     ShowCatch = false;
     InitialFolder = folder;
     App::instance().WritePreferences();
-    LBSourceDir->setText(ZuvadResize::StrSourceDir + folder.Name());
+    LBSourceDir->setText(ZuvadResize::StrSourceDir + platform::ShownName(folder.Name()));
     NbrImages = 0;
     Dizere::Pictures.clear();
     LabelPictInfos->setText(QString());

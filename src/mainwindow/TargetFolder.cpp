@@ -9,6 +9,7 @@
 #include "platform/ItemIdentity.h"
 #include "platform/Label.h"
 #include "platform/Modal.h"
+#include "platform/PathLine.h"
 #include "platform/System.h"
 
 // Qt
@@ -39,7 +40,7 @@ void MW::PBSelectTargetFolder_Action() {
     }
     DestinationFolder = folder;
     // The run's start writes the preferences, with this folder: once, not twice.
-    LBTargetDir->setText(ZuvadResize::StrTargetDir + folder.Name());
+    LBTargetDir->setText(ZuvadResize::StrTargetDir + platform::ShownName(folder.Name()));
     SaveRunOrder order;
     order.folder = folder;
     EnregistreImages->Run(order);

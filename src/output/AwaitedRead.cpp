@@ -3,6 +3,7 @@
 #include "app/ZuvadResize.h"
 #include "mainwindow/MW.h"
 #include "platform/Label.h"
+#include "platform/PathLine.h"
 #include "platform/WorkerThreads.h"
 
 #include <QFileInfo>
@@ -80,7 +81,7 @@ void AwaitedReadLine::Look() {
     m_shown = true;
     line->Say([name = QFileInfo(m_path).fileName(), path = m_path](platform::Label& said) {
         said.SetTextShorteningPath(ZuvadResize::StrWaitingFor, name, {});
-        said.setToolTip(ZuvadResize::StrWaitingFor + path);
+        said.setToolTip(ZuvadResize::StrWaitingFor + platform::ShownPath(path));
     });
     line->show();
 }

@@ -21,6 +21,7 @@
 #include "platform/FolderItem.h"
 #include "platform/Memory.h"
 #include "platform/Modal.h"
+#include "platform/PathLine.h"
 #include "platform/Printing.h"
 #include "platform/WorkerThreads.h"
 
@@ -269,6 +270,8 @@ void App::PrintPictures() {
         printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
     std::optional<PdfFile> pdf;
     if (toFile) pdf.emplace(printer);
+    // The file as the boxes name it.
+    const QString fileName = platform::ShownName(QFileInfo(printer.outputFileName()).fileName());
     QPagedPaintDevice& device = pdf ? static_cast<QPagedPaintDevice&>(pdf->writer) : printer;
     output::PrinterSurface surface(device, PrintFont, PrintStringHeight, !toFile);
 
@@ -297,8 +300,7 @@ void App::PrintPictures() {
         return;
     }
     if (pdf && !pdf->file.open(QIODevice::WriteOnly)) {
-        Warn(ZuvadResize::StrPrintNotWritten + QFileInfo(printer.outputFileName()).fileName() +
-             " (" + pdf->file.errorString() + ")");
+        Warn(ZuvadResize::StrPrintNotWritten + fileName + " (" + pdf->file.errorString() + ")");
         return;
     }
     // A queue that takes no job is told before any sheet is laid out; where it cannot be asked,
@@ -333,7 +335,7 @@ void App::PrintPictures() {
             window.Advance();
             // A damaged file is never printed as if whole: its cell stays empty and it is named;
             // so is a file the job was stopped on while its read never answered.
-            const QString& name = Dizere::Pictures.at(i).ImageData.NewName;
+            const QString name = platform::ShownName(Dizere::Pictures.at(i).ImageData.NewName);
             if (made.picture.isNull() && renders.LeftInRead())
                 notPrinted.append(name + " (" + ZuvadResize::StrReasonNoAnswer + ")");
             else if (made.picture.isNull() && !stopped())
@@ -373,11 +375,10 @@ void App::PrintPictures() {
             nothingDrawn = !surface.Drawn() && !surface.Failed();
             if (pdf && !surface.Drawn()) pdf->file.cancelWriting();
             if (pdf && surface.Drawn() && !pdf->file.commit())
-                notWritten = QFileInfo(printer.outputFileName()).fileName() + " (" +
-                             pdf->file.errorString() + ")";
+                notWritten = fileName + " (" + pdf->file.errorString() + ")";
             queueRefused = !pdf && (surface.Failed() || refused);
         }
-        if (surface.Failed() && pdf) notWritten = QFileInfo(printer.outputFileName()).fileName();
+        if (surface.Failed() && pdf) notWritten = fileName;
         closeAsked = window.CloseAsked();
     }
     // Told once the job is over, never over it.
@@ -395,8 +396,7 @@ void App::PrintPictures() {
     if (nothingDrawn)
         Warn(withNotPrinted(ZuvadResize::StrNothingDrawn));
     else if (fileStopped)
-        Warn(withNotPrinted(ZuvadResize::StrPrintStoppedNoFile +
-                            QFileInfo(printer.outputFileName()).fileName()));
+        Warn(withNotPrinted(ZuvadResize::StrPrintStoppedNoFile + fileName));
     else if (queueRefused)
         Warn(withNotPrinted(ZuvadResize::StrPrinterRefused));
     else if (queueStopped && queueStopped->sheets == 0)

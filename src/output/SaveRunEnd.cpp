@@ -9,6 +9,7 @@
 #include "output/Traitement.h"
 #include "platform/Canvas.h"
 #include "platform/Label.h"
+#include "platform/PathLine.h"
 
 // Qt
 #include <QProgressBar>
@@ -25,7 +26,7 @@ void Tools::FinishTraiteImage() {
     const auto tell = notSaved.isEmpty() ? ZuvadBasic::NoteBox : ZuvadBasic::WarningBox;
     if (!mw.SaveCase)
         tell(QString::number(mw.NbrWritten) + " " + ZuvadResize::StrSuccessWritten + "\n" +
-             mw.EnregistreImages->Folder().AbsolutePath() +
+             platform::ShownPath(mw.EnregistreImages->Folder().AbsolutePath()) +
              (notSaved.isEmpty() ? QString() : "\n" + notSaved));
     else if (!notSaved.isEmpty())
         tell(notSaved);

@@ -1,5 +1,6 @@
 #include "output/SheetLayout.h"
 
+#include "platform/PathLine.h"
 #include "platform/System.h"
 
 #include <QDir>
@@ -56,7 +57,9 @@ QRect PictureRect(int x, int y, int box, QSize picture) {
 QString CaptionText(const QString& absolutePath, const QString& displayName) {
     const QStringList fields = QDir::fromNativeSeparators(absolutePath).split('/');
     const QString folder = fields.size() >= 2 ? fields.at(fields.size() - 2) : QString();
-    return folder + ":" + displayName;
+    // Printed on one line, each name as the window shows it: a tab or a line break in a name
+    // would split the caption or drop from it.
+    return platform::ShownName(folder) + ":" + platform::ShownName(displayName);
 }
 
 void DrawCondensed(QPainter& g, int x, int y, const QString& text, int limit) {

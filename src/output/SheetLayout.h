@@ -39,7 +39,8 @@ PrintCell PrintCellSize(bool fullSize, double printSize, int maxSizeInPixels, in
 // A picture of the given size fitted into the box at (x, y), centred in it.
 QRect PictureRect(int x, int y, int box, QSize picture);
 
-// "Folder:name": the name of the folder that holds the file, then its display name.
+// "Folder:name": the name of the folder that holds the file, then its display name, each as
+// platform::ShownName shows it.
 QString CaptionText(const QString& absolutePath, const QString& displayName);
 
 // Draws text with its baseline at (x, y); a text wider than limit is condensed to it on one line.

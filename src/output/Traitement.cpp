@@ -20,6 +20,7 @@
 #include "platform/Listbox.h"
 #include "platform/Memory.h"
 #include "platform/Modal.h"
+#include "platform/PathLine.h"
 #include "platform/System.h"
 #include "platform/WorkerThreads.h"
 #include "imaging/PixelRows.h"
@@ -668,7 +669,7 @@ void Traitement::AskAndWrite() {
         m_order.intoSourceFolder && platform::SameItem(m_target.NativePath(), m_plan[m_position].path);
     if (m_target.Exists() && m_ask && !ownFile && !std::exchange(m_confirmed, false)) {
         DlgAskOverWrite& dlg = DlgAskOverWrite::instance();
-        dlg.STQuesion->setText(ZuvadResize::StrTheFile + m_target.Name() +
+        dlg.STQuesion->setText(ZuvadResize::StrTheFile + platform::ShownName(m_target.Name()) +
                                ZuvadResize::StrAlreadyExist);
         dlg.CBStopAsking->setChecked(!m_ask);
         dlg.Yes = false;
@@ -816,7 +817,8 @@ void Traitement::WriteFailed(const QString& why) {
     // The record keeps its pending transforms: they are in no file yet. The target itself
     // failed, so the next pictures would fail alike: the run ends here with its report.
     NotWritten(); // the box just said why
-    ZuvadBasic::NoteBox(ZuvadBasic::WriteFileError + " (" + m_target.Name() + ")\n" + why);
+    ZuvadBasic::NoteBox(ZuvadBasic::WriteFileError + " (" + platform::ShownName(m_target.Name()) +
+                        ")\n" + why);
     Counters();
     NameTheRest(m_position + 1);
     EndSteps();
@@ -841,12 +843,13 @@ bool Traitement::TakeWrittenPicture(int index, const QString& source, const QStr
 
 namespace {
 
-// The name a picture the run took is known by: its record's, while the record still holds it.
+// The name a picture the run took is known by: its record's, while the record still holds it,
+// as every name is shown.
 QString ShownName(int index, const QString& path) {
     if (index >= 0 && index < Dizere::Pictures.size() &&
         Dizere::Pictures[index].SrcImageFolder == path)
-        return Dizere::Pictures[index].ImageData.NewName;
-    return QFileInfo(path).fileName();
+        return platform::ShownName(Dizere::Pictures[index].ImageData.NewName);
+    return platform::ShownName(QFileInfo(path).fileName());
 }
 
 } // namespace

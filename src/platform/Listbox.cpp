@@ -1,6 +1,7 @@
 #include "platform/Listbox.h"
 
 #include "platform/KeyString.h"
+#include "platform/PathLine.h"
 
 #include <QContextMenuEvent>
 #include <QHeaderView>
@@ -34,14 +35,20 @@ public:
 
     QTableWidgetItem* clone() const override { return new ListItem(*this); }
 
+    // Shown on one line as a name is; read (Cell) and sorted as it was set.
     QVariant data(int role) const override {
+        if (role == Qt::DisplayRole) {
+            const QVariant text = QTableWidgetItem::data(role);
+            return text.isValid() ? QVariant(ShownName(text.toString())) : text;
+        }
         if (role != Qt::CheckStateRole) return QTableWidgetItem::data(role);
         if (!showsCheck(*this)) return {};
         return int(QTableWidgetItem::data(CheckRole).toBool() ? Qt::Checked : Qt::Unchecked);
     }
 
     bool operator<(const QTableWidgetItem& other) const override {
-        return Listbox::SortsBefore(text(), other.text());
+        return Listbox::SortsBefore(data(Qt::EditRole).toString(),
+                                    other.data(Qt::EditRole).toString());
     }
 };
 
@@ -220,7 +227,7 @@ QTableWidgetItem* Listbox::ensureItem(int row, int column) {
 
 QString Listbox::Cell(int row, int column) const {
     const QTableWidgetItem* cell = cellItem(row, column);
-    return cell ? cell->text() : QString();
+    return cell ? cell->data(Qt::EditRole).toString() : QString();
 }
 
 void Listbox::SetCell(int row, int column, const QString& text) {

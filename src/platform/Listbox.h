@@ -5,6 +5,8 @@
 // Rows, columns and cells are counted from 0. A read outside the list gives an empty text (false,
 // -1); a write outside it is ignored. A sort moves whole rows: texts, tags, check marks and cell
 // types travel with them. The sort compares texts without regard to letter case, then with it.
+// A cell shows its text on one line as a name is shown (ShownName: a line feed or a tab as its
+// mark, a right-to-left piece in its own order); Cell gives and the sort compares it as set.
 //
 // Events that give the framework an answer carry a last argument `bool& result`, false when the
 // event is raised; a handler sets it (connect directly, see Canvas.h). Only the user raises them:

@@ -47,19 +47,12 @@ QString Isolated(const QString& piece) {
     return rightToLeft ? FirstStrongIsolate + piece + PopDirectionalIsolate : piece;
 }
 
-// Isolated one by one, the pieces keep their places: the slashes and the dot before an extension
-// stay between them, the extension after its name.
-QString WithIsolates(const QString& shown) {
-    QString line;
-    const QStringList parts = shown.split(u'/');
-    for (qsizetype i = 0; i < parts.size(); ++i) {
-        if (i > 0) line += u'/';
-        const QString& part = parts[i];
-        const qsizetype dot = part.lastIndexOf(u'.');
-        line += dot > 0 ? Isolated(part.left(dot)) + u'.' + Isolated(part.mid(dot + 1))
-                        : Isolated(part);
-    }
-    return line;
+// Isolated one by one, the pieces keep their places: the dot before an extension stays between
+// them, the extension after its name.
+QString NameWithIsolates(const QString& shown) {
+    const qsizetype dot = shown.lastIndexOf(u'.');
+    return dot > 0 ? Isolated(shown.left(dot)) + u'.' + Isolated(shown.mid(dot + 1))
+                   : Isolated(shown);
 }
 
 // Where text may be cut: before each character as the user sees it (a letter with its accents,
@@ -91,17 +84,28 @@ qsizetype Largest(qsizetype low, qsizetype high, const std::function<bool(qsizet
 
 } // namespace
 
+QString ShownName(const QString& name) {
+    return NameWithIsolates(Visible(name));
+}
+
 QString ShownPath(const QString& path) {
-    return WithIsolates(Visible(path));
+    QString line;
+    const QStringList names = path.split(u'/');
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (i > 0) line += u'/';
+        line += ShownName(names[i]);
+    }
+    return line;
 }
 
 QString FitPathLine(const QFontMetrics& fm, int room, const QString& before,
                     const QString& original, const QString& after) {
     // Measured as the one text shown: the widths of its pieces, each rounded, may add up to less.
     const auto fits = [&](const QString& text) { return fm.horizontalAdvance(text) <= room; };
-    // The cuts are made in the path's characters as shown, the isolates put around what is kept.
+    // The cuts are made in the path's characters as shown, the isolates put around what is kept
+    // (a mark shows as itself: ShownPath of what is shown only adds the isolates).
     const QString path = Visible(original);
-    const QString whole = before + WithIsolates(path) + after;
+    const QString whole = before + ShownPath(path) + after;
     if (fits(whole)) return whole;
 
     const qsizetype slash = path.lastIndexOf(u'/');
@@ -113,7 +117,7 @@ QString FitPathLine(const QFontMetrics& fm, int room, const QString& before,
         const QList<qsizetype> places = CutPlaces(folders);
         const auto line = [&](qsizetype kept) {
             return before + Ellipsis +
-                   WithIsolates(folders.mid(places[places.size() - 1 - kept]) + name) + after;
+                   ShownPath(folders.mid(places[places.size() - 1 - kept]) + name) + after;
         };
         // Kept characters: at least the slash, at most all but the first.
         const qsizetype kept =
@@ -130,13 +134,13 @@ QString FitPathLine(const QFontMetrics& fm, int room, const QString& before,
             QString shown = after.left(places[kept]);
             while (!shown.isEmpty() && shown.back().isSpace())
                 shown.chop(1);
-            return head + WithIsolates(name) + shown + Ellipsis;
+            return head + ShownPath(name) + shown + Ellipsis;
         };
         const qsizetype kept =
             Largest(0, places.size() - 2, [&](qsizetype n) { return fits(line(n)); });
         if (kept >= 0) return line(kept);
-    } else if (fits(head + WithIsolates(name))) {
-        return head + WithIsolates(name);
+    } else if (fits(head + ShownPath(name))) {
+        return head + ShownPath(name);
     }
 
     // 3. The name gives way in its middle, two thirds of what it keeps from its end.
@@ -144,8 +148,8 @@ QString FitPathLine(const QFontMetrics& fm, int room, const QString& before,
     const qsizetype count = places.size() - 1;
     const auto line = [&](qsizetype kept) {
         const qsizetype fromEnd = kept - kept / 3;
-        return head + WithIsolates(name.left(places[kept - fromEnd]) + Ellipsis +
-                                   name.mid(places[count - fromEnd]));
+        return head + ShownPath(name.left(places[kept - fromEnd]) + Ellipsis +
+                                name.mid(places[count - fromEnd]));
     };
     const qsizetype kept = Largest(0, count - 1, [&](qsizetype n) { return fits(line(n)); });
     if (kept >= 0) return line(kept);

@@ -8,15 +8,19 @@ class QFontMetrics;
 
 namespace platform {
 
-// path as one left-to-right line shows it, whatever the names in it hold:
+// A file's or folder's name as it is shown or printed on one left-to-right line, whatever it
+// holds; the one form for every place that shows a name:
 // - a character that would break the line or turn text around (C0 and C1 controls, DEL, the
 //   line and paragraph separators, the explicit bidi embeddings, overrides and isolates) is shown
 //   as a mark: its control picture ("␊" for a line feed, "␉" for a tab, "␡" for DEL), or "�"
 //   where Unicode has no picture for it;
-// - each piece between the separators (the slashes, and the last dot of each folder's or the
-//   file's name) that holds right-to-left text is isolated (U+2068 ... U+2069), so that a Hebrew
-//   or Arabic name reads in its own order while the folders, the dot and the extension keep
-//   their places, and the line around stays left to right.
+// - each piece of the name before and after its last dot that holds right-to-left text is
+//   isolated (U+2068 ... U+2069), so that a Hebrew or Arabic name reads in its own order while
+//   the dot and the extension keep their places, and the line around stays left to right.
+// A name with none of these is returned as it is.
+QString ShownName(const QString& name);
+
+// path as one left-to-right line shows it: each name between its slashes as ShownName shows it.
 QString ShownPath(const QString& path);
 
 // before + path + after on one line no wider than room in the font of fm, measured as the one

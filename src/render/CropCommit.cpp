@@ -13,6 +13,7 @@
 #include "output/Traitement.h"
 #include "platform/Listbox.h"
 #include "platform/Modal.h"
+#include "platform/PathLine.h"
 #include "platform/System.h"
 #include "render/CanvasGeometry.h"
 
@@ -124,7 +125,7 @@ void MW::CommitCrop(int pictureIndex, const platform::FolderItem& file) {
         clearRequest(idx);
         ListPict->SetSelected(LastRow, true);
         // The system's reason, as a failed delete or save says it.
-        QString text = ZuvadBasic::WriteFileError + " (" + name + ")";
+        QString text = ZuvadBasic::WriteFileError + " (" + platform::ShownName(name) + ")";
         if (!written.error.isEmpty()) text += "\n" + written.error;
         ZuvadBasic::WarningBox(text);
         return;

@@ -294,6 +294,44 @@ private slots:
         ZuvadBasic::SetLangage();
     }
 
+    // The question names the file as the window shows every name: on one line, a line break or
+    // a tab as its mark, a right-to-left name in its order before its extension.
+    void questionShowsTheNameAsItIs_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("a line feed") << "sea\nview.png"
+                                     << "sea\u240Aview.png";
+        QTest::newRow("a tab and a carriage return") << "sea\tview\r.png"
+                                                     << "sea\u2409view\u240D.png";
+        QTest::newRow("Hebrew") << "ים 1.png"
+                                << "\u2068ים 1\u2069.png";
+    }
+    void questionShowsTheNameAsItIs() {
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
+        m_dir = std::make_unique<QTemporaryDir>();
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(Qt::gray);
+        QVERIFY(picture.save(m_dir->filePath(name), "PNG"));
+        ModalScript read;
+        read.expectFolder(m_dir->path());
+        mw().DoSelectSourceFolder();
+        QVERIFY(read.done());
+        mw().TimerColor->stop();
+        QVERIFY(testsupport::WaitShown());
+        QString asked;
+        ModalScript script;
+        script.expectDialog([&](QDialog* d) {
+            auto* dialog = static_cast<DialogYesNo*>(d);
+            asked = dialog->Label1->text();
+            dialog->PBCancel->click();
+        });
+        mw().DeleteThisRow();
+        QVERIFY(script.done());
+        QCOMPARE(asked.section('\n', 2), shown);
+        QVERIFY(QFile::exists(m_dir->filePath(name)));
+    }
+
     // The question names a file of 240 characters: the name wraps inside the question, whose
     // buttons stay on the screen, and the label holds the name as it is.
     void longNameWrapsInTheQuestion() {

@@ -222,6 +222,31 @@ private slots:
         QVERIFY(again.done());
     }
 
+    // The current name shows as the window shows every name, on one line in its order; the field
+    // holds the name itself, to be edited and given back as it is.
+    void questionShowsTheNameAsItIs_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("a line feed and a tab") << "sea\nview\t2"
+                                               << "sea\u240Aview\u24092";
+        QTest::newRow("Arabic") << "صورة 1"
+                                << "\u2068صورة 1\u2069";
+    }
+    void questionShowsTheNameAsItIs() {
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
+        RenameDlg& dialog = RenameDlg::instance();
+        dialog.ActualName = name;
+        ModalScript script;
+        script.expectDialog([&](QDialog*) {
+            QCOMPARE(dialog.STActualName->text(), shown);
+            QCOMPARE(dialog.EFNewName->text(), name);
+            dialog.PBCancel->click();
+        });
+        ShowModal(&dialog);
+        QVERIFY(script.done());
+    }
+
     void questionTexts() {
         RenameDlg& dialog = RenameDlg::instance();
         ZuvadBasic::Langage = 1;

@@ -258,6 +258,52 @@ private slots:
         QVERIFY(!mw.TimerYoda->isActive());
     }
 
+    // Whatever the names hold, the list and the folder line show each on one line, as the
+    // information line does: a tab or a line break as its mark, a right-to-left name in its own
+    // order before its extension. So does the box that names the files left out. The list still
+    // holds, sorts and hands on the names themselves.
+    void namesShowOnOneLineInTheirOrder() {
+        QTemporaryDir top;
+        const QString folderName = "Trip\t2023\nחופשה";
+        QVERIFY(QDir(top.path()).mkdir(folderName));
+        const QDir folder(top.filePath(folderName));
+        const QStringList names{"a\tb.png", "c\rd.png", "e\nf.png", "g\u202Eh.png",
+                                "plain.png", "שלום 1.png", "صورة.png"};
+        for (const QString& name : names)
+            QVERIFY(writePicture(folder.filePath(name), "PNG"));
+        QVERIFY(writeText(folder.filePath("not\na picture.jpg")));
+
+        MW& mw = MW::instance();
+        ModalScript script;
+        script.expectFolder(folder.path()).expectMessage(AnswerOk);
+        mw.DoSelectSourceFolder();
+        QVERIFY(script.done());
+        QCOMPARE(script.requests().last().text,
+                 QString("1 picture file(s) not read:\nnot\u240Aa picture.jpg: "
+                         "damaged, or not a picture the program reads"));
+
+        QCOMPARE(rowNames(mw), names);
+        QStringList records;
+        for (const Image& picture : Dizere::Pictures)
+            records << picture.ImageData.NewName;
+        QCOMPARE(records, names);
+        const QStringList shown{"a\u2409b.png",     "c\u240Dd.png",
+                                "e\u240Af.png",     "g\uFFFDh.png",
+                                "plain.png",        "\u2068שלום 1\u2069.png",
+                                "\u2068صورة\u2069.png"};
+        QStringList listed;
+        const QAbstractItemModel* rows = mw.ListPict->model();
+        for (int r = 0; r < rows->rowCount(); ++r)
+            listed << rows->data(rows->index(r, 1), Qt::DisplayRole).toString();
+        QCOMPARE(listed, shown);
+        QCOMPARE(mw.LBSourceDir->text(),
+                 QString("Source folder: \u2068Trip\u24092023\u240Aחופשה\u2069"));
+        // Said again, at a language switch or the window's activation, it stays so.
+        mw.FillTexts();
+        QCOMPARE(mw.LBSourceDir->text(),
+                 QString("Source folder: \u2068Trip\u24092023\u240Aחופשה\u2069"));
+    }
+
     void cancelledChooserChangesNothing() {
         QTemporaryDir dir;
         QVERIFY(writePicture(dir.filePath("one.png"), "PNG", Qt::red));

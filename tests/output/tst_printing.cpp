@@ -166,6 +166,7 @@ public:
     int abortsAsked = 0;
     int sheetsSent = 0;
     QStringList texts; // drawn, in order
+    QList<QPointF> textsAt; // where each was drawn
 
     QueueEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
     bool begin(QPaintDevice*) override {
@@ -184,7 +185,10 @@ public:
     void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
     void drawPath(const QPainterPath&) override {}
     void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
-    void drawTextItem(const QPointF&, const QTextItem& item) override { texts << item.text(); }
+    void drawTextItem(const QPointF& at, const QTextItem& item) override {
+        texts << item.text();
+        textsAt << at;
+    }
     Type type() const override { return QPaintEngine::User; }
 
     void setProperty(PrintEnginePropertyKey key, const QVariant& value) override {
@@ -1450,6 +1454,52 @@ private slots:
         for (const QString& name : names)
             captions << QDir(folder.path()).dirName() + ":" + name;
         QCOMPARE(engine.texts, captions);
+    }
+
+    // A caption names the file that is there, on one line, as the window shows its name: a tab,
+    // a carriage return or a line feed in a name or its folder's is printed as its mark in its
+    // place, never as a gap that parts the caption nor as nothing.
+    void captionsPrintNamesAsTheyAre() {
+        App& app = App::instance();
+        MW& mw = MW::instance();
+        QVERIFY(app.PrinterExist);
+        QTemporaryDir top;
+        QVERIFY(QDir(top.path()).mkdir("Trip\t1"));
+        const QDir folder(top.filePath("Trip\t1"));
+        const QStringList names{"a\tb.jpg", "c\rd.jpg", "e\nf.jpg", "g\u202Eh.jpg", "plain.jpg"};
+        for (int i = 0; i < names.size(); ++i)
+            QVERIFY(Grainy({300, 200}, i).save(folder.filePath(names.at(i)), "JPEG"));
+        ReadFolder(folder.path());
+        QCOMPARE(testsupport::RowNames(), names);
+
+        QueueEngine engine;
+        const KeptPrinter kept;
+        app.PtrSp = std::make_shared<QueuePrinter>(engine);
+        mw.CBNamesOption->setChecked(true);
+        ModalScript script;
+        script.expectPrintDialog(true, [](QPrinter& p) { p.setPrintRange(QPrinter::AllPages); });
+        mw.PBPrint_Action();
+        QVERIFY2(script.done(), qPrintable(script.unexpected().join(", ")));
+
+        const QStringList captions{"Trip\u24091:a\u2409b.jpg", "Trip\u24091:c\u240Dd.jpg",
+                                   "Trip\u24091:e\u240Af.jpg", "Trip\u24091:g\uFFFDh.jpg",
+                                   "Trip\u24091:plain.jpg"};
+        QCOMPARE(engine.texts.join(QString()), captions.join(QString()));
+        // Each caption in one run along its baseline: pieces only where a mark's glyph comes
+        // from another font, each right of the one before.
+        qsizetype item = 0;
+        for (const QString& caption : captions) {
+            QString drawn;
+            const QPointF start = engine.textsAt.value(item);
+            for (qreal x = start.x() - 1; drawn.size() < caption.size(); ++item) {
+                QVERIFY2(item < engine.texts.size(), qPrintable(caption));
+                QCOMPARE(engine.textsAt.at(item).y(), start.y());
+                QVERIFY2(engine.textsAt.at(item).x() > x, qPrintable(engine.texts.at(item)));
+                x = engine.textsAt.at(item).x();
+                drawn += engine.texts.at(item);
+            }
+            QCOMPARE(drawn, caption);
+        }
     }
 
     // A job where no picture could be drawn (every file gone since it was listed) says so, names

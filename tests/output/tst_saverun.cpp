@@ -301,6 +301,48 @@ private slots:
                  notSaved.isEmpty() ? QString("Information") : QString("Warning !"));
     }
 
+    // The run names files and folders as the window shows every name, on one line in its order:
+    // the target folder's line, the overwrite question and the report with the pictures it did
+    // not save.
+    void namesShowOnOneLineInTheirOrder() {
+        QTemporaryDir source, top;
+        const QString targetName = "Out\tשלום\n1";
+        QVERIFY(QDir(top.path()).mkdir(targetName));
+        const QDir target(top.filePath(targetName));
+        const QStringList names{"a\tb.png", "c\rd.png", "שלום 2.png"};
+        for (const QString& name : names) {
+            QVERIFY(writePicture(source.filePath(name), "PNG", QSize(8, 6)));
+            QVERIFY(writeText(target.filePath(QFileInfo(name).completeBaseName() + ".jpg")));
+        }
+        QVERIFY(loadFolder(source.path()));
+        MW& mw = MW::instance();
+        mw.ContactSizeChoice = 0;
+        mw.EFMaxSize->Value = 10;
+
+        QStringList questions;
+        ModalScript script;
+        script.expectFolder(target.path());
+        for (int i = 0; i < 3; ++i)
+            script.expectDialog(answer("N", &questions));
+        script.expectMessage(AnswerOk);
+        mw.PBSelectTargetFolder_Action();
+        QVERIFY(waitForRunEnd());
+        QVERIFY(script.done());
+
+        const QString folder = "\u2068Out\u2409שלום\u240A1\u2069";
+        QCOMPARE(mw.LBTargetDir->text(), "Target folder: " + folder);
+        QCOMPARE(questions,
+                 (QStringList{"The file a\u2409b.jpg already exist.\nDo you want to overwrite it ?",
+                              "The file c\u240Dd.jpg already exist.\nDo you want to overwrite it ?",
+                              "The file \u2068שלום 2\u2069.jpg already exist.\nDo you want to "
+                              "overwrite it ?"}));
+        QCOMPARE(script.requests().last().text,
+                 "0 Files are saved in folder: \n" + QDir(top.path()).absolutePath() + "/" +
+                     folder +
+                     "/\n3 checked picture(s) not saved: a\u2409b.png, c\u240Dd.png, "
+                     "\u2068שלום 2\u2069.png");
+    }
+
     // The rows after the one asked about are rendered ahead meanwhile; what the user changes
     // during the question still reaches the rows not yet written: the print size, and a row's
     // own transforms.

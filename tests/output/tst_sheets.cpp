@@ -198,6 +198,34 @@ private slots:
         QCOMPARE(CaptionText("/photo.jpg", "photo.jpg"), QString(":photo.jpg"));
     }
 
+    // A caption is one line naming the file that is there: a tab or a line break in a name
+    // shows as its mark, never as a gap, a second line or nothing; a right-to-left name keeps
+    // its order between the folder and the extension.
+    void captionShowsNamesAsTheyAre_data() {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("a tab") << "Summer" << "a\tb.jpg"
+                               << "Summer:a\u2409b.jpg";
+        QTest::newRow("a carriage return and a line feed")
+            << "Summer" << "a\rb\nc.jpg"
+            << "Summer:a\u240Db\u240Ac.jpg";
+        QTest::newRow("in the folder's name") << "Sum\nmer\t2" << "photo.jpg"
+                                              << "Sum\u240Amer\u24092:photo.jpg";
+        QTest::newRow("a bidi override") << "Summer" << "x\u202Egpj.exe"
+                                         << "Summer:x\uFFFDgpj.exe";
+        QTest::newRow("a Hebrew name") << "Summer" << "שלום 1.jpg"
+                                       << "Summer:\u2068שלום 1\u2069.jpg";
+        QTest::newRow("an Arabic folder") << "صور" << "photo.jpg"
+                                          << "\u2068صور\u2069:photo.jpg";
+    }
+    void captionShowsNamesAsTheyAre() {
+        QFETCH(QString, folder);
+        QFETCH(QString, name);
+        QFETCH(QString, caption);
+        QCOMPARE(CaptionText("/home/ann/" + folder + "/" + name, name), caption);
+    }
+
     // Reading order, unchecked records taking no cell, one new page per full page.
     void walkOrder() {
         Recorder r;

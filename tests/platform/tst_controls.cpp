@@ -612,6 +612,85 @@ private slots:
         QCOMPARE(testsupport::WithoutIsolates(label.text()), "[" + shown + after);
     }
 
+    // A name is shown as one left-to-right line wherever it is shown or printed: what would
+    // break the line, leave a gap or turn text around shows as a mark in its place, and a
+    // right-to-left piece before or after the last dot is isolated, so it reads in its own order
+    // with the dot and extension in their places. A name that needs none of it is left as it is,
+    // so it looks and measures as before.
+    void nameShownAsOneLine_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("shown"); // "<" and ">" for the isolate's marks
+        const QString bad(QChar(0xFFFD));
+        QTest::newRow("plain") << "IMG_1234.JPG"
+                               << "IMG_1234.JPG";
+        QTest::newRow("accents and blanks") << "Été à Paris (2).jpg"
+                                            << "Été à Paris (2).jpg";
+        QTest::newRow("Chinese") << "北京 1.png"
+                                 << "北京 1.png";
+        QTest::newRow("no extension") << "photo"
+                                      << "photo";
+        QTest::newRow("a dot first") << ".hidden"
+                                     << ".hidden";
+        QTest::newRow("two dots") << "a.b.tiff"
+                                  << "a.b.tiff";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("a tab") << "tab\there.jpg"
+                               << "tab\u2409here.jpg";
+        QTest::newRow("a carriage return") << "cr\rhere.jpg"
+                                           << "cr\u240Dhere.jpg";
+        QTest::newRow("a line feed") << "line\nfeed.jpg"
+                                     << "line\u240Afeed.jpg";
+        QTest::newRow("CR LF at the end") << "name.jpg\r\n"
+                                          << "name.jpg\u240D\u240A";
+        QTest::newRow("escape, bell and DEL") << "\x1B[31m\x07x\x7F.jpg"
+                                              << "\u241B[31m\u2407x\u2421.jpg";
+        QTest::newRow("C1 controls") << "a\u0085b\u009Bc.jpg"
+                                     << "a" + bad + "b" + bad + "c.jpg";
+        QTest::newRow("line and paragraph separators") << "a\u2028b\u2029c.jpg"
+                                                       << "a" + bad + "b" + bad + "c.jpg";
+        QTest::newRow("embeddings and overrides")
+            << "\u202Aa\u202Bb\u202Cc\u202Dd\u202Ee.jpg"
+            << bad + "a" + bad + "b" + bad + "c" + bad + "d" + bad + "e.jpg";
+        QTest::newRow("a right-to-left override hiding the extension")
+            << "photo\u202Egpj.exe"
+            << "photo" + bad + "gpj.exe";
+        QTest::newRow("isolates of its own") << "\u2066a\u2067b\u2068c\u2069.jpg"
+                                             << bad + "a" + bad + "b" + bad + "c" + bad + ".jpg";
+        QTest::newRow("Hebrew") << "חופשה בים 1.jpg"
+                                << "<חופשה בים 1>.jpg";
+        QTest::newRow("Arabic") << "صورة العائلة.jpeg"
+                                << "<صورة العائلة>.jpeg";
+        QTest::newRow("Arabic digits") << "١٢٣.png"
+                                       << "<١٢٣>.png";
+        QTest::newRow("Latin then Hebrew") << "IMG שלום 2.jpg"
+                                           << "<IMG שלום 2>.jpg";
+        QTest::newRow("a Hebrew extension") << "photo.תמונה"
+                                            << "photo.<תמונה>";
+        QTest::newRow("Hebrew on both sides of the dot") << "שלום.עולם"
+                                                         << "<שלום>.<עולם>";
+        QTest::newRow("Hebrew without extension") << "שלום"
+                                                  << "<שלום>";
+        QTest::newRow("Hebrew with a stray isolate end") << "שלום\u2069 עולם.jpg"
+                                                         << "<שלום" + bad + " עולם>.jpg";
+        QTest::newRow("Arabic with a line feed and a tab") << "صورة\nالعائلة\t1.jpg"
+                                                          << "<صورة\u240Aالعائلة\u24091>.jpg";
+    }
+    void nameShownAsOneLine() {
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
+        const QString isolated =
+            ShownName(name).replace(QChar(0x2068), u'<').replace(QChar(0x2069), u'>');
+        QCOMPARE(isolated, shown);
+        // As a line shows it: one line, each piece in its place and reading its own way.
+        const QString line = "[" + ShownName(name) + "]   Real size";
+        const QString fault = testsupport::PathLineFault(line, Label().font());
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        // A path shows each of its names so.
+        QCOMPARE(ShownPath("/tmp/" + name + "/" + name),
+                 "/tmp/" + ShownName(name) + "/" + ShownName(name));
+    }
+
     void arrowsRaiseUpAndDownWithoutFocus() {
         UpDownArrows arrows;
         QCOMPARE(arrows.size(), QSize(13, 23));
