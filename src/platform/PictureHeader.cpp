@@ -53,18 +53,24 @@ public:
         return true;
     }
 
-    // Where the first byte of that value lies at or after offset, looked for a block at a time;
-    // false when none does within the file and the walk's allowance.
+    // Where the first byte of that value lies at or after offset, looked for in the block held,
+    // then a block at a time past it; false when none does within the file and the walk's
+    // allowance. A byte or two between segments costs no read, and counts as what was looked at.
     bool Find(quint64 offset, char value, quint64& found) {
-        QByteArray b;
+        QByteArray first;
         while (offset < quint64(m_size)) {
-            const quint64 n = std::min<quint64>(kBlock, quint64(m_size) - offset);
-            if (!Get(offset, n, b)) return false;
-            if (const qsizetype at = b.indexOf(value); at >= 0) {
-                found = offset + quint64(at);
+            if (!Get(offset, 1, first)) return false;
+            const qsizetype from = qsizetype(offset - quint64(m_at));
+            const qsizetype at = m_block.indexOf(value, from);
+            const qsizetype end = at >= 0 ? at + 1 : m_block.size();
+            const qint64 lookedAt = qint64(end - from) - 1; // its first byte counted by Get
+            if (lookedAt > MaxHeaderBytes - m_needed) return false;
+            m_needed += lookedAt;
+            if (at >= 0) {
+                found = quint64(m_at) + quint64(at);
                 return true;
             }
-            offset += n;
+            offset = quint64(m_at) + quint64(m_block.size());
         }
         return false;
     }

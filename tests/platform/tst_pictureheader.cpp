@@ -223,6 +223,12 @@ private slots:
             << at(2, QByteArray(1, '\0')) << true << none;
         QTest::newRow("stray bytes over two blocks")
             << at(tables, QByteArray(6000, ' ')) << true << none;
+        // A stray byte is looked at where it lies, not counted as a block read for it.
+        QByteArray strayAfterEach;
+        for (int n = 0; n < 400; ++n)
+            strayAfterEach += QByteArray("\xFF\xFE\x00\x02\x00", 5);
+        QTest::newRow("a stray byte after each of 400 comments")
+            << at(tables, strayAfterEach) + QByteArray(8192, '\0') << true << none;
         QTest::newRow("comment of length 0")
             << at(tables, QByteArray("\xFF\xFE\x00\x00", 4)) << true << none;
         QTest::newRow("APP0 of length 1")
