@@ -146,18 +146,17 @@ QueueAnswer Ask(const QByteArray& queue) {
     if (looked == Errand::Late) return QueueAnswer::NoAnswer;
     if (looked == Errand::NotStarted) return QueueAnswer::Unknown;
     if (!addresses) return QueueAnswer::Unreachable;
-    http_t* http = httpConnect2(server.host.constData(), server.port, addresses, AF_UNSPEC,
-                                server.encryption, 1,
-                                int(std::max<qint64>(1, deadline.remainingTime())), nullptr);
+    http_t* http =
+        httpConnect2(server.host.constData(), server.port, addresses, AF_UNSPEC, server.encryption,
+                     1, int(std::max<qint64>(1, deadline.remainingTime())), nullptr);
     httpAddrFreeList(addresses);
     if (!http) return deadline.hasExpired() ? QueueAnswer::NoAnswer : QueueAnswer::Unreachable;
-    httpSetTimeout(http, kReplyTickSeconds, BeforeDeadline,
-                   const_cast<QDeadlineTimer*>(&deadline));
+    httpSetTimeout(http, kReplyTickSeconds, BeforeDeadline, const_cast<QDeadlineTimer*>(&deadline));
 
     ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
     char uri[HTTP_MAX_URI];
-    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost",
-                     server.port, "/printers/%s", queue.constData());
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", server.port,
+                     "/printers/%s", queue.constData());
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
                  cupsUser());
@@ -170,7 +169,7 @@ QueueAnswer Ask(const QByteArray& queue) {
         // The connection failed or broke under the question; any other failure says nothing of
         // the job.
         return cupsLastError() == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE ? QueueAnswer::Unreachable
-                                                                        : QueueAnswer::Unknown;
+                                                                       : QueueAnswer::Unknown;
     }
     const ipp_status_t status = ippGetStatusCode(response);
     ipp_attribute_t* accepting =
@@ -262,7 +261,8 @@ QueueAnswer SendToQueue(const QString& queue, const std::function<void()>& send)
     const bool answered = Successful(cupsLastError());
     send();
     const bool failed = !Successful(cupsLastError());
-    if (!failed) return answered || TakesNothing(before) ? QueueAnswer::Takes : QueueAnswer::Unknown;
+    if (!failed)
+        return answered || TakesNothing(before) ? QueueAnswer::Takes : QueueAnswer::Unknown;
     if (TakesNothing(before)) return before;
     // A failure the question before left cannot be told from the job's.
     if (!answered) return QueueAnswer::Unknown;

@@ -143,8 +143,8 @@ bool PrivateCups::RemoveQueue(const QString& name) const {
 }
 
 bool PrivateCups::AddClass(const QString& name, const QString& queue) const {
-    return Ok(Program("lpadmin"), {"-p", queue, "-c", name}) &&
-           Ok(Program("cupsenable"), {name}) && Ok(Program("cupsaccept"), {name});
+    return Ok(Program("lpadmin"), {"-p", queue, "-c", name}) && Ok(Program("cupsenable"), {name}) &&
+           Ok(Program("cupsaccept"), {name});
 }
 
 bool PrivateCups::SetAccepting(const QString& name, bool accepting) const {
