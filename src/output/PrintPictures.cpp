@@ -385,7 +385,8 @@ void App::PrintPictures() {
         } else {
             const QString sentNotTaken = notTakenAsSent([&surface] { surface.Finish(); });
             // A job with no picture that rendered leaves no empty file, and says so; one the
-            // device refused at its last sheet, or the queue as it was sent, is told as refused.
+            // device refused at its last sheet is told as refused, one the print system did not
+            // take as it was sent with why.
             nothingDrawn = !surface.Drawn() && !surface.Failed();
             if (pdf && !surface.Drawn()) pdf->file.cancelWriting();
             if (pdf && surface.Drawn() && !pdf->file.commit())
