@@ -78,6 +78,11 @@ inline QString StrPagesAlreadyPrinted;
 inline QString StrPagesStillPrinted;
 inline QString StrNothingPrinted;
 inline QString StrPrinterRefused;
+// The print system took nothing of a job: its queue is gone, its server cannot be reached or does
+// not answer.
+inline QString StrQueueNotFound;
+inline QString StrPrintServerUnreachable;
+inline QString StrPrintServerNoAnswer;
 inline QString StrNothingDrawn;
 inline QString StrPrintNotWritten;
 inline QString StrPrintStoppedNoFile;

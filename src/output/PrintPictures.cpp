@@ -242,6 +242,20 @@ void Warn(const QString& text) {
     ZuvadBasic::WarningBox(text);
 }
 
+// Why the print system took nothing of a job.
+QString NotTaken(platform::QueueAnswer answer) {
+    switch (answer) {
+    case platform::QueueAnswer::NotFound:
+        return ZuvadResize::StrQueueNotFound;
+    case platform::QueueAnswer::Unreachable:
+        return ZuvadResize::StrPrintServerUnreachable;
+    case platform::QueueAnswer::NoAnswer:
+        return ZuvadResize::StrPrintServerNoAnswer;
+    default:
+        return ZuvadResize::StrPrinterRefused;
+    }
+}
+
 // A PDF file is written under a temporary name and put in place only once the job is whole: a
 // stopped or failed job leaves the file the user chose as it was.
 struct PdfFile {
@@ -303,11 +317,12 @@ void App::PrintPictures() {
         Warn(ZuvadResize::StrPrintNotWritten + fileName + " (" + pdf->file.errorString() + ")");
         return;
     }
-    // A queue that takes no job is told before any sheet is laid out; where it cannot be asked,
-    // the job goes on and its answer is read once it is sent.
+    // A queue that takes no job, is gone, or whose server cannot be reached or does not answer,
+    // is told before any sheet is laid out; where it cannot be asked, the job goes on and its
+    // answer is read once it is sent.
     const QString queue = pdf ? QString() : platform::QueueName(printer);
-    if (platform::QueueAcceptsJobs(queue) == platform::QueueAnswer::Refuses) {
-        Warn(ZuvadResize::StrPrinterRefused);
+    if (const auto answer = platform::QueueAcceptsJobs(queue); platform::TakesNothing(answer)) {
+        Warn(NotTaken(answer));
         return;
     }
 
@@ -315,7 +330,7 @@ void App::PrintPictures() {
     // original's: a page of camera photos stays a few megabytes.
     const double pixels = DevicePixels(job.box, device.logicalDpiX());
     std::optional<output::PrinterSurface::Stopped> queueStopped;
-    bool queueRefused = false; // the print system refused the job: nothing went to it
+    QString notTaken; // why the print system took nothing of the job
     bool closeAsked = false;
     bool nothingDrawn = false;
     QString notWritten;
@@ -353,10 +368,11 @@ void App::PrintPictures() {
         source.names = [&mw] { return mw.CBNamesOption->isChecked(); };
         output::WalkSheets(job, source, surface);
 
-        // The queue's answer to the job, which it gets as the device ends: sheets it refused
-        // will not be printed, whatever the job laid out.
-        const auto refusedAsSent = [&queue](const std::function<void()>& end) {
-            return platform::SendToQueue(queue, end) == platform::QueueAnswer::Refuses;
+        // The queue's answer to the job, which it gets as the device ends: sheets it did not
+        // take will not be printed, whatever the job laid out. Empty where it took them.
+        const auto notTakenAsSent = [&queue](const std::function<void()>& end) {
+            const platform::QueueAnswer answer = platform::SendToQueue(queue, end);
+            return platform::TakesNothing(answer) ? NotTaken(answer) : QString();
         };
         if (window.Stopped() || surface.Failed()) {
             if (pdf) {
@@ -364,19 +380,23 @@ void App::PrintPictures() {
                 pdf->file.cancelWriting();
                 fileStopped = !surface.Failed();
             } else {
-                const bool refused = refusedAsSent(
+                notTaken = notTakenAsSent(
                     [&] { queueStopped = surface.Cancel([&printer] { return printer.abort(); }); });
-                queueRefused = surface.Failed() || refused;
+                if (surface.Failed() && notTaken.isEmpty()) notTaken = ZuvadResize::StrPrinterRefused;
             }
         } else {
-            const bool refused = refusedAsSent([&surface] { surface.Finish(); });
+            const QString sentNotTaken = notTakenAsSent([&surface] { surface.Finish(); });
             // A job with no picture that rendered leaves no empty file, and says so; one the
-            // device refused at its last sheet, or the queue as it was sent, is told as refused.
+            // device refused at its last sheet is told as refused, one the print system did not
+            // take as it was sent with why.
             nothingDrawn = !surface.Drawn() && !surface.Failed();
             if (pdf && !surface.Drawn()) pdf->file.cancelWriting();
             if (pdf && surface.Drawn() && !pdf->file.commit())
                 notWritten = fileName + " (" + pdf->file.errorString() + ")";
-            queueRefused = !pdf && (surface.Failed() || refused);
+            if (!pdf)
+                notTaken = !sentNotTaken.isEmpty() ? sentNotTaken
+                           : surface.Failed()      ? ZuvadResize::StrPrinterRefused
+                                                   : QString();
         }
         if (surface.Failed() && pdf) notWritten = fileName;
         closeAsked = window.CloseAsked();
@@ -397,8 +417,8 @@ void App::PrintPictures() {
         Warn(withNotPrinted(ZuvadResize::StrNothingDrawn));
     else if (fileStopped)
         Warn(withNotPrinted(ZuvadResize::StrPrintStoppedNoFile + fileName));
-    else if (queueRefused)
-        Warn(withNotPrinted(ZuvadResize::StrPrinterRefused));
+    else if (!notTaken.isEmpty())
+        Warn(withNotPrinted(notTaken));
     else if (queueStopped && queueStopped->sheets == 0)
         Warn(withNotPrinted(ZuvadResize::StrNothingPrinted));
     else if (queueStopped)

@@ -33,22 +33,31 @@ struct PageFacts {
 PageFacts ReadPageFacts(const QPrinter& printer);
 void SetLandscape(QPrinter& printer, bool landscape);
 
-// What a print queue says of a job.
+// What a print queue says of a job. Where the queue is not found or its print server cannot be
+// reached or does not answer in time, it has taken nothing.
 enum class QueueAnswer {
     Takes,
     Refuses,
-    Unknown, // the print system could not be asked, or does not know the queue
+    NotFound,    // the print server knows no such queue, nor does the network
+    Unreachable, // no print server there, or it went away while asked
+    NoAnswer,    // the print server did not answer in time
+    Unknown,     // it could not be asked (no queue: a file), or gave no answer that says
 };
+
+// Whether answer means that a job was not, or would not be, taken.
+bool TakesNothing(QueueAnswer answer);
 
 // The print queue the printer's jobs go to, without the "/instance" of a saved set of options;
 // empty where they go to a file.
 QString QueueName(const QPrinter& printer);
 
-// Whether the queue takes new jobs now. A paused queue does: it holds them.
+// Whether the queue takes new jobs now. A paused queue does: it holds them. Asked on a connection
+// of its own, the question waits a few seconds at most, however the server behaves.
 QueueAnswer QueueAcceptsJobs(const QString& queue);
 
 // Runs send, which hands a job to the queue on this thread (Qt's printing does so as its painter
-// ends), and says whether the queue took it.
+// ends), and says whether the queue took it, and where not, why. A server that did not answer
+// just before is handed nothing: the job is not left waiting on it.
 QueueAnswer SendToQueue(const QString& queue, const std::function<void()>& send);
 
 } // namespace platform

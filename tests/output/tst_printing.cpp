@@ -42,6 +42,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QPageLayout>
@@ -232,8 +233,21 @@ private:
 // How a test stops a print job.
 enum StopBy { ByStop, ByCloseBox, ByQuitShortcut, ByQuitKey };
 
-// What a print queue of the test's own server does with jobs.
-enum QueueState { Accepts, Rejects, RejectsOnceLaidOut, Paused };
+// What a print queue of the test's own server does with jobs, and how the job reaches it.
+enum QueueState {
+    Accepts,
+    Rejects,
+    RejectsOnceLaidOut,
+    Paused,
+    InAClass,           // the job goes to a class of the queue
+    AnInstance,         // to a saved set of options of the queue, "queue/instance"
+    RemovedAfterDialog, // lpadmin -x as the dialog closes
+    RemovedOnceLaidOut,
+};
+
+// What becomes of the print server once the print dialog chose one of its queues.
+enum ServerFate { Stopped, Silent };
+enum FateWhen { AfterDialog, OnceLaidOut };
 
 class QueuePrinter : public QPrinter {
 public:
@@ -279,7 +293,7 @@ struct TestQueue {
     TestQueue(const testsupport::PrivateCups& server, int number)
         : cups(server), name(QString("Queue%1").arg(number)), made(cups.AddQueue(name)) {}
     ~TestQueue() {
-        if (made) cups.RemoveQueue(name);
+        if (made && cups.Running()) cups.RemoveQueue(name);
     }
     TestQueue(const TestQueue&) = delete;
     TestQueue& operator=(const TestQueue&) = delete;
@@ -1272,6 +1286,18 @@ private slots:
             << int(RejectsOnceLaidOut) << 0 << refused << 0 << true;
         QTest::newRow("paused") << int(Paused) << 0 << QString() << 1 << true;
         QTest::newRow("accepts jobs") << int(Accepts) << 0 << QString() << 1 << true;
+        QTest::newRow("a class") << int(InAClass) << 0 << QString() << 1 << true;
+        QTest::newRow("an instance") << int(AnInstance) << 0 << QString() << 1 << true;
+        // Gone, the queue takes nothing: no job anywhere on the server.
+        const QString gone = "The print queue was not found: nothing was printed.";
+        QTest::newRow("removed after the dialog") << int(RemovedAfterDialog) << 0 << gone << 0
+                                                  << false;
+        QTest::newRow("removed after the dialog, French")
+            << int(RemovedAfterDialog) << 1
+            << QString("La file d'impression est introuvable : rien n'a été imprimé.") << 0
+            << false;
+        QTest::newRow("removed once the job is laid out")
+            << int(RemovedOnceLaidOut) << 0 << gone << 0 << true;
     }
     void aQueueThatRefusesTheJobIsTold() {
         QFETCH(int, state);
@@ -1289,13 +1315,23 @@ private slots:
         const QString& queue = made.name;
         if (state == Rejects) QVERIFY(m_cups.SetAccepting(queue, false));
         if (state == Paused) QVERIFY(m_cups.SetEnabled(queue, false));
-        // Each picture's read for its cell; the first makes the queue refuse jobs, where the row
-        // says so.
+        const QString className = queue + "Class";
+        if (state == InAClass) QVERIFY(m_cups.AddClass(className, queue));
+        const auto noClass = qScopeGuard([&] {
+            if (state == InAClass) m_cups.RemoveQueue(className);
+        });
+        const QString chosen = state == InAClass     ? className
+                               : state == AnInstance ? queue + "/copies"
+                                                     : queue;
+        const int jobsBefore = m_cups.Jobs({});
+        // Each picture's read for its cell; the first makes the queue refuse jobs, or removes
+        // it, where the row says so.
         std::atomic<int> reads{0};
         std::atomic<bool> rejecting{false};
         setReadHook([&](const QString&) {
             if (++reads == 1 && state == RejectsOnceLaidOut)
                 rejecting = m_cups.SetAccepting(queue, false);
+            if (reads == 1 && state == RemovedOnceLaidOut) rejecting = m_cups.RemoveQueue(queue);
         });
         const auto unhooked = qScopeGuard([] { setReadHook({}); });
         ZuvadBasic::Langage = language;
@@ -1308,18 +1344,150 @@ private slots:
         app.PtrSp = std::make_shared<QPrinter>(QPrinter::HighResolution);
         JobWatchdog watchdog;
         ModalScript script;
-        ExpectQueuePrint(script, queue);
+        bool removed = false;
+        script.expectPrintDialog(true, [&](QPrinter& p) {
+            p.setPrinterName(chosen);
+            p.setPrintRange(QPrinter::AllPages);
+            if (state == RemovedAfterDialog) removed = m_cups.RemoveQueue(queue);
+        });
         if (!told.isEmpty()) script.expectMessage(AnswerOk);
         mw.PBPrint_Action();
         watchdog.Stop();
         QVERIFY2(script.done(), qPrintable(script.unexpected().join(", ")));
         QVERIFY(!watchdog.Fired());
-        QCOMPARE(app.PtrSp->printerName(), queue);
+        QCOMPARE(app.PtrSp->printerName(), chosen);
         QCOMPARE(app.PtrSp->outputFormat(), QPrinter::NativeFormat);
         if (!told.isEmpty()) QCOMPARE(script.requests().last().text, told);
         QCOMPARE(reads > 0, laidOut);
-        QCOMPARE(rejecting.load(), state == RejectsOnceLaidOut);
-        QCOMPARE(m_cups.Jobs(queue), jobs);
+        QCOMPARE(rejecting.load(), state == RejectsOnceLaidOut || state == RemovedOnceLaidOut);
+        QCOMPARE(removed, state == RemovedAfterDialog);
+        if (state == RemovedAfterDialog || state == RemovedOnceLaidOut)
+            QCOMPARE(m_cups.Jobs({}), jobsBefore);
+        else
+            QCOMPARE(m_cups.Jobs(state == InAClass ? className : queue), jobs);
+    }
+
+    // The print server stopped, or no longer answering, once the print dialog chose one of its
+    // queues: nothing was printed, and the box says why, before any sheet is laid out or after
+    // the job. A server that does not answer holds the window a few seconds, not the minute
+    // libcups would wait, and is handed no job.
+    void aJobNoPrintServerTookIsTold_data() {
+        QTest::addColumn<int>("fate"); // ServerFate
+        QTest::addColumn<int>("when"); // FateWhen
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("told");
+        const QString stopped = "The print server cannot be reached: nothing was printed.";
+        const QString silent = "The print server does not answer: nothing was printed.";
+        QTest::newRow("stopped after the dialog") << int(Stopped) << int(AfterDialog) << 0
+                                                  << stopped;
+        QTest::newRow("stopped after the dialog, French")
+            << int(Stopped) << int(AfterDialog) << 1
+            << QString("Le serveur d'impression est injoignable : rien n'a été imprimé.");
+        QTest::newRow("stopped once the job is laid out")
+            << int(Stopped) << int(OnceLaidOut) << 0 << stopped;
+        QTest::newRow("silent after the dialog") << int(Silent) << int(AfterDialog) << 0 << silent;
+        QTest::newRow("silent after the dialog, French")
+            << int(Silent) << int(AfterDialog) << 1
+            << QString("Le serveur d'impression ne répond pas : rien n'a été imprimé.");
+        QTest::newRow("silent once the job is laid out")
+            << int(Silent) << int(OnceLaidOut) << 0 << silent;
+    }
+    void aJobNoPrintServerTookIsTold() {
+        QFETCH(int, fate);
+        QFETCH(int, when);
+        QFETCH(int, language);
+        QFETCH(QString, told);
+        App& app = App::instance();
+        MW& mw = MW::instance();
+        QTemporaryDir folder;
+        ReadSixPhotos(folder);
+        const auto names = qScopeGuard([&mw] { mw.CBNamesOption->setChecked(true); });
+        const ChosenPrintableArea area(559, 300);
+        SetSize(250); // two pictures a sheet
+        const auto size = qScopeGuard([] { SetSize(142); });
+        // A server of the row's own, which it stops; or the test's, which a silent one replaces.
+        std::optional<testsupport::PrivateCups> own;
+        if (fate == Stopped) {
+            own.emplace();
+            QVERIFY2(own->Error().isEmpty(), qPrintable(own->Error()));
+        }
+        testsupport::PrivateCups& server = own ? *own : m_cups;
+        const testsupport::SilentServer silent;
+        QVERIFY(silent.Listening());
+        testsupport::PrivateCups::Use(server.Socket());
+        const auto back = qScopeGuard([this] { testsupport::PrivateCups::Use(m_cups.Socket()); });
+        const TestQueue queue(server, ++m_queues);
+        QVERIFY(queue.made);
+        const int jobsBefore = server.Jobs({});
+        ZuvadBasic::Langage = language;
+        ZuvadBasic::SetLangage();
+        const auto english = qScopeGuard([] {
+            ZuvadBasic::Langage = 0;
+            ZuvadBasic::SetLangage();
+        });
+        const KeptPrinter kept;
+        app.PtrSp = std::make_shared<QPrinter>(QPrinter::HighResolution);
+        const auto befall = [&] {
+            if (fate == Stopped)
+                own->Stop();
+            else
+                testsupport::PrivateCups::Use(silent.Socket());
+        };
+        // Once laid out: as the job waits on its fourth picture, its first sheet whole.
+        constexpr int held = 3;
+        if (when == OnceLaidOut) holdNext(FileOp::Read, Dizere::Pictures.at(held).SrcImageFolder);
+        WhenJobWaitsOn later(held, [&] {
+            befall();
+            releaseHeld();
+        });
+        if (when == OnceLaidOut) later.start();
+        std::atomic<int> reads{0};
+        setReadHook([&](const QString&) { ++reads; });
+        const auto unhooked = qScopeGuard([] { setReadHook({}); });
+        // Well past the few seconds each question may take, well short of libcups's minute.
+        testsupport::Watchdog watchdog(
+            40000, "stopped the job", [] { MW::instance().PrintStopRequested = true; });
+        ModalScript script;
+        script.expectPrintDialog(true, [&](QPrinter& p) {
+            p.setPrinterName(queue.name);
+            p.setPrintRange(QPrinter::AllPages);
+            if (when == AfterDialog) befall();
+        });
+        script.expectMessage(AnswerOk);
+        QElapsedTimer took;
+        took.start();
+        mw.PBPrint_Action();
+        const qint64 ms = took.elapsed();
+        later.stop();
+        watchdog.Stop();
+        releaseHeld();
+        QVERIFY2(script.done(), qPrintable(script.unexpected().join(", ")));
+        QVERIFY(!watchdog.Fired());
+        QCOMPARE(app.PtrSp->printerName(), queue.name);
+        QCOMPARE(script.requests().last().text, told);
+        QCOMPARE(script.requests().last().title, QString(language ? "Attention !" : "Warning !"));
+        QCOMPARE(reads > 0, when == OnceLaidOut);
+        QVERIFY2(ms < 40000, qPrintable(QString("the box came after %1 ms").arg(ms)));
+        // The silent server's stand-in goes; the test's own server, now asked again, got no job.
+        if (fate == Silent) {
+            testsupport::PrivateCups::Use(m_cups.Socket());
+            QCOMPARE(m_cups.Jobs({}), jobsBefore);
+        }
+    }
+
+    // A PDF file needs no print server: printing to one works with none there at all.
+    void aPdfFileNeedsNoPrintServer() {
+        ReadPhotos();
+        const ChosenPrintableArea area(559, 300);
+        SetSize(142);
+        testsupport::PrivateCups::Use("/dev/null/no-server");
+        const auto back = qScopeGuard([this] { testsupport::PrivateCups::Use(m_cups.Socket()); });
+        const KeptPrinter kept;
+        App::instance().PtrSp = std::make_shared<QPrinter>(QPrinter::HighResolution);
+        const QString pdf = m_files.filePath("no-server.pdf");
+        PrintTo(pdf);
+        QVERIFY(QFileInfo(pdf).size() > 0);
+        QCOMPARE(PdfPages(pdf), 1);
     }
 
     // Stopped on its second sheet, a job on a queue of the system's printing (which cannot call a

@@ -8,8 +8,14 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <cups/cups.h>
+
 #include <csignal>
+#include <cstring>
 #include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace testsupport {
 namespace {
@@ -111,6 +117,10 @@ PrivateCups::PrivateCups() : m_folder(FolderTemplate()) {
 }
 
 PrivateCups::~PrivateCups() {
+    Stop();
+}
+
+void PrivateCups::Stop() {
     if (m_server.state() == QProcess::NotRunning) return;
     m_server.terminate();
     if (!m_server.waitForFinished(kToolMs)) {
@@ -132,6 +142,11 @@ bool PrivateCups::RemoveQueue(const QString& name) const {
     return Ok(Program("lpadmin"), {"-x", name});
 }
 
+bool PrivateCups::AddClass(const QString& name, const QString& queue) const {
+    return Ok(Program("lpadmin"), {"-p", queue, "-c", name}) && Ok(Program("cupsenable"), {name}) &&
+           Ok(Program("cupsaccept"), {name});
+}
+
 bool PrivateCups::SetAccepting(const QString& name, bool accepting) const {
     return Ok(Program(accepting ? "cupsaccept" : "cupsreject"), {name});
 }
@@ -142,9 +157,16 @@ bool PrivateCups::SetEnabled(const QString& name, bool enabled) const {
 
 int PrivateCups::Jobs(const QString& name) const {
     bool ok = false;
-    const QString listed = Tool(Program("lpstat"), {"-W", "all", "-o", name}, &ok);
+    QStringList arguments{"-W", "all", "-o"};
+    if (!name.isEmpty()) arguments << name;
+    const QString listed = Tool(Program("lpstat"), arguments, &ok);
     if (!ok) qWarning().noquote() << "lpstat failed:" << listed;
     return ok ? int(listed.split('\n', Qt::SkipEmptyParts).size()) : -1;
+}
+
+void PrivateCups::Use(const QString& socket) {
+    qputenv("CUPS_SERVER", QFile::encodeName(socket));
+    cupsSetServer(nullptr);
 }
 
 QString PrivateCups::Tool(const QString& program, QStringList arguments, bool* ok) const {
@@ -183,6 +205,29 @@ QString PrivateCups::Log() const {
         if (file.open(QIODevice::ReadOnly)) log += QString::fromLocal8Bit(file.readAll());
     }
     return log;
+}
+
+SilentServer::SilentServer() : m_folder(FolderTemplate()) {
+    const QByteArray path = QFile::encodeName(Socket());
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (!m_folder.isValid() || path.size() >= int(sizeof address.sun_path)) return;
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    m_socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (m_socket < 0) return;
+    if (::bind(m_socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(m_socket, 64) != 0) {
+        ::close(m_socket);
+        m_socket = -1;
+    }
+}
+
+SilentServer::~SilentServer() {
+    if (m_socket >= 0) ::close(m_socket);
+}
+
+QString SilentServer::Socket() const {
+    return QDir(m_folder.path()).filePath("silent.sock");
 }
 
 } // namespace testsupport

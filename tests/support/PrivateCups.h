@@ -28,13 +28,24 @@ public:
 
     // A queue that prints to nothing, taking jobs and enabled.
     bool AddQueue(const QString& name) const;
+    // Removes a queue or a class.
     bool RemoveQueue(const QString& name) const;
+    // A class of the one queue, taking jobs and enabled.
+    bool AddClass(const QString& name, const QString& queue) const;
     // cupsaccept or cupsreject: whether the queue takes new jobs.
     bool SetAccepting(const QString& name, bool accepting) const;
     // cupsenable or cupsdisable: a disabled queue is paused, holding the jobs it takes.
     bool SetEnabled(const QString& name, bool enabled) const;
-    // The jobs the queue holds or finished; -1 where the server does not say.
+    // The jobs the queue holds or finished, every queue's for an empty name; -1 where the server
+    // does not say.
     int Jobs(const QString& name) const;
+    // Ends the server now: its socket answers no more.
+    void Stop();
+    bool Running() const { return m_server.state() == QProcess::Running; }
+
+    // The print server libcups asks from now on, on this thread as on every other: CUPS_SERVER,
+    // which libcups has read once per thread, is read again.
+    static void Use(const QString& socket);
 
 private:
     QTemporaryDir m_folder; // its path short enough for a socket's name
@@ -46,6 +57,23 @@ private:
     QString Tool(const QString& program, QStringList arguments, bool* ok) const;
     bool Ok(const QString& program, const QStringList& arguments) const;
     QString Log() const;
+};
+
+// A print server that never answers: a socket whose connections the system takes and nobody
+// reads.
+class SilentServer {
+public:
+    SilentServer();
+    ~SilentServer();
+    SilentServer(const SilentServer&) = delete;
+    SilentServer& operator=(const SilentServer&) = delete;
+
+    bool Listening() const { return m_socket >= 0; }
+    QString Socket() const;
+
+private:
+    QTemporaryDir m_folder;
+    int m_socket = -1;
 };
 
 } // namespace testsupport
