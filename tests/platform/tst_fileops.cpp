@@ -1042,7 +1042,8 @@ private slots:
             QFile call(QString("/proc/self/task/%1/syscall").arg(thread));
             if (thread == 0 || !call.open(QIODevice::ReadOnly)) return false;
             const long number = call.readAll().split(' ').first().toLong();
-            return number == SYS_futex || number == SYS_ppoll
+            return number == SYS_futex || number == SYS_ppoll || number == SYS_recvfrom ||
+                   number == SYS_read
 #ifdef SYS_poll
                    || number == SYS_poll
 #endif
