@@ -262,8 +262,7 @@ Start ProgramToStart(bool ahead) {
             case TaskProgram::NoTask:
                 break;
             case TaskProgram::Answers:
-                start = {path, t.generation, false,
-                         ahead ? Task{} : std::exchange(t.late, Task{})};
+                start = {path, t.generation, false, ahead ? Task{} : std::exchange(t.late, Task{})};
                 break;
             case TaskProgram::Unknown:
                 if (ahead) {
@@ -390,8 +389,8 @@ Greeting AwaitGreeting(Task& task, int milliseconds) {
         }
         if (seen == 0 || (seen < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
             return EndedBeforeItsGreeting(task);
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-            until - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
         // Part of a greeting and no more in its time: it says something else.
         if (left.count() <= 0) return seen > 0 ? Greeting::Refused : Greeting::Silent;
         if (seen > 0) {
@@ -438,8 +437,7 @@ Task Spawn(const Start& start) {
         // A file the system will not run (no program, another machine's) is no read task;
         // another failure (the system short of processes) says nothing of it.
         const bool notRun = failed == ENOEXEC || failed == EACCES || failed == ENOENT;
-        Settle(start.generation, start.looks, notRun ? Greeting::Refused : Greeting::Killed,
-               task);
+        Settle(start.generation, start.looks, notRun ? Greeting::Refused : Greeting::Killed, task);
         return {};
     }
     task.socket = ends[0];

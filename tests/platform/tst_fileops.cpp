@@ -820,7 +820,8 @@ private slots:
         QVERIFY(!idle.isEmpty());
         for (const pid_t task : idle)
             QCOMPARE(::kill(task, SIGKILL), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(idle.cbegin(), idle.cend(), testsupport::Ended), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(idle.cbegin(), idle.cend(), testsupport::Ended),
+                                 10000);
         if (read != "folder") {
             QVERIFY(ReadBy(read, file, content));
             QCOMPARE(content, read == "whole" ? bytes : bytes.mid(HeadAt, HeadBytes));
@@ -1004,8 +1005,8 @@ private slots:
         if (!killed) QTRY_COMPARE_WITH_TIMEOUT(reads.helper.Greetings(), 1, 10000);
         for (const char* read : {"whole", "head"}) {
             QVERIFY(ReadBy(read, reads.file, content));
-            QCOMPARE(content, read == QString("whole") ? reads.bytes
-                                                       : reads.bytes.mid(HeadAt, HeadBytes));
+            QCOMPARE(content,
+                     read == QString("whole") ? reads.bytes : reads.bytes.mid(HeadAt, HeadBytes));
             const QList<pid_t> served = reads.calls.Take();
             QVERIFY(!served.isEmpty()); // made aside
             if (!killed) QCOMPARE(served.first(), waiting.first());
@@ -1049,11 +1050,9 @@ private slots:
 #endif
                 ;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(
-            std::all_of(threadIds.cbegin(), threadIds.cend(), [&](const auto& id) {
-                return waits(id.load());
-            }),
-            10000);
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(threadIds.cbegin(), threadIds.cend(),
+                                             [&](const auto& id) { return waits(id.load()); }),
+                                 10000);
         QCOMPARE(reads.helper.Running().size(), 1);
         QVERIFY(reads.helper.OpenGate());
         for (std::thread& reader : readers)

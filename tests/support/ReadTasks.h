@@ -12,8 +12,8 @@
 
 #include <csignal>
 #include <fcntl.h>
-#include <sys/syscall.h>
 #include <mutex>
+#include <sys/syscall.h>
 #include <sys/types.h>
 #include <unistd.h>
 #include <utility>
@@ -72,8 +72,8 @@ inline bool WaitsInOpen(pid_t pid, const QByteArray& path) {
     bool ok = false;
     const qulonglong at = fields[pathArgument].toULongLong(&ok, 16);
     if (!ok) return false;
-    const int memory = ::open(QString("/proc/%1/mem").arg(pid).toLocal8Bit().constData(),
-                              O_RDONLY | O_CLOEXEC);
+    const int memory =
+        ::open(QString("/proc/%1/mem").arg(pid).toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
     if (memory < 0) return false;
     QByteArray named(int(path.size()) + 1, '\0');
     const ssize_t n = ::pread(memory, named.data(), size_t(named.size()), off_t(at));
