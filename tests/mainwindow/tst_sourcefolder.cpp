@@ -1103,11 +1103,12 @@ private slots:
                 QVERIFY(writePicture(dir->filePath(name), "PNG"));
         const QByteArray pipe = QFile::encodeName(share.filePath("hang.png"));
         QCOMPARE(::mkfifo(pipe.constData(), 0600), 0);
-        // A writer lets the read of the pipe go, wherever it waits, whatever the outcome.
-        const auto letGo = qScopeGuard([pipe] {
+        // A writer lets the read of the pipe go, wherever it waits: it finds the pipe empty.
+        const auto letGo = [pipe] {
             const int writer = ::open(pipe.constData(), O_WRONLY | O_NONBLOCK);
             if (writer >= 0) ::close(writer);
-        });
+        };
+        const auto letGoAnyway = qScopeGuard(letGo);
         testsupport::ReplaceableReadTask helper;
         QVERIFY(helper.ok());
         QVERIFY(helper.PutStandIn("late"));
@@ -1136,6 +1137,8 @@ private slots:
         QVERIFY(helper.OpenGate());
         if (!killed) QTRY_COMPARE_WITH_TIMEOUT(helper.Greetings(), 1, 10000);
 
+        // Once seen in a task, the pipe is let go: the read ends whole, with nothing of it left
+        // to act in a later test, and names the pipe, which holds no picture.
         bool heldAside = false;
         QTimer look;
         look.setInterval(5);
@@ -1145,16 +1148,19 @@ private slots:
                     return testsupport::WaitsInOpen(task, pipe);
                 })) {
                 heldAside = true;
-                MW::LeaveFolderRead();
+                look.stop();
+                letGo();
             }
         });
         look.start();
         ModalScript script;
-        script.expectFolder(share.path());
+        script.expectFolder(share.path()).expectMessage(AnswerOk);
         mw.DoSelectSourceFolder();
         look.stop();
         QVERIFY(script.done());
         QVERIFY(heldAside);
+        QVERIFY(script.requests().last().text.contains("hang.png"));
+        QCOMPARE(rowNames(mw), names);
         QVERIFY(!calls.Take().isEmpty());
     }
 
