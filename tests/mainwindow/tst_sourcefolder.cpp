@@ -1144,9 +1144,8 @@ private slots:
         look.setInterval(5);
         connect(&look, &QTimer::timeout, this, [&] {
             const QList<pid_t> running = helper.Running();
-            if (std::any_of(running.cbegin(), running.cend(), [&pipe](pid_t task) {
-                    return testsupport::WaitsInOpen(task, pipe);
-                })) {
+            if (std::any_of(running.cbegin(), running.cend(),
+                            [&pipe](pid_t task) { return testsupport::WaitsInOpen(task, pipe); })) {
                 heldAside = true;
                 look.stop();
                 letGo();
