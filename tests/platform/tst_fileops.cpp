@@ -995,6 +995,8 @@ private slots:
         QVERIFY(reads.calls.Take().isEmpty()); // made in place
         const QList<pid_t> waiting = reads.helper.Running();
         QCOMPARE(waiting.size(), 1); // the task is kept
+        // Its start is noted as it begins, which a loaded machine may not have come to yet.
+        QTRY_COMPARE_WITH_TIMEOUT(reads.helper.Starts(), 1, 10000);
         if (killed) {
             QCOMPARE(::kill(waiting.first(), SIGKILL), 0);
             QTRY_VERIFY_WITH_TIMEOUT(testsupport::Ended(waiting.first()), 10000);
