@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <condition_variable>
 #include <csignal>
@@ -132,12 +133,16 @@ struct TaskProgram {
     QByteArray chosen; // a test's, else empty
     QByteArray found;  // where the program found it, once looked for
     // Whether the program file, as it stands now, is a read task of this program: unknown until
-    // a task started from it greets or does not. One that does not (it ends at once, it is
-    // another build's, it says nothing) is none, and calls are made in place, as where no task
-    // starts, until the file changes. Looking: a task of it is being waited for.
+    // a task started from it greets, or says it is none (another build's greeting, an end of its
+    // own before any, a file the system will not run). Then calls are made in place, as where no
+    // task starts, until the file changes. Silence is no word: a task that has not greeted in its
+    // time is kept (late) and looked at again by the next call, its own call made in place; one
+    // killed before its greeting is started anew by the next call. Looking: one caller looks for
+    // a greeting, the others wait for what it finds.
     std::optional<ProgramFile> file;
     quint64 generation = 0; // raised at every change of the file
     enum Verdict { Unknown, Looking, Answers, NoTask } verdict = Unknown;
+    Task late; // none: pid -1
 };
 
 TaskProgram& taskProgram() {
@@ -157,168 +162,14 @@ QByteArray FindTaskProgram() {
     return QByteArray(LUMIVANE_READ_TASK);
 }
 
-// What a task is started from: the program's path and the generation of its file.
-struct Start {
-    QByteArray path; // empty: none, the calls are made in place
-    quint64 generation = 0;
-    bool looks = false; // its task's greeting decides the verdict the others wait for
-};
-
-// The program to start a task from, looked at as it stands now. A file not judged yet is looked
-// at by one caller: the others wait for its verdict, so a program that never greets costs one
-// wait per change, not one per reader. A task started ahead waits for nobody.
-Start ProgramToStart(bool ahead) {
-    TaskProgram& t = taskProgram();
-    std::unique_lock guard(t.lock);
-    for (;;) {
-        if (t.chosen.isEmpty() && t.found.isEmpty()) t.found = FindTaskProgram();
-        const QByteArray path = t.chosen.isEmpty() ? t.found : t.chosen;
-        const std::optional<ProgramFile> now = ProgramFileAt(path);
-        if (!now) return {}; // removed: as where no task starts
-        if (t.file != now) {
-            t.file = now;
-            ++t.generation;
-            t.verdict = TaskProgram::Unknown;
-        }
-        switch (t.verdict) {
-        case TaskProgram::NoTask:
-            return {};
-        case TaskProgram::Answers:
-            return {path, t.generation, false};
-        case TaskProgram::Unknown:
-            if (ahead) return {path, t.generation, false};
-            t.verdict = TaskProgram::Looking;
-            return {path, t.generation, true};
-        case TaskProgram::Looking:
-            if (ahead) return {path, t.generation, false};
-            t.judged.wait(guard);
-            break;
-        }
-    }
-}
-
-// What a task started from the file of generation said: a greeting (Answers), none (NoTask), or
-// nothing to judge by (Unknown: it did not start). The latest word about the file as it stands
-// holds; a word about a file since changed is not about the program there now.
-void Judge(quint64 generation, TaskProgram::Verdict said) {
-    TaskProgram& t = taskProgram();
-    {
-        const std::lock_guard guard(t.lock);
-        if (generation == t.generation && said != TaskProgram::Unknown) {
-            if (said == TaskProgram::NoTask && t.verdict != TaskProgram::NoTask)
-                qWarning("%s is no read task of this program: reads are made in place",
-                         (t.chosen.isEmpty() ? t.found : t.chosen).constData());
-            t.verdict = said;
-        } else if (generation == t.generation && t.verdict == TaskProgram::Looking) {
-            t.verdict = TaskProgram::Unknown;
-        }
-    }
-    // Those waiting look again in any case: the file may have changed under the look.
-    t.judged.notify_all();
-}
-
-// A new task, with its socket as its descriptor 0 and nothing else of the program's: no
-// descriptor, no memory (posix_spawn starts it without copying the program's pages). None (pid
-// -1) where the program in the task's place is known to be no read task, or is gone, or the
-// system would not start it.
-Task StartTask(bool ahead) {
-    const Start start = ProgramToStart(ahead);
-    if (start.path.isEmpty()) return {};
-    Task task;
-    task.program = start.generation;
-    int ends[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
-        if (start.looks) Judge(start.generation, TaskProgram::Unknown);
-        return {};
-    }
-    posix_spawn_file_actions_t files;
-    posix_spawnattr_t attributes;
-    ::posix_spawn_file_actions_init(&files);
-    ::posix_spawn_file_actions_adddup2(&files, ends[1], 0);
-    ::posix_spawn_file_actions_addclosefrom_np(&files, 1);
-    ::posix_spawnattr_init(&attributes);
-    sigset_t none;
-    sigemptyset(&none);
-    ::posix_spawnattr_setsigmask(&attributes, &none);
-    ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
-    char name[] = "lumivane-read";
-    char* arguments[] = {name, nullptr};
-    char* environment[] = {nullptr};
-    const int failed = ::posix_spawn(&task.pid, start.path.constData(), &files, &attributes,
-                                     arguments, environment);
-    ::posix_spawnattr_destroy(&attributes);
-    ::posix_spawn_file_actions_destroy(&files);
-    ::close(ends[1]);
-    if (failed != 0) {
-        ::close(ends[0]);
-        // A file the system will not run (no program, another machine's) is no read task.
-        const bool notRun = failed == ENOEXEC || failed == EACCES || failed == ENOENT;
-        if (start.looks || notRun)
-            Judge(start.generation, notRun ? TaskProgram::NoTask : TaskProgram::Unknown);
-        return {};
-    }
-    task.socket = ends[0];
-    return task;
-}
-
-// How long a task just started may take to greet. Starting it (a program of a few pages that
-// needs only the C library, which every process keeps in memory) took 3 ms at the median and
-// 12 ms at worst over 500 starts on eight busy cores, and 10 ms and 97 ms with builds keeping
-// two and a half times as many threads runnable as there are cores. Twenty times that worst is a
-// machine loaded past use; a program that has said nothing by then is no read task.
-constexpr int kHelloMilliseconds = 2000;
-
-// Whether a task is ready for a call. One not heard from yet greets first: what it says, or its
-// silence past the greeting's time, is the verdict on its program. One that greeted says nothing
-// until it is asked, so anything on its socket, or its end, means it is gone (killed meanwhile).
-bool Ready(Task& task) {
-    if (!task.greeted) {
-        timeval wait{kHelloMilliseconds / 1000, (kHelloMilliseconds % 1000) * 1000};
-        ::setsockopt(task.socket, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
-        readtask::Hello hello;
-        hello.magic = 0;
-        task.greeted =
-            ReceiveAll(task.socket, &hello, sizeof hello) && hello == readtask::ThisHello();
-        timeval noLimit{0, 0};
-        ::setsockopt(task.socket, SOL_SOCKET, SO_RCVTIMEO, &noLimit, sizeof noLimit);
-        Judge(task.program, task.greeted ? TaskProgram::Answers : TaskProgram::NoTask);
-        if (!task.greeted) return false;
-    }
-    pollfd look{task.socket, POLLIN | POLLRDHUP, 0};
-    int seen;
-    do {
-        seen = ::poll(&look, 1, 0);
-    } while (seen < 0 && errno == EINTR);
-    return seen == 0;
-}
-
-// What the program has for a call: a task, or none (the calls are made in place, as where the
-// system will not start one or the program in its place is no read task).
-enum class Taken { Task, InPlace };
-
 // The tasks that hold no file, ready for the next; the ones sent away, until the system has
 // reaped them. A task left in a read is neither: its caller still waits for it.
 class Tasks {
 public:
-    Taken Take(Task& task) {
-        // One that ended while it waited (the system short of memory, a user's kill) is replaced
-        // before it is given anything. Those started from a program file since replaced greeted
-        // as this program's own: they serve on.
-        while (PopIdle(task)) {
-            if (Ready(task)) return Taken::Task;
-            Drop(task);
-        }
-        // A task killed as it started, after its greeting, is replaced once; one that did not
-        // greet leaves its call and the next ones in place, until its program file changes.
-        for (int attempt = 0; attempt < 2; ++attempt) {
-            task = StartTask(false);
-            if (task.pid < 0) return Taken::InPlace;
-            if (Ready(task)) return Taken::Task;
-            Drop(task);
-            task = {};
-        }
-        return Taken::InPlace;
-    }
+    // A task for a call; none where the call is to be made in place (no program to start one
+    // from, one known to be no read task, one that has not greeted yet).
+    enum class Taken { Task, InPlace };
+    Taken Take(Task& task);
     // A task done with its file: kept for the next while there are fewer than cores waiting.
     void Give(const Task& task) {
         const std::lock_guard guard(m_lock);
@@ -353,7 +204,8 @@ private:
         return true;
     }
     void End(const Task& task) {
-        ::close(task.socket);
+        if (task.socket >= 0) ::close(task.socket);
+        if (task.pid < 0) return;
         ::kill(task.pid, SIGKILL);
         m_ending.push_back(task.pid);
     }
@@ -369,10 +221,285 @@ private:
     std::vector<pid_t> m_ending;
 };
 
+using Taken = Tasks::Taken;
+
 // Never destroyed: a thread left in a read may come back while the program ends.
 Tasks& tasks() {
     static Tasks* t = new Tasks;
     return *t;
+}
+
+// What a task is started from: the program's path and the generation of its file.
+struct Start {
+    QByteArray path; // empty: none, the calls are made in place
+    quint64 generation = 0;
+    bool looks = false; // what its task says decides the verdict the others wait for
+    Task late;          // a task of that file started before, not heard from in its time
+};
+
+// The program to start a task from, looked at as it stands now. A file not judged yet is looked
+// at by one caller: the others wait for what it finds, so a program that never greets costs one
+// wait for each task started from it, not one per reader. A task started ahead waits for nobody.
+Start ProgramToStart(bool ahead) {
+    TaskProgram& t = taskProgram();
+    Task gone; // the late task of a file since changed
+    Start start;
+    {
+        std::unique_lock guard(t.lock);
+        for (bool decided = false; !decided;) {
+            if (t.chosen.isEmpty() && t.found.isEmpty()) t.found = FindTaskProgram();
+            const QByteArray path = t.chosen.isEmpty() ? t.found : t.chosen;
+            const std::optional<ProgramFile> now = ProgramFileAt(path);
+            if (!now) break; // removed: as where no task starts
+            if (t.file != now) {
+                t.file = now;
+                ++t.generation;
+                t.verdict = TaskProgram::Unknown;
+                gone = std::exchange(t.late, Task{});
+            }
+            decided = true;
+            switch (t.verdict) {
+            case TaskProgram::NoTask:
+                break;
+            case TaskProgram::Answers:
+                start = {path, t.generation, false, ahead ? Task{} : std::exchange(t.late, Task{})};
+                break;
+            case TaskProgram::Unknown:
+                if (ahead) {
+                    start = {path, t.generation, false, {}};
+                    break;
+                }
+                t.verdict = TaskProgram::Looking;
+                start = {path, t.generation, true, std::exchange(t.late, Task{})};
+                break;
+            case TaskProgram::Looking:
+                if (ahead) {
+                    start = {path, t.generation, false, {}};
+                    break;
+                }
+                t.judged.wait(guard);
+                decided = false;
+                break;
+            }
+        }
+    }
+    if (gone.pid >= 0) tasks().Drop(gone);
+    return start;
+}
+
+// What a task said of its program, or did not say.
+enum class Greeting {
+    Greeted, // as a read task of this program
+    Refused, // another build's greeting, or its end before any (not by a signal)
+    Killed,  // a signal ended it first: nothing said of its program
+    Silent,  // nothing yet
+};
+
+// What a task said of its program, and what comes of it for the file of generation: the latest
+// word about the file as it stands holds; a word about a file since changed is not about the
+// program there now. The caller that looked (the others wait for it) leaves the verdict unknown
+// where its task said nothing. True when the task serves the call; otherwise the task is none:
+// kept as the late one (the first silent one of its file; the next call looks at it again), or
+// gone. waited: the task was given its time (a look at a late one is not).
+bool Settle(quint64 generation, bool looked, Greeting said, Task& task, bool waited = true) {
+    TaskProgram& t = taskProgram();
+    Task gone = said == Greeting::Greeted ? Task{} : task;
+    {
+        const std::lock_guard guard(t.lock);
+        const QByteArray& path = t.chosen.isEmpty() ? t.found : t.chosen;
+        const bool current = generation == t.generation;
+        switch (said) {
+        case Greeting::Greeted:
+            if (current) t.verdict = TaskProgram::Answers;
+            break;
+        case Greeting::Refused:
+            if (current && t.verdict != TaskProgram::NoTask) {
+                qWarning("%s is no read task of this program: reads are made in place",
+                         path.constData());
+                t.verdict = TaskProgram::NoTask;
+            }
+            break;
+        case Greeting::Silent:
+            if (current && t.late.pid < 0) {
+                if (waited)
+                    qWarning("%s has not greeted in its time: reads are made in place until it "
+                             "does",
+                             path.constData());
+                t.late = std::exchange(gone, Task{});
+            }
+            [[fallthrough]];
+        case Greeting::Killed:
+            if (current && looked && t.verdict == TaskProgram::Looking)
+                t.verdict = TaskProgram::Unknown;
+            break;
+        }
+    }
+    // Those waiting look again in any case: the file may have changed under the look.
+    t.judged.notify_all();
+    if (said == Greeting::Greeted) return true;
+    if (gone.pid >= 0 || gone.socket >= 0) tasks().Drop(gone);
+    task = {};
+    return false;
+}
+
+// How long a task just started may take to greet. Starting it (a program of a few pages that
+// needs only the C library, which every process keeps in memory) took 3 ms at the median and
+// 12 ms at worst over 500 starts on eight busy cores, and 10 ms and 97 ms with builds keeping
+// two and a half times as many threads runnable as there are cores. Twenty times that worst is a
+// machine loaded past use: its call is made in place, and the task is looked at again later.
+constexpr int kHelloMilliseconds = 2000;
+std::atomic<int> helloMilliseconds{kHelloMilliseconds};
+
+// A task that ended before it greeted, reaped here: killed (the system short of memory, a user's
+// kill) says nothing of its program; an end of its own says it is no read task.
+Greeting EndedBeforeItsGreeting(Task& task) {
+    ::close(task.socket);
+    task.socket = -1;
+    // Its socket is closed as it ends; the system tells how it ended a moment later.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    for (;;) {
+        int status = 0;
+        const pid_t reaped = ::waitpid(task.pid, &status, WNOHANG);
+        if (reaped < 0 && errno == EINTR) continue;
+        if (reaped == task.pid) {
+            task.pid = -1;
+            return WIFSIGNALED(status) ? Greeting::Killed : Greeting::Refused;
+        }
+        if (reaped < 0) { // reaped elsewhere: how it ended is not known
+            task.pid = -1;
+            return Greeting::Killed;
+        }
+        if (std::chrono::steady_clock::now() >= until)
+            return Greeting::Killed; // it lives on without its socket: it goes, untold
+        ::usleep(1000);
+    }
+}
+
+// What a task not heard from yet says within milliseconds (none: what it has said already).
+Greeting AwaitGreeting(Task& task, int milliseconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    for (;;) {
+        readtask::Hello hello;
+        hello.magic = 0;
+        const ssize_t seen = ::recv(task.socket, &hello, sizeof hello, MSG_PEEK | MSG_DONTWAIT);
+        if (seen == ssize_t(sizeof hello)) {
+            task.greeted =
+                ReceiveAll(task.socket, &hello, sizeof hello) && hello == readtask::ThisHello();
+            return task.greeted ? Greeting::Greeted : Greeting::Refused;
+        }
+        if (seen == 0 || (seen < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+            return EndedBeforeItsGreeting(task);
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        // Part of a greeting and no more in its time: it says something else.
+        if (left.count() <= 0) return seen > 0 ? Greeting::Refused : Greeting::Silent;
+        if (seen > 0) {
+            ::usleep(1000);
+            continue;
+        }
+        pollfd look{task.socket, POLLIN, 0};
+        ::poll(&look, 1, int(std::min<qint64>(left.count(), INT_MAX)));
+    }
+}
+
+// A new task, with its socket as its descriptor 0 and nothing else of the program's: no
+// descriptor, no memory (posix_spawn starts it without copying the program's pages). None (pid
+// -1) where the system would not start it.
+Task Spawn(const Start& start) {
+    Task task;
+    task.program = start.generation;
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+        Settle(start.generation, start.looks, Greeting::Killed, task);
+        return {};
+    }
+    posix_spawn_file_actions_t files;
+    posix_spawnattr_t attributes;
+    ::posix_spawn_file_actions_init(&files);
+    ::posix_spawn_file_actions_adddup2(&files, ends[1], 0);
+    ::posix_spawn_file_actions_addclosefrom_np(&files, 1);
+    ::posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigemptyset(&none);
+    ::posix_spawnattr_setsigmask(&attributes, &none);
+    ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+    char name[] = "lumivane-read";
+    char* arguments[] = {name, nullptr};
+    char* environment[] = {nullptr};
+    const int failed = ::posix_spawn(&task.pid, start.path.constData(), &files, &attributes,
+                                     arguments, environment);
+    ::posix_spawnattr_destroy(&attributes);
+    ::posix_spawn_file_actions_destroy(&files);
+    ::close(ends[1]);
+    if (failed != 0) {
+        ::close(ends[0]);
+        task = {};
+        // A file the system will not run (no program, another machine's) is no read task;
+        // another failure (the system short of processes) says nothing of it.
+        const bool notRun = failed == ENOEXEC || failed == EACCES || failed == ENOENT;
+        Settle(start.generation, start.looks, notRun ? Greeting::Refused : Greeting::Killed, task);
+        return {};
+    }
+    task.socket = ends[0];
+    return task;
+}
+
+// A task that greeted, for a call, started from the program in the task's place, or the one kept
+// since it did not greet in its time, looked at again. None where the call is made in place.
+Task NewTask() {
+    // A late task found killed leaves its call to start another; a bound on those rounds keeps a
+    // call from starting tasks for ever where every task is killed as soon as it starts.
+    for (int round = 0; round < 3; ++round) {
+        Start start = ProgramToStart(false);
+        if (start.path.isEmpty()) return {};
+        if (start.late.pid >= 0) {
+            Task late = std::exchange(start.late, Task{});
+            const Greeting said = AwaitGreeting(late, 0);
+            if (Settle(start.generation, start.looks, said, late, false)) return late;
+            if (said != Greeting::Killed) return {};
+            continue;
+        }
+        Task task = Spawn(start);
+        if (task.pid < 0) return {};
+        const Greeting said = AwaitGreeting(task, helloMilliseconds.load());
+        if (Settle(start.generation, start.looks, said, task)) return task;
+        return {};
+    }
+    return {};
+}
+
+// Whether a task that greeted is still there: it says nothing until it is asked, so anything on
+// its socket, or its end, means it is gone (killed meanwhile).
+bool StillThere(const Task& task) {
+    pollfd look{task.socket, POLLIN | POLLRDHUP, 0};
+    int seen;
+    do {
+        seen = ::poll(&look, 1, 0);
+    } while (seen < 0 && errno == EINTR);
+    return seen == 0;
+}
+
+Tasks::Taken Tasks::Take(Task& task) {
+    // One that ended while it waited (the system short of memory, a user's kill) is replaced
+    // before it is given anything. Those started from a program file since replaced greeted as
+    // this program's own: they serve on. One started ahead greets first, in its time, and what
+    // it says judges its program as any start's does.
+    while (PopIdle(task)) {
+        if (!task.greeted &&
+            !Settle(task.program, false, AwaitGreeting(task, helloMilliseconds.load()), task))
+            continue;
+        if (StillThere(task)) return Taken::Task;
+        Drop(task);
+    }
+    // A task killed as it started, after its greeting, is replaced once.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        task = NewTask();
+        if (task.pid < 0) return Taken::InPlace;
+        if (StillThere(task)) return Taken::Task;
+        Drop(task);
+        task = {};
+    }
+    return Taken::InPlace;
 }
 
 struct CallHook {
@@ -453,24 +580,20 @@ void Failed(Call& c) {
     c.error = EIO;
 }
 
-// Makes a call that needs no file (a file system's kind) by a task, or in place where none starts.
+// Makes a call that needs no file (a file system's kind) by a task, or in place where none
+// starts. A task that fails it (killed, or a reply it cannot mean) fails as a task: the call is
+// made in place then, not failed, as a failure of the folder would be taken for the folder's.
 void MadeAlone(Call& c) {
     Task task;
-    switch (tasks().Take(task)) {
-    case Taken::InPlace: {
-        int none = -1;
-        MadeInPlace(c, none);
-        return;
-    }
-    case Taken::Task:
-        break;
-    }
-    if (Exchange(task, c)) {
-        tasks().Give(task);
-    } else {
+    if (tasks().Take(task) == Taken::Task) {
+        if (Exchange(task, c)) {
+            tasks().Give(task);
+            return;
+        }
         tasks().Drop(task);
-        Failed(c);
     }
+    int none = -1;
+    MadeInPlace(c, none);
 }
 
 // File systems whose reads may wait for good on a server or a program that stopped answering.
@@ -635,7 +758,9 @@ bool ReadsAside(const QString& path) {
 }
 
 void StartTaskAhead() {
-    const Task task = StartTask(true);
+    const Start start = ProgramToStart(true);
+    if (start.path.isEmpty()) return;
+    const Task task = Spawn(start);
     if (task.pid >= 0) tasks().Give(task);
 }
 
@@ -644,6 +769,7 @@ void MakeEveryReadAside(bool everyRead) {
 }
 
 void SetTaskProgram(const QByteArray& program) {
+    Task late;
     {
         TaskProgram& t = taskProgram();
         const std::lock_guard guard(t.lock);
@@ -651,9 +777,15 @@ void SetTaskProgram(const QByteArray& program) {
         t.file.reset();
         ++t.generation;
         t.verdict = TaskProgram::Unknown;
+        late = std::exchange(t.late, Task{});
     }
     taskProgram().judged.notify_all();
+    if (late.pid >= 0) tasks().Drop(late);
     tasks().DropIdle();
+}
+
+void SetGreetingWait(int milliseconds) {
+    helloMilliseconds.store(milliseconds < 0 ? kHelloMilliseconds : milliseconds);
 }
 
 void SetTaskCallHook(std::function<void(pid_t task)> hook) {

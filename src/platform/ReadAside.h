@@ -10,13 +10,17 @@
 // alone until the file system answers, holding only its socket, that file and a few pages of its
 // own. Tasks that answered serve the next files; one that ends while it waits is replaced before
 // it is given one. One that ends without answering (killed), or whose reply does not match what
-// it sent, fails its call with EIO. On local file systems, where a read always returns, the calls
-// are made in place, at no cost.
+// it sent, fails its call with EIO; where that call was a folder's file system, it is asked in
+// place. On local file systems, where a read always returns, the calls are made in place, at no
+// cost.
 //
-// Where the system will not start a task, or the program found in its place does not greet as
-// the read task does (removed, replaced by one that ends at once or says nothing, another
-// build's), in place: for that call and the next ones, until the program file changes, when it is
-// looked at again. A task's greeting is waited for two seconds at most, once per change.
+// Where the system will not start a task, or the program found in its place says it is none
+// (removed, not runnable, another build's greeting, an end of its own before any), in place: for
+// that call and the next ones, until the program file changes, when it is looked at again. A
+// silence is no answer: a task's greeting is waited for two seconds at most, by one caller; where
+// none came (a machine swapping, a program on a slow network home) or the task was killed first,
+// that call is made in place, and the next call looks again: at the task that had not greeted
+// (which serves once it has), or at a new one.
 #pragma once
 
 #include <QByteArray>
@@ -47,6 +51,10 @@ void MakeEveryReadAside(bool everyRead);
 // The read tasks are started from program from now on (a program that stands in for the task);
 // empty for the program's own. Tests only.
 void SetTaskProgram(const QByteArray& program);
+
+// How long a task just started is given to greet, in milliseconds; negative for the program's
+// own two seconds. Tests only.
+void SetGreetingWait(int milliseconds);
 
 // Called on the calling thread with a read task's process id just before each call is handed to
 // it; empty for none. Tests only: a task killed there ends without answering.

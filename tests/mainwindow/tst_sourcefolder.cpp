@@ -46,8 +46,11 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <fcntl.h>
 #include <memory>
 #include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace platform;
 
@@ -1111,6 +1114,101 @@ private slots:
         QVERIFY(!Tools::instance().isVisible());
     }
 
+    // A task that greets, then fails the folder's question (it ends without a reply), fails as a
+    // task, not as the folder: the folder is asked in place, and a local one is read whole, in
+    // place, with no box.
+    void aTaskThatFailsTheFolderQuestionLeavesTheFolderRead() {
+        QTemporaryDir dir;
+        QStringList names;
+        for (int i = 0; i < 5; ++i) {
+            names << QString("p%1.jpg").arg(i);
+            QVERIFY(writePicture(dir.filePath(names.last()), "JPEG"));
+        }
+        aside::SetTaskProgram(testsupport::ReadTaskStandIn("quits"));
+        const auto own = qScopeGuard([] { aside::SetTaskProgram({}); });
+        const testsupport::Watchdog watchdog = ReadTaskWatchdog();
+        QVERIFY(readFolder(dir.path())); // no box
+        QCOMPARE(rowNames(MW::instance()), names);
+    }
+
+    // A task that has not greeted in its time (a machine swapping, a program on a slow network
+    // home), or that was killed before it greeted, leaves that folder read in place, not the
+    // next ones: on a share read after it, a file that never answers (a named pipe) holds a read
+    // task, where it cannot hold the program, not the program itself.
+    void aTaskSlowToGreetServesTheNextRead_data() {
+        QTest::addColumn<bool>("killed");
+        QTest::newRow("greets late") << false;
+        QTest::newRow("killed before it greets") << true;
+    }
+    void aTaskSlowToGreetServesTheNextRead() {
+        QFETCH(bool, killed);
+        const QStringList names{"a.png", "b.png", "c.png"};
+        QTemporaryDir first, share;
+        for (const QTemporaryDir* dir : {&first, &share})
+            for (const QString& name : names)
+                QVERIFY(writePicture(dir->filePath(name), "PNG"));
+        const QByteArray pipe = QFile::encodeName(share.filePath("hang.png"));
+        QCOMPARE(::mkfifo(pipe.constData(), 0600), 0);
+        // A writer lets the read of the pipe go, wherever it waits: it finds the pipe empty.
+        const auto letGo = [pipe] {
+            const int writer = ::open(pipe.constData(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0) ::close(writer);
+        };
+        const auto letGoAnyway = qScopeGuard(letGo);
+        testsupport::ReplaceableReadTask helper;
+        QVERIFY(helper.ok());
+        QVERIFY(helper.PutStandIn("late"));
+        aside::MakeEveryReadAside(true);
+        // It does not greet until the test lets it: any wait ends in silence.
+        aside::SetGreetingWait(1);
+        const auto restore = qScopeGuard([&helper] {
+            helper.OpenGate();
+            aside::SetGreetingWait(-1);
+            aside::MakeEveryReadAside(false);
+        });
+        testsupport::TaskCalls calls;
+        const testsupport::Watchdog watchdog = ReadTaskWatchdog();
+        MW& mw = MW::instance();
+        QVERIFY(readFolder(first.path()));
+        QCOMPARE(rowNames(mw), names);
+        QVERIFY(calls.Take().isEmpty()); // read in place
+        const QList<pid_t> waiting = helper.Running();
+        QCOMPARE(waiting.size(), 1);
+        if (killed) {
+            QCOMPARE(::kill(waiting.first(), SIGKILL), 0);
+            QTRY_VERIFY_WITH_TIMEOUT(testsupport::Ended(waiting.first()), 10000);
+        }
+        // A start now greets at once, whatever the machine's load.
+        aside::SetGreetingWait(15000);
+        QVERIFY(helper.OpenGate());
+        if (!killed) QTRY_COMPARE_WITH_TIMEOUT(helper.Greetings(), 1, 10000);
+
+        // Once seen in a task, the pipe is let go: the read ends whole, with nothing of it left
+        // to act in a later test, and names the pipe, which holds no picture.
+        bool heldAside = false;
+        QTimer look;
+        look.setInterval(5);
+        connect(&look, &QTimer::timeout, this, [&] {
+            const QList<pid_t> running = helper.Running();
+            if (std::any_of(running.cbegin(), running.cend(),
+                            [&pipe](pid_t task) { return testsupport::WaitsInOpen(task, pipe); })) {
+                heldAside = true;
+                look.stop();
+                letGo();
+            }
+        });
+        look.start();
+        ModalScript script;
+        script.expectFolder(share.path()).expectMessage(AnswerOk);
+        mw.DoSelectSourceFolder();
+        look.stop();
+        QVERIFY(script.done());
+        QVERIFY(heldAside);
+        QVERIFY(script.requests().last().text.contains("hang.png"));
+        QCOMPARE(rowNames(mw), names);
+        QVERIFY(!calls.Take().isEmpty());
+    }
+
     // The first read of a folder asks once what file system it is on: the folder's other readers
     // wait for that answer, as for a read of that folder, and the read can be left while it has
     // not come.
@@ -1146,10 +1244,16 @@ private slots:
             aside::SetTaskCallHook({});
             answer();
         });
+        // Left once the question is on its way and every other reader has waited for it: every
+        // reader waiting once says nothing of the first one, which may still wait for its task.
+        const auto asked = [questions] {
+            const std::lock_guard guard(questions->lock);
+            return questions->asked;
+        };
         QTimer look;
         look.setInterval(5);
-        connect(&look, &QTimer::timeout, this, [] {
-            if (MW::TimesAllReadersWaited() > 0) MW::LeaveFolderRead();
+        connect(&look, &QTimer::timeout, this, [asked] {
+            if (asked() > 0 && MW::TimesAllReadersWaited() > 0) MW::LeaveFolderRead();
         });
         look.start();
         QTimer watchdog;

@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -114,40 +115,6 @@ QByteArray MarkedBytes() {
 
 // Every read task of this process.
 QList<pid_t> ReadTasks() { return testsupport::ReadTasksOf(::getpid()); }
-
-// Whether a process has ended: gone, or a zombie its parent has not reaped yet.
-bool Ended(pid_t pid) {
-    QFile stat(QString("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly)) return true;
-    const QByteArray line = stat.readAll();
-    return line.mid(line.lastIndexOf(')') + 2, 1) == "Z";
-}
-
-// Whether the process waits in the system's open of path: the call it is in, and the path that
-// call names, read from /proc as a debugger reads them (the test's own child, of its user).
-bool WaitsInOpen(pid_t pid, const QByteArray& path) {
-    QFile call(QString("/proc/%1/syscall").arg(pid));
-    if (!call.open(QIODevice::ReadOnly)) return false;
-    // "number arguments... stack pc" while in a call; "running" otherwise.
-    const QList<QByteArray> fields = call.readAll().trimmed().split(' ');
-    if (fields.size() < 3) return false;
-    int pathArgument = 0;
-    if (fields[0].toLong() == SYS_openat) pathArgument = 2;
-#ifdef SYS_open
-    if (fields[0].toLong() == SYS_open) pathArgument = 1;
-#endif
-    if (pathArgument == 0) return false;
-    bool ok = false;
-    const qulonglong at = fields[pathArgument].toULongLong(&ok, 16);
-    if (!ok) return false;
-    const int memory = ::open(QString("/proc/%1/mem").arg(pid).toLocal8Bit().constData(),
-                              O_RDONLY | O_CLOEXEC);
-    if (memory < 0) return false;
-    QByteArray named(int(path.size()) + 1, '\0');
-    const ssize_t n = ::pread(memory, named.data(), size_t(named.size()), off_t(at));
-    ::close(memory);
-    return n == named.size() && named == path + '\0';
-}
 
 // A call held by a read task that never answers fails the test in seconds, not the suite: no task
 // starts any more and those started end, from a thread of its own, as the call holds the test's.
@@ -748,7 +715,7 @@ private slots:
             }).detach();
             // Held once its task waits in the pipe's open: a task just started may not have been
             // handed the read yet, and would end with the program instead.
-            QTRY_VERIFY_WITH_TIMEOUT(WaitsInOpen(ReadTask(), pipe), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(testsupport::WaitsInOpen(ReadTask(), pipe), 10000);
             put(QString::fromLocal8Bit(pipe) + ".task", QByteArray::number(ReadTask()));
             return; // the program ends with its read still held
         }
@@ -782,7 +749,8 @@ private slots:
 
     // A read task that ends without answering (killed) fails the call it was making, with the
     // system's EIO, never as a success, nor with bytes it did not send; the file system's kind it
-    // did not tell is asked again. The next read has a task of its own.
+    // did not tell is asked in place, the task's failure not taken for the folder's. The next
+    // read has a task of its own.
     void aReadTaskThatDoesNotAnswerFailsItsCall_data() {
         QTest::addColumn<QString>("read");
         QTest::addColumn<int>("killedAt"); // the call it makes, counted from 1
@@ -815,9 +783,9 @@ private slots:
             // A folder never asked before, on a local file system.
             const QString inside = QDir(path("never asked")).filePath("a.jpg");
             QVERIFY(QDir().mkpath(path("never asked")));
-            QVERIFY(aside::ReadsAside(inside)); // not told: kept apart
-            QVERIFY(!aside::ReadsAside(inside));
-            QCOMPARE(calls, 2);
+            QVERIFY(!aside::ReadsAside(inside)); // asked in place: a local disk
+            QVERIFY(!aside::ReadsAside(inside)); // told, not asked again
+            QCOMPARE(calls, 1);
             return;
         }
         aside::MakeEveryReadAside(true);
@@ -852,7 +820,8 @@ private slots:
         QVERIFY(!idle.isEmpty());
         for (const pid_t task : idle)
             QCOMPARE(::kill(task, SIGKILL), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(idle.cbegin(), idle.cend(), Ended), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(idle.cbegin(), idle.cend(), testsupport::Ended),
+                                 10000);
         if (read != "folder") {
             QVERIFY(ReadBy(read, file, content));
             QCOMPARE(content, read == "whole" ? bytes : bytes.mid(HeadAt, HeadBytes));
@@ -1000,6 +969,100 @@ private slots:
         QVERIFY(!served.isEmpty());
         QCOMPARE(QFileInfo(QString("/proc/%1/exe").arg(served.first())).canonicalFilePath(),
                  QFileInfo(reads.helper.Path()).canonicalFilePath());
+    }
+
+    // A task that has not greeted in its time (a machine swapping, a program on a slow network
+    // home) is no answer about its program: that call is made in place, and a later call looks
+    // again, at the same task once it has greeted, or at a new one where it was killed first.
+    void aTaskThatGreetsLateIsTriedAgain_data() {
+        QTest::addColumn<bool>("killed");
+        QTest::newRow("greets late") << false;
+        QTest::newRow("killed before it greets") << true;
+    }
+    void aTaskThatGreetsLateIsTriedAgain() {
+        QFETCH(bool, killed);
+        ReadsByAReplaceableTask reads(path("photo.jpg"));
+        QVERIFY(reads.helper.ok());
+        QVERIFY(reads.helper.PutStandIn("late"));
+        QVERIFY(reads.helper.CountStarts());
+        // It does not greet until the test lets it: any wait ends in silence.
+        aside::SetGreetingWait(1);
+        const auto ownWait = qScopeGuard([] { aside::SetGreetingWait(-1); });
+        const auto letGo = qScopeGuard([&reads] { reads.helper.OpenGate(); });
+        QByteArray content;
+        QVERIFY(ReadFileWhole(reads.file, content, 1024 * 1024));
+        QCOMPARE(content, reads.bytes);
+        QVERIFY(reads.calls.Take().isEmpty()); // made in place
+        const QList<pid_t> waiting = reads.helper.Running();
+        QCOMPARE(waiting.size(), 1); // the task is kept
+        // Its start is noted as it begins, which a loaded machine may not have come to yet.
+        QTRY_COMPARE_WITH_TIMEOUT(reads.helper.Starts(), 1, 10000);
+        if (killed) {
+            QCOMPARE(::kill(waiting.first(), SIGKILL), 0);
+            QTRY_VERIFY_WITH_TIMEOUT(testsupport::Ended(waiting.first()), 10000);
+        }
+        // A start now greets at once, whatever the machine's load.
+        aside::SetGreetingWait(15000);
+        QVERIFY(reads.helper.OpenGate());
+        if (!killed) QTRY_COMPARE_WITH_TIMEOUT(reads.helper.Greetings(), 1, 10000);
+        for (const char* read : {"whole", "head"}) {
+            QVERIFY(ReadBy(read, reads.file, content));
+            QCOMPARE(content,
+                     read == QString("whole") ? reads.bytes : reads.bytes.mid(HeadAt, HeadBytes));
+            const QList<pid_t> served = reads.calls.Take();
+            QVERIFY(!served.isEmpty()); // made aside
+            if (!killed) QCOMPARE(served.first(), waiting.first());
+        }
+        QCOMPARE(reads.helper.Starts(), killed ? 2 : 1);
+    }
+
+    // Readers that need a task at the same moment, while none has greeted yet: one waits for a
+    // greeting, the others for what it finds, so a program that is slow to greet is started
+    // once, not once per reader. Each reader is seen waiting before the task may greet.
+    void oneReaderWaitsForAGreeting() {
+        ReadsByAReplaceableTask reads(path("photo.jpg"));
+        QVERIFY(reads.helper.ok());
+        QVERIFY(reads.helper.PutStandIn("late"));
+        aside::SetGreetingWait(15000);
+        const auto ownWait = qScopeGuard([] { aside::SetGreetingWait(-1); });
+        constexpr int Readers = 4;
+        std::vector<std::thread> readers;
+        std::array<std::atomic<pid_t>, Readers> threadIds{};
+        std::array<QByteArray, Readers> contents;
+        const auto join = qScopeGuard([&] {
+            reads.helper.OpenGate();
+            for (std::thread& reader : readers)
+                reader.join();
+        });
+        for (int i = 0; i < Readers; ++i) {
+            readers.emplace_back([&, i] {
+                threadIds[size_t(i)] = pid_t(::syscall(SYS_gettid));
+                ReadFileWhole(reads.file, contents[size_t(i)], 1024 * 1024);
+            });
+        }
+        // A thread waits in the system: for a greeting, or for the one that waits for it.
+        const auto waits = [](pid_t thread) {
+            QFile call(QString("/proc/self/task/%1/syscall").arg(thread));
+            if (thread == 0 || !call.open(QIODevice::ReadOnly)) return false;
+            const long number = call.readAll().split(' ').first().toLong();
+            return number == SYS_futex || number == SYS_ppoll || number == SYS_recvfrom ||
+                   number == SYS_read
+#ifdef SYS_poll
+                   || number == SYS_poll
+#endif
+                ;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(threadIds.cbegin(), threadIds.cend(),
+                                             [&](const auto& id) { return waits(id.load()); }),
+                                 10000);
+        QCOMPARE(reads.helper.Running().size(), 1);
+        QVERIFY(reads.helper.OpenGate());
+        for (std::thread& reader : readers)
+            reader.join();
+        readers.clear();
+        for (const QByteArray& content : contents)
+            QCOMPARE(content, reads.bytes);
+        QVERIFY(!reads.calls.Take().isEmpty());
     }
 
     // A file changed between the moment its size is taken and the read of its bytes (a sync

@@ -11,7 +11,9 @@
 #include <QTest>
 
 #include <csignal>
+#include <fcntl.h>
 #include <mutex>
+#include <sys/syscall.h>
 #include <sys/types.h>
 #include <unistd.h>
 #include <utility>
@@ -43,6 +45,40 @@ inline QList<pid_t> ReadTasksOf(pid_t parent) {
     return RunningChildrenOf(parent, [](const QString&, const QByteArray& line) {
         return line.contains("(lumivane-read)");
     });
+}
+
+// Whether a process has ended: gone, or a zombie its parent has not reaped yet.
+inline bool Ended(pid_t pid) {
+    QFile stat(QString("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return true;
+    const QByteArray line = stat.readAll();
+    return line.mid(line.lastIndexOf(')') + 2, 1) == "Z";
+}
+
+// Whether the process waits in the system's open of path: the call it is in, and the path that
+// call names, read from /proc as a debugger reads them (the test's own child, of its user).
+inline bool WaitsInOpen(pid_t pid, const QByteArray& path) {
+    QFile call(QString("/proc/%1/syscall").arg(pid));
+    if (!call.open(QIODevice::ReadOnly)) return false;
+    // "number arguments... stack pc" while in a call; "running" otherwise.
+    const QList<QByteArray> fields = call.readAll().trimmed().split(' ');
+    if (fields.size() < 3) return false;
+    int pathArgument = 0;
+    if (fields[0].toLong() == SYS_openat) pathArgument = 2;
+#ifdef SYS_open
+    if (fields[0].toLong() == SYS_open) pathArgument = 1;
+#endif
+    if (pathArgument == 0) return false;
+    bool ok = false;
+    const qulonglong at = fields[pathArgument].toULongLong(&ok, 16);
+    if (!ok) return false;
+    const int memory =
+        ::open(QString("/proc/%1/mem").arg(pid).toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
+    if (memory < 0) return false;
+    QByteArray named(int(path.size()) + 1, '\0');
+    const ssize_t n = ::pread(memory, named.data(), size_t(named.size()), off_t(at));
+    ::close(memory);
+    return n == named.size() && named == path + '\0';
 }
 
 // The read tasks handed a call, by process id, one per call, while it lives: which calls were made

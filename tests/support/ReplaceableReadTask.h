@@ -9,9 +9,13 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QFileInfo>
+#include <QList>
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <sys/types.h>
+#include <unistd.h>
 
 namespace testsupport {
 
@@ -52,12 +56,31 @@ public:
         QFile starts(Path() + ".starts");
         return starts.open(QIODevice::WriteOnly | QIODevice::Truncate);
     }
-    int Starts() const {
-        QFile starts(Path() + ".starts");
-        return starts.open(QIODevice::ReadOnly) ? int(starts.readAll().count('\n')) : -1;
+    int Starts() const { return Lines(".starts"); }
+
+    // The "late" stand-in greets from now on, also the tasks of it already waiting; each that
+    // greeted is counted by Greetings(), once its greeting is on its way.
+    bool OpenGate() {
+        QFile greeted(Path() + ".greeted"), gate(Path() + ".gate");
+        return greeted.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+               gate.open(QIODevice::WriteOnly);
+    }
+    int Greetings() const { return Lines(".greeted"); }
+
+    // The read tasks of this process started from the program here as it stands.
+    QList<pid_t> Running() const {
+        const QString program = QFileInfo(Path()).canonicalFilePath();
+        return RunningChildrenOf(::getpid(), [&program](const QString& pid, const QByteArray&) {
+            return QFileInfo("/proc/" + pid + "/exe").symLinkTarget() == program;
+        });
     }
 
 private:
+    int Lines(const char* suffix) const {
+        QFile notes(Path() + suffix);
+        return notes.open(QIODevice::ReadOnly) ? int(notes.readAll().count('\n')) : -1;
+    }
+
     QTemporaryDir m_dir;
     bool m_ok = false;
 };

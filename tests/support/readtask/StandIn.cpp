@@ -9,6 +9,10 @@
 //   noerrno   answers an open with a failure that is no error number
 //   trickle   tells the truth, but brings a read's bytes slowly, as a slow share does: 4 KB every
 //             40 ms (100 KB a second)
+//   late      greets only once a file named as the program with ".gate" after it is there (a
+//             machine swapping, a program on a slow network home), then adds a line to the file
+//             named with ".greeted" after it, and serves as the task does
+//   quits     greets as the task does, then ends at its first request without a reply
 // Otherwise it does what the read task does, by the same calls over the same socket. Each start
 // adds a line to the file named as the program with ".starts" after it, where a test made one.
 #include "platform/ReadTaskCalls.h"
@@ -17,6 +21,7 @@
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
@@ -34,15 +39,35 @@ bool Is(const char* lie) {
     return std::strcmp(LIE, lie) == 0;
 }
 
-void NoteStart() {
-    char self[PATH_MAX];
-    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - sizeof ".starts");
-    if (length <= 0) return;
-    std::strcpy(self + length, ".starts");
-    const int starts = ::open(self, O_WRONLY | O_APPEND | O_CLOEXEC);
-    if (starts < 0) return;
-    [[maybe_unused]] const ssize_t written = ::write(starts, "started\n", 8);
-    ::close(starts);
+// The path of the program with suffix after it.
+bool Beside(const char* suffix, char (&named)[PATH_MAX]) {
+    const ssize_t length =
+        ::readlink("/proc/self/exe", named, sizeof named - std::strlen(suffix) - 1);
+    if (length <= 0) return false;
+    std::strcpy(named + length, suffix);
+    return true;
+}
+
+// A line added to the file beside the program named with suffix, where a test made one.
+void Note(const char* suffix) {
+    char named[PATH_MAX];
+    if (!Beside(suffix, named)) return;
+    const int notes = ::open(named, O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (notes < 0) return;
+    [[maybe_unused]] const ssize_t written = ::write(notes, "noted\n", 6);
+    ::close(notes);
+}
+
+// Waits until the test puts the gate beside the program; false once the program has closed the
+// socket meanwhile (it asks nothing before the greeting).
+bool GateOpens() {
+    char gate[PATH_MAX];
+    if (!Beside(".gate", gate)) return false;
+    while (::access(gate, F_OK) != 0) {
+        pollfd program{Program, POLLIN, 0};
+        if (::poll(&program, 1, 10) > 0) return false;
+    }
+    return true;
 }
 
 // Takes whatever comes until the program closes the socket.
@@ -83,8 +108,9 @@ bool SendReply(const struct Reply& reply) {
 } // namespace
 
 int main() {
-    NoteStart();
+    Note(".starts");
     if (Is("exits")) return 0;
+    if (Is("late") && !GateOpens()) return 0;
     if (Is("silent")) {
         WaitForTheEnd();
         return 0;
@@ -96,9 +122,10 @@ int main() {
         WaitForTheEnd();
         return 0;
     }
+    if (Is("late")) Note(".greeted");
     for (;;) {
         Request request;
-        if (!ReceiveAll(Program, &request, sizeof request)) return 0;
+        if (!ReceiveAll(Program, &request, sizeof request) || Is("quits")) return 0;
         struct Reply reply;
         switch (request.kind) {
         case Kind::OpenAndStat:
