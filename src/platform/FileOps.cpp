@@ -378,6 +378,16 @@ qint64 ReadProgress::Now() {
         .count();
 }
 
+namespace {
+
+// What a share brings in one request of its own, however little is asked (FUSE's 128 KB), and
+// the pause it may make between two: a read that brought bytes is given the time of one such
+// request at its pace, and the pause, before it is silent.
+constexpr qint64 ShareRequestBytes = 128 * 1024;
+constexpr qint64 SharePauseMs = 2000;
+
+} // namespace
+
 void ReadProgress::Began(qint64 now) {
     m_since.store(now);
 }
@@ -397,8 +407,8 @@ void ReadProgress::Came(qint64 count, qint64 now) {
     const qint64 total = bytes.load() + count;
     // The pace over the whole read: pieces a cache answered at once count with the waits that
     // brought them.
-    const qint64 requestsMs = total > 0 ? (now - asked) * ShareRequestsBytes / total : 0;
-    m_paceAllows.store(std::max(2 * m_longestWait.load(), requestsMs + SharePauseMs));
+    const qint64 requestMs = total > 0 ? (now - asked) * ShareRequestBytes / total : 0;
+    m_paceAllows.store(std::max(2 * m_longestWait.load(), requestMs + SharePauseMs));
     m_since.store(now);
     bytes += count;
 }
@@ -425,7 +435,9 @@ namespace {
 // bytes coming, several times a second; a local disk brings the largest at once.
 constexpr qint64 FirstPiece = 16 * 1024;
 constexpr qint64 SmallestPiece = 4 * 1024;
-constexpr qint64 LargestPiece = 256 * 1024;
+// No more than a share brings in one request: past a stretch its cache answered at once, the
+// read cannot know the share's pace, and a piece of two requests would hold it twice as long.
+constexpr qint64 LargestPiece = ShareRequestBytes;
 constexpr double PieceTimeNs = 125e6;
 
 } // namespace
@@ -456,9 +468,10 @@ FileResult ReadFileWhole(const QString& path, QByteArray& content, qint64 maxByt
     if (progress) progress->Asked();
     // The bytes of a piece are counted as the system or the read task hands them over, however
     // few: the caller judges the read by them, not by whole pieces.
+    // A test's hook that holds a piece as a share would stands before it comes.
     const std::function<void(qint64)> arrived = [&path, progress](qint64 n) {
-        if (progress) progress->Came(n);
         countBytesRead(path, n);
+        if (progress) progress->Came(n);
     };
     // A piece at a time up to the size taken, then a byte, which tells that the file ends where
     // its size said (a file whose size says less is read on, a piece at a time).

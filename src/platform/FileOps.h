@@ -124,13 +124,6 @@ struct ReadProgress {
     std::atomic<bool> done{false}; // the bytes are in memory, or the read failed or stopped
     std::atomic<qint64> bytes{0};  // the bytes that came so far, counted as they come
 
-    // The most a share brings at once (FUSE's request is 128 KB; with read-ahead one request
-    // may wait behind another), and the pause it may make between its requests: a read that
-    // brought bytes is given the time of that many at its pace, and the pause, before it is
-    // silent.
-    static constexpr qint64 ShareRequestsBytes = 256 * 1024;
-    static constexpr qint64 SharePauseMs = 2500;
-
     // Milliseconds of a clock that only goes forward.
     static qint64 Now();
     // On the reading thread: a read of the file begins (its open may wait: nothing has come
@@ -140,8 +133,9 @@ struct ReadProgress {
     void Came(qint64 count, qint64 now = Now());
     // On any thread: whether the read, once begun, has brought nothing for longer than boundMs
     // and, once it brought bytes, than its pace explains: twice the longest wait it had for
-    // them since they were asked for, and the time a share's requests take at the pace shown,
-    // with a pause. The open's wait counts as silence, never as a wait that widens the others.
+    // them since they were asked for, and the time a share's request (FUSE's 128 KB, however
+    // little is asked) takes at the pace shown, with a pause such as a share makes between two.
+    // The open's wait counts as silence, never as a wait that widens the others.
     bool Silent(qint64 boundMs, qint64 now = Now()) const;
     // How long until it would be silent if nothing comes: 0 when it is.
     qint64 MsUntilSilent(qint64 boundMs, qint64 now = Now()) const;
@@ -156,7 +150,7 @@ private:
 };
 
 // The size of the next piece of a read that brought bytes in the time since its first piece was
-// asked for: about an eighth of a second's worth at that pace, 4 KB to 256 KB, in whole 4 KB.
+// asked for: about an eighth of a second's worth at that pace, 4 KB to 128 KB, in whole 4 KB.
 qint64 PacedPiece(qint64 bytes, std::chrono::nanoseconds took);
 
 // Reads at most maxBytes from the start of the file into content. A file that shrinks or changes

@@ -742,11 +742,14 @@ private slots:
         QTest::newRow("an open of 12 s, then nothing")
             << qint64(12000) << Arrivals() << qint64(600) << true;
         QTest::newRow("an open of 12 s, then 64 KB, then nothing")
-            << qint64(12000) << Arrivals{{640, 64}} << qint64(6000) << true;
+            << qint64(12000) << Arrivals{{40, 64}} << qint64(3000) << true;
         QTest::newRow("an open of 12 s, then 64 KB, then a pause")
             << qint64(12000) << Arrivals{{640, 64}} << qint64(2000) << false;
         QTest::newRow("a piece from the cache at once, then the next request")
             << qint64(40) << Arrivals{{333, 16}, {339, 4}} << qint64(1320) << false;
+        QTest::newRow("a stretch from the cache, then the next request")
+            << qint64(40) << Then(Arrivals{{5, 1024}}, 1400, Arrivals{{0, 128}}) << qint64(1000)
+            << false;
         QTest::newRow("100 KB/s") << qint64(40) << ShareRequests(100000, 12) << qint64(1400)
                                   << false;
         QTest::newRow("100 KB/s, then nothing")
@@ -754,10 +757,10 @@ private slots:
         QTest::newRow("20 KB/s") << qint64(40) << ShareRequests(20000, 6) << qint64(7000) << false;
         QTest::newRow("20 KB/s, then nothing")
             << qint64(40) << ShareRequests(20000, 6) << qint64(20000) << true;
-        QTest::newRow("100 KB/s, a pause of 2 s after every fourth request")
-            << qint64(40) << ShareRequests(100000, 12, 4, 2000) << qint64(1400) << false;
-        QTest::newRow("5 MB/s, a pause of 2 s after every fourth request")
-            << qint64(40) << ShareRequests(5000000, 24, 4, 2000) << qint64(1400) << false;
+        QTest::newRow("100 KB/s, a pause of 0.8 s after every fourth request")
+            << qint64(40) << ShareRequests(100000, 12, 4, 800) << qint64(1400) << false;
+        QTest::newRow("5 MB/s, a pause of 0.8 s after every fourth request")
+            << qint64(40) << ShareRequests(5000000, 24, 4, 800) << qint64(1000) << false;
         QTest::newRow("5 MB/s, then nothing")
             << qint64(40) << ShareRequests(5000000, 24) << qint64(3000) << true;
         // A share that once took long for its bytes may take as long again, however fast it

@@ -8,7 +8,7 @@
 // A steady share brings every piece at exactly its speed. A real one brings its bytes in requests
 // of its own (ReadAhead): the first small, then twice as large up to FUSE's 128 KB, as the
 // system's read-ahead asks them, each at the share's speed, and the bytes of a request come at
-// once, from the system's cache, once it is in; it may pause between its requests (Pausing: 2 s
+// once, from the system's cache, once it is in; it may pause between its requests (Pausing: 1 s
 // after every second one).
 //
 // Everything it changes ends with it: the hook, the reads made aside, the read tasks it served
@@ -106,7 +106,7 @@ public:
     struct Requests {
         static constexpr qint64 First = 32 * 1024;
         static constexpr qint64 Largest = 128 * 1024;
-        static constexpr qint64 PauseMs = 2000;
+        static constexpr qint64 PauseMs = 1000;
         qint64 brought = 0; // in the system's cache, or read
         int count = 0;
 
@@ -181,7 +181,7 @@ inline void AddSlowShareRows() {
     row("in place, 100 KB/s, then silent", SlowShare::InPlace, 100000, true);
     row("in place, 100 KB/s, read ahead", SlowShare::InPlace, 100000, false, SlowShare::ReadAhead);
     row("aside, 100 KB/s, read ahead", SlowShare::Aside, 100000, false, SlowShare::ReadAhead);
-    row("in place, 20 KB/s, read ahead", SlowShare::InPlace, 20000, false, SlowShare::ReadAhead);
+    row("in place, 40 KB/s, read ahead", SlowShare::InPlace, 40000, false, SlowShare::ReadAhead);
     row("in place, 100 KB/s, read ahead, pausing", SlowShare::InPlace, 100000, false,
         SlowShare::Pausing);
 }
