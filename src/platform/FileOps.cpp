@@ -378,19 +378,43 @@ qint64 ReadProgress::Now() {
         .count();
 }
 
+namespace {
+
+// What a share brings in one request of its own, however little is asked (FUSE's 128 KB), and
+// the pause it may make between two: a read that brought bytes is given the time of one such
+// request at its pace, and the pause, before it is silent.
+constexpr qint64 ShareRequestBytes = 128 * 1024;
+constexpr qint64 SharePauseMs = 2000;
+
+} // namespace
+
 void ReadProgress::Began(qint64 now) {
     m_since.store(now);
 }
 
+void ReadProgress::Asked(qint64 now) {
+    m_asked.store(now);
+}
+
 void ReadProgress::Came(qint64 count, qint64 now) {
-    // Only the reading thread writes: no other wait can come in between.
-    const qint64 waited = now - m_since.exchange(now);
+    // Only the reading thread writes: no other wait can come in between. The first bytes are
+    // waited for from their ask, not from the open: a slow open says nothing of the pace.
+    const qint64 last = m_since.load();
+    qint64 asked = m_asked.load();
+    if (asked < 0) m_asked.store(asked = last);
+    const qint64 waited = now - std::max(last, asked);
     if (waited > m_longestWait.load()) m_longestWait.store(waited);
+    const qint64 total = bytes.load() + count;
+    // The pace over the whole read: pieces a cache answered at once count with the waits that
+    // brought them.
+    const qint64 requestMs = total > 0 ? (now - asked) * ShareRequestBytes / total : 0;
+    m_paceAllows.store(std::max(2 * m_longestWait.load(), requestMs + SharePauseMs));
+    m_since.store(now);
     bytes += count;
 }
 
 qint64 ReadProgress::QuietAllowed(qint64 boundMs) const {
-    return bytes.load() > 0 ? std::max(boundMs, 2 * m_longestWait.load()) : boundMs;
+    return bytes.load() > 0 ? std::max(boundMs, m_paceAllows.load()) : boundMs;
 }
 
 bool ReadProgress::Silent(qint64 boundMs, qint64 now) const {
@@ -407,21 +431,23 @@ qint64 ReadProgress::MsUntilSilent(qint64 boundMs, qint64 now) const {
 namespace {
 
 // The pieces of a whole read. A piece asked for is waited for whole: on a slow share it takes
-// about PieceTime at the pace the last one showed, so that a stop is heard, and the caller sees
+// about PieceTime at the pace the read has shown, so that a stop is heard, and the caller sees
 // bytes coming, several times a second; a local disk brings the largest at once.
 constexpr qint64 FirstPiece = 16 * 1024;
 constexpr qint64 SmallestPiece = 4 * 1024;
-constexpr qint64 LargestPiece = 256 * 1024;
+// No more than a share brings in one request: past a stretch its cache answered at once, the
+// read cannot know the share's pace, and a piece of two requests would hold it twice as long.
+constexpr qint64 LargestPiece = ShareRequestBytes;
 constexpr double PieceTimeNs = 125e6;
 
-qint64 PacedPiece(qint64 bytes, std::chrono::steady_clock::duration took) {
-    const double ns = double(std::chrono::duration_cast<std::chrono::nanoseconds>(took).count());
+} // namespace
+
+qint64 PacedPiece(qint64 bytes, std::chrono::nanoseconds took) {
+    const double ns = double(took.count());
     const double paced = ns > 0 ? double(bytes) * PieceTimeNs / ns : double(LargestPiece);
     const qint64 piece = qint64(std::min(paced, double(LargestPiece)));
     return std::max(piece / SmallestPiece * SmallestPiece, SmallestPiece);
 }
-
-} // namespace
 
 FileResult ReadFileWhole(const QString& path, QByteArray& content, qint64 maxBytes,
                          const std::atomic<bool>* stop, ReadProgress* progress) {
@@ -437,11 +463,15 @@ FileResult ReadFileWhole(const QString& path, QByteArray& content, qint64 maxByt
     // One byte more than the size taken: the read that tells the file ends there.
     content.reserve(expected + 1);
     callReadHook(path);
+    // The pace is the bytes' since here: the open's wait is none of it.
+    const auto asked = std::chrono::steady_clock::now();
+    if (progress) progress->Asked();
     // The bytes of a piece are counted as the system or the read task hands them over, however
     // few: the caller judges the read by them, not by whole pieces.
+    // A test's hook that holds a piece as a share would stands before it comes.
     const std::function<void(qint64)> arrived = [&path, progress](qint64 n) {
-        if (progress) progress->Came(n);
         countBytesRead(path, n);
+        if (progress) progress->Came(n);
     };
     // A piece at a time up to the size taken, then a byte, which tells that the file ends where
     // its size said (a file whose size says less is read on, a piece at a time).
@@ -457,11 +487,11 @@ FileResult ReadFileWhole(const QString& path, QByteArray& content, qint64 maxByt
                                                     : at == expected ? qint64(1)
                                                                      : piece);
         content.resize(at + want);
-        const auto asked = std::chrono::steady_clock::now();
         const qint64 n = file.ReadAll(content.data() + at, want, error, arrived);
         content.resize(at + std::max<qint64>(n, 0));
         if (error != 0 || n < want) break;
-        piece = PacedPiece(n, std::chrono::steady_clock::now() - asked);
+        // By every byte so far, never by the last piece alone, which a cache may have answered.
+        piece = PacedPiece(content.size(), std::chrono::steady_clock::now() - asked);
     }
     // A file cut short or rewritten meanwhile (a sync, a camera import, a pulled card) is not
     // the file whose size was taken: fewer bytes than that size, or another size or date after.

@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -116,21 +117,25 @@ QString SystemErrorText(int error);
 
 // How far a file's read has come, for a caller on another thread that must tell a read still
 // bringing bytes (a slow share) from one that brings none (a share gone silent). The bytes are
-// counted as they come, each time with the wait since the last, so that a read is judged by the
-// pace it has shown, whatever the share's speed.
+// counted as they come, and the read is judged by the pace they have shown over the whole read
+// (bytes over time since its first piece was asked), never by one piece a cache answered at once,
+// nor by the wait for the file's open.
 struct ReadProgress {
     std::atomic<bool> done{false}; // the bytes are in memory, or the read failed or stopped
     std::atomic<qint64> bytes{0};  // the bytes that came so far, counted as they come
 
     // Milliseconds of a clock that only goes forward.
     static qint64 Now();
-    // On the reading thread: a read of the file begins (it has brought nothing since), and bytes
-    // came.
+    // On the reading thread: a read of the file begins (its open may wait: nothing has come
+    // since), its file is open and its bytes are asked for from now, and bytes came.
     void Began(qint64 now = Now());
+    void Asked(qint64 now = Now());
     void Came(qint64 count, qint64 now = Now());
     // On any thread: whether the read, once begun, has brought nothing for longer than boundMs
-    // and, once it brought bytes, than twice the longest wait it had between them. A read that
-    // brings a piece every second is slow, not silent, after half a second.
+    // and, once it brought bytes, than its pace explains: twice the longest wait it had for
+    // them since they were asked for, and the time a share's request (FUSE's 128 KB, however
+    // little is asked) takes at the pace shown, with a pause such as a share makes between two.
+    // The open's wait counts as silence, never as a wait that widens the others.
     bool Silent(qint64 boundMs, qint64 now = Now()) const;
     // How long until it would be silent if nothing comes: 0 when it is.
     qint64 MsUntilSilent(qint64 boundMs, qint64 now = Now()) const;
@@ -139,14 +144,20 @@ private:
     qint64 QuietAllowed(qint64 boundMs) const;
 
     std::atomic<qint64> m_since{-1};      // when it began, or bytes last came; -1 before
-    std::atomic<qint64> m_longestWait{0}; // for bytes, since it began
+    std::atomic<qint64> m_asked{-1};      // when its bytes were first asked for; -1 before
+    std::atomic<qint64> m_longestWait{0}; // for bytes, from the first ask on
+    std::atomic<qint64> m_paceAllows{0};  // once bytes came: the silence their pace explains
 };
+
+// The size of the next piece of a read that brought bytes in the time since its first piece was
+// asked for: about an eighth of a second's worth at that pace, 4 KB to 128 KB, in whole 4 KB.
+qint64 PacedPiece(qint64 bytes, std::chrono::nanoseconds took);
 
 // Reads at most maxBytes from the start of the file into content. A file that shrinks or changes
 // while it is read fails with ENODATA: half a file must never pass for the whole one. The bytes
 // are asked for a piece at a time, each taking about an eighth of a second at the pace the read
-// has shown (a local disk's are large), and counted in progress, when given, as they come; a stop
-// raised meanwhile ends the read at the next piece with ECANCELED.
+// has shown since its first piece (a local disk's are large), and counted in progress, when
+// given, as they come; a stop raised meanwhile ends the read at the next piece with ECANCELED.
 FileResult ReadFileWhole(const QString& path, QByteArray& content, qint64 maxBytes,
                          const std::atomic<bool>* stop = nullptr, ReadProgress* progress = nullptr);
 

@@ -843,9 +843,10 @@ private slots:
     }
 
     // A picture whose read still brings its bytes after a second (a large file on a slow share),
-    // whatever the share's speed and road, is being read, not waited on: the count line does not
-    // name it, and a Stop meanwhile does not name it as not answering. A read that brought bytes
-    // and then none for longer than its pace explains is named, and does not answer.
+    // whatever the share's speed and road and however it brings them (in requests read ahead,
+    // with pauses between), is being read, not waited on: the count line does not name it, and
+    // a Stop meanwhile does not name it as not answering. A read that brought bytes and then
+    // none for longer than its pace explains is named, and does not answer.
     void aReadStillBringingBytesIsNotTakenForOneThatDoesNotAnswer_data() {
         testsupport::AddSlowShareRows();
     }
@@ -854,6 +855,7 @@ private slots:
         QFETCH(int, road);
         QFETCH(qint64, speed);
         QFETCH(bool, goesSilent);
+        QFETCH(int, model);
         MW& mw = MW::instance();
         Tools& palette = Tools::instance();
         m_printer = true;
@@ -870,7 +872,7 @@ private slots:
         QVERIFY(testsupport::WaitShown()); // the screen's read of a.bmp is over
         const QString slow = folder.filePath("a.bmp");
         const SlowShare share(slow, SlowShare::Road(road), speed,
-                              goesSilent ? testsupport::SilentAfter : -1);
+                              goesSilent ? testsupport::SilentAfter : -1, SlowShare::Model(model));
         const QString pdf = m_files.filePath("slow.pdf");
         QFile::remove(pdf);
 

@@ -604,14 +604,17 @@ private slots:
     }
 
     // Stop while a picture's read still brings its bytes (a large file on a slow share), whatever
-    // the share's speed and road: the count line never names it, the read stops at its next piece
-    // and the report names the picture as stopped, as on a local disk. A read that brought bytes
+    // the share's speed and road, and however it brings them (in requests read ahead, the next
+    // pieces at once from the cache, with pauses between): the count line never names it, the
+    // read stops at its next piece and the report names the picture as stopped, as on a local
+    // disk. A read that brought bytes
     // and then none for longer than its pace explains is named, and does not answer.
     void aReadStillBringingBytesIsStopped_data() { testsupport::AddSlowShareRows(); }
     void aReadStillBringingBytesIsStopped() {
         QFETCH(int, road);
         QFETCH(qint64, speed);
         QFETCH(bool, goesSilent);
+        QFETCH(int, model);
         QTemporaryDir source, target;
         // Eighteen megabytes: a read of over three seconds at the fastest.
         QVERIFY(writePicture(source.filePath("a.bmp"), "BMP", QSize(3000, 2000)));
@@ -624,7 +627,7 @@ private slots:
         smallContactSize();
         const QString slow = source.filePath("a.bmp");
         const SlowShare share(slow, SlowShare::Road(road), speed,
-                              goesSilent ? testsupport::SilentAfter : -1);
+                              goesSilent ? testsupport::SilentAfter : -1, SlowShare::Model(model));
         bool named = false;
         QTimer look;
         look.setInterval(5);
@@ -661,6 +664,44 @@ private slots:
         QVERIFY2(share.Bytes() - atStop <= 512 * 1024,
                  qPrintable(QString("%1 bytes after Stop").arg(share.Bytes() - atStop)));
         QVERIFY(share.Bytes() < QFileInfo(slow).size());
+    }
+
+    // A file whose open took long and which then brought a piece and nothing more: the wait
+    // for the open says nothing of the pace of its bytes, so a Stop leaves its read as soon as
+    // that pace says it is silent, long before twice the open's wait, naming it as not answering.
+    void aSlowOpenDoesNotWidenTheWaitAfterStop() {
+        constexpr int OpenMs = 6000;
+        QTemporaryDir source, target;
+        QVERIFY(writePicture(source.filePath("a.bmp"), "BMP", QSize(1000, 1000)));
+        QVERIFY(writePicture(source.filePath("b.png")));
+        QVERIFY(loadFolder(source.path()));
+        QVERIFY(WaitShown()); // the screen's read of a.bmp is over
+        MW& mw = MW::instance();
+        Tools::instance().show();
+        smallContactSize();
+        const QString slow = source.filePath("a.bmp");
+        const SlowShare share(slow, SlowShare::InPlace, 5000000, 64 * 1024);
+        holdNext(FileOp::Read, slow);
+
+        const int rendersBefore = Traitement::RendersStarted();
+        const int ahead = std::min(1, workersAhead());
+        ModalScript script;
+        script.expectFolder(target.path());
+        script.expectMessage(AnswerOk); // the report
+        mw.PBSelectTargetFolder_Action();
+        QTRY_COMPARE(heldCount(), 1);
+        QVERIFY(rendersBegun(rendersBefore, 1 + ahead));
+        QTest::qWait(OpenMs);
+        releaseHeld();
+        QTRY_VERIFY(share.Bytes() >= 64 * 1024); // then nothing more
+        QSignalSpy ended(mw.EnregistreImages, &Traitement::Ended);
+        heldinput::QueueClick(Tools::instance().PBChanged);
+        QVERIFY2(ended.wait(OpenMs), "the report waited for as long as the open");
+        QVERIFY(script.done());
+        QCOMPARE(script.requests().last().text,
+                 report(0, target.path(),
+                        "2 checked picture(s) not saved: a.bmp (does not answer), " +
+                            leftByAStop({"b.png"}, ahead)));
     }
 
     // Quit during File > Save: the save stops, says what it did not write, and the quit's own

@@ -8,12 +8,14 @@
 #include "support/ReadTaskStandIns.h"
 #include "support/ReadTasks.h"
 #include "support/ReplaceableReadTask.h"
+#include "support/SlowShare.h"
 #include "support/TestMain.h"
 #include "support/Watchdog.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPoint>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
@@ -151,6 +153,36 @@ QStringList OpenFilesOf(pid_t pid) {
         if (n > 0) targets << QString::fromLocal8Bit(target, int(n));
     }
     return targets;
+}
+
+// A read's bytes as they come: for each piece, milliseconds since they were first asked for
+// (once the file is open) and kilobytes.
+using Arrivals = QList<QPoint>;
+
+// The bytes of a share that reads ahead, as a read of small pieces sees them: its requests are
+// 32 KB, 64 KB, then 128 KB (FUSE's), each taking its time at speed, with pauseMs more after
+// every pauseEvery-th; a request's bytes come in pieces of 8 KB at once, from the system's
+// cache, once it is in.
+Arrivals ShareRequests(qint64 bytesPerSecond, int requests, int pauseEvery = 0,
+                       qint64 pauseMs = 0) {
+    Arrivals came;
+    qint64 at = 0;
+    for (int i = 0; i < requests; ++i) {
+        const int kilobytes = std::min(128, 32 << std::min(i, 2));
+        at += qint64(kilobytes) * 1024 * 1000 / bytesPerSecond;
+        if (pauseEvery > 0 && (i + 1) % pauseEvery == 0) at += pauseMs;
+        for (int piece = 0; piece < kilobytes / 8; ++piece)
+            came << QPoint(int(at), 8);
+    }
+    return came;
+}
+
+// The arrivals, then those of more, as many milliseconds after the last.
+Arrivals Then(Arrivals came, qint64 afterMs, const Arrivals& more) {
+    const int from = came.isEmpty() ? 0 : came.last().x() + int(afterMs);
+    for (const QPoint& piece : more)
+        came << QPoint(from + piece.x(), piece.y());
+    return came;
 }
 
 } // namespace
@@ -660,6 +692,103 @@ private slots:
         QVERIFY(item.SetModificationDate(when));
         QCOMPARE(QFileInfo(path("a.jpg")).lastModified().toMSecsSinceEpoch(),
                  when.toMSecsSinceEpoch());
+    }
+
+    // A read is judged by the pace its bytes showed over the whole read, as a share brings them:
+    // in requests of its own, whose bytes then come at once from the system's cache, sometimes
+    // after a pause; never by one piece the cache answered, nor by the wait for the open. Until
+    // each of its pieces comes, a read bringing bytes at its own pace is not silent; once nothing
+    // comes for longer than that pace explains, it is (the save run's bound after Stop).
+    void aReadIsJudgedByThePaceOfItsBytes_data() {
+        QTest::addColumn<qint64>("openMs"); // how long the open took; -1: it never answers
+        QTest::addColumn<Arrivals>("came");
+        QTest::addColumn<qint64>("quietMs"); // then nothing for that long
+        QTest::addColumn<bool>("silent");
+        QTest::newRow("an open that never answers")
+            << qint64(-1) << Arrivals() << qint64(600) << true;
+        QTest::newRow("an open of 12 s, then nothing")
+            << qint64(12000) << Arrivals() << qint64(600) << true;
+        QTest::newRow("an open of 12 s, then 64 KB, then nothing")
+            << qint64(12000) << Arrivals{{40, 64}} << qint64(3000) << true;
+        QTest::newRow("an open of 12 s, then 64 KB, then a pause")
+            << qint64(12000) << Arrivals{{640, 64}} << qint64(2000) << false;
+        QTest::newRow("a piece from the cache at once, then the next request")
+            << qint64(40) << Arrivals{{333, 16}, {339, 4}} << qint64(1320) << false;
+        QTest::newRow("a stretch from the cache, then the next request")
+            << qint64(40) << Then(Arrivals{{5, 1024}}, 1400, Arrivals{{0, 128}}) << qint64(1000)
+            << false;
+        QTest::newRow("100 KB/s") << qint64(40) << ShareRequests(100000, 12) << qint64(1400)
+                                  << false;
+        QTest::newRow("100 KB/s, then nothing")
+            << qint64(40) << ShareRequests(100000, 12) << qint64(8000) << true;
+        QTest::newRow("20 KB/s") << qint64(40) << ShareRequests(20000, 6) << qint64(7000) << false;
+        QTest::newRow("20 KB/s, then nothing")
+            << qint64(40) << ShareRequests(20000, 6) << qint64(20000) << true;
+        QTest::newRow("100 KB/s, a pause of 0.8 s after every fourth request")
+            << qint64(40) << ShareRequests(100000, 12, 4, 800) << qint64(1400) << false;
+        QTest::newRow("5 MB/s, a pause of 0.8 s after every fourth request")
+            << qint64(40) << ShareRequests(5000000, 24, 4, 800) << qint64(1000) << false;
+        QTest::newRow("5 MB/s, then nothing")
+            << qint64(40) << ShareRequests(5000000, 24) << qint64(3000) << true;
+        // A share that once took long for its bytes may take as long again, however fast it
+        // brought them meanwhile.
+        QTest::newRow("a wait as long as one it had, after a fast stretch")
+            << qint64(40)
+            << Then(Then(Arrivals{{6500, 128}}, 0, ShareRequests(5000000, 80)), 6000,
+                    Arrivals{{0, 128}})
+            << qint64(1000) << false;
+    }
+    void aReadIsJudgedByThePaceOfItsBytes() {
+        QFETCH(qint64, openMs);
+        QFETCH(Arrivals, came);
+        QFETCH(qint64, quietMs);
+        QFETCH(bool, silent);
+        constexpr qint64 Bound = 500;
+        ReadProgress read;
+        read.Began(0);
+        qint64 last = 0;
+        if (openMs >= 0) {
+            read.Asked(openMs);
+            last = openMs;
+        }
+        for (const QPoint& piece : came) {
+            const qint64 at = openMs + piece.x();
+            // Bringing bytes at its own pace: not silent until the next come.
+            if (read.bytes > 0)
+                QVERIFY2(!read.Silent(Bound, at - 1),
+                         qPrintable(QString("silent before bytes came at %1 ms").arg(piece.x())));
+            read.Came(qint64(piece.y()) * 1024, at);
+            last = at;
+        }
+        QCOMPARE(read.Silent(Bound, last + quietMs), silent);
+        QCOMPARE(read.MsUntilSilent(Bound, last + quietMs) == 0, silent);
+    }
+
+    // A read of a share that reads ahead asks pieces by the pace of all the bytes it brought,
+    // never by one piece its cache answered at once: none is larger than a moment's bytes at the
+    // share's speed, so a stop is heard and bytes keep coming, on either road.
+    void aReadAsksPiecesAtThePaceOfItsBytes_data() {
+        QTest::addColumn<int>("road");
+        QTest::newRow("in place") << int(testsupport::SlowShare::InPlace);
+        QTest::newRow("aside") << int(testsupport::SlowShare::Aside);
+    }
+    void aReadAsksPiecesAtThePaceOfItsBytes() {
+        using testsupport::SlowShare;
+        QFETCH(int, road);
+        const QByteArray bytes = MarkedBytes().repeated(2);
+        put(path("big.bin"), bytes);
+        constexpr qint64 Speed = 200 * 1000;
+        QByteArray content;
+        qint64 largest = 0;
+        {
+            const SlowShare share(path("big.bin"), SlowShare::Road(road), Speed, -1,
+                                  SlowShare::ReadAhead);
+            QVERIFY(ReadFileWhole(path("big.bin"), content, 1024 * 1024));
+            largest = share.LargestPiece();
+        }
+        QCOMPARE(content, bytes);
+        // An eighth of a second at 200 KB/s is 25 KB; the share's own requests are 128 KB.
+        QVERIFY2(largest <= 64 * 1024, qPrintable(QString("a piece of %1 bytes").arg(largest)));
     }
 
     // Reads give the file, or what the system said, whether their calls are made in place or
