@@ -10,8 +10,11 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -288,6 +291,44 @@ private slots:
         const testsupport::Watchdog watchdog(10000, "closed the chooser: the keys never chose",
                                              CloseTheBoxLeftUp);
         const FolderItem chosen = SelectFolder("Pick", FolderItem(root.filePath("u/shown")));
+        QCOMPARE(chosen.NativePath(), typed);
+    }
+
+    // The chooser holds two folders when Enter comes: one shown in its list, selected as the
+    // completion list selects a folder the typed path passed through, and the folder the line
+    // names, selected as it was typed while the keys were in that list. The line decides.
+    void theLineDecidesBetweenTwoSelectedFolders() {
+        QTemporaryDir folders;
+        const QDir root(folders.path());
+        for (const char* folder : {"u/shown", "u/back"})
+            QVERIFY(root.mkpath(folder));
+        const QString passed = root.filePath("u/shown");
+        const QString typed = root.filePath("u/back");
+        const QObject thisTest; // what the timer does ends with the test
+        int held = 0;
+        QTimer::singleShot(0, &thisTest, [&] {
+            QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<QFileDialog*>(QApplication::activeModalWidget()),
+                                     5000);
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            auto* view = dialog->findChild<QListView*>("listView");
+            auto* line = dialog->findChild<QLineEdit*>("fileNameEdit");
+            QVERIFY(view && line);
+            auto* model = qobject_cast<QFileSystemModel*>(view->model());
+            QVERIFY(model);
+            view->setFocus(Qt::OtherFocusReason);
+            view->selectionModel()->select(model->index(passed),
+                                           QItemSelectionModel::Select |
+                                               QItemSelectionModel::Rows);
+            // The line takes the typed path while its keys are elsewhere: the folder it names
+            // is selected beside the first.
+            line->setText(typed);
+            held = int(dialog->selectedFiles().size());
+            dialog->accept();
+        });
+        const testsupport::Watchdog watchdog(10000, "closed the chooser: it never accepted",
+                                             CloseTheBoxLeftUp);
+        const FolderItem chosen = SelectFolder("Pick", FolderItem(root.filePath("u")));
+        QCOMPARE(held, 2);
         QCOMPARE(chosen.NativePath(), typed);
     }
 
