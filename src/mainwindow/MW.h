@@ -203,6 +203,9 @@ public:
     void DoSelectSourceFolder();
     // True while a folder's pictures are being read into the list.
     static bool ReadingFolder();
+    // The source folder line: the folder's name while it is read and while pictures of it are
+    // listed; "none" otherwise, also after a read that listed none.
+    QString SourceFolderLine() const;
     // Tests: how many times the folder read going on, or the last one, found every one of its
     // readers waiting inside a read while other files waited for one.
     static int TimesAllReadersWaited();

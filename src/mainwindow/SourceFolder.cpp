@@ -324,6 +324,13 @@ bool MW::ReadingFolder() {
     return readGoingOn != nullptr;
 }
 
+QString MW::SourceFolderLine() const {
+    // A read names its folder from its start, before any picture of it is listed: said again
+    // during the read (the chooser closing, a language switch), the line names the folder read.
+    const bool named = ReadingFolder() || NbrImages >= 1;
+    return ZuvadResize::StrSourceDir + (named ? InitialFolder.Name() : ZuvadResize::StrNone);
+}
+
 int MW::TimesAllReadersWaited() {
     return HeaderReader::timesAllWaited.load();
 }
@@ -376,6 +383,10 @@ void MW::DoSelectSourceFolder() {
         read = FolderRead();
         AbortedByUser = false;
     }
+    // Over, whatever box ended it and whenever the window is activated again: the line says
+    // what the list holds.
+    readGoingOn = nullptr;
+    LBSourceDir->setText(SourceFolderLine());
 }
 
 void MW::ReadSourceFolder(const platform::FolderItem& folder) {

@@ -1065,6 +1065,44 @@ private slots:
         QVERIFY(!Tools::instance().isVisible());
     }
 
+    // Once a read is over, the source folder line says what the list holds, whatever box ended
+    // the read and whenever the window is activated again: the folder's name beside pictures of
+    // it, "none" where none was listed, for damaged picture files as for files that failed to be
+    // read.
+    void theSourceLineAfterAReadFollowsTheList_data() {
+        QTest::addColumn<bool>("damaged"); // else its read fails
+        QTest::addColumn<bool>("withAPicture");
+        QTest::newRow("damaged") << true << false;
+        QTest::newRow("failed to be read") << false << false;
+        QTest::newRow("damaged, beside a picture") << true << true;
+        QTest::newRow("failed, beside a picture") << false << true;
+    }
+    void theSourceLineAfterAReadFollowsTheList() {
+        QFETCH(bool, damaged);
+        QFETCH(bool, withAPicture);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("a.png");
+        QVERIFY(writePicture(file, "PNG"));
+        if (damaged)
+            QVERIFY(QFile::resize(file, 20)); // cut inside its header
+        else
+            failNext(FileOp::Read, EIO, file);
+        if (withAPicture) QVERIFY(writePicture(dir.filePath("b.png"), "PNG"));
+        MW& mw = MW::instance();
+        ModalScript script;
+        script.expectFolder(dir.path()).expectMessage(AnswerOk);
+        mw.DoSelectSourceFolder();
+        QVERIFY(script.done());
+        QVERIFY2(script.requests().last().text.startsWith("1 picture file(s) not read:\na.png: "),
+                 qPrintable(script.requests().last().text));
+        const QString line =
+            ZuvadResize::StrSourceDir +
+            (withAPicture ? FolderItem(dir.path()).Name() : ZuvadResize::StrNone);
+        QCOMPARE(mw.LBSourceDir->text(), line);
+        mw.Event_Activate();
+        QCOMPARE(mw.LBSourceDir->text(), line);
+    }
+
     // The first read of a folder asks once what file system it is on: the folder's other readers
     // wait for that answer, as for a read of that folder, and the read can be left while it has
     // not come.
