@@ -27,5 +27,7 @@ QString UnreadReason(platform::UnreadKind kind);
 // not read, else the system's reason, else that it cannot be read.
 QString NotMadeReason(platform::PictureDamage damage, platform::UnreadKind kind,
                       const QString& systemReason);
+// The system's refusal of a thread, with the system's reason.
+QString NoThreadReason();
 
 } // namespace ZuvadResize

@@ -237,8 +237,9 @@ public:
     QImage Sharpen(const QImage& picture) const;
     void CommitCrop(int pictureIndex, const platform::FolderItem& file);
     void EraseCanvas();
-    // The placeholder for a picture whose file cannot be read, and the information line says so.
-    void ShowUnreadable(int pictureIndex);
+    // The placeholder, and the information line saying the picture cannot be shown: why, when
+    // given, else how its data is damaged, when it is.
+    void ShowUnreadable(int pictureIndex, const QString& why = {});
     void ResetWithMaxCanvasSize(int row);
     void ShowPictData(int pictureIndex, const platform::FolderItem& file);
     // The information line again, in the language now in force, when it shows a picture.

@@ -4,6 +4,7 @@
 #include "app/MainMenuBar.h"
 #include "app/Startup.h"
 #include "app/ZuvadBasic.h"
+#include "app/DamageReasons.h"
 #include "app/ZuvadResize.h"
 #include "heldinput/QueuedInput.h"
 #include "mainwindow/MW.h"
@@ -16,6 +17,7 @@
 #include "platform/PictureFile.h"
 #include "platform/ReadAside.h"
 #include "platform/System.h"
+#include "platform/WorkerThreads.h"
 #include "render/Tools.h"
 #include "support/FlatPictures.h"
 #include "support/HeaderFixtures.h"
@@ -1101,6 +1103,33 @@ private slots:
         QCOMPARE(mw.LBSourceDir->text(), line);
         mw.Event_Activate();
         QCOMPARE(mw.LBSourceDir->text(), line);
+    }
+
+    // The system refuses the read its readers (the user's process limit reached): every picture
+    // file no reader was had for is named in the "not read" box with why; the read ends, and
+    // the next one reads the folder.
+    void aReadRefusedItsReadersSaysWhy() {
+        QTemporaryDir dir;
+        for (const char* name : {"a.png", "b.png", "c.png"})
+            QVERIFY(writePicture(dir.filePath(name), "PNG"));
+        const auto forget = qScopeGuard([] { ForgetThreadRefusals(); });
+        MW& mw = MW::instance();
+        {
+            ModalScript script;
+            script.expectFolder(dir.path()).expectMessage(AnswerOk);
+            // The read's start writes the preferences, on a thread of their own, first.
+            App::instance().WaitForPreferences();
+            RefuseThreadStarts(1, 1);
+            mw.DoSelectSourceFolder();
+            QVERIFY(script.done());
+            const QString reason = ": cannot be read: " + ZuvadResize::NoThreadReason();
+            QCOMPARE(script.requests().last().text,
+                     QString("3 picture file(s) not read:\na.png" + reason + "\nb.png" + reason +
+                             "\nc.png" + reason));
+            QCOMPARE(mw.NbrImages, 0);
+        }
+        QVERIFY(readFolder(dir.path()));
+        QCOMPARE(rowNames(mw), (QStringList{"a.png", "b.png", "c.png"}));
     }
 
     // The first read of a folder asks once what file system it is on: the folder's other readers
