@@ -294,18 +294,17 @@ private slots:
         QCOMPARE(chosen.NativePath(), typed);
     }
 
-    // The chooser holds two folders when Enter comes: one shown in its list, selected as the
-    // completion list selects a folder the typed path passed through, and the folder the line
-    // names, selected as it was typed while the keys were in that list. The line decides.
+    // The chooser holds two folders when Enter comes: one the completion list left selected,
+    // first in the chooser's list, and the folder the line names. The line decides.
     void theLineDecidesBetweenTwoSelectedFolders() {
         QTemporaryDir folders;
         const QDir root(folders.path());
-        for (const char* folder : {"u/shown", "u/back"})
+        for (const char* folder : {"u/album", "u/beach"})
             QVERIFY(root.mkpath(folder));
-        const QString passed = root.filePath("u/shown");
-        const QString typed = root.filePath("u/back");
+        const QString passed = root.filePath("u/album");
+        const QString typed = root.filePath("u/beach");
         const QObject thisTest; // what the timer does ends with the test
-        int held = 0;
+        QStringList held;
         QTimer::singleShot(0, &thisTest, [&] {
             QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<QFileDialog*>(QApplication::activeModalWidget()),
                                      5000);
@@ -315,20 +314,22 @@ private slots:
             QVERIFY(view && line);
             auto* model = qobject_cast<QFileSystemModel*>(view->model());
             QVERIFY(model);
-            view->setFocus(Qt::OtherFocusReason);
-            view->selectionModel()->select(model->index(passed),
-                                           QItemSelectionModel::Select |
-                                               QItemSelectionModel::Rows);
-            // The line takes the typed path while its keys are elsewhere: the folder it names
-            // is selected beside the first.
+            // The keys stay in the line, which keeps what was typed.
+            line->setFocus(Qt::OtherFocusReason);
+            QTRY_VERIFY_WITH_TIMEOUT(line->hasFocus(), 5000);
             line->setText(typed);
-            held = int(dialog->selectedFiles().size());
-            dialog->accept();
+            QItemSelection both;
+            for (const QString& folder : {passed, typed})
+                both.select(model->index(folder), model->index(folder));
+            view->selectionModel()->select(both, QItemSelectionModel::ClearAndSelect |
+                                                     QItemSelectionModel::Rows);
+            held = dialog->selectedFiles();
+            static_cast<QDialog*>(dialog)->accept(); // as the Choose button does
         });
         const testsupport::Watchdog watchdog(10000, "closed the chooser: it never accepted",
                                              CloseTheBoxLeftUp);
         const FolderItem chosen = SelectFolder("Pick", FolderItem(root.filePath("u")));
-        QCOMPARE(held, 2);
+        QCOMPARE(held, (QStringList{passed, typed}));
         QCOMPARE(chosen.NativePath(), typed);
     }
 
