@@ -52,15 +52,14 @@ bool TakeRefusal() {
     return true;
 }
 
-// A pool's thread that the system refused is told by nothing but Qt's warning, given on the
+// A pool's thread that the system refused is told by nothing but Qt's message, given on the
 // thread that handed the work over, before the hand-over returns.
 thread_local bool watching = false;
 thread_local bool refused = false;
 std::atomic<QtMessageHandler> passedOn{nullptr};
 
 void WatchForRefusal(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (watching && type == QtWarningMsg &&
-        message.startsWith(QLatin1String("QThread::start: Thread creation error")))
+    if (watching && message.startsWith(QLatin1String("QThread::start: Thread creation error")))
         refused = true;
     // A handler put back in front of this one may pass its messages here again: said once.
     thread_local bool passing = false;
