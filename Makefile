@@ -52,9 +52,11 @@ asan: deps test-deps
 		-DCMAKE_CXX_FLAGS="$(SANITIZE)" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined"
 	cmake --build $(ASAN_DIR) -j $(JOBS)
 	# Freed memory goes back at once, not into the sanitizer's quarantine: the tests that watch
-	# the memory a run gives back measure the program, not the sanitizer.
+	# the memory a run gives back measure the program, not the sanitizer. What libraries keep for
+	# good (tests/sanitizer/lsan.supp) is no leak of ours.
 	cd $(ASAN_DIR) && QT_QPA_PLATFORM=offscreen \
 		ASAN_OPTIONS=halt_on_error=1:quarantine_size_mb=0:allocator_release_to_os_interval_ms=0 \
+		LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer/lsan.supp:print_suppressions=0 \
 		UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
 bench: configure

@@ -33,5 +33,7 @@ QString UnreadReason(platform::UnreadKind kind, const QString& libjpegWords = {}
 // systemReason holds libjpeg's words.
 QString NotMadeReason(platform::PictureDamage damage, platform::UnreadKind kind,
                       const QString& systemReason);
+// The system's refusal of a thread, with the system's reason.
+QString NoThreadReason();
 
 } // namespace ZuvadResize

@@ -2,6 +2,7 @@
 // written whole at a few fixed moments.
 #include "app/App.h"
 
+#include "app/DamageReasons.h"
 #include "app/PreferencesWriter.h"
 #include "app/TextLines.h"
 #include "app/ZuvadBasic.h"
@@ -97,6 +98,9 @@ std::optional<QString> systemCause(int error) {
         return ZuvadBasic::StrLinkLoop;
     case EISDIR:
         return ZuvadBasic::StrIsAFolder;
+    // What the writer is told when the system gave it no thread: a write itself never says it.
+    case EAGAIN:
+        return ZuvadResize::NoThreadReason() + ".";
     default:
         return std::nullopt;
     }

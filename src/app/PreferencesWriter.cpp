@@ -1,7 +1,11 @@
 #include "app/PreferencesWriter.h"
 
+#include "platform/WorkerThreads.h"
+
 #include <QFileInfo>
 #include <QMetaObject>
+
+#include <cerrno>
 
 PreferencesWriter::PreferencesWriter(Report report) : m_report(std::move(report)) {}
 
@@ -21,7 +25,18 @@ void PreferencesWriter::Write(const QString& path, const QByteArray& content,
     guard.unlock();
     // The thread before has left its loop: joining it waits for nothing more than its return.
     if (m_thread.joinable()) m_thread.join();
-    m_thread = std::thread([this] { run(); });
+    if (platform::StartThread(m_thread, [this] { run(); })) return;
+    // No thread for it: the write is refused, and told as any refused write is.
+    guard.lock();
+    m_waiting.reset();
+    platform::FileResult refused;
+    refused.error = EAGAIN;
+    refused.reason = platform::ThreadRefusedReason();
+    m_unreported = Outcome{path, refused, std::exchange(m_succeeded, false)};
+    m_running = false;
+    m_idle.notify_all();
+    guard.unlock();
+    QMetaObject::invokeMethod(this, [this] { deliver(); }, Qt::QueuedConnection);
 }
 
 void PreferencesWriter::run() {

@@ -9,6 +9,7 @@
 #include "mainwindow/MW.h"
 #include "platform/Canvas.h"
 #include "platform/Label.h"
+#include "platform/WorkerThreads.h"
 #include "render/Tools.h"
 
 #include <QAction>
@@ -143,6 +144,9 @@ const LanguageText textsTable[] = {
      "trop grande pour le JPEG : au plus 65 500 pixels de côté"},
     {&StrReasonNoAnswer, "does not answer", "ne répond pas"},
     {&StrReasonNotReached, "not reached", "non atteinte"},
+    {&StrNoThread, "The system gave the program no new thread",
+     "Le système n'a pas donné de nouveau fil d'exécution au programme"},
+    {&StrSaveNotStarted, "The save could not start.", "La sauvegarde n'a pas pu commencer."},
     {&StrReasonStopped, "stopped", "arrêtée"},
     {&StrReasonEndsEarly, "damaged: the data ends early",
      "endommagée : les données s'arrêtent avant la fin"},
@@ -424,6 +428,10 @@ QString NotMadeReason(platform::PictureDamage damage, platform::UnreadKind kind,
     if (damage != platform::PictureDamage::None) return DamageReason(damage);
     if (kind != platform::UnreadKind::None) return UnreadReason(kind, systemReason);
     return systemReason.isEmpty() ? StrReasonUnreadable : systemReason;
+}
+
+QString NoThreadReason() {
+    return StrNoThread + " (" + platform::ThreadRefusedReason() + ")";
 }
 
 void SetLangageResize() {

@@ -101,6 +101,9 @@ inline QString StrReasonTooLargeForJpeg;
 inline QString StrReasonNoAnswer;
 inline QString StrReasonNotReached;
 inline QString StrReasonStopped;
+// The system refused the program a thread for its work (the user's process limit reached).
+inline QString StrNoThread;
+inline QString StrSaveNotStarted;
 // After a picture's name: a quit waits for its write, whose rename is under way.
 inline QString StrQuitAfterWrite;
 inline QString StrStopping;

@@ -2,13 +2,18 @@
 
 #include "platform/Memory.h"
 #include "platform/System.h"
+#include "platform/WorkerThreads.h"
 
 // Qt
+#include <QRunnable>
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentMap>
 
 // Standard
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -73,7 +78,7 @@ bool ForEachRowBand(int firstRow, int endRow, int rowWidth,
     };
     // A stopped pass touches no pool: the process may be ending, Qt's pool already gone.
     if (stop && stop()) return false;
-    const QThreadPool* pool = QThreadPool::globalInstance();
+    QThreadPool* pool = QThreadPool::globalInstance();
     const int threads = pool ? std::max(1, pool->maxThreadCount()) : 1;
     if (bandsOnThisThread || threads == 1 || rows < 2 || qint64(rows) * rowWidth <= ParallelThreshold) {
         inStopBands(firstRow, endRow);
@@ -88,11 +93,54 @@ bool ForEachRowBand(int firstRow, int endRow, int rowWidth,
         const int end = firstRow + int(qint64(rows) * (i + 1) / bandCount);
         bands.emplace_back(first, end);
     }
-    // blockingMap lets the calling thread work too, so it cannot starve when called from a
-    // pool thread.
-    QtConcurrent::blockingMap(bands, [&inStopBands](const std::pair<int, int>& band) {
-        inStopBands(band.first, band.second);
-    });
+    // The calling thread and helpers from the pool take the bands in turn, so the caller never
+    // starves when called from a pool thread. A helper the pool has no room for, or the system
+    // refused a thread (the user's process limit), is simply not there: the others take its
+    // bands, and nothing waits for it.
+    std::atomic<int> next = 0;
+    std::mutex lock;
+    std::condition_variable helpersDone;
+    int helping = 0;
+    std::exception_ptr failure;
+    const auto takeBands = [&] {
+        for (int i = next++; i < bandCount; i = next++)
+            inStopBands(bands[size_t(i)].first, bands[size_t(i)].second);
+    };
+    for (int helper = 1; helper < std::min(threads, bandCount); ++helper) {
+        {
+            const std::lock_guard guard(lock);
+            ++helping;
+        }
+        QRunnable* task = QRunnable::create([&] {
+            try {
+                takeBands();
+            } catch (...) {
+                const std::lock_guard guard(lock);
+                failure = std::current_exception();
+            }
+            const std::lock_guard guard(lock);
+            if (--helping == 0) helpersDone.notify_all();
+        });
+        bool started = false;
+        const platform::Handed handed =
+            platform::HandToPool([&] { started = pool->tryStart(task); });
+        if (handed == platform::Handed::Yes && started) continue;
+        // Never run: not counted. Refused inside the pool, it stays with the thread that never
+        // came, and Qt never deletes it.
+        if (handed != platform::Handed::RefusedInPool) delete task;
+        const std::lock_guard guard(lock);
+        --helping;
+        break;
+    }
+    try {
+        takeBands();
+    } catch (...) {
+        const std::lock_guard guard(lock);
+        failure = std::current_exception();
+    }
+    std::unique_lock guard(lock);
+    helpersDone.wait(guard, [&] { return helping == 0; });
+    if (failure) std::rethrow_exception(failure);
     return !stopped;
 }
 

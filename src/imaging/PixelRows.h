@@ -40,7 +40,8 @@ inline constexpr int StopBandRows = 16;
 void NoteRowBand(int rows);
 
 // Runs work(first, end) over the rows [firstRow, endRow). Above about a megapixel the rows go
-// in bands to the global thread pool, the calling thread taking part; below, in one call.
+// in bands to helpers from the global thread pool, the calling thread taking part and taking
+// every band a helper the pool could not start leaves; below, in one call.
 // Every row is computed by the same code either way, so the result is the same. Given stop, the
 // work goes in bands of at most StopBandRows rows, stop asked before each; once it says true no
 // other band begins, and the call returns false.

@@ -203,6 +203,9 @@ public:
     void DoSelectSourceFolder();
     // True while a folder's pictures are being read into the list.
     static bool ReadingFolder();
+    // The source folder line: the folder's name while it is read and while pictures of it are
+    // listed; "none" otherwise, also after a read that listed none.
+    QString SourceFolderLine() const;
     // Tests: how many times the folder read going on, or the last one, found every one of its
     // readers waiting inside a read while other files waited for one.
     static int TimesAllReadersWaited();
@@ -234,8 +237,9 @@ public:
     QImage Sharpen(const QImage& picture) const;
     void CommitCrop(int pictureIndex, const platform::FolderItem& file);
     void EraseCanvas();
-    // The placeholder for a picture whose file cannot be read, and the information line says so.
-    void ShowUnreadable(int pictureIndex);
+    // The placeholder, and the information line saying the picture cannot be shown: why, when
+    // given, else how its data is damaged, when it is.
+    void ShowUnreadable(int pictureIndex, const QString& why = {});
     void ResetWithMaxCanvasSize(int row);
     void ShowPictData(int pictureIndex, const platform::FolderItem& file);
     // The information line again, in the language now in force, when it shows a picture.

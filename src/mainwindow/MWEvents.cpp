@@ -154,12 +154,7 @@ void MW::FillTexts() {
     Init();
     ActivateOn = false;
 
-    // A read names its folder from its start, before any picture of it is listed: said again
-    // during the read (the chooser closing, a language switch), the line names the folder read.
-    const bool named = ReadingFolder() || NbrImages >= 1;
-    LBSourceDir->setText(
-        ZuvadResize::StrSourceDir +
-        (named ? platform::ShownName(InitialFolder.Name()) : ZuvadResize::StrNone));
+    LBSourceDir->setText(SourceFolderLine());
 
     if (!DestinationFolder.isNull() && NbrImages > 0)
         LBTargetDir->setText(ZuvadResize::StrTargetDir +

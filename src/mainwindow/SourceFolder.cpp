@@ -107,13 +107,24 @@ private:
 class HeaderReader {
 public:
     explicit HeaderReader(const QList<platform::FolderItem>& pictures)
-        : m_state(std::make_shared<State>(pictures.size())) {
+        : m_state(std::make_shared<State>(pictures.size(), Pool())) {
         timesAllWaited = 0;
-        for (qsizetype n = 0; n < pictures.size(); ++n)
-            Pool().start([state = m_state, item = pictures.at(n), n] {
-                if (!state->Begin(n)) return;
-                state->End(n, platform::ProbePicture(item));
+        for (qsizetype n = 0; n < pictures.size(); ++n) {
+            const platform::Handed handed = platform::HandToPool([&] {
+                m_state->pool.start([state = m_state, item = pictures.at(n), n] {
+                    if (!state->Begin(n)) return;
+                    state->End(n, platform::ProbePicture(item));
+                });
             });
+            if (handed == platform::Handed::Yes) continue;
+            if (handed == platform::Handed::RefusedInPool) LetPoolGo();
+            // The system gave no reader for the rest: they are left out, saying why.
+            platform::PictureInfo refused;
+            refused.error = ZuvadResize::NoThreadReason();
+            for (qsizetype rest = n; rest < pictures.size(); ++rest)
+                if (m_state->Begin(rest)) m_state->End(rest, refused);
+            break;
+        }
     }
     ~HeaderReader() { Leave(); }
 
@@ -158,10 +169,10 @@ public:
             const std::lock_guard guard(m_state->lock);
             if (m_state->begun >= qsizetype(m_state->entries.size())) return;
         }
-        if (Pool().activeThreadCount() < Pool().maxThreadCount()) return;
+        if (m_state->pool.activeThreadCount() < m_state->pool.maxThreadCount()) return;
         ++timesAllWaited;
         if (m_added >= std::max(1, QThread::idealThreadCount())) return;
-        ResizePool(1);
+        ResizePool(m_state->pool, 1);
         ++m_added;
     }
 
@@ -177,13 +188,14 @@ private:
         platform::PictureInfo info;
     };
     struct State {
-        explicit State(qsizetype count) : entries(size_t(count)) {}
+        State(qsizetype count, QThreadPool& readers) : entries(size_t(count)), pool(readers) {}
         std::mutex lock;
         std::condition_variable changed;
         std::vector<Slot> entries;
         std::vector<qsizetype> answered; // done, not yet taken
         qsizetype begun = 0;
         bool cancelled = false;
+        QThreadPool& pool; // the readers of this read
 
         bool Begin(qsizetype n) {
             const std::lock_guard guard(lock);
@@ -202,7 +214,7 @@ private:
                 left = entries[size_t(n)].left;
             }
             changed.notify_all();
-            if (left) ResizePool(-1);
+            if (left) ResizePool(pool, -1);
         }
     };
 
@@ -220,18 +232,23 @@ private:
                     ++going;
                 }
         }
-        if (going != m_added) ResizePool(going - m_added);
+        if (going != m_added) ResizePool(m_state->pool, going - m_added);
     }
 
+    static inline QThreadPool* readers = nullptr;
     static QThreadPool& Pool() {
-        static QThreadPool* pool = [] {
-            auto* p = new QThreadPool;
-            p->setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
-            return p;
-        }();
-        return *pool;
+        if (!readers) {
+            readers = new QThreadPool;
+            readers->setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+        }
+        return *readers;
     }
-    static void ResizePool(int change) { platform::ChangeThreadCount(Pool(), change); }
+    // The pool lost a thread to the system, which Qt counts busy for good: it is let go, never
+    // deleted, and the next read gets a new one.
+    static void LetPoolGo() { readers = nullptr; }
+    static void ResizePool(QThreadPool& pool, int change) {
+        platform::ChangeThreadCount(pool, change);
+    }
 
     std::shared_ptr<State> m_state;
     int m_added = 0; // readers added while every one waited
@@ -326,6 +343,14 @@ bool MW::ReadingFolder() {
     return readGoingOn != nullptr;
 }
 
+QString MW::SourceFolderLine() const {
+    // A read names its folder from its start, before any picture of it is listed: said again
+    // during the read (the chooser closing, a language switch), the line names the folder read.
+    const bool named = ReadingFolder() || NbrImages >= 1;
+    return ZuvadResize::StrSourceDir +
+           (named ? platform::ShownName(InitialFolder.Name()) : ZuvadResize::StrNone);
+}
+
 int MW::TimesAllReadersWaited() {
     return HeaderReader::timesAllWaited.load();
 }
@@ -378,6 +403,10 @@ void MW::DoSelectSourceFolder() {
         read = FolderRead();
         AbortedByUser = false;
     }
+    // Over, whatever box ended it and whenever the window is activated again: the line says
+    // what the list holds.
+    readGoingOn = nullptr;
+    LBSourceDir->setText(SourceFolderLine());
 }
 
 void MW::ReadSourceFolder(const platform::FolderItem& folder) {

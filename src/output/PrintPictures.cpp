@@ -58,13 +58,15 @@ double DevicePixels(int side, int resolution) {
 // The renders of a job run here, below the window's priority, one per core. The pool outlives the
 // job: a render still under way when the job is stopped ends on its own, unread, while the window
 // goes on; one left in a read that does not answer gets a worker more, and is never joined.
+// A pool that lost a thread to the system (Qt counts it busy for good) is let go, never
+// deleted: the renders still on it end there, and the next ones get a new pool.
+QThreadPool* renderers = nullptr;
 QThreadPool& Renderers() {
-    static QThreadPool* pool = [] {
-        auto* p = new QThreadPool();
-        p->setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
-        return p;
-    }();
-    return *pool;
+    if (!renderers) {
+        renderers = new QThreadPool();
+        renderers->setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+    }
+    return *renderers;
 }
 
 output::SaveRowInput InputFor(const Image& entry, int maxCanvasSize, double pixels) {
@@ -82,8 +84,9 @@ std::atomic<qint64> g_printCharged{0};
 
 output::PrintRender RenderJob(output::SaveRowInput in,
                               const std::shared_ptr<output::RenderWatch>& watch,
-                              const std::shared_ptr<std::atomic<bool>>& jobEnded) {
-    const auto done = qScopeGuard([&watch] { watch->End(Renderers()); });
+                              const std::shared_ptr<std::atomic<bool>>& jobEnded,
+                              QThreadPool* pool) {
+    const auto done = qScopeGuard([&watch, pool] { watch->End(*pool); });
     // The one budget is shared with the screen render: this picture waits here for its room,
     // unless the job is over.
     const qint64 cost = output::RowCost(in);
@@ -114,7 +117,7 @@ public:
         m_jobEnded->store(true);
         for (Ahead& a : m_ahead) {
             a.result.cancel();
-            a.watch->Leave(Renderers());
+            a.watch->Leave(*a.pool);
         }
     }
     CellRenders(const CellRenders&) = delete;
@@ -126,7 +129,7 @@ public:
     output::PrintRender Take(int index, const std::function<bool()>& stopped) {
         const Image& entry = Dizere::Pictures.at(index);
         const output::SaveRowInput in = InputFor(entry, m_maxCanvasSize, m_pixels);
-        Ahead taken{index, in, {}, {}};
+        Ahead taken{index, in, {}, {}, nullptr};
         while (!m_ahead.empty() && m_ahead.front().index <= index) {
             Ahead a = std::move(m_ahead.front());
             m_ahead.pop_front();
@@ -156,6 +159,7 @@ private:
         output::SaveRowInput input;
         QFuture<output::PrintRender> result;
         std::shared_ptr<output::RenderWatch> watch;
+        QThreadPool* pool; // where it was given
     };
     const int m_maxCanvasSize;
     const double m_pixels;
@@ -168,9 +172,18 @@ private:
     output::AwaitedReadLine m_awaited;
     bool m_leftInRead = false;
 
+    // A picture the system refused a thread is not printed, and the report says why.
     void Start(Ahead& a) {
         a.watch = std::make_shared<output::RenderWatch>();
-        a.result = QtConcurrent::run(&Renderers(), RenderJob, a.input, a.watch, m_jobEnded);
+        a.pool = &Renderers();
+        const platform::Handed handed = platform::HandToPool([&] {
+            a.result = QtConcurrent::run(a.pool, RenderJob, a.input, a.watch, m_jobEnded, a.pool);
+        });
+        if (handed == platform::Handed::Yes) return;
+        if (handed == platform::Handed::RefusedInPool) renderers = nullptr;
+        output::PrintRender refused;
+        refused.readError = ZuvadResize::NoThreadReason();
+        a.result = QtFuture::makeReadyFuture(refused);
     }
 
     void LookAhead(qint64 used) {
@@ -190,7 +203,7 @@ private:
             const qint64 cost = output::RowCost(in);
             if (used + cost > m_budget) break;
             used += cost;
-            Ahead a{m_scanFrom++, in, {}, {}};
+            Ahead a{m_scanFrom++, in, {}, {}, nullptr};
             Start(a);
             m_ahead.push_back(std::move(a));
         }
@@ -216,7 +229,7 @@ private:
         }
         if (!result.isFinished()) {
             result.cancel();
-            taken.watch->Leave(Renderers());
+            taken.watch->Leave(*taken.pool);
             return {};
         }
         return result.resultCount() > 0 ? result.result() : output::PrintRender();

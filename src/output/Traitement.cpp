@@ -210,14 +210,32 @@ void DescribeWritten(int index, QSize written) {
     rec.ClippingDefined = false;
 }
 
+// The system refused the run a thread: the run ends, saying why.
+struct NoThread {};
+
 } // namespace
 
 template <typename Step> void Traitement::Guarded(Step step) {
     try {
         step();
+    } catch (const NoThread&) {
+        Abandon("Catch " + ZuvadResize::StrFailureWritten + "\n" + ZuvadResize::NoThreadReason() +
+                ".");
     } catch (...) {
         Abandon();
     }
+}
+
+void Traitement::HandOver(QThreadPool*& pool, const std::function<void()>& handOver) {
+    const platform::Handed handed = platform::HandToPool(handOver);
+    if (handed == platform::Handed::Yes) return;
+    if (handed == platform::Handed::RefusedInPool) {
+        m_letGo.append(pool);
+        const int threads = pool->maxThreadCount();
+        pool = new QThreadPool;
+        pool->setMaxThreadCount(threads);
+    }
+    throw NoThread();
 }
 
 Traitement::Traitement(QObject* parent) : QObject(parent), m_renderers(new QThreadPool) {
@@ -333,7 +351,11 @@ bool Traitement::Run(const SaveRunOrder& order) {
         throw;
     }
     m_position = -1;
-    FirstRowAfterCleanUp();
+    if (!FirstRowAfterCleanUp()) {
+        // Nothing was taken over yet but the window's controls, which go back as they were.
+        Abandon(ZuvadResize::StrSaveNotStarted + "\n" + ZuvadResize::NoThreadReason() + ".");
+        return true;
+    }
     emit Started();
     return true;
 }
@@ -368,7 +390,7 @@ void Traitement::ShowStopping() {
     ShowStoppingButton();
 }
 
-void Traitement::FirstRowAfterCleanUp() {
+bool Traitement::FirstRowAfterCleanUp() {
     // Our temporary files that a process ended mid-write left in the folder go first, on the
     // writer's thread, as the folder may be slow. A write an earlier run called off comes back
     // before, on that same thread.
@@ -381,10 +403,20 @@ void Traitement::FirstRowAfterCleanUp() {
         if (run == m_runs && std::exchange(m_waitingForCleanUp, false))
             Guarded([this] { ScheduleNextRow(); });
     });
+    QFuture<void> clearing;
+    try {
+        HandOver(m_writer, [&] {
+            clearing = QtConcurrent::run(m_writer, [folder] {
+                if (!folder.isEmpty()) platform::RemoveAbandonedTemporaries(folder);
+            });
+        });
+    } catch (const NoThread&) {
+        delete cleared;
+        return false;
+    }
     m_waitingForCleanUp = true;
-    cleared->setFuture(QtConcurrent::run(m_writer, [folder] {
-        if (!folder.isEmpty()) platform::RemoveAbandonedTemporaries(folder);
-    }));
+    cleared->setFuture(clearing);
+    return true;
 }
 
 bool Traitement::Shutdown() {
@@ -400,6 +432,12 @@ bool Traitement::Shutdown() {
         watch->Leave(*m_renderers);
     while (!m_renderers->waitForDone(20))
         if (m_renderers->activeThreadCount() <= RendersLeft()) break;
+    // Each of these counts one thread the system refused as busy for good.
+    for (QThreadPool* pool : std::as_const(m_letGo)) {
+        pool->clear();
+        while (!pool->waitForDone(20))
+            if (pool->activeThreadCount() <= 1 + RendersLeft()) break;
+    }
     m_trim.stop();
     m_stopDeadline.stop();
     m_slowWrite.stop();
@@ -507,8 +545,10 @@ void Traitement::NextRow() {
 Traitement::Render Traitement::StartRender(const output::SaveRowInput& in) {
     Render render;
     render.watch = std::make_shared<output::RenderWatch>();
-    render.result = QtConcurrent::run(m_renderers, RenderJob, in, m_dropAll, render.watch,
-                                      m_renderers);
+    HandOver(m_renderers, [&] {
+        render.result = QtConcurrent::run(m_renderers, RenderJob, in, m_dropAll, render.watch,
+                                          m_renderers);
+    });
     m_inFlight.removeIf([](const auto& watch) { return watch->Done(); });
     m_inFlight.append(render.watch);
     return render;
@@ -720,15 +760,19 @@ void Traitement::AskAndWrite() {
         if (!platform::SameItem(path, m_plan[m_position].path))
             if (const int listed = ListedAt(path); listed >= 0) m_writingBack.append(listed);
     }
+    QFuture<imaging::JpegWriteResult> writing;
+    HandOver(m_writer, [&] {
+        writing = QtConcurrent::run(m_writer, [jpeg, path, options, gate] {
+            platform::WriteOptions taking = options;
+            taking.gate = gate.get();
+            return imaging::WriteWhole(jpeg, path, taking);
+        });
+    });
     m_writing = true;
     if (m_stop && !m_stopDeadline.isActive()) m_stopDeadline.start();
     m_slowWriteNamed = false;
     if (m_callerWaits) m_slowWrite.start();
-    m_write.setFuture(QtConcurrent::run(m_writer, [jpeg, path, options, gate] {
-        platform::WriteOptions writing = options;
-        writing.gate = gate.get();
-        return imaging::WriteWhole(jpeg, path, writing);
-    }));
+    m_write.setFuture(writing);
 }
 
 // The source's creation date is not copied: Linux cannot set a file's birth time.
@@ -935,11 +979,13 @@ void Traitement::AddNewFiles() {
     mw.SortList();
 }
 
-void Traitement::Abandon() {
+void Traitement::Abandon(const QString& told) {
     m_failed = true;
     MW& mw = MW::instance();
     try {
-        ZuvadBasic::WarningBox("Catch " + ZuvadResize::StrFailureWritten);
+        // Whatever the box lets run meanwhile finds the run already stopping.
+        m_dropAll->store(true);
+        ZuvadBasic::WarningBox(told.isEmpty() ? "Catch " + ZuvadResize::StrFailureWritten : told);
         // Put back what the run took over, without its report: the bar, the counter, the
         // button, and after a save into the source folder the user's check marks.
         mw.ProgressBar1->hide();

@@ -168,8 +168,9 @@ private:
     void StopHere(int firstUnreached);
     // The Stop button says at once that the run is stopping.
     void ShowStopping();
-    // The first row, once our temporary files a killed process left are gone.
-    void FirstRowAfterCleanUp();
+    // The first row, once our temporary files a killed process left are gone. False when no
+    // thread could be had for the clean-up: nothing of the run began.
+    bool FirstRowAfterCleanUp();
     // The picture in progress is not written; reason, when given, follows its name in the report.
     void NotWritten(const QString& reason = {});
     // A fault of the picture alone: named with its reason, and the run goes on with the next row.
@@ -183,8 +184,12 @@ private:
     void EndSteps();
     void AddNewFiles();
     void ShowCurrentAgain();
-    // The run cannot go on: the failure text, then the window put back without a report.
-    void Abandon();
+    // The run cannot go on: the box (the run's failure text when none is given), then the window
+    // put back without a report.
+    void Abandon(const QString& told = {});
+    // Gives work to pool; where the system refused the thread it needed, the pool is let go for
+    // a new one and the run ends as a failure (a throw its step's guard takes).
+    void HandOver(QThreadPool*& pool, const std::function<void()>& handOver);
     void Finished();
     // Gives the workers' freed memory back once they are idle.
     void TrimWhenIdle();
@@ -241,6 +246,9 @@ private:
     // Writes go one at a time on a thread of their own, never queued behind the renders. A
     // pool whose write was called off but never came back is let go at the end, not waited for.
     QThreadPool* m_writer = nullptr;
+    // Pools that lost a thread to the system: Qt counts it busy for good, so they are never
+    // deleted, and at the end only the work they really run is waited for.
+    QList<QThreadPool*> m_letGo;
     QFuture<imaging::JpegWriteResult> m_calledOff;
     void NewWriter();
     QFutureWatcher<imaging::JpegWriteResult> m_write;

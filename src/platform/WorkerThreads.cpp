@@ -1,8 +1,15 @@
 #include "platform/WorkerThreads.h"
 
+#include "platform/FileOps.h"
+
+#include <QString>
 #include <QThreadPool>
 
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
 #include <mutex>
+#include <system_error>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -26,6 +33,88 @@ void ChangeThreadCount(QThreadPool& pool, int change) {
     static std::mutex changing;
     const std::lock_guard guard(changing);
     pool.setMaxThreadCount(pool.maxThreadCount() + change);
+}
+
+namespace {
+
+std::mutex refusalsLock;
+int startsLetGo = 0;
+int refusalsAsked = 0;
+
+bool TakeRefusal() {
+    const std::lock_guard guard(refusalsLock);
+    if (refusalsAsked == 0) return false;
+    if (startsLetGo > 0) {
+        --startsLetGo;
+        return false;
+    }
+    --refusalsAsked;
+    return true;
+}
+
+// A pool's thread that the system refused is told by nothing but Qt's message, given on the
+// thread that handed the work over, before the hand-over returns.
+thread_local bool watching = false;
+thread_local bool refused = false;
+std::atomic<QtMessageHandler> passedOn{nullptr};
+
+void WatchForRefusal(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (watching && message.startsWith(QLatin1String("QThread::start: Thread creation error")))
+        refused = true;
+    // A handler put back in front of this one may pass its messages here again: said once.
+    thread_local bool passing = false;
+    const QtMessageHandler next = passedOn.load();
+    if (next && !passing) {
+        passing = true;
+        next(type, context, message);
+        passing = false;
+    } else {
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+    }
+}
+
+// In front of whatever handler is in place now (a test framework puts its own at its start and
+// takes it back at its end), to which every message still goes.
+void WatchFirst() {
+    const QtMessageHandler before = qInstallMessageHandler(WatchForRefusal);
+    if (before != WatchForRefusal) passedOn = before;
+}
+
+} // namespace
+
+Handed HandToPool(const std::function<void()>& handOver) {
+    if (TakeRefusal()) return Handed::Refused;
+    WatchFirst();
+    watching = true;
+    refused = false;
+    handOver();
+    watching = false;
+    return std::exchange(refused, false) ? Handed::RefusedInPool : Handed::Yes;
+}
+
+bool StartThread(std::thread& thread, std::function<void()> work) {
+    if (TakeRefusal()) return false;
+    try {
+        thread = std::thread(std::move(work));
+    } catch (const std::system_error&) {
+        return false;
+    }
+    return true;
+}
+
+QString ThreadRefusedReason() {
+    // What pthread_create answers when the process limit or the system's is reached.
+    return SystemErrorText(EAGAIN);
+}
+
+void RefuseThreadStarts(int count, int after) {
+    const std::lock_guard guard(refusalsLock);
+    refusalsAsked = count;
+    startsLetGo = after;
+}
+
+void ForgetThreadRefusals() {
+    RefuseThreadStarts(0, 0);
 }
 
 } // namespace platform

@@ -21,6 +21,7 @@
 #include "render/Tools.h"
 #include "render/Transforms.h"
 
+#include <QFuture>
 #include <QFutureWatcher>
 #include <QPainter>
 #include <QPushButton>
@@ -78,14 +79,24 @@ void StopScreenRendersAtTheEnd();
 
 // The screen render's own workers: one at work, plus one for each render left stuck in a read
 // that has not returned, so a hung file never holds the pictures after it.
+QThreadPool* screenWorkers = nullptr;
 QThreadPool& ScreenWorkers() {
-    static QThreadPool* pool = [] {
-        auto* p = new QThreadPool;
-        p->setMaxThreadCount(1);
-        qAddPostRoutine(StopScreenRendersAtTheEnd);
-        return p;
-    }();
-    return *pool;
+    if (!screenWorkers) {
+        screenWorkers = new QThreadPool;
+        screenWorkers->setMaxThreadCount(1);
+        static const bool stopsAtTheEnd = [] {
+            qAddPostRoutine(StopScreenRendersAtTheEnd);
+            return true;
+        }();
+        Q_UNUSED(stopsAtTheEnd);
+    }
+    return *screenWorkers;
+}
+
+// The pool lost a thread to the system, which Qt counts busy for good: it is let go, never
+// deleted, and the next render gets a new one. A render still on it ends there.
+void LetScreenWorkersGo() {
+    screenWorkers = nullptr;
 }
 
 } // namespace
@@ -104,6 +115,8 @@ struct MW::ScreenRenderDone {
     // between bands (the read hears it between its pieces).
     std::shared_ptr<platform::ReadProgress> read = std::make_shared<platform::ReadProgress>();
     bool leftInItsRead = false; // given up on while its read had not returned
+    QThreadPool* pool = nullptr; // the workers it was given to
+    bool noThread = false;       // the system refused it a thread: it never began
     qint64 cost = 0; // what it holds at its peak, charged to the picture budget
     // Filled on the worker.
     QImage opened;  // the file as opened, reduced; null when it does not open
@@ -217,7 +230,7 @@ void MW::StartScreenRender(const std::shared_ptr<ScreenRenderDone>& job) {
         // Superseded while its file is still being read: left to return when it may, on a
         // worker of its own, and never shown.
         g_running->leftInItsRead = true;
-        platform::ChangeThreadCount(ScreenWorkers(), 1);
+        platform::ChangeThreadCount(*g_running->pool, 1);
         g_running.reset();
     }
     if (g_running) {
@@ -231,7 +244,7 @@ void MW::StartScreenRender(const std::shared_ptr<ScreenRenderDone>& job) {
         watcher->deleteLater();
         if (g_running == job) g_running.reset();
         if (job->leftInItsRead)
-            platform::ChangeThreadCount(ScreenWorkers(), -1);
+            platform::ChangeThreadCount(*job->pool, -1);
         // Its pictures go now: a watcher is deleted only once the event loop gets back to it,
         // which a long run's yields put off.
         const auto release = qScopeGuard([&job] {
@@ -246,7 +259,17 @@ void MW::StartScreenRender(const std::shared_ptr<ScreenRenderDone>& job) {
             if (!next->stop->load()) StartScreenRender(next);
         }
     });
-    watcher->setFuture(QtConcurrent::run(&ScreenWorkers(), [job] { RenderOnWorker(*job); }));
+    job->pool = &ScreenWorkers();
+    QFuture<void> rendering;
+    const platform::Handed handed = platform::HandToPool(
+        [&] { rendering = QtConcurrent::run(job->pool, [job] { RenderOnWorker(*job); }); });
+    if (handed != platform::Handed::Yes) {
+        if (handed == platform::Handed::RefusedInPool) LetScreenWorkersGo();
+        // It lands, from the event loop, as a picture that did not open, saying why.
+        job->noThread = true;
+        rendering = QtFuture::makeReadyFuture();
+    }
+    watcher->setFuture(rendering);
 }
 
 void MW::LandScreenRender(const ScreenRenderDone& done) {
@@ -279,7 +302,7 @@ void MW::LandScreenRender(const ScreenRenderDone& done) {
     render::DamageOnCanvas() = {done.damage == platform::PictureDamage::None ? -1 : idx,
                                 done.damage};
     if (OriginalPict.isNull()) {
-        ShowUnreadable(idx);
+        ShowUnreadable(idx, done.noThread ? ZuvadResize::NoThreadReason() : QString());
         emit PictureShown(idx);
         return;
     }
@@ -345,13 +368,14 @@ ShownDamage& DamageOnCanvas() {
 
 } // namespace render
 
-void MW::ShowUnreadable(int pictureIndex) {
+void MW::ShowUnreadable(int pictureIndex, const QString& why) {
     // A file that ends or breaks before any row says how.
     const render::ShownDamage damaged = render::DamageOnCanvas();
     EraseCanvas();
     const QString path = Dizere::Pictures.at(pictureIndex).SrcImageFolder;
-    const QString how = damaged.index == pictureIndex ? ZuvadResize::DamageReason(damaged.damage)
-                                                      : QString();
+    const QString how = !why.isEmpty()                   ? why
+                        : damaged.index == pictureIndex ? ZuvadResize::DamageReason(damaged.damage)
+                                                        : QString();
     const QString told = ZuvadResize::StrPictureUnreadable + (how.isEmpty() ? "" : "   " + how);
     LabelPictInfos->SetTextShorteningPath("[", path, "]   " + told);
     LabelPictInfos->setToolTip("[" + platform::ShownPath(path) + "]\n" +

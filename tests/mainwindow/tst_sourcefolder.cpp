@@ -4,6 +4,7 @@
 #include "app/MainMenuBar.h"
 #include "app/Startup.h"
 #include "app/ZuvadBasic.h"
+#include "app/DamageReasons.h"
 #include "app/ZuvadResize.h"
 #include "heldinput/QueuedInput.h"
 #include "mainwindow/MW.h"
@@ -16,6 +17,7 @@
 #include "platform/PictureFile.h"
 #include "platform/ReadAside.h"
 #include "platform/System.h"
+#include "platform/WorkerThreads.h"
 #include "render/Tools.h"
 #include "support/FlatPictures.h"
 #include "support/HeaderFixtures.h"
@@ -1207,6 +1209,71 @@ private slots:
         QVERIFY(script.requests().last().text.contains("hang.png"));
         QCOMPARE(rowNames(mw), names);
         QVERIFY(!calls.Take().isEmpty());
+    }
+
+    // Once a read is over, the source folder line says what the list holds, whatever box ended
+    // the read and whenever the window is activated again: the folder's name beside pictures of
+    // it, "none" where none was listed, for damaged picture files as for files that failed to be
+    // read.
+    void theSourceLineAfterAReadFollowsTheList_data() {
+        QTest::addColumn<bool>("damaged"); // else its read fails
+        QTest::addColumn<bool>("withAPicture");
+        QTest::newRow("damaged") << true << false;
+        QTest::newRow("failed to be read") << false << false;
+        QTest::newRow("damaged, beside a picture") << true << true;
+        QTest::newRow("failed, beside a picture") << false << true;
+    }
+    void theSourceLineAfterAReadFollowsTheList() {
+        QFETCH(bool, damaged);
+        QFETCH(bool, withAPicture);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("a.png");
+        QVERIFY(writePicture(file, "PNG"));
+        if (damaged)
+            QVERIFY(QFile::resize(file, 20)); // cut inside its header
+        else
+            failNext(FileOp::Read, EIO, file);
+        if (withAPicture) QVERIFY(writePicture(dir.filePath("b.png"), "PNG"));
+        MW& mw = MW::instance();
+        ModalScript script;
+        script.expectFolder(dir.path()).expectMessage(AnswerOk);
+        mw.DoSelectSourceFolder();
+        QVERIFY(script.done());
+        QVERIFY2(script.requests().last().text.startsWith("1 picture file(s) not read:\na.png: "),
+                 qPrintable(script.requests().last().text));
+        const QString line =
+            ZuvadResize::StrSourceDir +
+            (withAPicture ? FolderItem(dir.path()).Name() : ZuvadResize::StrNone);
+        QCOMPARE(mw.LBSourceDir->text(), line);
+        mw.Event_Activate();
+        QCOMPARE(mw.LBSourceDir->text(), line);
+    }
+
+    // The system refuses the read its readers (the user's process limit reached): every picture
+    // file no reader was had for is named in the "not read" box with why; the read ends, and
+    // the next one reads the folder.
+    void aReadRefusedItsReadersSaysWhy() {
+        QTemporaryDir dir;
+        for (const char* name : {"a.png", "b.png", "c.png"})
+            QVERIFY(writePicture(dir.filePath(name), "PNG"));
+        const auto forget = qScopeGuard([] { ForgetThreadRefusals(); });
+        MW& mw = MW::instance();
+        {
+            ModalScript script;
+            script.expectFolder(dir.path()).expectMessage(AnswerOk);
+            // The read's start writes the preferences, on a thread of their own, first.
+            App::instance().WaitForPreferences();
+            RefuseThreadStarts(1, 1);
+            mw.DoSelectSourceFolder();
+            QVERIFY(script.done());
+            const QString reason = ": cannot be read: " + ZuvadResize::NoThreadReason();
+            QCOMPARE(script.requests().last().text,
+                     QString("3 picture file(s) not read:\na.png" + reason + "\nb.png" + reason +
+                             "\nc.png" + reason));
+            QCOMPARE(mw.NbrImages, 0);
+        }
+        QVERIFY(readFolder(dir.path()));
+        QCOMPARE(rowNames(mw), (QStringList{"a.png", "b.png", "c.png"}));
     }
 
     // The first read of a folder asks once what file system it is on: the folder's other readers

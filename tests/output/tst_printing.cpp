@@ -6,6 +6,7 @@
 #include "app/EditNum.h"
 #include "app/Startup.h"
 #include "app/ZuvadBasic.h"
+#include "app/DamageReasons.h"
 #include "app/ZuvadResize.h"
 #include "heldinput/QueuedInput.h"
 #include "mainwindow/MW.h"
@@ -19,6 +20,7 @@
 #include "platform/Listbox.h"
 #include "platform/ModalScript.h"
 #include "platform/System.h"
+#include "platform/WorkerThreads.h"
 #include "platform/UpDownArrows.h"
 #include "render/Tools.h"
 #include "support/PrintFixtures.h"
@@ -1670,6 +1672,41 @@ private slots:
             }
             QCOMPARE(drawn, caption);
         }
+    }
+
+    // A job whose renders the system refused threads (the user's process limit reached) names
+    // each picture not printed with why, and leaves no file; the next job prints.
+    void renderRefusedAThreadIsTold() {
+        MW& mw = MW::instance();
+        QTemporaryDir folder;
+        for (int i = 0; i < 2; ++i)
+            QVERIFY(Grainy({300, 200}, i).save(folder.filePath(QString("refused%1.jpg").arg(i))));
+        ReadFolder(folder.path());
+        QCOMPARE(mw.NumberOfSelected(), 2);
+        const QString pdf = m_files.filePath("refused.pdf");
+        QFile::remove(pdf);
+        const auto forget = qScopeGuard([] { ForgetThreadRefusals(); });
+        {
+            ModalScript script;
+            ExpectPdfPrint(script, pdf);
+            script.expectMessage(AnswerOk);
+            RefuseThreadStarts(2);
+            mw.PBPrint_Action();
+            QVERIFY2(script.done(), qPrintable(script.unexpected().join(", ")));
+            QStringList named;
+            for (const Image& entry : Dizere::Pictures)
+                named << entry.ImageData.NewName + " (" + ZuvadResize::NoThreadReason() + ")";
+            QCOMPARE(script.requests().last().text,
+                     "None of the checked pictures could be opened: nothing is printed.\n2 checked "
+                     "picture(s) not printed: " + named.join(", "));
+            QVERIFY(!QFile::exists(pdf));
+            QVERIFY(!mw.Printing);
+        }
+        ModalScript again;
+        ExpectPdfPrint(again, pdf);
+        mw.PBPrint_Action();
+        QVERIFY2(again.done(), qPrintable(again.unexpected().join(", ")));
+        QVERIFY(QFile::exists(pdf));
     }
 
     // A job where no picture could be drawn (every file gone since it was listed) says so, names

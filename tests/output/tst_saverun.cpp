@@ -16,6 +16,7 @@
 #include "platform/Memory.h"
 #include "platform/ModalScript.h"
 #include "platform/System.h"
+#include "platform/WorkerThreads.h"
 #include "render/FullSizeRender.h"
 #include "render/Tools.h"
 #include "support/ChildTest.h"
@@ -46,6 +47,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 
@@ -596,6 +598,120 @@ private slots:
                  report(1, target.path(),
                         "1 checked picture(s) not saved: a.png (" + SystemErrorText(EISDIR) + ")"));
         QCOMPARE(QDir(target.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"b.jpg"});
+    }
+
+    // The system refuses the run a thread (the user's process limit reached). Refused for the
+    // preferences and for the run's first work, the run says it could not start, and why; refused
+    // for a picture's render, the run ends as a failure, saying why. Nothing is written, the
+    // window is as before, nothing is left waiting, and the next run saves.
+    void aRefusedThreadIsTold_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<int>("after"); // thread starts the run gets before the refusals
+        QTest::addColumn<int>("refused");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("at the start") << 0 << 0 << 2 << "The save could not start.\n"
+                                      "The system gave the program no new thread (%1).";
+        QTest::newRow("au début") << 1 << 0 << 2 << "La sauvegarde n'a pas pu commencer.\n"
+                                  "Le système n'a pas donné de nouveau fil d'exécution au "
+                                  "programme (%1).";
+        QTest::newRow("for a render") << 0 << 2 << 1 << "Catch All files could'nt be written.\n"
+                                      "The system gave the program no new thread (%1).";
+    }
+    void aRefusedThreadIsTold() {
+        QFETCH(int, language);
+        QFETCH(int, after);
+        QFETCH(int, refused);
+        QFETCH(QString, told);
+        QTemporaryDir source, target;
+        for (const char* name : {"a", "b"})
+            QVERIFY(writePicture(source.filePath(QString(name) + ".png"), "PNG", QSize(8, 6)));
+        QVERIFY(loadFolder(source.path()));
+        ZuvadBasic::Langage = language;
+        ZuvadBasic::SetLangage();
+        const auto english = qScopeGuard([] {
+            ForgetThreadRefusals();
+            ZuvadBasic::Langage = 0;
+            ZuvadBasic::SetLangage();
+        });
+        MW& mw = MW::instance();
+        mw.ContactSizeChoice = 0;
+        mw.EFMaxSize->Value = 10;
+        const QString caption = Tools::instance().PBChanged->text();
+        // The preferences writer is idle: the run's start asks it for a thread first.
+        App::instance().WaitForPreferences();
+
+        ModalScript script;
+        script.expectFolder(target.path()).expectMessage(AnswerOk);
+        if (refused > 1) script.expectMessage(AnswerOk); // the preferences not written
+        RefuseThreadStarts(refused, after);
+        mw.PBSelectTargetFolder_Action();
+        QVERIFY(waitForRunEnd());
+        QTRY_VERIFY(script.done());
+        QVERIFY2(script.unexpected().isEmpty(), qPrintable(script.unexpected().join('\n')));
+        const ModalRequest& box = script.requests().at(1);
+        QCOMPARE(box.text, told.arg(ThreadRefusedReason()));
+        QCOMPARE(box.code, int(MsgCautionOk));
+        if (refused > 1)
+            QVERIFY2(script.requests().at(2).text.contains(ThreadRefusedReason()),
+                     qPrintable(script.requests().at(2).text));
+        App::instance().WaitForPreferences();
+        QVERIFY(!mw.EnregistreImages->IsRunning());
+        QVERIFY(QDir(target.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        QVERIFY(!mw.ProgressBar1->isVisible());
+        QVERIFY(!mw.STNbrSaved->isVisible());
+        QCOMPARE(Tools::instance().PBChanged->text(), caption);
+
+        ModalScript again;
+        again.expectFolder(target.path()).expectMessage(AnswerOk);
+        mw.PBSelectTargetFolder_Action();
+        QVERIFY(waitForRunEnd());
+        QVERIFY(again.done());
+        QCOMPARE(QDir(target.path()).entryList(QDir::Files), (QStringList{"a.jpg", "b.jpg"}));
+    }
+
+    // The same with the system's own refusal: an ordinary user at the process limit asks for a
+    // save. The run says it could not start, the preferences say they were not written, and the
+    // program ends when asked. Run in a child of its own: its limit stays with it.
+    void aRunAtTheProcessLimitIsToldAndTheProgramEnds() {
+        const QByteArray child = qgetenv("SAVERUN_NPROC_IN");
+        if (!child.isEmpty()) {
+            const QDir folder(QString::fromLocal8Bit(child));
+            QVERIFY(loadFolder(folder.filePath("source")));
+            QVERIFY(testsupport::WaitShown());
+            App::instance().WaitForPreferences();
+            MW& mw = MW::instance();
+            mw.ContactSizeChoice = 0;
+            mw.EFMaxSize->Value = 10;
+            ModalScript script;
+            script.expectFolder(folder.filePath("target"));
+            script.expectMessage(AnswerOk).expectMessage(AnswerOk);
+            const testsupport::AsOrdinaryUser nobody;
+            QVERIFY(nobody.ok());
+            // Below what the user runs already: no new thread for this process.
+            const rlimit none{1, 1};
+            QCOMPARE(::setrlimit(RLIMIT_NPROC, &none), 0);
+            mw.PBSelectTargetFolder_Action();
+            QVERIFY(waitForRunEnd());
+            QTRY_VERIFY_WITH_TIMEOUT(script.done(), 10000);
+            QCOMPARE(script.requests().at(1).text,
+                     "The save could not start.\nThe system gave the program no new thread (" +
+                         ThreadRefusedReason() + ").");
+            QVERIFY2(script.requests().at(2).text.contains(ThreadRefusedReason()),
+                     qPrintable(script.requests().at(2).text));
+            QVERIFY(QDir(folder.filePath("target")).isEmpty());
+            std::_Exit(Startup::EndProgram(7));
+        }
+        QTemporaryDir folder;
+        QVERIFY(QDir(folder.path()).mkdir("source") && QDir(folder.path()).mkdir("target"));
+        QVERIFY(writePicture(folder.filePath("source/a.png")));
+        QVERIFY(QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                         QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                                         QFileDevice::ExeOther));
+        const testsupport::ChildEnd end = testsupport::RunTestInAChild(
+            "aRunAtTheProcessLimitIsToldAndTheProgramEnds", "SAVERUN_NPROC_IN", folder.path());
+        QVERIFY(end.ended);
+        QCOMPARE(end.status, QProcess::NormalExit);
+        QCOMPARE(end.code, 7);
     }
 
     // A picture the JPEG encoder cannot take, a side longer than it allows, is not saved and

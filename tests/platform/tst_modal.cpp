@@ -10,8 +10,11 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -288,6 +291,45 @@ private slots:
         const testsupport::Watchdog watchdog(10000, "closed the chooser: the keys never chose",
                                              CloseTheBoxLeftUp);
         const FolderItem chosen = SelectFolder("Pick", FolderItem(root.filePath("u/shown")));
+        QCOMPARE(chosen.NativePath(), typed);
+    }
+
+    // The chooser holds two folders when Enter comes: one the completion list left selected,
+    // first in the chooser's list, and the folder the line names. The line decides.
+    void theLineDecidesBetweenTwoSelectedFolders() {
+        QTemporaryDir folders;
+        const QDir root(folders.path());
+        for (const char* folder : {"u/album", "u/beach"})
+            QVERIFY(root.mkpath(folder));
+        const QString passed = root.filePath("u/album");
+        const QString typed = root.filePath("u/beach");
+        const QObject thisTest; // what the timer does ends with the test
+        QStringList held;
+        QTimer::singleShot(0, &thisTest, [&] {
+            QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<QFileDialog*>(QApplication::activeModalWidget()),
+                                     5000);
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            auto* view = dialog->findChild<QListView*>("listView");
+            auto* line = dialog->findChild<QLineEdit*>("fileNameEdit");
+            QVERIFY(view && line);
+            auto* model = qobject_cast<QFileSystemModel*>(view->model());
+            QVERIFY(model);
+            // The keys stay in the line, which keeps what was typed.
+            line->setFocus(Qt::OtherFocusReason);
+            QTRY_VERIFY_WITH_TIMEOUT(line->hasFocus(), 5000);
+            line->setText(typed);
+            QItemSelection both;
+            for (const QString& folder : {passed, typed})
+                both.select(model->index(folder), model->index(folder));
+            view->selectionModel()->select(both, QItemSelectionModel::ClearAndSelect |
+                                                     QItemSelectionModel::Rows);
+            held = dialog->selectedFiles();
+            static_cast<QDialog*>(dialog)->accept(); // as the Choose button does
+        });
+        const testsupport::Watchdog watchdog(10000, "closed the chooser: it never accepted",
+                                             CloseTheBoxLeftUp);
+        const FolderItem chosen = SelectFolder("Pick", FolderItem(root.filePath("u")));
+        QCOMPARE(held, (QStringList{passed, typed}));
         QCOMPARE(chosen.NativePath(), typed);
     }
 

@@ -2,6 +2,7 @@
 // blur and sharpen pass, the order of the colour effects, a file gone since it was listed, the
 // canvas sizes of the list rows, the placeholder and the information line in both languages.
 #include "app/BundlePictures.h"
+#include "app/DamageReasons.h"
 #include "app/Startup.h"
 #include "app/ZuvadBasic.h"
 #include "app/ZuvadResize.h"
@@ -16,6 +17,7 @@
 #include "platform/Listbox.h"
 #include "platform/ModalScript.h"
 #include "platform/System.h"
+#include "platform/WorkerThreads.h"
 #include "render/Tools.h"
 #include "support/ChildTest.h"
 #include "support/ProgramFixtures.h"
@@ -25,6 +27,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <atomic>
@@ -310,6 +313,27 @@ private slots:
         MW::instance().ShowPicture(idx);
         QVERIFY(testsupport::WaitShown());
         QCOMPARE(MW::instance().BackDropPict, expected);
+    }
+
+    // The system refuses the render a thread (the user's process limit reached): the
+    // placeholder shows and the information line says why; asked again, the picture shows.
+    void aRenderRefusedAThreadSaysWhy() {
+        MW& mw = MW::instance();
+        const int idx = AddPicture("refused.png", Detailed(200, 150));
+        ClearTransforms(Record(idx));
+        mw.EraseCanvas();
+        const auto forget = qScopeGuard([] { platform::ForgetThreadRefusals(); });
+        platform::RefuseThreadStarts(1);
+        mw.ShowPicture(idx);
+        QVERIFY(testsupport::WaitShown());
+        QVERIFY(mw.OriginalPict.isNull());
+        const QString told = ZuvadResize::StrPictureUnreadable + "   " + ZuvadResize::NoThreadReason();
+        QVERIFY2(mw.LabelPictInfos->text().endsWith("]   " + told),
+                 qPrintable(mw.LabelPictInfos->text()));
+        mw.ShowPicture(idx);
+        QVERIFY(testsupport::WaitShown());
+        QCOMPARE(mw.ShownPicture, idx);
+        QVERIFY(!mw.OriginalPict.isNull());
     }
 
     // A file gone since it was listed: the canvas never keeps the previous picture; the
