@@ -203,6 +203,8 @@ public:
     void DoSelectSourceFolder();
     // True while a folder's pictures are being read into the list.
     static bool ReadingFolder();
+    // The count line names a question asked aside that keeps the window waiting.
+    void ConnectQuestionsAside();
     // Tests: how many times the folder read going on, or the last one, found every one of its
     // readers waiting inside a read while other files waited for one.
     static int TimesAllReadersWaited();

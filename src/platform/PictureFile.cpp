@@ -880,6 +880,7 @@ PictureInfo ProbePicture(const FolderItem& item) {
     PictureInfo info;
     info.error = header.error;
     info.unread = header.unread;
+    info.folder = header.folder;
     if (!header.sound) return info;
     if (!PictureSizeAllowed(header.size.width(), header.size.height())) {
         info.refused = true;

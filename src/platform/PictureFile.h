@@ -39,6 +39,7 @@ struct PictureInfo {
     int height = 0;
     QString error; // the system's reason when the file could not be read, else empty
     UnreadKind unread = UnreadKind::None; // not a picture, but a kind its header tells
+    bool folder = false; // the path names a folder: no picture file at all
 };
 
 // How many times picture data was decoded since the program started (a header read is not one):

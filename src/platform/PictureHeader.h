@@ -22,6 +22,7 @@ struct PictureHeader {
     int orientation = 1; // EXIF or TIFF orientation, 1 to 8 (1 when none, or out of range)
     QString error;      // the system's reason when the file could not be read, else empty
     UnreadKind unread = UnreadKind::None; // not sound, but a JPEG of a kind told by its header
+    bool folder = false; // the path names a folder
 };
 
 PictureHeader ReadPictureHeader(const QString& path);
