@@ -15,6 +15,7 @@
 #include "listedit/RenameDlg.h"
 #include "mainwindow/MW.h"
 #include "mainwindow/Pictures.h"
+#include "output/Traitement.h"
 #include "platform/FileOps.h"
 #include "platform/KeyString.h"
 #include "platform/Label.h"
@@ -50,7 +51,7 @@ MW& mw() {
 const QStringList Names = {"a.png", "b.png", "c.png"};
 
 // The acts a user makes on the current picture (a.png) or its folder.
-enum class Act { Show, Menu, Rename, Delete, Dates, Crop, OpenFolder };
+enum class Act { Show, Menu, Rename, Delete, Dates, Crop, OpenFolder, Save };
 
 // While one lives, a timer on the window's thread lets a held operation go once it has seen
 // the window answer for a while (ticks), noting what the count line said meanwhile. A hold
@@ -85,6 +86,7 @@ Q_DECLARE_METATYPE(platform::FileOp)
 class TestAskAside : public QObject {
     Q_OBJECT
     std::unique_ptr<QTemporaryDir> m_dir;
+    QTemporaryDir m_target; // a save run's
     QList<QUrl> m_opened;
     int m_quits = 0;
 
@@ -148,7 +150,7 @@ private slots:
         holdNext(FileOp::Status, path("b.png"));
         holdNext(FileOp::Status, path("c.png"));
         testsupport::Watchdog watchdog(10000, "let go a status held on the window's thread",
-                                       [] { releaseHeld(); },
+                                       [] { clearFileFailures(); },
                                        testsupport::Watchdog::On::OwnThread);
         ModalScript script;
         script.expectFolder(m_dir->path());
@@ -176,6 +178,7 @@ private slots:
         QTest::newRow("dates") << Act::Dates << FileOp::SetTime << "a.png" << true;
         QTest::newRow("crop commit") << Act::Crop << FileOp::Write << "" << true;
         QTest::newRow("open the folder") << Act::OpenFolder << FileOp::Status << "." << true;
+        QTest::newRow("save into a folder") << Act::Save << FileOp::Status << "a.jpg" << false;
     }
 
     void anActAsksTheDiskAside() {
@@ -184,7 +187,10 @@ private slots:
         QFETCH(QString, on);
         QFETCH(bool, named);
         load();
-        const QString held = on.isEmpty() ? QString() : on == "." ? m_dir->path() : path(on);
+        const QString held = on.isEmpty()    ? QString()
+                             : on == "."     ? m_dir->path()
+                             : act == Act::Save ? QDir(m_target.path()).filePath(on)
+                                             : path(on);
         const QStringList before = QDir(m_dir->path()).entryList(QDir::Files);
         const QDateTime date(QDate(2011, 3, 4), QTime(5, 6, 7), Qt::UTC);
         const int opened = int(m_opened.size());
@@ -192,7 +198,7 @@ private slots:
 
         holdNext(op, held);
         testsupport::Watchdog watchdog(15000, "let go an operation held on the window's thread",
-                                       [] { releaseHeld(); },
+                                       [] { clearFileFailures(); },
                                        testsupport::Watchdog::On::OwnThread);
         const ReleaseOnceAnswering releaser;
         ModalScript script;
@@ -234,8 +240,13 @@ private slots:
         case Act::OpenFolder:
             mw().LBSourceDir_MouseDown(1, 1);
             break;
+        case Act::Save:
+            script.expectFolder(m_target.path()).expectMessage(AnswerOk);
+            mw().PBSelectTargetFolder_Action();
+            break;
         }
         QTRY_VERIFY_WITH_TIMEOUT(releaser.released || watchdog.Fired(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!mw().EnregistreImages->IsRunning(), 20000);
         QVERIFY(testsupport::WaitShown());
         watchdog.Stop();
         QVERIFY2(!watchdog.Fired(), "the window's thread waited for the disk");
@@ -275,7 +286,44 @@ private slots:
             QCOMPARE(m_opened.size(), opened + 1);
             QCOMPARE(m_opened.last(), QUrl::fromLocalFile(m_dir->path()));
             break;
+        case Act::Save:
+            QCOMPARE(QDir(m_target.path()).entryList(QDir::Files),
+                     (QStringList{"a.jpg", "b.jpg", "c.jpg"}));
+            QVERIFY(script.requests().last().text.startsWith("3 "));
+            break;
         }
+    }
+
+    // Stop while a save run looks at its target on a share that never answers: the run ends at
+    // once, the picture named as stopped, and nothing waits for the look.
+    void stopLeavesATargetLookThatNeverAnswers() {
+        load();
+        const QTemporaryDir target;
+        holdNext(FileOp::Status, QDir(target.path()).filePath("a.jpg"));
+        testsupport::Watchdog watchdog(15000, "let go a status held on the window's thread",
+                                       [] { clearFileFailures(); },
+                                       testsupport::Watchdog::On::OwnThread);
+        QTimer stop;
+        stop.setInterval(20);
+        int ticksHeld = 0;
+        connect(&stop, &QTimer::timeout, [&] {
+            if (heldCount() < 1 || ++ticksHeld != 12) return;
+            Tools::instance().PBChanged->click();
+        });
+        stop.start();
+        ModalScript script;
+        script.expectFolder(target.path()).expectMessage(AnswerOk);
+        mw().PBSelectTargetFolder_Action();
+        QTRY_VERIFY_WITH_TIMEOUT(ticksHeld >= 12 || watchdog.Fired(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!mw().EnregistreImages->IsRunning(), 20000);
+        QVERIFY(!watchdog.Fired());
+        QCOMPARE(heldCount(), 1); // the look is still in the system
+        QVERIFY2(script.done(), qPrintable(script.unexpected().join(", ")));
+        QVERIFY(script.requests().last().text.contains("a.png (" + ZuvadResize::StrReasonStopped +
+                                                       ")"));
+        QCOMPARE(QDir(target.path()).entryList(QDir::Files), QStringList());
+        releaseHeld();
+        watchdog.Stop();
     }
 
     // A removal the share never answers: Quit acts at once, the act is left as it stands (its
@@ -284,7 +332,7 @@ private slots:
         load();
         holdNext(FileOp::Remove, path("a.png"));
         testsupport::Watchdog watchdog(15000, "let go a removal held on the window's thread",
-                                       [] { releaseHeld(); },
+                                       [] { clearFileFailures(); },
                                        testsupport::Watchdog::On::OwnThread);
         QTimer quit;
         quit.setInterval(20);
