@@ -11,8 +11,8 @@
 #include "app/ZuvadResize.h"
 #include "mainwindow/Pictures.h"
 #include "output/Traitement.h"
-#include "platform/Canvas.h"
 #include "platform/AskAside.h"
+#include "platform/Canvas.h"
 #include "platform/FolderNames.h"
 #include "platform/HeldInput.h"
 #include "platform/Label.h"
@@ -315,7 +315,8 @@ bool LeavesTheRead(QWindow* window, QEvent* event) {
     }
 }
 
-// The folder's items, listed on a worker while the window goes on; none when the user left.
+// The folder's items, listed on a worker while the window goes on; none when the user left (the
+// quit leaves the folder read too).
 QList<platform::FolderItem> ListedAside(const platform::FolderItem& folder) {
     return platform::AskAside<QList<platform::FolderItem>>(folder.Name(), [folder] {
                return folder.Children();
@@ -416,11 +417,8 @@ void MW::DoSelectSourceFolder() {
 void MW::ReadSourceFolder(const platform::FolderItem& folder) {
     FolderRead& read = *readGoingOn;
     // A folder on a busy share may take seconds to list: the window goes on meanwhile.
-    const std::optional<QList<platform::FolderItem>> items =
-        platform::AskAside<QList<platform::FolderItem>>(folder.Name(),
-                                                        [folder] { return folder.Children(); });
-    if (!items || read.left) return;
-    read.items = *items;
+    read.items = ListedAside(folder);
+    if (read.left) return;
     ProgressBar1->show();
     ProgressBar1->setMaximum(int(read.items.size()));
     ProgressBar1->setValue(0);

@@ -51,7 +51,7 @@ MW& mw() {
 const QStringList Names = {"a.png", "b.png", "c.png"};
 
 // The acts a user makes on the current picture (a.png) or its folder.
-enum class Act { Show, Menu, Rename, Delete, Dates, Crop, OpenFolder, Save };
+enum class Act { Read, Show, Menu, Rename, Delete, Dates, Crop, OpenFolder, Save };
 
 // While one lives, a timer on the window's thread lets a held operation go once it has seen
 // the window answer for a while (ticks), noting what the count line said meanwhile. A hold
@@ -171,6 +171,7 @@ private slots:
         QTest::addColumn<QString>("on"); // the file held: a name in the folder, "." the folder
         QTest::addColumn<bool>("named"); // the window waits for it and names it meanwhile
 
+        QTest::newRow("read the folder") << Act::Read << FileOp::Status << "." << true;
         QTest::newRow("show") << Act::Show << FileOp::Status << "b.png" << false;
         QTest::newRow("context menu") << Act::Menu << FileOp::Status << "a.png" << true;
         QTest::newRow("rename") << Act::Rename << FileOp::Rename << "a.png" << true;
@@ -203,6 +204,10 @@ private slots:
         const ReleaseOnceAnswering releaser;
         ModalScript script;
         switch (act) {
+        case Act::Read:
+            script.expectFolder(m_dir->path());
+            mw().DoSelectSourceFolder();
+            break;
         case Act::Show:
             mw().ShowPicture(mw().GetCellTag(1, 0));
             break;
@@ -260,6 +265,9 @@ private slots:
 
         const QStringList after = QDir(m_dir->path()).entryList(QDir::Files);
         switch (act) {
+        case Act::Read:
+            QCOMPARE(testsupport::RowNames(), Names);
+            break;
         case Act::Show:
             QVERIFY(mw().LabelPictInfos->toolTip().contains(dateLine(path("b.png"))));
             break;
