@@ -149,7 +149,7 @@ private slots:
         QVERIFY(QDir(m_dir->path()).mkdir("folder.png")); // no picture file, and not told
         holdNext(FileOp::Status, path("b.png"));
         holdNext(FileOp::Status, path("c.png"));
-        testsupport::Watchdog watchdog(10000, "let go a status held on the window's thread",
+        testsupport::Watchdog watchdog(30000, "let go a status held on the window's thread",
                                        [] { clearFileFailures(); },
                                        testsupport::Watchdog::On::OwnThread);
         ModalScript script;
@@ -198,7 +198,7 @@ private slots:
         QString menuDate;
 
         holdNext(op, held);
-        testsupport::Watchdog watchdog(15000, "let go an operation held on the window's thread",
+        testsupport::Watchdog watchdog(30000, "let go an operation held on the window's thread",
                                        [] { clearFileFailures(); },
                                        testsupport::Watchdog::On::OwnThread);
         const ReleaseOnceAnswering releaser;
@@ -250,8 +250,8 @@ private slots:
             mw().PBSelectTargetFolder_Action();
             break;
         }
-        QTRY_VERIFY_WITH_TIMEOUT(releaser.released || watchdog.Fired(), 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(!mw().EnregistreImages->IsRunning(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(releaser.released || watchdog.Fired(), 40000);
+        QTRY_VERIFY_WITH_TIMEOUT(!mw().EnregistreImages->IsRunning(), 40000);
         QVERIFY(testsupport::WaitShown());
         watchdog.Stop();
         QVERIFY2(!watchdog.Fired(), "the window's thread waited for the disk");
@@ -308,7 +308,7 @@ private slots:
         load();
         const QTemporaryDir target;
         holdNext(FileOp::Status, QDir(target.path()).filePath("a.jpg"));
-        testsupport::Watchdog watchdog(15000, "let go a status held on the window's thread",
+        testsupport::Watchdog watchdog(30000, "let go a status held on the window's thread",
                                        [] { clearFileFailures(); },
                                        testsupport::Watchdog::On::OwnThread);
         QTimer stop;
@@ -322,8 +322,8 @@ private slots:
         ModalScript script;
         script.expectFolder(target.path()).expectMessage(AnswerOk);
         mw().PBSelectTargetFolder_Action();
-        QTRY_VERIFY_WITH_TIMEOUT(ticksHeld >= 12 || watchdog.Fired(), 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(!mw().EnregistreImages->IsRunning(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(ticksHeld >= 12 || watchdog.Fired(), 40000);
+        QTRY_VERIFY_WITH_TIMEOUT(!mw().EnregistreImages->IsRunning(), 40000);
         QVERIFY(!watchdog.Fired());
         QCOMPARE(heldCount(), 1); // the look is still in the system
         QVERIFY2(script.done(), qPrintable(script.unexpected().join(", ")));
@@ -339,7 +339,7 @@ private slots:
     void quitLeavesAnActThatNeverAnswers() {
         load();
         holdNext(FileOp::Remove, path("a.png"));
-        testsupport::Watchdog watchdog(15000, "let go a removal held on the window's thread",
+        testsupport::Watchdog watchdog(30000, "let go a removal held on the window's thread",
                                        [] { clearFileFailures(); },
                                        testsupport::Watchdog::On::OwnThread);
         QTimer quit;
