@@ -10,6 +10,7 @@
 #include "mainwindow/MW.h"
 #include "mainwindow/Pictures.h"
 #include "output/Traitement.h"
+#include "platform/AskAside.h"
 #include "platform/Modal.h"
 #include "platform/System.h"
 #include "prefs/SparkleModule.h"
@@ -213,6 +214,7 @@ bool App::DoClose() {
         // going on ends at once, whatever file it waits for.
         WaitForPreferences();
         MW::LeaveFolderRead();
+        platform::LeaveQuestionsAside();
         m_quitting = true;
         platform::Quit();
         m_quitting = false;

@@ -8,8 +8,10 @@
 #include "dates/DateFields.h"
 #include "dates/WChangeDate.h"
 #include "mainwindow/Pictures.h"
+#include "platform/AskAside.h"
 #include "platform/Listbox.h"
 #include "platform/Modal.h"
+#include "platform/PathLine.h"
 #include "platform/System.h"
 
 void MW::ChangesDates() {
@@ -17,7 +19,12 @@ void MW::ChangesDates() {
     const int offset = LastRow - ListPict->ScrollPosition();
     const int index = GetCellTag(LastRow, 0);
     if (index < 0 || index >= Dizere::Pictures.size()) return;
-    platform::FolderItem file(Dizere::Pictures[index].SrcImageFolder);
+    // Every question to the file is asked aside: the window goes on while a busy share answers.
+    const platform::FolderItem listed(Dizere::Pictures[index].SrcImageFolder);
+    const std::optional<platform::FolderItem> looked = platform::AskAside<platform::FolderItem>(
+        listed.Name(), [listed] { return listed.LookedAt(); });
+    if (!looked) return;
+    platform::FolderItem file = *looked;
     if (!file.Exists()) {
         ZuvadBasic::WarningBox(ZuvadResize::StrPictureIsGone);
         return;
@@ -44,17 +51,27 @@ void MW::ChangesDates() {
     }
 
     const QDateTime wanted = window.IciDateModification;
-    if (!file.SetModificationDate(wanted)) {
-        QString reason = file.AbsolutePath();
+    // Written, then read back: a file system may keep another date than the one written.
+    const std::optional<std::pair<bool, platform::FolderItem>> written =
+        platform::AskAside<std::pair<bool, platform::FolderItem>>(
+            file.Name(), [file, wanted]() mutable {
+                const bool done = file.SetModificationDate(wanted);
+                return std::pair(done, file.LookedAt());
+            });
+    if (!written) return;
+    file = written->second;
+    if (!written->first) {
+        QString reason = platform::ShownPath(file.AbsolutePath());
         if (!file.LastErrorReason().isEmpty()) reason += "\n" + file.LastErrorReason();
         ZuvadBasic::WarningBox(ZuvadResize::StrModifDateNotWritten + "\n" + reason);
     } else if (const QDateTime kept = file.ModificationDate();
                kept.toMSecsSinceEpoch() != wanted.toMSecsSinceEpoch()) {
         // A file system may round the date or hold no date past its range, without an error.
         ZuvadBasic::WarningBox(ZuvadResize::StrModifDateNotKept + "\n" +
-                               WChangeDate::DateAndTimeText(kept) + "\n" + file.AbsolutePath());
+                               WChangeDate::DateAndTimeText(kept) + "\n" +
+                               platform::ShownPath(file.AbsolutePath()));
     }
 
     platform::TickWait(1);
-    ShowPictData(index, file);
+    if (index < Dizere::Pictures.size()) ShowPictData(index, file);
 }

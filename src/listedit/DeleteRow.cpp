@@ -7,6 +7,7 @@
 #include "listedit/DialogYesNo.h"
 #include "mainwindow/Pictures.h"
 #include "output/Traitement.h"
+#include "platform/AskAside.h"
 #include "platform/Canvas.h"
 #include "platform/FolderItem.h"
 #include "platform/Label.h"
@@ -15,7 +16,6 @@
 #include "platform/PathLine.h"
 #include "platform/System.h"
 
-#include <QFileInfo>
 #include <QLabel>
 #include <QScopedValueRollback>
 #include <QTimer>
@@ -26,10 +26,18 @@ namespace {
 // would act on a list half rebuilt.
 bool deleting = false;
 
-// A name still taken after a removal, by the file or by anything in its place.
-bool StillThere(const QString& path) {
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
+// The file removed, as far as the system let it: done when the name is no longer taken, by the
+// file or by anything in its place. Made on a worker.
+struct Removal {
+    bool gone = false;
+    QString reason; // the system's, when the file stays
+};
+
+Removal Remove(const QString& path) {
+    platform::FolderItem victim(path);
+    if (victim.Delete()) return {true, {}};
+    const platform::FolderItem still = platform::FolderItem(path).LookedAt();
+    return {!still.Exists() && !still.IsLink(), victim.LastErrorReason()};
 }
 
 bool SaveRunning(const MW& mw) {
@@ -113,12 +121,22 @@ void MW::DeleteThisRow() {
 
     // Only a file that is really gone leaves the list. One the system keeps is reported, and
     // the picture stays current and checked as it was.
-    platform::FolderItem victim(victimPath);
-    if (!victim.Delete() && StillThere(victimPath)) {
+    // Asked aside: the window goes on while a busy share answers. Held input waits for it, so
+    // the list is as it was when the answer comes.
+    const std::optional<Removal> removal = platform::AskAside<Removal>(
+        platform::FolderItem(victimPath).Name(), [victimPath] { return Remove(victimPath); });
+    if (!removal) return;
+    if (LastRow != r || ListPict->ListCount() != n || GetCellTag(r, 0) != d ||
+        d >= Dizere::Pictures.size() || Dizere::Pictures.at(d).SrcImageFolder != victimPath) {
+        ResetSelected();
+        return;
+    }
+    if (!removal->gone) {
         ResetSelected();
         ListPict->SetSelected(LastRow, true);
-        platform::MsgBox(ZuvadResize::StrNotDeleted + "\n" + platform::ShownName(victim.Name()) +
-                             "\n" + victim.LastErrorReason(),
+        platform::MsgBox(ZuvadResize::StrNotDeleted + "\n" +
+                             platform::ShownName(platform::FolderItem(victimPath).Name()) + "\n" +
+                             removal->reason,
                          platform::MsgCautionOk, ZuvadBasic::Warning + " !");
         return;
     }

@@ -4,6 +4,7 @@
 #include "listedit/RenameDlg.h"
 #include "mainwindow/MW.h"
 #include "output/Traitement.h"
+#include "platform/AskAside.h"
 #include "platform/Canvas.h"
 #include "platform/Modal.h"
 #include "platform/System.h"
@@ -25,7 +26,13 @@ QString FullName(const QString& entry, const QString& ext) {
 
 Outcome RenameTo(platform::FolderItem& file, const QString& entry, const QString& fullName) {
     if (!platform::FolderItem::IsSafeName(entry)) return {false, platform::FolderItem::InvalidName};
-    file.Rename(fullName);
+    const std::optional<platform::FolderItem> renamed = platform::AskAside<platform::FolderItem>(
+        file.Name(), [file, fullName]() mutable {
+            if (!file.Rename(fullName)) return file;
+            return file.LookedAt();
+        });
+    if (!renamed) return {false, platform::FolderItem::NoError, true};
+    file = *renamed;
     if (ZuvadBasic::SetStrTE(file.Name()) != fullName) return {false, file.LastErrorCode()};
     return {true, platform::FolderItem::NoError};
 }

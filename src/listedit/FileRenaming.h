@@ -17,11 +17,13 @@ QString FullName(const QString& entry, const QString& ext);
 struct Outcome {
     bool renamed = false;
     int errorCode = platform::FolderItem::NoError; // the file's last error code when refused
+    bool left = false; // the user quit while the rename was awaited: nothing more is done
 };
 
 // Renames file to fullName, built from entry; the file follows the new name. An entry that
 // would give a file without a name of its own ("", ".", "..") or leave the folder is refused as
-// an invalid name and the file is not touched. Success is the name the file now reports.
+// an invalid name and the file is not touched. Success is the name the file now reports. The
+// rename is made aside (platform/AskAside.h); the file comes back with its status looked at.
 Outcome RenameTo(platform::FolderItem& file, const QString& entry, const QString& fullName);
 
 // Refused with a beep while another rename runs or a save run walks the records a rename

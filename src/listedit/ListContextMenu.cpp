@@ -6,6 +6,7 @@
 #include "app/ZuvadResize.h"
 #include "dates/ZuvadDate.h"
 #include "mainwindow/Pictures.h"
+#include "platform/AskAside.h"
 #include "platform/FolderItem.h"
 #include "platform/Listbox.h"
 #include "platform/PathLine.h"
@@ -54,8 +55,12 @@ QString AsMenuText(const QString& text) {
 }
 
 QString CreationDateLine(const QString& path) {
+    // Asked aside: on a busy share the file's status waits behind its reads.
     const platform::FolderItem file(path);
-    const QDateTime created = file.Exists() ? file.CreationDate() : QDateTime();
+    const platform::FolderItem looked =
+        platform::AskAside<platform::FolderItem>(file.Name(), [file] { return file.LookedAt(); })
+            .value_or(platform::FolderItem());
+    const QDateTime created = looked.Exists() ? looked.CreationDate() : QDateTime();
     // A file moved or deleted behind the list has no date to tell.
     if (!created.isValid()) return ZuvadResize::StrCreationDate + "?";
     return ZuvadResize::StrCreationDate + ZuvadDate::GetLongDate(created.date()) +
@@ -83,7 +88,8 @@ bool MW::ListPict_ConstructContextualMenu(QMenu* base, int /*x*/, int /*y*/) {
     base->addSeparator();
     const int idx = GetCellTag(LastRow, 0);
     if (idx >= 0 && idx < Dizere::Pictures.size()) {
-        const Image& image = Dizere::Pictures.at(idx);
+        // Copied first: the date's question lets the event loop run.
+        const Image image = Dizere::Pictures.at(idx);
         base->addAction(AsMenuText(CreationDateLine(image.SrcImageFolder)));
         base->addAction(AsMenuText(SizeLine(image.ImageData)));
     }

@@ -61,6 +61,7 @@ RowEnd AskRow(MW& mw, int i, int offset) {
 
         const QString fullName = FullName(entry, ext);
         const Outcome outcome = RenameTo(file, entry, fullName);
+        if (outcome.left) return RowEnd::Cancelled;
         if (outcome.renamed && idx < Dizere::Pictures.size()) {
             Image& image = Dizere::Pictures[idx];
             image.ImageData.NewName = fullName;

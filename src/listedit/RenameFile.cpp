@@ -8,6 +8,7 @@
 #include "app/ZuvadResize.h"
 #include "listedit/FileRenaming.h"
 #include "mainwindow/Pictures.h"
+#include "platform/AskAside.h"
 #include "platform/Listbox.h"
 #include "platform/Modal.h"
 #include "platform/PathLine.h"
@@ -28,8 +29,15 @@ void MW::RenameThisRow() {
 
     const int idx = GetCellTag(LastRow, 0);
     if (idx < 0 || idx >= Dizere::Pictures.size()) return;
-    platform::FolderItem file(Dizere::Pictures[idx].SrcImageFolder);
-    if (file.isNull()) return;
+    const QString path = Dizere::Pictures[idx].SrcImageFolder;
+    if (platform::FolderItem(path).isNull()) return;
+    // Asked aside: the window goes on while a busy share answers.
+    const std::optional<platform::FolderItem> looked = platform::AskAside<platform::FolderItem>(
+        platform::FolderItem(path).Name(),
+        [item = platform::FolderItem(path)] { return item.LookedAt(); });
+    if (!looked || idx >= Dizere::Pictures.size() || Dizere::Pictures[idx].SrcImageFolder != path)
+        return;
+    platform::FolderItem file = *looked;
     if (!file.Exists()) {
         ZuvadBasic::WarningBox(ZuvadResize::StrPictureIsGone);
         return;
@@ -52,6 +60,7 @@ void MW::RenameThisRow() {
         } else {
             fullName = FullName(entry, ext);
             outcome = RenameTo(file, entry, fullName);
+            if (outcome.left || idx >= Dizere::Pictures.size()) return;
             if (!outcome.renamed) {
                 ShowPicture(idx);
                 SortList();

@@ -46,11 +46,11 @@ void retagRows(MW& mw, int currentIndex) {
 }
 
 // A new record at index, shown in row: checked, with no transform, no crop and no user-placed
-// crop rectangle.
+// crop rectangle. The file is one a read has just opened: nothing more is asked of the disk.
 void fillNewPicture(MW& mw, int row, int index, const platform::FolderItem& file,
                     const QSize& pictureSize) {
     Image& image = Dizere::Pictures[index];
-    image.SrcImageFolder = file.AbsolutePath();
+    image.SrcImageFolder = file.NativePath();
     Photographie& record = image.ImageData;
     record.OriginalName = ZuvadBasic::SetStrTE(file.Name());
     record.NewName = record.OriginalName;

@@ -206,6 +206,8 @@ public:
     // The source folder line: the folder's name while it is read and while pictures of it are
     // listed; "none" otherwise, also after a read that listed none.
     QString SourceFolderLine() const;
+    // The count line names a question asked aside that keeps the window waiting.
+    void ConnectQuestionsAside();
     // Tests: how many times the folder read going on, or the last one, found every one of its
     // readers waiting inside a read while other files waited for one.
     static int TimesAllReadersWaited();

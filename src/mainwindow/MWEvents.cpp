@@ -222,6 +222,7 @@ void MW::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void MW::ConnectEvents() {
+    ConnectQuestionsAside();
     connect(EFMaxSize, &EditNum::ValueChange, this, &MW::EFMaxSize_ValueChange);
     connect(PBSelectSourceFolder, &QPushButton::clicked, this, &MW::PBSelectSourceFolder_Action);
     connect(TimerLaunch, &QTimer::timeout, this, &MW::TimerLaunch_Action);

@@ -11,6 +11,7 @@
 #include "app/ZuvadResize.h"
 #include "mainwindow/Pictures.h"
 #include "output/Traitement.h"
+#include "platform/AskAside.h"
 #include "platform/Canvas.h"
 #include "platform/FolderNames.h"
 #include "platform/HeldInput.h"
@@ -300,6 +301,7 @@ QList<LeftOut> UnreadablyNamedPictures(const platform::FolderItem& folder) {
 struct FolderRead {
     bool left = false;          // quit, the close box or another folder: nothing more is done
     platform::FolderItem next;  // the folder chosen during the read
+    QList<platform::FolderItem> items; // the folder's items, listed aside once
     QList<LeftOut> leftOut;     // the picture files it left out, told once the list is shown
 };
 FolderRead* readGoingOn = nullptr;
@@ -332,12 +334,46 @@ bool LeavesTheRead(QWindow* window, QEvent* event) {
     }
 }
 
+// The folder's items, listed on a worker while the window goes on; none when the user left (the
+// quit leaves the folder read too).
+QList<platform::FolderItem> ListedAside(const platform::FolderItem& folder) {
+    return platform::AskAside<QList<platform::FolderItem>>(folder.Name(), [folder] {
+               return folder.Children();
+           }).value_or(QList<platform::FolderItem>());
+}
+
+// What acts while the window waits for a question asked aside: the close box and Quit by its
+// keys, which leave it.
+bool LeavesAQuestion(QWindow*, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::Close:
+        return true;
+    case QEvent::ShortcutOverride:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+        const QAction* quit = FileQuit();
+        return quit && !quit->shortcut().isEmpty() &&
+               quit->shortcut() == QKeySequence(static_cast<QKeyEvent*>(event)->keyCombination());
+    }
+    default:
+        return false;
+    }
+}
+
 platform::FolderItem ChooseSourceFolder(const MW& mw) {
     return platform::SelectFolder(ZuvadResize::StrPromptOpen, mw.InitialFolder,
                                   ZuvadResize::StrFolderChoice, ZuvadResize::StrSelect);
 }
 
 } // namespace
+
+void MW::ConnectQuestionsAside() {
+    platform::SetAsideTeller({
+        [this](const QString& name) { SayWaitingFor(name); },
+        [this] { SayPictureCount(NbrImages, NbrSelectedPictures); },
+        LeavesAQuestion,
+    });
+}
 
 bool MW::ReadingFolder() {
     return readGoingOn != nullptr;
@@ -411,8 +447,11 @@ void MW::DoSelectSourceFolder() {
 
 void MW::ReadSourceFolder(const platform::FolderItem& folder) {
     FolderRead& read = *readGoingOn;
+    // A folder on a busy share may take seconds to list: the window goes on meanwhile.
+    read.items = ListedAside(folder);
+    if (read.left) return;
     ProgressBar1->show();
-    ProgressBar1->setMaximum(int(folder.Children().size()));
+    ProgressBar1->setMaximum(int(read.items.size()));
     ProgressBar1->setValue(0);
     ProgressBar1->repaint();
     TimerColor->stop();
@@ -429,7 +468,11 @@ void MW::ReadSourceFolder(const platform::FolderItem& folder) {
     LabelPictInfos->setToolTip(QString());
     LoadPictures();
     if (read.left) return;
-    read.leftOut += UnreadablyNamedPictures(InitialFolder);
+    const platform::FolderItem listed = InitialFolder;
+    const std::optional<QList<LeftOut>> unreadable = platform::AskAside<QList<LeftOut>>(
+        listed.Name(), [listed] { return UnreadablyNamedPictures(listed); });
+    if (!unreadable || read.left) return;
+    read.leftOut += *unreadable;
     FinishRead();
     if (read.left) return;
     const QList<LeftOut>& leftOut = read.leftOut;
@@ -461,7 +504,8 @@ void MW::LoadPictures() {
     };
     // One listing for the whole read: listing again for every item would cost the square of
     // the folder's size. An item gone meanwhile simply does not open.
-    const QList<platform::FolderItem> items = InitialFolder.Children();
+    const QList<platform::FolderItem> items =
+        readGoingOn ? readGoingOn->items : ListedAside(InitialFolder);
     const QList<platform::FolderItem> pictureFiles = PictureFilesInListOrder(items);
     HeaderReader headers(pictureFiles);
     WindowPace pace;
@@ -487,7 +531,7 @@ void MW::LoadPictures() {
                     });
                 InsertPictureInList(int(place - Dizere::Pictures.cbegin()), item,
                                     QSize(answer.info.width, answer.info.height));
-            } else if (!item.Directory()) { // a folder named like a picture is no picture file
+            } else if (!answer.info.folder) { // a folder named like a picture is no picture file
                 leftOut.append({item.Name(), ReasonLeftOut(answer.info)});
             }
             ++loaded;

@@ -6,6 +6,7 @@
 #include "app/Boxes.h"
 #include "app/ZuvadResize.h"
 #include "output/Traitement.h"
+#include "platform/AskAside.h"
 #include "platform/ItemIdentity.h"
 #include "platform/Label.h"
 #include "platform/Modal.h"
@@ -17,9 +18,13 @@
 
 namespace {
 
-// Only a folder that is there is handed to the desktop.
+// Only a folder that is there is handed to the desktop. Asked aside: the window goes on while
+// a busy share answers.
 void OpenFolder(const platform::FolderItem& folder) {
-    if (!folder.isNull() && folder.Exists() && folder.Directory())
+    if (folder.isNull()) return;
+    const std::optional<platform::FolderItem> looked = platform::AskAside<platform::FolderItem>(
+        folder.Name(), [folder] { return folder.LookedAt(); });
+    if (looked && looked->Exists() && looked->Directory())
         platform::OpenUrl(QUrl::fromLocalFile(folder.NativePath()));
 }
 
@@ -32,9 +37,16 @@ void MW::PBSelectTargetFolder_Action() {
                                ZuvadResize::StrFolderChoice, ZuvadResize::StrSelect);
     if (folder.isNull()) return;
     // The source by another path (a link, a bind mount) is the source all the same: the run
-    // would offer to replace the originals with its copies.
-    if (!InitialFolder.isNull() &&
-        platform::SameItem(folder.NativePath(), InitialFolder.NativePath())) {
+    // would offer to replace the originals with its copies. Asked aside, as any question to
+    // the disk; the chooser may have let a run start meanwhile.
+    const platform::FolderItem source = InitialFolder;
+    const std::optional<bool> same =
+        source.isNull() ? std::optional<bool>(false)
+                        : platform::AskAside<bool>(folder.Name(), [folder, source] {
+                              return platform::SameItem(folder.NativePath(), source.NativePath());
+                          });
+    if (!same || SaveRunRefused()) return;
+    if (*same) {
         ZuvadBasic::WarningBox(ZuvadResize::StrSourceAndTargetShouldBeDifferent);
         return;
     }
@@ -52,8 +64,15 @@ bool MW::LBSourceDir_MouseDown(int, int) {
 }
 
 void MW::LBSourceDir_MouseEnter() {
-    if (!InitialFolder.isNull() && NbrImages > 0 && InitialFolder.Exists())
-        LBSourceDir->setCursor(Qt::PointingHandCursor);
+    if (InitialFolder.isNull() || NbrImages <= 0) return;
+    // The finger comes once the folder is known to be there, if the pointer still is.
+    const platform::FolderItem folder = InitialFolder;
+    platform::AskAsideThen<bool>(
+        LBSourceDir, [folder] { return folder.LookedAt().Exists(); },
+        [this, folder](const bool& exists) {
+            if (exists && folder == InitialFolder && LBSourceDir->underMouse())
+                LBSourceDir->setCursor(Qt::PointingHandCursor);
+        });
 }
 
 void MW::LBSourceDir_MouseExit() {

@@ -375,8 +375,9 @@ void App::PrintPictures() {
         source.yield = &output::PrintJobWindow::Turn;
         source.stopped = stopped;
         source.caption = [](int i) {
-            const platform::FolderItem file(Dizere::Pictures.at(i).SrcImageFolder);
-            return output::CaptionText(file.AbsolutePath(), file.Name());
+            // The record's path, never a look at the disk: a caption waits on no share.
+            const QString& path = Dizere::Pictures.at(i).SrcImageFolder;
+            return output::CaptionText(path, platform::FolderItem(path).Name());
         };
         source.names = [&mw] { return mw.CBNamesOption->isChecked(); };
         output::WalkSheets(job, source, surface);

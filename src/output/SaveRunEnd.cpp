@@ -12,6 +12,7 @@
 #include "platform/PathLine.h"
 
 // Qt
+#include <QDir>
 #include <QProgressBar>
 
 void Tools::FinishTraiteImage() {
@@ -24,9 +25,12 @@ void Tools::FinishTraiteImage() {
     const QString notSaved = output::NotSavedReport(mw.EnregistreImages->NotSaved());
     // A report that only informs is a note; one that names pictures left unsaved, a warning.
     const auto tell = notSaved.isEmpty() ? ZuvadBasic::NoteBox : ZuvadBasic::WarningBox;
+    // The run's folder is one the chooser or a read gave: no look at the disk to end its path.
+    QString folder = mw.EnregistreImages->Folder().NativePath();
+    if (!folder.endsWith(QDir::separator())) folder += QDir::separator();
     if (!mw.SaveCase)
         tell(QString::number(mw.NbrWritten) + " " + ZuvadResize::StrSuccessWritten + "\n" +
-             platform::ShownPath(mw.EnregistreImages->Folder().AbsolutePath()) +
+             platform::ShownPath(folder) +
              (notSaved.isEmpty() ? QString() : "\n" + notSaved));
     else if (!notSaved.isEmpty())
         tell(notSaved);

@@ -13,6 +13,7 @@
 #include "mainwindow/MW.h"
 #include "mainwindow/Pictures.h"
 #include "output/SaveRow.h"
+#include "platform/AskAside.h"
 #include "platform/Canvas.h"
 #include "platform/FileOps.h"
 #include "platform/ItemIdentity.h"
@@ -49,6 +50,7 @@
 
 // Standard
 #include <algorithm>
+#include <mutex>
 #include <cerrno>
 #include <stdexcept>
 #include <utility>
@@ -189,10 +191,11 @@ output::SaveRowResult RenderJob(const output::SaveRowInput& in,
     return result;
 }
 
-// The listed picture whose file is at path, or -1.
+// The listed picture whose record holds path, or -1; none for an empty path.
 int ListedAt(const QString& path) {
+    if (path.isEmpty()) return -1;
     for (int i = 0; i < Dizere::Pictures.size(); ++i)
-        if (platform::SameItem(Dizere::Pictures[i].SrcImageFolder, path)) return i;
+        if (Dizere::Pictures[i].SrcImageFolder == path) return i;
     return -1;
 }
 
@@ -237,6 +240,45 @@ void Traitement::HandOver(QThreadPool*& pool, const std::function<void()>& handO
     }
     throw NoThread();
 }
+
+struct Traitement::ListedFiles {
+    QStringList paths;
+    std::once_flag once;
+    QList<platform::FileIdentity> ids;
+
+    // On a worker: a look per picture at every listed file would cost a run of thousands of
+    // pictures millions of calls to the system, so they are looked at once.
+    bool Contains(const platform::FileIdentity& id) {
+        std::call_once(once, [this] {
+            for (const QString& path : std::as_const(paths))
+                if (const platform::FileIdentity file = platform::IdentityOf(path); file.valid)
+                    ids.append(file);
+        });
+        return ids.contains(id);
+    }
+};
+
+namespace {
+
+Traitement::TargetLook LookAt(const QString& target, const QString& source, bool intoSource,
+                              const std::shared_ptr<Traitement::ListedFiles>& listed,
+                              const QStringList& listedPaths) {
+    Traitement::TargetLook look;
+    look.exists = platform::FolderItem(target).LookedAt().Exists();
+    look.ownFile = platform::SameItem(target, source);
+    if (!intoSource) {
+        look.listedFile = listed && listed->Contains(platform::IdentityOf(target, false));
+    } else if (!look.ownFile) {
+        for (const QString& path : listedPaths)
+            if (platform::SameItem(path, target)) {
+                look.listedPath = path;
+                break;
+            }
+    }
+    return look;
+}
+
+} // namespace
 
 Traitement::Traitement(QObject* parent) : QObject(parent), m_renderers(new QThreadPool) {
     NewWriter();
@@ -328,12 +370,11 @@ bool Traitement::Run(const SaveRunOrder& order) {
     // The listed pictures' files, taken once: a target entry that is one of them (a hard link)
     // is never replaced, and a look per picture at every listed file would cost a run of
     // thousands of pictures millions of calls to the system.
-    m_listedFiles.clear();
+    m_listedFiles = std::make_shared<ListedFiles>();
     if (!order.intoSourceFolder)
         for (const Image& entry : std::as_const(Dizere::Pictures))
-            if (const platform::FileIdentity id = platform::IdentityOf(entry.SrcImageFolder);
-                id.valid)
-                m_listedFiles.append(id);
+            m_listedFiles->paths.append(entry.SrcImageFolder);
+    m_looking = false;
     m_running = true;
     m_failed = false;
     m_succeeded = false;
@@ -377,6 +418,13 @@ void Traitement::RequestStop() {
     // The render in progress and those ahead stop at their next step.
     m_dropAll->store(true);
     if (std::exchange(m_waitingForCleanUp, false)) ScheduleNextRow();
+    // A look at the target is never waited for: a share that does not answer holds no Stop.
+    if (std::exchange(m_looking, false)) {
+        ++m_looks;
+        NotWritten(ZuvadResize::StrReasonStopped);
+        StopHere(m_position + 1);
+        return;
+    }
     if (!m_writing && m_render.isRunning() && !m_leaveRead.isActive())
         m_leaveRead.start(kStopWaitMs);
     if (!m_writing) return;
@@ -688,14 +736,43 @@ void Traitement::Rendered() {
         return;
     }
     m_target = m_order.folder.isNull() ? platform::FolderItem() : m_order.folder.Child(m_name);
+    if (m_target.isNull()) {
+        m_result = output::SaveRowResult();
+        NotWritten();
+        Counters();
+        ScheduleNextRow();
+        return;
+    }
+    LookAtTarget();
+}
+
+void Traitement::LookAtTarget() {
+    QStringList listedPaths;
+    if (m_order.intoSourceFolder)
+        for (const Image& entry : std::as_const(Dizere::Pictures))
+            listedPaths.append(entry.SrcImageFolder);
+    m_looking = true;
+    const quint64 look = ++m_looks;
+    platform::AskAsideThen<TargetLook>(
+        this,
+        [target = m_target.NativePath(), source = m_plan[m_position].path,
+         into = m_order.intoSourceFolder, listed = m_listedFiles, listedPaths] {
+            return LookAt(target, source, into, listed, listedPaths);
+        },
+        [this, look](const TargetLook& answer) {
+            if (!m_running || !m_looking || look != m_looks) return;
+            m_looking = false;
+            m_look = answer;
+            Guarded([this] { Looked(); });
+        });
+}
+
+void Traitement::Looked() {
     // A listed picture's own file in a target folder is never replaced by a copy.
-    const bool listedFile =
-        !m_target.isNull() && !m_order.intoSourceFolder &&
-        m_listedFiles.contains(platform::IdentityOf(m_target.NativePath(), false));
-    if (m_target.isNull() || listedFile) {
+    if (m_look.listedFile) {
         m_result = output::SaveRowResult();
         // Named by the report alone: a box here would stop the run to say it twice.
-        NotWritten(listedFile ? ZuvadResize::StrReasonListedFile : QString());
+        NotWritten(ZuvadResize::StrReasonListedFile);
         Counters();
         ScheduleNextRow();
         return;
@@ -705,9 +782,8 @@ void Traitement::Rendered() {
 
 void Traitement::AskAndWrite() {
     // Beach.png written back as Beach.jpg must not replace another picture so named unasked.
-    const bool ownFile =
-        m_order.intoSourceFolder && platform::SameItem(m_target.NativePath(), m_plan[m_position].path);
-    if (m_target.Exists() && m_ask && !ownFile && !std::exchange(m_confirmed, false)) {
+    const bool ownFile = m_order.intoSourceFolder && m_look.ownFile;
+    if (m_look.exists && m_ask && !ownFile && !std::exchange(m_confirmed, false)) {
         DlgAskOverWrite& dlg = DlgAskOverWrite::instance();
         dlg.STQuesion->setText(ZuvadResize::StrTheFile + platform::ShownName(m_target.Name()) +
                                ZuvadResize::StrAlreadyExist);
@@ -757,8 +833,9 @@ void Traitement::AskAndWrite() {
     m_writingBack.clear();
     if (m_order.intoSourceFolder) {
         m_writingBack.append(m_index);
-        if (!platform::SameItem(path, m_plan[m_position].path))
-            if (const int listed = ListedAt(path); listed >= 0) m_writingBack.append(listed);
+        if (!m_look.ownFile)
+            if (const int listed = ListedAt(m_look.listedPath); listed >= 0)
+                m_writingBack.append(listed);
     }
     QFuture<imaging::JpegWriteResult> writing;
     HandOver(m_writer, [&] {
@@ -797,7 +874,7 @@ void Traitement::Written() {
     }
     if (m_order.intoSourceFolder) {
         const QString target = m_target.NativePath();
-        if (TakeWrittenPicture(m_index, m_plan[m_position].path, target, written) &&
+        if (TakeWrittenPicture(m_index, m_look, written) &&
             std::none_of(m_newFiles.cbegin(), m_newFiles.cend(),
                          [&](const NewFile& file) { return file.path == target; }))
             m_newFiles.append({target, written});
@@ -868,16 +945,15 @@ void Traitement::WriteFailed(const QString& why) {
     EndSteps();
 }
 
-bool Traitement::TakeWrittenPicture(int index, const QString& source, const QString& target,
-                                    QSize written) {
-    if (platform::SameItem(target, source)) {
+bool Traitement::TakeWrittenPicture(int index, const TargetLook& look, QSize written) {
+    if (look.ownFile) {
         DescribeWritten(index, written);
         return false;
     }
     // Beach.png stays as it was on the disk, so its record keeps describing it; its changes are
     // done, in Beach.jpg, which joins the list as a picture of its own.
     MW::instance().InitChanges(index);
-    const int listed = ListedAt(target);
+    const int listed = ListedAt(look.listedPath);
     if (listed >= 0) {
         DescribeWritten(listed, written);
         return false;
@@ -968,8 +1044,9 @@ void Traitement::AddNewFiles() {
     MW& mw = MW::instance();
     bool added = false;
     for (const NewFile& file : std::exchange(m_newFiles, {})) {
+        // Written by the run itself: nothing is asked of the disk.
         const platform::FolderItem item(file.path);
-        if (!item.Exists() || ListedAt(file.path) >= 0) continue;
+        if (ListedAt(file.path) >= 0) continue;
         int index = -1;
         mw.AddPictureToList(item, file.size, index);
         added = true;
@@ -1002,6 +1079,8 @@ void Traitement::Abandon(const QString& told) {
 }
 
 void Traitement::Finished() {
+    m_looking = false;
+    ++m_looks;
     m_index = -1;
     m_result = output::SaveRowResult();
     m_writing = false;

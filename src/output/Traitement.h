@@ -107,6 +107,17 @@ signals:
     // Quit or the close box while the run holds input back (RunToEnd): the run is stopping.
     void QuitAsked();
 
+public:
+    // What the run must know of a picture's target file before it writes it, asked on a worker:
+    // on a busy share a file's status waits behind the reads.
+    struct TargetLook {
+        bool exists = false;
+        bool ownFile = false;    // it is the picture's own file
+        bool listedFile = false; // into a target folder: a listed picture's file (a hard link)
+        QString listedPath;      // into the source folder: the listed picture whose file it is
+    };
+    struct ListedFiles;
+
 private:
     // One picture the run took at its start.
     struct Planned {
@@ -146,6 +157,9 @@ private:
     void LookAhead();
     void DropAhead();
     void Rendered();
+    // The target's facts are asked aside; Stop ends the run without waiting for them.
+    void LookAtTarget();
+    void Looked();
     void AskAndWrite();
     void Written();
     void WriteFailed(const QString& why);
@@ -162,8 +176,7 @@ private:
     // Back in the source folder, the records follow what was written: the record of index
     // (whose file was source) and the listed picture at target, if any.
     // True when target is a new file that joins the list.
-    static bool TakeWrittenPicture(int index, const QString& source, const QString& target,
-                                   QSize written);
+    static bool TakeWrittenPicture(int index, const TargetLook& look, QSize written);
     // The stop request is honoured: the pictures from firstUnreached on are not saved.
     void StopHere(int firstUnreached);
     // The Stop button says at once that the run is stopping.
@@ -199,7 +212,12 @@ private:
     SaveRunOrder m_order;
     qint64 m_budget = 0;
     QList<Planned> m_plan;
-    QList<platform::FileIdentity> m_listedFiles;
+    // The listed pictures' files, for a run into a target folder: who they are is asked once, by
+    // the first look at a target.
+    std::shared_ptr<ListedFiles> m_listedFiles;
+    bool m_looking = false; // the picture in progress waits for its target's facts
+    quint64 m_looks = 0;    // a look answered after its turn is no longer the run's
+    TargetLook m_look;
     bool m_running = false;
     bool m_succeeded = false;
     bool m_failed = false;

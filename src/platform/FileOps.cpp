@@ -521,7 +521,10 @@ FileResult FileHead::Open() {
         m_file.reset();
         return failure(-opened);
     }
-    if (!S_ISREG(before.st_mode)) return failure(EISDIR);
+    if (!S_ISREG(before.st_mode)) {
+        m_folder = S_ISDIR(before.st_mode);
+        return failure(EISDIR);
+    }
     m_size = before.st_size;
     m_mtimeSec = before.st_mtim.tv_sec;
     m_mtimeNsec = before.st_mtim.tv_nsec;
@@ -722,6 +725,10 @@ FileResult SetModificationTime(const QString& path, const QDateTime& when) {
     times[1].tv_nsec = long((ms - seconds * 1000) * 1000000);
     if (::utimensat(AT_FDCWD, systemName(path).constData(), times, 0) != 0) return failure(errno);
     return {};
+}
+
+int StatusFailure(const QString& path) {
+    return takeFailure(FileOp::Status, path);
 }
 
 } // namespace platform

@@ -39,6 +39,7 @@ enum class FileOp {
     Create,  // making a whole write's new file: first as an unnamed file, then, where the file
              // system refuses that (EOPNOTSUPP, EISDIR, EINVAL), as a named one
     Folder,  // making a folder (MakeFolder): before the first folder is made
+    Status,  // asking an item's status or listing a folder (FolderItem): before the call
 };
 
 // The point of no return of a whole write, shared by the writer and whoever may call the write
@@ -112,6 +113,10 @@ bool waitUntilHeld(int ms);
 void recordCalls();
 QStringList takeRecordedCalls();
 
+// The failure a test chose for FolderItem's status call on path (an errno value, 0 for none),
+// after any hold a test put there.
+int StatusFailure(const QString& path);
+
 // The system's text for an errno value.
 QString SystemErrorText(int error);
 
@@ -174,6 +179,8 @@ public:
     FileResult Open();
     // The file's size at the open.
     qint64 Size() const { return m_size; }
+    // The open found a folder, not a file.
+    bool Folder() const { return m_folder; }
     // Up to bytes bytes from offset into content: fewer at the end of the file.
     FileResult Read(qint64 offset, qint64 bytes, QByteArray& content);
 
@@ -181,6 +188,7 @@ private:
     QString m_path;
     std::unique_ptr<aside::ReadFile> m_file; // open; its calls made aside or in place
     qint64 m_size = 0;
+    bool m_folder = false;
     qint64 m_mtimeSec = 0;
     qint64 m_mtimeNsec = 0;
 };

@@ -60,12 +60,37 @@ FolderItem::FolderItem(const QString& path) {
     m_path = QDir::toNativeSeparators(clean);
 }
 
+FolderItem FolderItem::LookedAt() const {
+    FolderItem looked = *this;
+    if (isNull()) return looked;
+    Status status;
+    if (StatusFailure(m_path) == 0) {
+        const QFileInfo info(m_path);
+        status.exists = info.exists();
+        status.folder = info.isDir();
+        status.link = info.isSymLink();
+        if (status.exists) {
+            status.birth = info.birthTime();
+            status.modified = info.lastModified();
+        }
+    }
+    looked.m_status = status;
+    return looked;
+}
+
 bool FolderItem::Exists() const {
-    return !isNull() && QFileInfo::exists(m_path);
+    if (m_status) return m_status->exists;
+    return !isNull() && StatusFailure(m_path) == 0 && QFileInfo::exists(m_path);
 }
 
 bool FolderItem::Directory() const {
-    return !isNull() && QFileInfo(m_path).isDir();
+    if (m_status) return m_status->folder;
+    return !isNull() && StatusFailure(m_path) == 0 && QFileInfo(m_path).isDir();
+}
+
+bool FolderItem::IsLink() const {
+    if (m_status) return m_status->link;
+    return !isNull() && StatusFailure(m_path) == 0 && QFileInfo(m_path).isSymLink();
 }
 
 QString FolderItem::Name() const {
@@ -83,6 +108,7 @@ QString FolderItem::AbsolutePath() const {
 QList<FolderItem> FolderItem::Children() const {
     QList<FolderItem> items;
     if (!Directory()) return items;
+    if (m_status && StatusFailure(m_path) != 0) return items;
     const QDir dir(m_path);
     const auto names = dir.entryList(
         QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Unsorted);
@@ -115,6 +141,8 @@ QDateTime FolderItem::CreationDate() const {
 }
 
 QDateTime FolderItem::BirthTime() const {
+    if (m_status) return m_status->birth;
+    if (StatusFailure(m_path) != 0) return {};
     return QFileInfo(m_path).birthTime();
 }
 
@@ -123,10 +151,13 @@ bool FolderItem::CanSetCreationDate() {
 }
 
 QDateTime FolderItem::ModificationDate() const {
+    if (m_status) return m_status->modified;
+    if (StatusFailure(m_path) != 0) return {};
     return QFileInfo(m_path).lastModified();
 }
 
 bool FolderItem::SetModificationDate(const QDateTime& when) {
+    m_status.reset();
     if (isNull() || !when.isValid()) return failed(InvalidName, EINVAL);
     // The date as it was read, to the millisecond, is the file's own: there is nothing to write,
     // so writing it back succeeds even where the times could not be set (a file of another user,
@@ -143,6 +174,7 @@ bool FolderItem::SetModificationDate(const QDateTime& when) {
 }
 
 bool FolderItem::CreateAsFolder() {
+    m_status.reset();
     if (isNull()) return failed(InvalidName, EINVAL);
     if (Exists()) return Directory() ? succeeded() : failed(FileInUse, EEXIST);
     const FileResult result = MakeFolder(m_path);
@@ -150,6 +182,7 @@ bool FolderItem::CreateAsFolder() {
 }
 
 bool FolderItem::WriteWhole(const QByteArray& content) {
+    m_status.reset();
     if (isNull()) return failed(InvalidName, EINVAL);
     const QFileInfo info(m_path);
     if (!info.dir().exists()) return failed(DestDoesNotExist, ENOENT);
@@ -159,6 +192,7 @@ bool FolderItem::WriteWhole(const QByteArray& content) {
 }
 
 bool FolderItem::Delete() {
+    m_status.reset();
     if (isNull()) return failed(InvalidName, EINVAL);
     const QFileInfo info(m_path);
     if (!info.exists() || info.isDir()) return failed(FileNotFound, ENOENT);

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 namespace platform {
 
 class FolderItem {
@@ -24,6 +26,23 @@ public:
 
     FolderItem() = default; // none
     explicit FolderItem(const QString& path);
+
+    // What one look at the disk told of an item.
+    struct Status {
+        bool exists = false;
+        bool folder = false;
+        bool link = false; // a symbolic link, whether what it names is there or not
+        QDateTime birth;   // invalid where the file system keeps none
+        QDateTime modified;
+    };
+    // The same item carrying its status as the disk gives it now: one look, made on the thread
+    // that calls it (a worker, see platform/AskAside.h). Exists, Directory and the dates of the
+    // copy answer from it, so the window's thread asks the disk nothing.
+    FolderItem LookedAt() const;
+    // Whether this item carries its status.
+    bool Looked() const { return m_status.has_value(); }
+    // A symbolic link, dangling or not.
+    bool IsLink() const;
 
     bool isNull() const { return m_path.isEmpty(); }
     bool Exists() const;
@@ -85,6 +104,7 @@ private:
     int m_lastError = NoError;
     int m_systemError = 0;
     QString m_reason;
+    std::optional<Status> m_status; // as last looked at; none: every question asks the disk
 
     bool succeeded();
     // Notes a failure: code for the program's messages, error for the system's own reason.

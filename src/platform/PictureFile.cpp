@@ -903,6 +903,7 @@ PictureInfo ProbePicture(const FolderItem& item) {
     info.error = header.error;
     info.unread = header.unread;
     info.refusal = header.refusal;
+    info.folder = header.folder;
     if (!header.sound) return info;
     if (!PictureSizeAllowed(header.size.width(), header.size.height())) {
         info.refused = true;

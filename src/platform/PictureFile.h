@@ -40,6 +40,7 @@ struct PictureInfo {
     QString error; // the system's reason when the file could not be read, else empty
     UnreadKind unread = UnreadKind::None; // not a picture, but a kind its header tells
     QString refusal; // libjpeg's own words for the header it refuses (unread is RefusedJpeg)
+    bool folder = false; // the path names a folder: no picture file at all
 };
 
 // How many times picture data was decoded since the program started (a header read is not one):

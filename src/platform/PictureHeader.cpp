@@ -677,6 +677,7 @@ PictureHeader ReadPictureHeader(const QString& path) {
     FileHead file(path);
     if (const FileResult opened = file.Open(); !opened) {
         header.error = opened.reason;
+        header.folder = file.Folder();
         return header;
     }
     Head head(file);

@@ -24,6 +24,7 @@ struct PictureHeader {
     QString error;      // the system's reason when the file could not be read, else empty
     UnreadKind unread = UnreadKind::None; // not sound, but a JPEG of a kind told by its header
     QString refusal; // libjpeg's own words for the header it refuses (unread is RefusedJpeg)
+    bool folder = false; // the path names a folder
 };
 
 PictureHeader ReadPictureHeader(const QString& path);

@@ -11,13 +11,13 @@
 #include "mainwindow/MW.h"
 #include "mainwindow/Pictures.h"
 #include "output/Traitement.h"
+#include "platform/AskAside.h"
 #include "platform/Listbox.h"
 #include "platform/Modal.h"
 #include "platform/PathLine.h"
 #include "platform/System.h"
 #include "render/CanvasGeometry.h"
 
-#include <QFileInfo>
 #include <QPainter>
 #include <algorithm>
 
@@ -30,7 +30,29 @@ constexpr int MaxCopies = 1000;
 
 // A name is taken by any item, a dangling link included.
 bool IsTaken(const platform::FolderItem& item) {
-    return item.Exists() || QFileInfo(item.NativePath()).isSymLink();
+    const platform::FolderItem looked = item.LookedAt();
+    return looked.Exists() || looked.IsLink();
+}
+
+struct CropFile {
+    QString name;                // the name tried last
+    platform::FolderItem target; // none when no name was free
+    imaging::JpegWriteResult written;
+};
+
+// The first free name beside the source, and the cut written there; on a worker, as every
+// question to the disk the window would otherwise wait for.
+CropFile WriteCropFile(const QImage& cut, const platform::FolderItem& file, const QString& marker) {
+    CropFile made;
+    const platform::FolderItem folder = file.Parent();
+    for (int copy = 1; copy <= MaxCopies; ++copy) {
+        made.name = render::CropFileName(file.NativePath(), marker, copy);
+        made.target = folder.Child(made.name);
+        if (made.target.isNull() || !IsTaken(made.target)) break;
+    }
+    if (!made.target.isNull() && !IsTaken(made.target))
+        made.written = imaging::WriteJpeg(cut, made.target.NativePath(), DefaultJpegQuality);
+    return made;
 }
 
 void clearRequest(int idx) {
@@ -56,7 +78,7 @@ QString CropFileName(const QString& sourcePath, const QString& marker, int copy)
 } // namespace render
 
 void MW::CommitCrop(int pictureIndex, const platform::FolderItem& file) {
-    const int idx = pictureIndex;
+    int idx = pictureIndex;
     // Refused during a save run, as rename and delete are: the run walks the rows by number, and
     // a row added and sorted under it would be asked about or written twice. The rectangle stays.
     if (EnregistreImages && EnregistreImages->IsRunning()) {
@@ -110,17 +132,21 @@ void MW::CommitCrop(int pictureIndex, const platform::FolderItem& file) {
     // second, or a crop of a fresh crop, take the first free name with " 2", " 3"... before the
     // marker. A file that was not written gets no row.
     const QString marker = ZuvadBasic::GetDateAndTime("short");
-    const platform::FolderItem folder = file.Parent();
-    QString name;
-    platform::FolderItem target;
-    for (int copy = 1; copy <= MaxCopies; ++copy) {
-        name = render::CropFileName(file.AbsolutePath(), marker, copy);
-        target = folder.Child(name);
-        if (target.isNull() || !IsTaken(target)) break;
+    const QString sourcePath = Dizere::Pictures[idx].SrcImageFolder;
+    const std::optional<CropFile> made = platform::AskAside<CropFile>(
+        file.Name(), [cut, file, marker] { return WriteCropFile(cut, file, marker); });
+    // Quit came first: nothing more is done.
+    if (!made) return;
+    // The held input moved no record meanwhile; should anything have, the source is found by its
+    // path, and a file written still gets its row.
+    if (idx >= Dizere::Pictures.size() || Dizere::Pictures[idx].SrcImageFolder != sourcePath) {
+        idx = -1;
+        for (qsizetype i = 0; i < Dizere::Pictures.size(); ++i)
+            if (Dizere::Pictures[i].SrcImageFolder == sourcePath) idx = int(i);
     }
-    imaging::JpegWriteResult written;
-    if (!target.isNull() && !IsTaken(target))
-        written = imaging::WriteJpeg(cut, target.NativePath(), DefaultJpegQuality);
+    const QString& name = made->name;
+    const platform::FolderItem& target = made->target;
+    const imaging::JpegWriteResult& written = made->written;
     if (!written) {
         clearRequest(idx);
         ListPict->SetSelected(LastRow, true);

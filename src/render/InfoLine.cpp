@@ -5,17 +5,38 @@
 #include "app/ZuvadResize.h"
 #include "dates/ZuvadDate.h"
 #include "mainwindow/Pictures.h"
+#include "platform/AskAside.h"
 #include "platform/FolderItem.h"
 #include "platform/Label.h"
 #include "platform/Listbox.h"
 #include "platform/PathLine.h"
 #include "render/ShownDamage.h"
 
+namespace {
+
+// The file the line tells of, with its status as a worker looked at it: the line is said again
+// (a language switch) without asking the disk.
+platform::FolderItem& FileOnLine() {
+    static platform::FolderItem file;
+    return file;
+}
+
+} // namespace
+
 void MW::ShowPictData(int pictureIndex, const platform::FolderItem& file) {
     if (pictureIndex < 0 || pictureIndex >= Dizere::Pictures.size()) return;
+    platform::FolderItem looked = file;
+    if (!looked.Looked()) {
+        // Every caller brings the status its worker took; should one not, it is asked aside.
+        const std::optional<platform::FolderItem> asked = platform::AskAside<platform::FolderItem>(
+            file.Name(), [file] { return file.LookedAt(); });
+        if (!asked || pictureIndex >= Dizere::Pictures.size()) return;
+        looked = *asked;
+    }
+    FileOnLine() = looked;
     const Image& entry = Dizere::Pictures[pictureIndex];
     const Photographie& r = entry.ImageData;
-    const QDateTime created = file.CreationDate();
+    const QDateTime created = looked.CreationDate();
 
     const QString path = "[" + platform::ShownPath(entry.SrcImageFolder) + "]";
     // The size as read from the file, whatever transforms are pending.
@@ -43,6 +64,7 @@ void MW::SayPictDataAgain() {
         return;
     const int index = GetCellTag(LastRow, 0);
     if (index < 0 || index >= Dizere::Pictures.size()) return;
-    const platform::FolderItem file(Dizere::Pictures[index].SrcImageFolder);
-    if (file.Exists()) ShowPictData(index, file);
+    const platform::FolderItem& file = FileOnLine();
+    if (file == platform::FolderItem(Dizere::Pictures[index].SrcImageFolder) && file.Exists())
+        ShowPictData(index, file);
 }

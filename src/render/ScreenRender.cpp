@@ -122,6 +122,7 @@ struct MW::ScreenRenderDone {
     QImage opened;  // the file as opened, reduced; null when it does not open
     platform::PictureDamage damage = platform::PictureDamage::None; // of the file's data
     QImage picture; // with the transforms; null when a step gave none or the request stopped
+    platform::FolderItem file; // the file as it was read, its status looked at on the worker
 };
 
 namespace {
@@ -153,6 +154,9 @@ void RenderOnWorker(MW::ScreenRenderDone& job) {
                                                std::max(job.device.width(), job.device.height()),
                                                &stop, job.read.get(), &job.damage);
     if (job.opened.isNull() || stop) return;
+    // The information line's date, asked here: on a busy share a status waits behind the reads.
+    job.file = platform::FolderItem(job.path).LookedAt();
+    if (stop) return;
     // The whole decoded picture goes into the canvas picture: a reduced decode is smaller than
     // the record's size, so that size cannot serve as the source rectangle.
     QImage picture = render::DrawnOnWhite(job.opened, job.device);
@@ -294,7 +298,7 @@ void MW::LandScreenRender(const ScreenRenderDone& done) {
     }
     g_awaited = 0;
     g_stopAwaited.reset();
-    const platform::FolderItem f(done.path);
+    const platform::FolderItem& f = done.file;
     OriginalPict = done.opened;
     // A file that no longer opens shows the placeholder and says so: the canvas never keeps
     // another picture than the current one.
