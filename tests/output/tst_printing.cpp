@@ -1674,6 +1674,39 @@ private slots:
         }
     }
 
+    // A caption names its picture from the record: a job asks no listed file its status on the
+    // window's thread, where a busy share would hold every sheet.
+    void captionsAskTheDiskNothing() {
+        App& app = App::instance();
+        MW& mw = MW::instance();
+        QVERIFY(app.PrinterExist);
+        QTemporaryDir folder;
+        const QStringList names{"a.jpg", "b.jpg"};
+        for (int i = 0; i < names.size(); ++i)
+            QVERIFY(Grainy({300, 200}, i).save(folder.filePath(names.at(i)), "JPEG"));
+        ReadFolder(folder.path());
+        QCOMPARE(testsupport::RowNames(), names);
+        for (const QString& name : names) holdNext(FileOp::Status, folder.filePath(name));
+        testsupport::Watchdog watchdog(30000, "let go a status held on the window's thread",
+                                       [] { clearFileFailures(); },
+                                       testsupport::Watchdog::On::OwnThread);
+        QueueEngine engine;
+        const KeptPrinter kept;
+        app.PtrSp = std::make_shared<QueuePrinter>(engine);
+        mw.CBNamesOption->setChecked(true);
+        ModalScript script;
+        script.expectPrintDialog(true, [](QPrinter& p) { p.setPrintRange(QPrinter::AllPages); });
+        mw.PBPrint_Action();
+        watchdog.Stop();
+        mw.CBNamesOption->setChecked(false);
+        QVERIFY(!watchdog.Fired());
+        QVERIFY2(script.done(), qPrintable(script.unexpected().join(", ")));
+        const QString folderName = QFileInfo(folder.path()).fileName();
+        QCOMPARE(engine.texts.join(QString()),
+                 folderName + ":a.jpg" + folderName + ":b.jpg");
+        QCOMPARE(heldCount(), 0);
+    }
+
     // A job whose renders the system refused threads (the user's process limit reached) names
     // each picture not printed with why, and leaves no file; the next job prints.
     void renderRefusedAThreadIsTold() {
