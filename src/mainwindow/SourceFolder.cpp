@@ -306,9 +306,8 @@ struct FolderRead {
 };
 FolderRead* readGoingOn = nullptr;
 
-// What acts during a folder read, even while a file never answers: the close box, Quit and
-// Open by their keys, and a click on the source-folder button. All other input waits for the read.
-bool LeavesTheRead(QWindow* window, QEvent* event) {
+// Whether event is the close box, or the keys of one of commands.
+bool CloseOrKeysOf(QEvent* event, std::initializer_list<const QAction*> commands) {
     switch (event->type()) {
     case QEvent::Close:
         return true;
@@ -316,22 +315,26 @@ bool LeavesTheRead(QWindow* window, QEvent* event) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {
         const QKeySequence keys(static_cast<QKeyEvent*>(event)->keyCombination());
-        for (const QAction* command : {FileQuit(), MenuOpen()})
+        for (const QAction* command : commands)
             if (command && !command->shortcut().isEmpty() && command->shortcut() == keys)
                 return true;
         return false;
     }
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick: {
-        MW& mw = MW::instance();
-        if (window != mw.windowHandle()) return false;
-        const QWidget* aimed = mw.childAt(static_cast<QMouseEvent*>(event)->position().toPoint());
-        return aimed && (aimed == mw.PBSelectSourceFolder ||
-                         mw.PBSelectSourceFolder->isAncestorOf(aimed));
-    }
     default:
         return false;
     }
+}
+
+// What acts during a folder read, even while a file never answers: the close box, Quit and
+// Open by their keys, and a click on the source-folder button. All other input waits for the read.
+bool LeavesTheRead(QWindow* window, QEvent* event) {
+    if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonDblClick)
+        return CloseOrKeysOf(event, {FileQuit(), MenuOpen()});
+    MW& mw = MW::instance();
+    if (window != mw.windowHandle()) return false;
+    const QWidget* aimed = mw.childAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+    return aimed &&
+           (aimed == mw.PBSelectSourceFolder || mw.PBSelectSourceFolder->isAncestorOf(aimed));
 }
 
 // The folder's items, listed on a worker while the window goes on; none when the user left (the
@@ -345,19 +348,7 @@ QList<platform::FolderItem> ListedAside(const platform::FolderItem& folder) {
 // What acts while the window waits for a question asked aside: the close box and Quit by its
 // keys, which leave it.
 bool LeavesAQuestion(QWindow*, QEvent* event) {
-    switch (event->type()) {
-    case QEvent::Close:
-        return true;
-    case QEvent::ShortcutOverride:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease: {
-        const QAction* quit = FileQuit();
-        return quit && !quit->shortcut().isEmpty() &&
-               quit->shortcut() == QKeySequence(static_cast<QKeyEvent*>(event)->keyCombination());
-    }
-    default:
-        return false;
-    }
+    return CloseOrKeysOf(event, {FileQuit()});
 }
 
 platform::FolderItem ChooseSourceFolder(const MW& mw) {
