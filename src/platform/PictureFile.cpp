@@ -916,7 +916,8 @@ PictureInfo ProbePicture(const FolderItem& item) {
 }
 
 QImage OpenAsPictureScaled(const FolderItem& item, int longestSide, const std::atomic<bool>* cancel,
-                           ReadProgress* read, PictureDamage* damage) {
+                           ReadProgress* read, PictureDamage* damage, UnreadKind* unread,
+                           QString* words) {
     // A JPEG is decoded at the eighth its own size, the way up, calls for.
     const auto minimumFor = [longestSide](QSize whole) {
         return longestSide > 0 && LongerThan(whole, longestSide)
@@ -926,6 +927,9 @@ QImage OpenAsPictureScaled(const FolderItem& item, int longestSide, const std::a
     QString error;
     Opened opened = OpenFile(item, minimumFor, error, cancel, read);
     if (damage) *damage = opened.reduced.damage;
+    if (unread) *unread = opened.reduced.unread;
+    if (words && opened.reduced.unread == UnreadKind::RefusedJpeg)
+        *words = error.isEmpty() ? opened.reduced.error : error;
     if (!opened.ok || IsCancelled(cancel)) return {};
     QImage picture = std::move(opened.reduced.picture);
     if (longestSide <= 0 || !LongerThan(opened.whole, longestSide)) return picture;

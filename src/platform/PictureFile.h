@@ -79,9 +79,12 @@ PictureInfo ProbePicture(const FolderItem& item);
 // them as they come: a read on a share may hang, or bring its bytes slowly. The read stops at its
 // next piece when cancel is raised, and the decode between bands.
 // damage, when given, tells why the picture is only what its data held (see ReducedPicture).
+// unread, when given, tells the kind of a file no decoder here reads, and words libjpeg's own
+// for a header it refuses.
 QImage OpenAsPictureScaled(const FolderItem& item, int longestSide,
                            const std::atomic<bool>* cancel = nullptr, ReadProgress* read = nullptr,
-                           PictureDamage* damage = nullptr);
+                           PictureDamage* damage = nullptr, UnreadKind* unread = nullptr,
+                           QString* words = nullptr);
 
 struct ReducedPicture {
     QImage picture; // null when the file does not open

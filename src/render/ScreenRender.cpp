@@ -121,6 +121,8 @@ struct MW::ScreenRenderDone {
     // Filled on the worker.
     QImage opened;  // the file as opened, reduced; null when it does not open
     platform::PictureDamage damage = platform::PictureDamage::None; // of the file's data
+    platform::UnreadKind unread = platform::UnreadKind::None; // a kind no decoder here reads
+    QString unreadWords; // libjpeg's, for a header it refuses
     QImage picture; // with the transforms; null when a step gave none or the request stopped
     platform::FolderItem file; // the file as it was read, its status looked at on the worker
 };
@@ -152,7 +154,8 @@ void RenderOnWorker(MW::ScreenRenderDone& job) {
     if (!charge.held() || stop) return;
     job.opened = platform::OpenAsPictureScaled(platform::FolderItem(job.path),
                                                std::max(job.device.width(), job.device.height()),
-                                               &stop, job.read.get(), &job.damage);
+                                               &stop, job.read.get(), &job.damage, &job.unread,
+                                               &job.unreadWords);
     if (job.opened.isNull() || stop) return;
     // The information line's date, asked here: on a busy share a status waits behind the reads.
     job.file = platform::FolderItem(job.path).LookedAt();
@@ -306,7 +309,11 @@ void MW::LandScreenRender(const ScreenRenderDone& done) {
     render::DamageOnCanvas() = {done.damage == platform::PictureDamage::None ? -1 : idx,
                                 done.damage};
     if (OriginalPict.isNull()) {
-        ShowUnreadable(idx, done.noThread ? ZuvadResize::NoThreadReason() : QString());
+        // A file changed since it was listed into a kind the program does not read says which.
+        const QString why = done.noThread
+                                ? ZuvadResize::NoThreadReason()
+                                : ZuvadResize::UnreadReason(done.unread, done.unreadWords);
+        ShowUnreadable(idx, why);
         emit PictureShown(idx);
         return;
     }

@@ -258,6 +258,14 @@ private slots:
         QTemporaryDir printed;
         QCOMPARE(PrintJobReport(printed.filePath("sheet.pdf"), true),
                  "1 checked picture(s) not printed: " + name + " (" + reason + ")");
+
+        // The screen names it so too, on the information line.
+        MW& mw = MW::instance();
+        mw.ShowPicture(IndexOf(name));
+        QVERIFY(WaitShown());
+        QVERIFY(mw.OriginalPict.isNull());
+        QVERIFY2(mw.LabelPictInfos->toolTip().endsWith("\n" + reason),
+                 qPrintable(mw.LabelPictInfos->toolTip()));
     }
 
     void damagedFileIsToldOnEveryRoad_data() {
