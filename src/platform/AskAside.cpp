@@ -1,7 +1,6 @@
 #include "platform/AskAside.h"
 
 #include "platform/System.h"
-#include "platform/WorkerThreads.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -11,6 +10,8 @@
 #include <QThread>
 #include <QThreadPool>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -24,6 +25,7 @@ struct Question {
     std::mutex lock;
     std::condition_variable done;
     bool answered = false;
+    std::atomic<bool> left = false; // its caller went on: not begun yet, it never acts
 
     // True once answered; waits up to ms for it first.
     bool Answered(int ms) {
@@ -34,7 +36,9 @@ struct Question {
 
 // A pool of its own, never destroyed: a question left in the system keeps its worker until the
 // system answers, maybe after the program's statics are gone. Each question brings its own
-// worker and gives it back, so one that hangs holds no other behind it.
+// worker and gives it back, so one that hangs holds no other behind it; up to a ceiling, so a
+// share where nothing answers holds a handful of workers however often the user asks, and a
+// question past it waits for one of them as a read waits for its share.
 QThreadPool& Workers() {
     static QThreadPool* pool = [] {
         auto* p = new QThreadPool;
@@ -43,6 +47,21 @@ QThreadPool& Workers() {
         return p;
     }();
     return *pool;
+}
+
+int Ceiling() {
+    static const int ceiling = std::max(2, QThread::idealThreadCount());
+    return ceiling;
+}
+
+// Counts the questions begun and not yet over, and gives the pool a worker for each, up to the
+// ceiling. A question that comes back late may find the statics gone: its lock never goes.
+void CountQuestion(int change) {
+    static auto* lock = new std::mutex;
+    static int inFlight = 0;
+    const std::lock_guard guard(*lock);
+    inFlight += change;
+    Workers().setMaxThreadCount(std::clamp(inFlight, 1, Ceiling()));
 }
 
 AsideTeller& Teller() {
@@ -83,15 +102,15 @@ bool RunAside(const QString& name, std::function<void()> run) {
         return true;
     }
     auto question = std::make_shared<Question>();
-    ChangeThreadCount(Workers(), 1);
+    CountQuestion(1);
     Workers().start([question, run = std::move(run)] {
-        run();
+        if (!question->left) run();
         {
             const std::lock_guard guard(question->lock);
             question->answered = true;
         }
         question->done.notify_all();
-        ChangeThreadCount(Workers(), -1);
+        CountQuestion(-1);
     });
     if (question->Answered(AtOnceMs)) return true;
 
@@ -121,12 +140,13 @@ bool RunAside(const QString& name, std::function<void()> run) {
         }
     }
     --g_waiting;
+    if (!answered) question->left = true;
     if (told && Teller().answered) Teller().answered();
     return answered;
 }
 
 void RunAsideThen(QObject* context, std::function<void()> run, std::function<void()> then) {
-    ChangeThreadCount(Workers(), 1);
+    CountQuestion(1);
     auto* watcher = new QFutureWatcher<void>(context);
     QObject::connect(watcher, &QFutureWatcher<void>::finished, context,
                      [watcher, then = std::move(then)] {
@@ -135,7 +155,7 @@ void RunAsideThen(QObject* context, std::function<void()> run, std::function<voi
                      });
     watcher->setFuture(QtConcurrent::run(&Workers(), [run = std::move(run)] {
         run();
-        ChangeThreadCount(Workers(), -1);
+        CountQuestion(-1);
     }));
 }
 

@@ -16,6 +16,7 @@
 #include "mainwindow/MW.h"
 #include "mainwindow/Pictures.h"
 #include "output/Traitement.h"
+#include "platform/AskAside.h"
 #include "platform/FileOps.h"
 #include "platform/KeyString.h"
 #include "platform/Label.h"
@@ -33,12 +34,18 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 using namespace platform;
 
@@ -332,6 +339,56 @@ private slots:
         QCOMPARE(QDir(target.path()).entryList(QDir::Files), QStringList());
         releaseHeld();
         watchdog.Stop();
+    }
+
+    // Questions a share never answers (the pointer back on the source line again and again)
+    // hold a handful of workers, never one each: the others wait for one and are answered once
+    // the share lets go, and one whose asker left before it began never acts.
+    void questionsThatNeverAnswerHoldAHandfulOfWorkers() {
+        struct Share {
+            std::mutex lock;
+            std::condition_variable opened;
+            bool open = false;
+            int running = 0;
+            int most = 0;
+            std::atomic<bool> acted = false;
+            int Running() {
+                const std::lock_guard guard(lock);
+                return running;
+            }
+            void LetGo() {
+                {
+                    const std::lock_guard guard(lock);
+                    open = true;
+                }
+                opened.notify_all();
+            }
+        };
+        const auto share = std::make_shared<Share>();
+        const auto letGoAnyway = qScopeGuard([share] { share->LetGo(); });
+        const int ceiling = std::max(2, QThread::idealThreadCount());
+        const QObject context;
+        int answered = 0;
+        for (int i = 0; i < 3 * ceiling; ++i)
+            AskAsideThen<bool>(
+                const_cast<QObject*>(&context),
+                [share] {
+                    std::unique_lock guard(share->lock);
+                    share->most = std::max(share->most, ++share->running);
+                    share->opened.wait(guard, [&share] { return share->open; });
+                    --share->running;
+                    return true;
+                },
+                [&answered](const bool&) { ++answered; });
+        QTRY_COMPARE(share->Running(), ceiling);
+
+        QTimer::singleShot(200, &context, [] { LeaveQuestionsAside(); });
+        QVERIFY(!AskAside<bool>("never begun", [share] { return share->acted = true; }));
+        share->LetGo();
+        QTRY_COMPARE_WITH_TIMEOUT(answered, 3 * ceiling, 20000);
+        QCOMPARE(share->most, ceiling);
+        QTRY_COMPARE(share->Running(), 0);
+        QVERIFY(!share->acted);
     }
 
     // A removal the share never answers: Quit acts at once, the act is left as it stands (its
