@@ -8,6 +8,7 @@
 #include "listedit/RenameDlg.h"
 #include "mainwindow/MW.h"
 #include "platform/Canvas.h"
+#include "platform/FolderChooser.h"
 #include "platform/Label.h"
 #include "platform/WorkerThreads.h"
 #include "render/Tools.h"
@@ -444,6 +445,16 @@ void SetLangageResize() {
             language == 0 ? QStringLiteral("Stop asking") : QStringLiteral("Ne plus demander"));
     SetSearchDialogTexts(language);
     SetRenameDialogTexts(language);
+    if (language == 0 || language == 1) {
+        platform::FolderChooserWords words;
+        words.waitingFor = StrWaitingFor;
+        if (language == 1) {
+            words.up = QStringLiteral("Dossier parent");
+            words.home = QStringLiteral("Dossier personnel");
+            words.pictures = QStringLiteral("Images");
+        }
+        platform::SetFolderChooserWords(words);
+    }
     if (language == 0 || language == 1)
         EditSelectAll()->setText(language == 0
                                      ? QStringLiteral("Select All/Select None")

@@ -1,6 +1,7 @@
 #include "platform/Modal.h"
 
 #include "platform/BreakingLabel.h"
+#include "platform/FolderChooser.h"
 #include "platform/HeldInput.h"
 #include "platform/System.h"
 
@@ -9,12 +10,9 @@
 #include <QColorDialog>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QDir>
-#include <QFileDialog>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPageSetupDialog>
 #include <QPointer>
 #include <QPrintDialog>
@@ -139,26 +137,6 @@ int MsgBox(const QString& text, int code, const QString& title) {
     return realMessage(r);
 }
 
-namespace {
-
-// A path typed while the chooser's completion list is open, then Enter: Qt also gives the folders
-// the path passed through as it was typed (/a while typing /a/b), first. The user chose the one
-// the line names.
-QString FolderChosenIn(const QFileDialog& dialog) {
-    const QStringList chosen = dialog.selectedFiles();
-    if (chosen.size() > 1) {
-        if (const auto* line = dialog.findChild<QLineEdit*>("fileNameEdit")) {
-            const QString typed =
-                QDir::cleanPath(dialog.directory().absoluteFilePath(line->text().trimmed()));
-            for (const QString& path : chosen)
-                if (QDir::cleanPath(path) == typed) return path;
-        }
-    }
-    return chosen.isEmpty() ? QString() : chosen.first();
-}
-
-} // namespace
-
 FolderItem SelectFolder(const QString& prompt, const FolderItem& initial, const QString& title,
                         const QString& acceptLabel) {
     QuestionAsked();
@@ -172,14 +150,10 @@ FolderItem SelectFolder(const QString& prompt, const FolderItem& initial, const 
     if (ModalHandler* h = handlerSlot()) {
         chosen = h->answer(r).folder;
     } else {
-        QFileDialog dialog(QApplication::activeWindow());
-        dialog.setFileMode(QFileDialog::Directory);
-        dialog.setOption(QFileDialog::ShowDirsOnly);
-        dialog.setDirectory(r.initialPath);
-        // The chooser has no line of its own for the prompt: it follows the title.
-        dialog.setWindowTitle(title.isEmpty() ? prompt : title + " — " + prompt);
-        if (!acceptLabel.isEmpty()) dialog.setLabelText(QFileDialog::Accept, acceptLabel);
-        if (dialog.exec() == QDialog::Accepted) chosen = FolderChosenIn(dialog);
+        // The program's own chooser: Qt's asks the disk on this thread and waits for its own
+        // listing when it closes.
+        chosen = ChooseFolder(QApplication::activeWindow(), title, prompt, acceptLabel,
+                              r.initialPath);
     }
     return chosen.isEmpty() ? FolderItem() : FolderItem(chosen);
 }

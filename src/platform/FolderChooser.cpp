@@ -1,0 +1,512 @@
+#include "platform/FolderChooser.h"
+
+#include "platform/AskAside.h"
+#include "platform/FileOps.h"
+#include "platform/PathLine.h"
+#include "platform/System.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QShortcut>
+#include <QSplitter>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+
+namespace platform {
+
+struct FolderChooser::Listing {
+    QString folder;
+    std::mutex lock;
+    // Under the lock: what the worker found so far, and who hears of it.
+    QStringList names; // subfolders, as they came
+    bool opened = false;
+    bool done = false;
+    int error = 0;
+    bool told = false; // a word is on its way to the listeners
+    QList<FolderChooser*> listeners;
+
+    // Under the lock, on the worker: each listener reads what came, on its own thread.
+    void Tell() {
+        if (told) return;
+        told = true;
+        for (FolderChooser* listener : listeners)
+            QMetaObject::invokeMethod(
+                listener, [listener] { listener->ListingMoved(); }, Qt::QueuedConnection);
+    }
+};
+
+namespace {
+
+FolderChooserWords& Words() {
+    static FolderChooserWords words;
+    return words;
+}
+
+std::atomic<int> g_underWay{0};
+
+// Folder paths as the chooser keeps them: clean, without a trailing separator but for the root.
+QString Clean(const QString& path) {
+    return QDir::cleanPath(path);
+}
+QString ParentOf(const QString& folder) {
+    if (folder == "/" || folder.isEmpty()) return {};
+    const qsizetype slash = folder.lastIndexOf('/');
+    if (slash < 0) return {};
+    return slash == 0 ? QStringLiteral("/") : folder.left(slash);
+}
+QString NameOf(const QString& folder) {
+    if (folder == "/") return folder;
+    return folder.mid(folder.lastIndexOf('/') + 1);
+}
+QString ChildOf(const QString& folder, const QString& name) {
+    return folder.endsWith('/') ? folder + name : folder + '/' + name;
+}
+
+// Listings under way by folder, on the window's thread: going back into a folder whose listing
+// the system has not answered follows it rather than holding one more worker.
+QHash<QString, std::shared_ptr<FolderChooser::Listing>>& Listings() {
+    static QHash<QString, std::shared_ptr<FolderChooser::Listing>> listings;
+    return listings;
+}
+
+// On a worker: the folder's subfolders, told in batches as they come. Hidden ones are left out,
+// as are names that do not come back to the same bytes (a path made of them names nothing).
+void List(const std::shared_ptr<FolderChooser::Listing>& listing) {
+    const QByteArray path = QFile::encodeName(listing->folder);
+    int error = StatusFailure(listing->folder);
+    DIR* dir = error ? nullptr : ::opendir(path.constData());
+    if (!error && !dir) error = errno ? errno : EIO;
+    {
+        const std::lock_guard guard(listing->lock);
+        listing->opened = dir != nullptr;
+        listing->error = error;
+        listing->done = dir == nullptr;
+        listing->Tell();
+    }
+    if (!dir) return;
+    QStringList batch;
+    QElapsedTimer sinceTold;
+    sinceTold.start();
+    const auto tell = [&](bool done, int readError) {
+        const std::lock_guard guard(listing->lock);
+        listing->names += batch;
+        batch.clear();
+        listing->done = done;
+        if (readError) listing->error = readError;
+        listing->Tell();
+        sinceTold.restart();
+    };
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir);
+        if (!entry) break;
+        const char* name = entry->d_name;
+        if (name[0] == '.') continue;
+        bool folder = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            struct stat status {};
+            folder = ::fstatat(::dirfd(dir), name, &status, 0) == 0 && S_ISDIR(status.st_mode);
+        }
+        if (!folder) continue;
+        const QString decoded = QFile::decodeName(name);
+        if (QFile::encodeName(decoded) != QByteArray(name)) continue;
+        batch.append(decoded);
+        if (sinceTold.elapsed() >= 50) tell(false, 0);
+    }
+    const int readError = errno;
+    ::closedir(dir);
+    tell(true, readError);
+}
+
+class FolderEntry : public QListWidgetItem {
+public:
+    FolderEntry(const QIcon& icon, const QString& name)
+        : QListWidgetItem(icon, ShownName(name)) {
+        setData(Qt::UserRole, name);
+    }
+    bool operator<(const QListWidgetItem& other) const override {
+        const QString a = data(Qt::UserRole).toString();
+        const QString b = other.data(Qt::UserRole).toString();
+        const int folded = a.compare(b, Qt::CaseInsensitive);
+        return folded != 0 ? folded < 0 : a < b;
+    }
+};
+
+bool IsReturn(const QKeyEvent* key) {
+    return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+           !(key->modifiers() & ~(Qt::KeypadModifier));
+}
+
+// Unanswered this long, the folder is named as waited for, as the window names a question.
+constexpr int WaitingAfterMs = 100;
+
+} // namespace
+
+void SetFolderChooserWords(const FolderChooserWords& words) {
+    Words() = words;
+}
+
+QList<MountedPlace> MountedPlaces(const QByteArray& mountInfo) {
+    // The mount point is the fifth field, its blanks written as octal escapes; the file system's
+    // type follows the " - " separator.
+    const auto unescape = [](const QByteArray& field) {
+        QByteArray out;
+        for (qsizetype i = 0; i < field.size(); ++i) {
+            if (field[i] == '\\' && i + 3 < field.size()) {
+                bool ok = false;
+                const int code = field.mid(i + 1, 3).toInt(&ok, 8);
+                if (ok) {
+                    out.append(char(code));
+                    i += 3;
+                    continue;
+                }
+            }
+            out.append(field[i]);
+        }
+        return QFile::decodeName(out);
+    };
+    QList<MountedPlace> places;
+    for (const QByteArray& line : mountInfo.split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        const qsizetype dash = fields.indexOf("-");
+        if (fields.size() < 5 || dash < 5 || dash + 1 >= fields.size()) continue;
+        const QString point = unescape(fields[4]);
+        const QByteArray type = fields[dash + 1];
+        const bool media = point.startsWith("/media/") || point.startsWith("/run/media/") ||
+                           point.startsWith("/mnt/");
+        const bool share = type == "nfs" || type == "nfs4" || type == "cifs" || type == "smb3" ||
+                           type == "9p" ||
+                           (type.startsWith("fuse.") && type != "fuse.portal" &&
+                            type != "fuse.gvfsd-fuse" && type != "fuse.lxcfs");
+        if (!media && !share) continue;
+        if (std::any_of(places.cbegin(), places.cend(),
+                        [&](const MountedPlace& p) { return p.path == point; }))
+            continue;
+        places.append({NameOf(point), point});
+    }
+    return places;
+}
+
+int FolderChooser::ListingsUnderWay() {
+    return g_underWay.load();
+}
+
+FolderChooser::FolderChooser(QWidget* parent, const QString& title, const QString& prompt,
+                             const QString& acceptLabel, const QString& initialPath)
+    : QDialog(parent) {
+    setObjectName("FolderChooser");
+    setWindowTitle(title.isEmpty() ? prompt : title);
+    setModal(true);
+
+    auto* promptLabel = new QLabel(prompt, this);
+    promptLabel->setWordWrap(true);
+    promptLabel->setTextFormat(Qt::PlainText);
+
+    auto* up = new QToolButton(this);
+    up->setObjectName("UpButton");
+    up->setIcon(style()->standardIcon(QStyle::SP_FileDialogToParent, nullptr, this));
+    up->setToolTip(Words().up);
+    up->setAccessibleName(Words().up);
+    connect(up, &QToolButton::clicked, this, &FolderChooser::GoUp);
+
+    m_line = new QLineEdit(this);
+    m_line->setObjectName("FolderLine");
+
+    m_places = new QListWidget(this);
+    m_places->setObjectName("PlacesList");
+    const QIcon placeIcon = style()->standardIcon(QStyle::SP_DirHomeIcon, nullptr, this);
+    auto* home = new QListWidgetItem(placeIcon, Words().home, m_places);
+    home->setData(Qt::UserRole, Clean(QDir::homePath()));
+
+    m_folders = new QListWidget(this);
+    m_folders->setObjectName("FolderList");
+    m_folders->setSortingEnabled(true);
+    m_folders->setSelectionMode(QAbstractItemView::SingleSelection);
+
+    m_status = new QLabel(this);
+    m_status->setObjectName("FolderStatus");
+    m_status->setTextFormat(Qt::PlainText);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
+    QPushButton* choose = acceptLabel.isEmpty()
+                              ? buttons->addButton(QDialogButtonBox::Ok)
+                              : buttons->addButton(acceptLabel, QDialogButtonBox::AcceptRole);
+    choose->setObjectName("ChooseButton");
+    choose->setDefault(true);
+    choose->setAutoDefault(true);
+    // The buttons' own handling would accept the dialog: choosing goes through the line.
+    connect(choose, &QPushButton::clicked, this, &FolderChooser::ChooseLine);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(up);
+    top->addWidget(m_line, 1);
+    auto* split = new QSplitter(this);
+    split->addWidget(m_places);
+    split->addWidget(m_folders);
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 3);
+    split->setChildrenCollapsible(false);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(promptLabel);
+    layout->addLayout(top);
+    layout->addWidget(split, 1);
+    layout->addWidget(m_status);
+    layout->addWidget(buttons);
+
+    m_waitTimer = new QTimer(this);
+    m_waitTimer->setSingleShot(true);
+    m_waitTimer->setInterval(WaitingAfterMs);
+    connect(m_waitTimer, &QTimer::timeout, this, &FolderChooser::ShowWaiting);
+
+    connect(m_folders, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+        Go(ChildOf(m_folder, item->data(Qt::UserRole).toString()));
+    });
+    connect(m_folders, &QListWidget::itemSelectionChanged, this, &FolderChooser::SelectionMoved);
+    connect(m_places, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        Go(item->data(Qt::UserRole).toString());
+    });
+    m_folders->installEventFilter(this);
+    m_places->installEventFilter(this);
+    auto* upKeys = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Up), this);
+    connect(upKeys, &QShortcut::activated, this, &FolderChooser::GoUp);
+
+    // A size that fits the screen, however small.
+    const QRect screen = AvailableScreenArea();
+    resize(std::min(760, screen.width() * 9 / 10), std::min(520, screen.height() * 17 / 20));
+
+    // Pictures and the mounted media: the Pictures folder is read from the user's settings
+    // file, and the mounts from the system, both aside.
+    AskAsideThen<QList<MountedPlace>>(
+        this,
+        [] {
+            QList<MountedPlace> places{{QString(), Clean(PicturesFolderPath())}};
+            QFile mounts(QStringLiteral("/proc/self/mountinfo"));
+            if (mounts.open(QIODevice::ReadOnly)) places += MountedPlaces(mounts.readAll());
+            return places;
+        },
+        [this](const QList<MountedPlace>& places) { PlacesCame(places); });
+
+    const QString start = Clean(initialPath.isEmpty() ? QDir::homePath() : initialPath);
+    Go(QDir::isAbsolutePath(start) ? start : Clean(QDir::homePath()));
+    m_folders->setFocus(Qt::OtherFocusReason);
+}
+
+FolderChooser::~FolderChooser() {
+    Detach();
+}
+
+void FolderChooser::Detach() {
+    if (!m_listing) return;
+    {
+        const std::lock_guard guard(m_listing->lock);
+        m_listing->listeners.removeAll(this);
+    }
+    m_listing.reset();
+}
+
+void FolderChooser::PlacesCame(const QList<MountedPlace>& places) {
+    const QIcon icon = style()->standardIcon(QStyle::SP_DirIcon, nullptr, this);
+    for (const MountedPlace& place : places) {
+        const bool pictures = place.name.isEmpty();
+        auto* item = new QListWidgetItem(icon, pictures ? Words().pictures : ShownName(place.name));
+        item->setData(Qt::UserRole, place.path);
+        item->setToolTip(place.path);
+        if (pictures)
+            m_places->insertItem(1, item);
+        else
+            m_places->addItem(item);
+    }
+}
+
+void FolderChooser::Go(const QString& folder, bool chooseOnceOpen, const QString& select) {
+    Detach();
+    m_folder = folder;
+    m_chooseOnceOpen = chooseOnceOpen;
+    m_selectOnceListed = select;
+    m_failed = false;
+    m_namesShown = 0;
+    m_folders->clear();
+    m_status->clear();
+    m_line->setText(folder);
+
+    std::shared_ptr<Listing>& listing = Listings()[folder];
+    bool fresh = !listing;
+    if (listing) {
+        const std::lock_guard guard(listing->lock);
+        fresh = listing->done; // answered: what it found may have changed since
+    }
+    if (fresh) {
+        listing = std::make_shared<Listing>();
+        listing->folder = folder;
+        ++g_underWay;
+        RunAsideThen(
+            qApp,
+            [listing] {
+                List(listing);
+                --g_underWay;
+            },
+            [] {});
+    }
+    m_listing = listing;
+    {
+        const std::lock_guard guard(listing->lock);
+        listing->listeners.append(this);
+    }
+    // Listings of folders left that have ended are forgotten.
+    for (auto it = Listings().begin(); it != Listings().end();) {
+        const std::lock_guard guard(it.value()->lock);
+        if (it.value()->done && it.value() != m_listing)
+            it = Listings().erase(it);
+        else
+            ++it;
+    }
+    m_waitTimer->start();
+    ListingMoved();
+}
+
+void FolderChooser::GoUp() {
+    const QString parent = ParentOf(m_folder);
+    if (parent.isEmpty()) {
+        Beep();
+        return;
+    }
+    Go(parent, false, NameOf(m_folder));
+}
+
+void FolderChooser::ListingMoved() {
+    if (!m_listing) return;
+    QStringList came;
+    bool opened = false;
+    bool done = false;
+    int error = 0;
+    {
+        const std::lock_guard guard(m_listing->lock);
+        m_listing->told = false;
+        came = m_listing->names.mid(m_namesShown);
+        m_namesShown = m_listing->names.size();
+        opened = m_listing->opened;
+        done = m_listing->done;
+        error = m_listing->error;
+    }
+    if (opened && m_chooseOnceOpen) {
+        m_chosen = m_folder;
+        accept();
+        return;
+    }
+    const QIcon icon = style()->standardIcon(QStyle::SP_DirIcon, nullptr, this);
+    for (const QString& name : came) {
+        auto* item = new FolderEntry(icon, name);
+        m_folders->addItem(item);
+        if (name == m_selectOnceListed) {
+            m_folders->setCurrentItem(item);
+            m_folders->scrollToItem(item);
+            m_selectOnceListed.clear();
+        }
+    }
+    if (!done) return;
+    m_waitTimer->stop();
+    m_failed = !opened;
+    m_status->setText(error ? ShownName(NameOf(m_folder)) + ": " + SystemErrorText(error)
+                            : QString());
+}
+
+void FolderChooser::ShowWaiting() {
+    if (!m_listing) return;
+    {
+        const std::lock_guard guard(m_listing->lock);
+        if (m_listing->done) return;
+    }
+    m_status->setText(Words().waitingFor + ShownName(NameOf(m_folder)));
+}
+
+void FolderChooser::SelectionMoved() {
+    const QList<QListWidgetItem*> selected = m_folders->selectedItems();
+    m_line->setText(selected.isEmpty()
+                        ? m_folder
+                        : ChildOf(m_folder, selected.first()->data(Qt::UserRole).toString()));
+}
+
+void FolderChooser::ChooseLine() {
+    QString typed = m_line->text();
+    if (typed == "~" || typed.startsWith("~/")) typed = QDir::homePath() + typed.mid(1);
+    if (typed.trimmed().isEmpty()) {
+        Beep();
+        return;
+    }
+    const QString folder = Clean(QDir::isAbsolutePath(typed) ? typed : ChildOf(m_folder, typed));
+    if (folder == m_folder) {
+        // The folder shown is chosen as it is, answered or not; one the system refused is not.
+        if (m_failed) {
+            Beep();
+            return;
+        }
+        m_chosen = folder;
+        accept();
+        return;
+    }
+    if (ParentOf(folder) == m_folder) {
+        const QString name = NameOf(folder);
+        for (int row = 0; row < m_folders->count(); ++row)
+            if (m_folders->item(row)->data(Qt::UserRole).toString() == name) {
+                m_chosen = folder;
+                accept();
+                return;
+            }
+    }
+    // Not known as a folder yet: chosen once its listing opens it.
+    Go(folder, true);
+}
+
+bool FolderChooser::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (watched == m_folders) {
+        if (IsReturn(key)) {
+            QListWidgetItem* item = m_folders->currentItem();
+            if (item && item->isSelected())
+                Go(ChildOf(m_folder, item->data(Qt::UserRole).toString()));
+            else
+                ChooseLine();
+            return true;
+        }
+        if (key->key() == Qt::Key_Backspace && key->modifiers() == Qt::NoModifier) {
+            GoUp();
+            return true;
+        }
+    } else if (watched == m_places && IsReturn(key)) {
+        if (QListWidgetItem* item = m_places->currentItem())
+            Go(item->data(Qt::UserRole).toString());
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+QString ChooseFolder(QWidget* parent, const QString& title, const QString& prompt,
+                     const QString& acceptLabel, const QString& initialPath) {
+    FolderChooser chooser(parent, title, prompt, acceptLabel, initialPath);
+    if (chooser.exec() != QDialog::Accepted) return {};
+    return chooser.Chosen();
+}
+
+} // namespace platform
