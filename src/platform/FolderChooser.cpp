@@ -196,6 +196,7 @@ QList<MountedPlace> MountedPlaces(const QByteArray& mountInfo) {
                            point.startsWith("/mnt/");
         const bool share = type == "nfs" || type == "nfs4" || type == "cifs" || type == "smb3" ||
                            type == "9p" ||
+                           type == "fuse" || type == "fuseblk" ||
                            (type.startsWith("fuse.") && type != "fuse.portal" &&
                             type != "fuse.gvfsd-fuse" && type != "fuse.lxcfs");
         if (!media && !share) continue;
@@ -419,7 +420,8 @@ void FolderChooser::ListingMoved() {
         auto* item = new FolderEntry(icon, name);
         m_folders->addItem(item);
         if (name == m_selectOnceListed) {
-            m_folders->setCurrentItem(item);
+            // Where the keys go on from, not a choice: the line still names the folder shown.
+            m_folders->setCurrentItem(item, QItemSelectionModel::NoUpdate);
             m_folders->scrollToItem(item);
             m_selectOnceListed.clear();
         }
@@ -493,6 +495,21 @@ bool FolderChooser::eventFilter(QObject* watched, QEvent* event) {
         if (key->key() == Qt::Key_Backspace && key->modifiers() == Qt::NoModifier) {
             GoUp();
             return true;
+        }
+        // The list shows an item as current without choosing it (given the keys, or come back
+        // from it): the first arrow takes that one, Home and End their end of the list.
+        if (key->modifiers() == Qt::NoModifier && m_folders->count() > 0) {
+            QListWidgetItem* item = m_folders->currentItem();
+            if ((key->key() == Qt::Key_Down || key->key() == Qt::Key_Up) && item &&
+                !item->isSelected()) {
+                m_folders->setCurrentItem(item);
+                return true;
+            }
+            if (key->key() == Qt::Key_Home || key->key() == Qt::Key_End) {
+                m_folders->setCurrentItem(
+                    m_folders->item(key->key() == Qt::Key_Home ? 0 : m_folders->count() - 1));
+                return true;
+            }
         }
     } else if (watched == m_places && IsReturn(key)) {
         if (QListWidgetItem* item = m_places->currentItem())

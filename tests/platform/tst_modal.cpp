@@ -1,4 +1,6 @@
 #include "platform/BreakingLabel.h"
+#include "platform/FileOps.h"
+#include "platform/FolderChooser.h"
 #include "platform/FolderItem.h"
 #include "platform/ModalScript.h"
 #include "platform/System.h"
@@ -10,11 +12,9 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
-#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
+#include <QListWidget>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -52,6 +52,14 @@ private:
     QWidget* m_elsewhere;
     ModalHandler* m_previous;
 };
+
+// The line of the real chooser once it is up; none when it never came.
+QLineEdit* ChooserLine() {
+    for (int i = 0; i < 500 && !QApplication::activeModalWidget(); ++i)
+        QTest::qWait(10);
+    QWidget* chooser = QApplication::activeModalWidget();
+    return chooser ? chooser->findChild<QLineEdit*>("FolderLine") : nullptr;
+}
 
 } // namespace
 
@@ -268,9 +276,8 @@ private slots:
         }
     }
 
-    // A folder's path typed into the real chooser, then Enter while its completion list is open:
-    // the folder typed is the one chosen. (Under a window manager Qt also gives, first, a folder
-    // the path passed through as it was typed; this road does not make that happen at will.)
+    // A folder's path typed into the real chooser's line, then Enter: the folder typed is the one
+    // chosen.
     void theFolderTypedIsTheFolderChosen() {
         QTemporaryDir folders;
         const QDir root(folders.path());
@@ -279,14 +286,12 @@ private slots:
         const QString typed = root.filePath("u/back");
         const QObject thisTest; // what the timer types ends with the test
         QTimer::singleShot(0, &thisTest, [typed] {
-            QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeModalWidget() &&
-                                         QApplication::focusWidget(),
-                                     5000);
-            // Typed as a user types, while the chooser reads the folder.
-            QTest::keyClicks(QApplication::focusWidget(), typed, Qt::NoModifier, 20);
-            // Enter where the keys go: the completion list, once it came up.
-            QTRY_VERIFY_WITH_TIMEOUT(QApplication::activePopupWidget(), 2000);
-            QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Return);
+            QLineEdit* line = ChooserLine();
+            QVERIFY(line);
+            line->setFocus(Qt::OtherFocusReason);
+            line->clear();
+            QTest::keyClicks(line, typed);
+            QTest::keyClick(line, Qt::Key_Return);
         });
         const testsupport::Watchdog watchdog(10000, "closed the chooser: the keys never chose",
                                              CloseTheBoxLeftUp);
@@ -294,9 +299,9 @@ private slots:
         QCOMPARE(chosen.NativePath(), typed);
     }
 
-    // The chooser holds two folders when Enter comes: one the completion list left selected,
-    // first in the chooser's list, and the folder the line names. The line decides.
-    void theLineDecidesBetweenTwoSelectedFolders() {
+    // A subfolder selected in the list puts its path in the line; a path typed over it then is
+    // the one chosen: the line decides.
+    void theLineDecidesOverTheFolderSelected() {
         QTemporaryDir folders;
         const QDir root(folders.path());
         for (const char* folder : {"u/album", "u/beach"})
@@ -304,33 +309,161 @@ private slots:
         const QString passed = root.filePath("u/album");
         const QString typed = root.filePath("u/beach");
         const QObject thisTest; // what the timer does ends with the test
-        QStringList held;
+        QString lineOnSelection;
         QTimer::singleShot(0, &thisTest, [&] {
-            QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<QFileDialog*>(QApplication::activeModalWidget()),
-                                     5000);
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            auto* view = dialog->findChild<QListView*>("listView");
-            auto* line = dialog->findChild<QLineEdit*>("fileNameEdit");
-            QVERIFY(view && line);
-            auto* model = qobject_cast<QFileSystemModel*>(view->model());
-            QVERIFY(model);
-            // The keys stay in the line, which keeps what was typed.
-            line->setFocus(Qt::OtherFocusReason);
-            QTRY_VERIFY_WITH_TIMEOUT(line->hasFocus(), 5000);
+            QLineEdit* line = ChooserLine();
+            QVERIFY(line);
+            auto* list = QApplication::activeModalWidget()->findChild<QListWidget*>("FolderList");
+            QVERIFY(list);
+            QTRY_COMPARE_WITH_TIMEOUT(list->count(), 2, 5000);
+            const QList<QListWidgetItem*> album = list->findItems("album", Qt::MatchExactly);
+            QCOMPARE(album.size(), 1);
+            list->setCurrentItem(album.first());
+            lineOnSelection = line->text();
             line->setText(typed);
-            QItemSelection both;
-            for (const QString& folder : {passed, typed})
-                both.select(model->index(folder), model->index(folder));
-            view->selectionModel()->select(both, QItemSelectionModel::ClearAndSelect |
-                                                     QItemSelectionModel::Rows);
-            held = dialog->selectedFiles();
-            static_cast<QDialog*>(dialog)->accept(); // as the Choose button does
+            QTest::keyClick(line, Qt::Key_Return);
         });
         const testsupport::Watchdog watchdog(10000, "closed the chooser: it never accepted",
                                              CloseTheBoxLeftUp);
         const FolderItem chosen = SelectFolder("Pick", FolderItem(root.filePath("u")));
-        QCOMPARE(held, (QStringList{passed, typed}));
+        QCOMPARE(lineOnSelection, passed);
         QCOMPARE(chosen.NativePath(), typed);
+    }
+
+    // The folder the chooser opens on never answers its listing: the chooser opens all the same,
+    // names it as waited for, and takes a folder typed, Cancel or its close box at once, while
+    // the listing is still held.
+    void aFolderThatDoesNotAnswerHoldsNothing_data() {
+        QTest::addColumn<QString>("act");
+        QTest::newRow("another folder typed") << "type";
+        QTest::newRow("cancelled") << "escape";
+        QTest::newRow("closed") << "close";
+        QTest::newRow("the folder waited for chosen") << "choose";
+    }
+    void aFolderThatDoesNotAnswerHoldsNothing() {
+        QFETCH(QString, act);
+        QTemporaryDir folders;
+        const QDir root(folders.path());
+        for (const char* folder : {"share/held/inside", "local"})
+            QVERIFY(root.mkpath(folder));
+        const QString held = root.filePath("share/held");
+        const QString local = root.filePath("local");
+        const auto letGo = qScopeGuard([] {
+            releaseHeld();
+            // Nothing the chooser asked outlives the test.
+            QTRY_COMPARE_WITH_TIMEOUT(FolderChooser::ListingsUnderWay(), 0, 5000);
+            clearFileFailures();
+        });
+        holdNext(FileOp::Status, held);
+        const testsupport::Watchdog release(20000, "let go a listing held on the window's thread",
+                                            [] { clearFileFailures(); },
+                                            testsupport::Watchdog::On::OwnThread);
+        const testsupport::Watchdog watchdog(10000, "closed the chooser left up",
+                                             CloseTheBoxLeftUp);
+        QString status;
+        const QObject thisTest;
+        QTimer::singleShot(0, &thisTest, [&] {
+            QLineEdit* line = ChooserLine();
+            QVERIFY(line);
+            QWidget* chooser = QApplication::activeModalWidget();
+            auto* said = chooser->findChild<QLabel*>("FolderStatus");
+            QVERIFY(said);
+            QTRY_VERIFY_WITH_TIMEOUT(heldCount() == 1 && !said->text().isEmpty(), 5000);
+            status = said->text();
+            if (act == "type") {
+                line->setFocus(Qt::OtherFocusReason);
+                line->clear();
+                QTest::keyClicks(line, local);
+                QTest::keyClick(line, Qt::Key_Return);
+            } else if (act == "escape") {
+                QTest::keyClick(chooser, Qt::Key_Escape);
+            } else if (act == "close") {
+                chooser->close();
+            } else {
+                QTest::keyClick(line, Qt::Key_Return);
+            }
+        });
+        const FolderItem chosen = SelectFolder("Pick", FolderItem(held));
+        QCOMPARE(status, QString("Waiting for held"));
+        QCOMPARE(heldCount(), 1); // still held: closing waited for nothing
+        const QString expected = act == "type" ? local : act == "choose" ? held : QString();
+        QCOMPARE(chosen.NativePath(), expected);
+    }
+
+    // The keys go into a subfolder whose listing never answers, back up (Backspace) to the
+    // folder it was in, listed again meanwhile, and cancel (Escape).
+    void theKeysLeaveAFolderThatDoesNotAnswer() {
+        QTemporaryDir folders;
+        const QDir root(folders.path());
+        for (const char* folder : {"top/a_held/inside", "top/b_other"})
+            QVERIFY(root.mkpath(folder));
+        const QString top = root.filePath("top");
+        const QString held = root.filePath("top/a_held");
+        const auto letGo = qScopeGuard([] {
+            releaseHeld();
+            QTRY_COMPARE_WITH_TIMEOUT(FolderChooser::ListingsUnderWay(), 0, 5000);
+            clearFileFailures();
+        });
+        holdNext(FileOp::Status, held);
+        const testsupport::Watchdog release(20000, "let go a listing held on the window's thread",
+                                            [] { clearFileFailures(); },
+                                            testsupport::Watchdog::On::OwnThread);
+        const testsupport::Watchdog watchdog(10000, "closed the chooser left up",
+                                             CloseTheBoxLeftUp);
+        QStringList seen;
+        const QObject thisTest;
+        QTimer::singleShot(0, &thisTest, [&] {
+            QVERIFY(ChooserLine());
+            auto* chooser = qobject_cast<FolderChooser*>(QApplication::activeModalWidget());
+            QVERIFY(chooser);
+            auto* list = chooser->findChild<QListWidget*>("FolderList");
+            auto* said = chooser->findChild<QLabel*>("FolderStatus");
+            QTRY_COMPARE_WITH_TIMEOUT(list->count(), 2, 5000);
+            list->setFocus(Qt::OtherFocusReason);
+            QTest::keyClick(list, Qt::Key_Down);
+            QTest::keyClick(list, Qt::Key_Return);
+            seen << chooser->Folder();
+            QTRY_VERIFY_WITH_TIMEOUT(heldCount() == 1 && !said->text().isEmpty(), 5000);
+            seen << said->text();
+            QTest::keyClick(list, Qt::Key_Backspace);
+            seen << chooser->Folder();
+            QTRY_COMPARE_WITH_TIMEOUT(list->count(), 2, 5000);
+            QTest::keyClick(list, Qt::Key_Escape);
+        });
+        const FolderItem chosen = SelectFolder("Pick", FolderItem(top));
+        QCOMPARE(seen, (QStringList{held, "Waiting for a_held", top}));
+        QVERIFY(chosen.isNull());
+        QCOMPARE(heldCount(), 1);
+    }
+
+    // The media and shares offered beside the home folder, from the system's mount table.
+    void mountedMediaAndSharesAreOffered_data() {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QString>("offered"); // its path; empty when left out
+        QTest::newRow("USB stick") << QByteArray("36 35 8:17 / /media/ann/KEY rw - vfat /dev/sdb1 rw")
+                                   << "/media/ann/KEY";
+        QTest::newRow("blank in the name")
+            << QByteArray("36 35 8:17 / /run/media/ann/My\\040Disk rw - ext4 /dev/sdb1 rw")
+            << "/run/media/ann/My Disk";
+        QTest::newRow("network share")
+            << QByteArray("40 35 0:50 / /home/ann/nas rw shared:1 - cifs //nas/photos rw")
+            << "/home/ann/nas";
+        QTest::newRow("FUSE share") << QByteArray("41 35 0:51 / /srv/pics rw - fuse SlowRW rw")
+                                    << "/srv/pics";
+        QTest::newRow("system") << QByteArray("22 1 0:21 / /proc rw - proc proc rw") << QString();
+        QTest::newRow("root") << QByteArray("1 0 8:1 / / rw - ext4 /dev/sda1 rw") << QString();
+    }
+    void mountedMediaAndSharesAreOffered() {
+        QFETCH(QByteArray, line);
+        QFETCH(QString, offered);
+        const QList<MountedPlace> places = MountedPlaces(line + "\n");
+        if (offered.isEmpty()) {
+            QVERIFY(places.isEmpty());
+            return;
+        }
+        QCOMPARE(places.size(), 1);
+        QCOMPARE(places.first().path, offered);
+        QCOMPARE(places.first().name, offered.mid(offered.lastIndexOf('/') + 1));
     }
 
     void unexpectedRequestIsRecordedAndCancelled() {
