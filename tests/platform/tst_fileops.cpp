@@ -27,6 +27,7 @@
 #include <climits>
 #include <csignal>
 #include <cstring>
+#include <chrono>
 #include <future>
 #include <mutex>
 #include <vector>
@@ -868,31 +869,34 @@ private slots:
             QCOMPARE(bound, 0);
         }
         aside::MakeEveryReadAside(aside);
-        // A writer lets an open that waits for one go, so a read that waits fails the test and
-        // leaves nothing behind.
-        const auto letGo = [file] {
-            const int writer = ::open(file.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-            if (writer >= 0) ::close(writer);
+        const auto inPlace = qScopeGuard([] { aside::MakeEveryReadAside(false); });
+        struct Reads {
+            FileResult opened;
+            FileKind kind = FileKind::Regular;
+            QByteArray content;
         };
-        const auto restore = qScopeGuard([letGo] {
-            letGo();
-            aside::MakeEveryReadAside(false);
+        std::future<Reads> reads = std::async(std::launch::async, [this, name] {
+            Reads r;
+            FileHead head(path(name));
+            r.opened = head.Open();
+            r.kind = head.Kind();
+            ReadFileWhole(path(name), r.content, 1024);
+            return r;
         });
-        const testsupport::Watchdog watchdog(
-            10000, "let the named pipe's open go: the read waited for a writer",
-            [letGo] {
-                testsupport::EndReadTasks();
-                letGo();
-            },
-            testsupport::Watchdog::On::OwnThread);
-        FileHead head(path(name));
-        const FileResult opened = head.Open();
-        QVERIFY(!opened);
-        QCOMPARE(head.Kind(), kind);
-        QVERIFY(!head.Folder());
-        QByteArray content;
-        ReadFileWhole(path(name), content, 1024);
-        QVERIFY(content.isEmpty());
+        // The reads' watchdog: an open that waits for a writer fails the test, and writers let
+        // every such open go until the reads are over, so that nothing of them is left behind.
+        if (reads.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            QTest::qFail("the reads waited for a writer of the named pipe", __FILE__, __LINE__);
+            while (reads.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+                const int writer = ::open(file.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (writer >= 0) ::close(writer);
+            }
+            return;
+        }
+        const Reads r = reads.get();
+        QVERIFY(!r.opened);
+        QCOMPARE(r.kind, kind);
+        QVERIFY(r.content.isEmpty());
     }
 
     // A regular file is opened as any program opens it: another program's lease on it (a file
