@@ -184,24 +184,30 @@ public:
         qsizetype n;   // the index of the picture file given
         bool begun;    // its read began; else no reader was left for it
     };
-    // Called when no header has come for a while. Once the read has brought nothing for boundMs,
-    // no file answering and none bringing bytes, and no file waits for a reader that may still
-    // come, the files not answered are given up: none begins any more, and they are given in
-    // the order given. None while anything of the read still answers.
+    // Called when no header has come for a while. Once other files have answered and the read
+    // has since brought nothing for boundMs, no file answering and none bringing bytes, and no
+    // file waits for a reader that may still come, the files not answered are given up: none
+    // begins any more, and they are given in the order given. None while anything of the read
+    // still answers, nor while no file has: a folder whose share wakes slowly is waited for.
     std::vector<Unanswered> GiveUpWhenSilent(qint64 boundMs) {
         const qint64 now = platform::ReadProgress::Now();
         const bool noMoreReaders =
             m_added >= std::max(1, QThread::idealThreadCount()) &&
             m_state->pool.activeThreadCount() >= m_state->pool.maxThreadCount();
         const std::lock_guard guard(m_state->lock);
+        if (!m_state->answered.empty() || now - m_state->lastAnswer <= boundMs) return {};
         std::vector<Unanswered> silent;
-        if (!m_state->answered.empty() || now - m_state->lastAnswer <= boundMs) return silent;
+        bool othersAnswered = false;
         for (size_t n = 0; n < m_state->entries.size(); ++n) {
             const Slot& slot = m_state->entries[n];
-            if (slot.done) continue;
+            if (slot.done) {
+                othersAnswered = true;
+                continue;
+            }
             if (slot.started ? !slot.read.Silent(boundMs, now) : !noMoreReaders) return {};
             silent.push_back({qsizetype(n), slot.started});
         }
+        if (!othersAnswered) return {};
         m_state->cancelled = true;
         return silent;
     }

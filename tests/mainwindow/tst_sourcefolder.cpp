@@ -1177,8 +1177,19 @@ private slots:
 
     // A folder where no file answers (a share gone silent): however long the read waits, the
     // readers it adds past the hung ones stop at the core count, so it holds twice as many reads
-    // as there are cores, not one per file.
+    // as there are cores, not one per file. No file gave up on for its silence, while none of
+    // the folder has answered: a share that wakes slowly is waited for.
+    void aFolderWhereNoFileAnswersHoldsBoundedReads_data() {
+        QTest::addColumn<qint64>("silentFileMs");
+        QTest::newRow("held") << qint64(600000);
+        QTest::newRow("silent past the bound") << qint64(0);
+    }
     void aFolderWhereNoFileAnswersHoldsBoundedReads() {
+        QFETCH(qint64, silentFileMs);
+        const auto restoreBound = qScopeGuard([former = hooks().silentFileMs] {
+            hooks().silentFileMs = former;
+        });
+        hooks().silentFileMs = silentFileMs;
         const int cores = std::max(1, QThread::idealThreadCount());
         const int bound = 2 * cores;
         QTemporaryDir dir;
