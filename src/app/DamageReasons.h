@@ -4,6 +4,7 @@
 // the current language.
 #pragma once
 
+#include "platform/FileKind.h"
 #include "platform/PictureDamage.h"
 #include "platform/UnreadKind.h"
 
@@ -20,6 +21,10 @@ inline QString StrTwoChannelJpeg;
 inline QString StrManyChannelJpeg;
 inline QString StrSamplingJpeg;
 inline QString StrRefusedJpeg; // followed by libjpeg's own words
+// What stands under a picture's name where no file does.
+inline QString StrPipeNotAFile;
+inline QString StrDeviceNotAFile;
+inline QString StrSocketNotAFile;
 // A print job's report: the checked pictures it could not print.
 inline QString StrNotPrintedCount;
 
@@ -28,6 +33,9 @@ QString DamageReason(platform::PictureDamage damage);
 // What kind of file it is, that the program does not read; empty for None. A header libjpeg
 // refuses is told with libjpeg's words.
 QString UnreadReason(platform::UnreadKind kind, const QString& libjpegWords = {});
+// What stands in a picture file's place, where no regular file does; empty for a regular file
+// and a folder.
+QString NotAFileReason(platform::FileKind kind);
 // Why a picture was not made for a save or a print: its damage, else its kind the program does
 // not read, else the system's reason, else that it cannot be read. For a header libjpeg refuses,
 // systemReason holds libjpeg's words.

@@ -46,6 +46,9 @@ const LanguageText textsTable[] = {
     {&StrCannotBeRead, "cannot be read: ", "illisible : "},
     {&StrNotAPicture, "damaged, or not a picture the program reads",
      "endommagé, ou pas une image que le programme lit"},
+    {&StrPipeNotAFile, "a named pipe, not a file", "un tube nommé, pas un fichier"},
+    {&StrDeviceNotAFile, "a device, not a file", "un périphérique, pas un fichier"},
+    {&StrSocketNotAFile, "a socket, not a file", "un socket, pas un fichier"},
     {&StrOverPixelLimit, "more than 250 megapixels, more than the program opens",
      "plus de 250 mégapixels, plus que le programme n'en ouvre"},
     {&StrNbrImages, " pictures(s)", " images(s)"},
@@ -420,6 +423,17 @@ QString UnreadReason(platform::UnreadKind kind, const QString& libjpegWords) {
         return StrRefusedJpeg + libjpegWords;
     case platform::UnreadKind::None:
         break;
+    }
+    return {};
+}
+
+QString NotAFileReason(platform::FileKind kind) {
+    switch (kind) {
+    case platform::FileKind::Pipe: return StrPipeNotAFile;
+    case platform::FileKind::Device: return StrDeviceNotAFile;
+    case platform::FileKind::Socket: return StrSocketNotAFile;
+    case platform::FileKind::Regular:
+    case platform::FileKind::Folder: break;
     }
     return {};
 }

@@ -114,7 +114,7 @@ public:
             const platform::Handed handed = platform::HandToPool([&] {
                 m_state->pool.start([state = m_state, item = pictures.at(n), n] {
                     if (!state->Begin(n)) return;
-                    state->End(n, platform::ProbePicture(item));
+                    state->End(n, platform::ProbePicture(item, &state->entries[size_t(n)].read));
                 });
             });
             if (handed == platform::Handed::Yes) continue;
@@ -180,6 +180,38 @@ public:
     // How many times the read going on, or the last one, found every reader waiting. Tests.
     static inline std::atomic<int> timesAllWaited{0};
 
+    struct Unanswered {
+        qsizetype n;   // the index of the picture file given
+        bool begun;    // its read began; else no reader was left for it
+    };
+    // Called when no header has come for a while. Once other files have answered and the read
+    // has since brought nothing for boundMs, no file answering and none bringing bytes, and no
+    // file waits for a reader that may still come, the files not answered are given up: none
+    // begins any more, and they are given in the order given. None while anything of the read
+    // still answers, nor while no file has: a folder whose share wakes slowly is waited for.
+    std::vector<Unanswered> GiveUpWhenSilent(qint64 boundMs) {
+        const qint64 now = platform::ReadProgress::Now();
+        const bool noMoreReaders =
+            m_added >= std::max(1, QThread::idealThreadCount()) &&
+            m_state->pool.activeThreadCount() >= m_state->pool.maxThreadCount();
+        const std::lock_guard guard(m_state->lock);
+        if (!m_state->answered.empty() || now - m_state->lastAnswer <= boundMs) return {};
+        std::vector<Unanswered> silent;
+        bool othersAnswered = false;
+        for (size_t n = 0; n < m_state->entries.size(); ++n) {
+            const Slot& slot = m_state->entries[n];
+            if (slot.done) {
+                othersAnswered = true;
+                continue;
+            }
+            if (slot.started ? !slot.read.Silent(boundMs, now) : !noMoreReaders) return {};
+            silent.push_back({qsizetype(n), slot.started});
+        }
+        if (!othersAnswered) return {};
+        m_state->cancelled = true;
+        return silent;
+    }
+
 private:
     struct Slot {
         bool started = false;
@@ -187,9 +219,11 @@ private:
         bool left = false; // its read was still going when the folder read ended; its thread
                            // was replaced
         platform::PictureInfo info;
+        platform::ReadProgress read; // its header's bytes, from its open on
     };
     struct State {
         State(qsizetype count, QThreadPool& readers) : entries(size_t(count)), pool(readers) {}
+        qint64 lastAnswer = platform::ReadProgress::Now(); // when a file last answered
         std::mutex lock;
         std::condition_variable changed;
         std::vector<Slot> entries;
@@ -212,6 +246,7 @@ private:
                 entries[size_t(n)].info = info;
                 entries[size_t(n)].done = true;
                 answered.push_back(n);
+                lastAnswer = platform::ReadProgress::Now();
                 left = entries[size_t(n)].left;
             }
             changed.notify_all();
@@ -263,6 +298,7 @@ struct LeftOut {
 
 // Why a file whose header gave no picture was left out, in the user's language.
 QString ReasonLeftOut(const platform::PictureInfo& info) {
+    if (const QString what = ZuvadResize::NotAFileReason(info.kind); !what.isEmpty()) return what;
     if (!info.error.isEmpty()) return ZuvadResize::StrCannotBeRead + info.error;
     if (info.refused) return ZuvadResize::StrOverPixelLimit;
     if (info.unread != platform::UnreadKind::None)
@@ -299,6 +335,7 @@ QList<LeftOut> UnreadablyNamedPictures(const platform::FolderItem& folder) {
 // list under it and mix two folders' pictures: a folder chosen during a read is read once that
 // read has been left.
 struct FolderRead {
+    platform::FolderItem folder; // the folder read, named on the source line from the start
     bool left = false;          // quit, the close box or another folder: nothing more is done
     platform::FolderItem next;  // the folder chosen during the read
     QList<platform::FolderItem> items; // the folder's items, listed aside once
@@ -373,9 +410,10 @@ bool MW::ReadingFolder() {
 QString MW::SourceFolderLine() const {
     // A read names its folder from its start, before any picture of it is listed: said again
     // during the read (the chooser closing, a language switch), the line names the folder read.
-    const bool named = ReadingFolder() || NbrImages >= 1;
+    if (readGoingOn && !readGoingOn->folder.isNull())
+        return ZuvadResize::StrSourceDir + platform::ShownName(readGoingOn->folder.Name());
     return ZuvadResize::StrSourceDir +
-           (named ? platform::ShownName(InitialFolder.Name()) : ZuvadResize::StrNone);
+           (NbrImages >= 1 ? platform::ShownName(InitialFolder.Name()) : ZuvadResize::StrNone);
 }
 
 int MW::TimesAllReadersWaited() {
@@ -411,6 +449,8 @@ void MW::DoSelectSourceFolder() {
         if (!folder.isNull() && readGoingOn) {
             readGoingOn->left = true;
             readGoingOn->next = folder;
+            // The read may be waiting for its folder's listing, which may never come.
+            platform::LeaveQuestionsAside();
         }
         return;
     }
@@ -438,6 +478,8 @@ void MW::DoSelectSourceFolder() {
 
 void MW::ReadSourceFolder(const platform::FolderItem& folder) {
     FolderRead& read = *readGoingOn;
+    read.folder = folder;
+    LBSourceDir->setText(SourceFolderLine());
     // A folder on a busy share may take seconds to list: the window goes on meanwhile.
     read.items = ListedAside(folder);
     if (read.left) return;
@@ -522,7 +564,8 @@ void MW::LoadPictures() {
                     });
                 InsertPictureInList(int(place - Dizere::Pictures.cbegin()), item,
                                     QSize(answer.info.width, answer.info.height));
-            } else if (!answer.info.folder) { // a folder named like a picture is no picture file
+            } else if (answer.info.kind != platform::FileKind::Folder) {
+                // a folder named like a picture is no picture file
                 leftOut.append({item.Name(), ReasonLeftOut(answer.info)});
             }
             ++loaded;
@@ -532,6 +575,15 @@ void MW::LoadPictures() {
             const qsizetype awaited = tookSince ? -1 : headers.Awaited();
             if (awaited >= 0) {
                 headers.AddReaderWhenAllWait();
+                // A file that never answers (a share's file whose bytes never come) holds the
+                // read no longer than the bound once nothing else of it answers: it is named.
+                const std::vector<HeaderReader::Unanswered> silent =
+                    headers.GiveUpWhenSilent(platform::hooks().silentFileMs);
+                for (const HeaderReader::Unanswered& file : silent)
+                    leftOut.append({pictureFiles.at(file.n).Name(),
+                                    file.begun ? ZuvadResize::StrReasonNoAnswer
+                                               : ZuvadResize::StrReasonNotReached});
+                if (!silent.empty()) break;
                 ProgressBar1->setValue(otherItems + loaded);
                 ProgressBar1->repaint();
                 SayWaitingFor(pictureFiles.at(awaited).Name());

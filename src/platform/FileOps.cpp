@@ -509,26 +509,33 @@ FileResult ReadFileWhole(const QString& path, QByteArray& content, qint64 maxByt
     return {};
 }
 
-FileHead::FileHead(QString path) : m_path(std::move(path)) {}
+FileHead::FileHead(QString path, ReadProgress* progress)
+    : m_path(std::move(path)), m_progress(progress) {}
 
 FileHead::~FileHead() = default;
 
 FileResult FileHead::Open() {
+    // An open that waits (a share gone silent, a test's hold) brings nothing meanwhile.
+    if (m_progress) m_progress->Began();
     if (const int error = takeFailure(FileOp::Read, m_path)) return failure(error);
     m_file = std::make_unique<aside::ReadFile>(aside::ReadsAside(m_path));
     struct stat before {};
-    if (const int opened = m_file->OpenAndStat(systemName(m_path), before); opened < 0) {
+    const int opened = m_file->OpenAndStat(systemName(m_path), before);
+    // A status comes with a failed open only for what no open takes (a socket).
+    if (opened == 0 || before.st_mode != 0) m_kind = FileKindOf(before.st_mode);
+    if (opened < 0) {
         m_file.reset();
         return failure(-opened);
     }
-    if (!S_ISREG(before.st_mode)) {
-        m_folder = S_ISDIR(before.st_mode);
-        return failure(EISDIR);
+    if (m_kind != FileKind::Regular) {
+        m_file.reset();
+        return failure(m_kind == FileKind::Folder ? EISDIR : EINVAL);
     }
     m_size = before.st_size;
     m_mtimeSec = before.st_mtim.tv_sec;
     m_mtimeNsec = before.st_mtim.tv_nsec;
     callReadHook(m_path);
+    if (m_progress) m_progress->Asked();
     return {};
 }
 
@@ -543,6 +550,7 @@ FileResult FileHead::Read(qint64 offset, qint64 bytes, QByteArray& content) {
         m_file->ReadAllAt(content.data(), content.size(), offset, error, &after);
     content.resize(std::max<qint64>(got, 0));
     countBytesRead(m_path, content.size());
+    if (m_progress && !content.isEmpty()) m_progress->Came(content.size());
     // A file cut short or rewritten since the open is not the file whose size was taken.
     if (error == 0 && (after.st_size != m_size || after.st_mtim.tv_sec != m_mtimeSec ||
                        after.st_mtim.tv_nsec != m_mtimeNsec))

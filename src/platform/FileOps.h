@@ -8,6 +8,8 @@
 // what is still pending and lets every held operation go on.
 #pragma once
 
+#include "platform/FileKind.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -169,9 +171,13 @@ FileResult ReadFileWhole(const QString& path, QByteArray& content, qint64 maxByt
 // A file opened to read parts of it at any offset, a picture's header, without reading the rest.
 // Opening it takes a failure or a hold chosen for FileOp::Read and calls the read hook, as a
 // whole read does; a read after the file changed size or date since the open fails with ENODATA.
+// A path that names no regular file is never waited on (a named pipe, a device) and fails: a
+// folder with EISDIR, a socket with the open's ENXIO, anything else with EINVAL; Kind() says
+// what it is. Given progress, its
+// bytes are counted there as they come, from the open on.
 class FileHead {
 public:
-    explicit FileHead(QString path);
+    explicit FileHead(QString path, ReadProgress* progress = nullptr);
     ~FileHead();
     FileHead(const FileHead&) = delete;
     FileHead& operator=(const FileHead&) = delete;
@@ -179,16 +185,18 @@ public:
     FileResult Open();
     // The file's size at the open.
     qint64 Size() const { return m_size; }
-    // The open found a folder, not a file.
-    bool Folder() const { return m_folder; }
+    // What the open found: a regular file, or what stands in its place.
+    FileKind Kind() const { return m_kind; }
+    bool Folder() const { return m_kind == FileKind::Folder; }
     // Up to bytes bytes from offset into content: fewer at the end of the file.
     FileResult Read(qint64 offset, qint64 bytes, QByteArray& content);
 
 private:
     QString m_path;
     std::unique_ptr<aside::ReadFile> m_file; // open; its calls made aside or in place
+    ReadProgress* m_progress;
     qint64 m_size = 0;
-    bool m_folder = false;
+    FileKind m_kind = FileKind::Regular;
     qint64 m_mtimeSec = 0;
     qint64 m_mtimeNsec = 0;
 };

@@ -895,15 +895,15 @@ ReducedPicture OpenAsPictureAtLeast(const FolderItem& item, QSize minimum,
         item, [minimum](QSize) { return minimum; }, cancel, read);
 }
 
-PictureInfo ProbePicture(const FolderItem& item) {
+PictureInfo ProbePicture(const FolderItem& item, ReadProgress* progress) {
     InitPictureReading();
     if (item.isNull()) return {};
-    const PictureHeader header = ReadPictureHeader(item.NativePath());
+    const PictureHeader header = ReadPictureHeader(item.NativePath(), progress);
     PictureInfo info;
     info.error = header.error;
     info.unread = header.unread;
     info.refusal = header.refusal;
-    info.folder = header.folder;
+    info.kind = header.kind;
     if (!header.sound) return info;
     if (!PictureSizeAllowed(header.size.width(), header.size.height())) {
         info.refused = true;

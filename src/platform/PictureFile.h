@@ -6,6 +6,7 @@
 // up its EXIF or TIFF orientation says. Safe on any thread.
 #pragma once
 
+#include "platform/FileKind.h"
 #include "platform/FolderItem.h"
 #include "platform/PictureDamage.h"
 #include "platform/UnreadKind.h"
@@ -40,7 +41,7 @@ struct PictureInfo {
     QString error; // the system's reason when the file could not be read, else empty
     UnreadKind unread = UnreadKind::None; // not a picture, but a kind its header tells
     QString refusal; // libjpeg's own words for the header it refuses (unread is RefusedJpeg)
-    bool folder = false; // the path names a folder: no picture file at all
+    FileKind kind = FileKind::Regular; // what the path names: no picture file unless regular
 };
 
 // How many times picture data was decoded since the program started (a header read is not one):
@@ -69,7 +70,8 @@ QImage OpenAsPicture(const FolderItem& item, const std::atomic<bool>* cancel = n
 // picture data, so its cost does not depend on the file's size, format or number of scans. A
 // picture is admitted when its header is sound and within the pixel limit; what its data costs
 // is bounded when it is decoded.
-PictureInfo ProbePicture(const FolderItem& item);
+// progress, when given, counts the bytes of the file's head as they come, from its open on.
+PictureInfo ProbePicture(const FolderItem& item, ReadProgress* progress = nullptr);
 
 // The picture with its longer side brought down to longestSide, the other side keeping the ratio
 // and never rounded below it; a JPEG is decoded at the nearest eighth above that size directly.

@@ -672,12 +672,13 @@ UnreadKind JpegLayoutNotRead(const QList<QSize>& sampling, const QList<int>& fir
     return UnreadKind::None;
 }
 
-PictureHeader ReadPictureHeader(const QString& path) {
+PictureHeader ReadPictureHeader(const QString& path, ReadProgress* progress) {
     PictureHeader header;
-    FileHead file(path);
+    FileHead file(path, progress);
     if (const FileResult opened = file.Open(); !opened) {
-        header.error = opened.reason;
-        header.folder = file.Folder();
+        header.kind = file.Kind();
+        // What stands in a file's place is named for what it is, not by the open's refusal.
+        if (header.kind == FileKind::Regular) header.error = opened.reason;
         return header;
     }
     Head head(file);

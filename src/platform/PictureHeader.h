@@ -8,6 +8,7 @@
 // thread.
 #pragma once
 
+#include "platform/FileKind.h"
 #include "platform/UnreadKind.h"
 
 #include <QByteArray>
@@ -17,6 +18,8 @@
 
 namespace platform {
 
+struct ReadProgress; // platform/FileOps.h
+
 struct PictureHeader {
     bool sound = false; // the header is one a decoder here reads
     QSize size;         // the picture's size the way up (EXIF or TIFF orientation applied)
@@ -24,10 +27,11 @@ struct PictureHeader {
     QString error;      // the system's reason when the file could not be read, else empty
     UnreadKind unread = UnreadKind::None; // not sound, but a JPEG of a kind told by its header
     QString refusal; // libjpeg's own words for the header it refuses (unread is RefusedJpeg)
-    bool folder = false; // the path names a folder
+    FileKind kind = FileKind::Regular; // what the path names: no header unless a regular file
 };
 
-PictureHeader ReadPictureHeader(const QString& path);
+// progress, when given, counts the file's bytes as they come, from its open on.
+PictureHeader ReadPictureHeader(const QString& path, ReadProgress* progress = nullptr);
 
 // The same read on a file's bytes held in memory, as a decode has them: the size and orientation
 // it gives are the ones the list shows.

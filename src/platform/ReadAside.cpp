@@ -70,12 +70,9 @@ void MadeInPlace(Call& c, int& fd) {
     };
     switch (c.kind) {
     case Kind::OpenAndStat:
-        fd = ::open(c.path, O_RDONLY | O_CLOEXEC);
+        fd = readtask::OpenToRead(c.path, *c.status);
         if (fd < 0) {
-            c.result = -errno;
-        } else if (::fstat(fd, c.status) != 0) {
-            c.result = -errno;
-            ::close(fd);
+            c.result = fd;
             fd = -1;
         }
         break;

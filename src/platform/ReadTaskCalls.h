@@ -8,8 +8,10 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform::readtask {
 
@@ -55,6 +57,35 @@ inline bool operator==(const Hello& a, const Hello& b) {
 constexpr std::int64_t EndOfData = -1;
 // The largest piece: the task's whole buffer.
 constexpr std::int64_t MaxPiece = 256 * 1024;
+
+// Opens path to read it and takes its status: the descriptor, or -errno. A named pipe's open
+// waits for a writer, and a device's may wait on its hardware: the open never waits for either
+// (O_NONBLOCK), and only a regular file is then made to wait for its bytes as any read does. The
+// caller reads nothing but a regular file. Where the open fails, status still tells a named
+// pipe, a device or a socket (which no open takes), and is zero for anything else.
+inline int OpenToRead(const char* path, struct stat& status) {
+    int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    // Another program's lease on a regular file (a file server's) refuses an open that may not
+    // wait: that file is opened as any program opens it, once the lease is given up.
+    if (fd < 0 && errno == EWOULDBLOCK && ::stat(path, &status) == 0 && S_ISREG(status.st_mode))
+        fd = ::open(path, O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    int error = fd < 0 ? errno : 0;
+    if (fd < 0) {
+        if (::stat(path, &status) != 0 || S_ISREG(status.st_mode) || S_ISDIR(status.st_mode))
+            status = {};
+        return -error;
+    }
+    if (::fstat(fd, &status) != 0) {
+        error = errno;
+    } else if (S_ISREG(status.st_mode)) {
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) error = errno;
+    }
+    if (error == 0) return fd;
+    ::close(fd);
+    status = {};
+    return -error;
+}
 
 // Takes size bytes from the socket; false once the other end has gone (or on any failure).
 inline bool ReceiveAll(int socket, void* data, std::size_t size) {

@@ -45,6 +45,12 @@ struct Hooks {
     // that made it, with the band's rows. Empty in the program; a test counts how far a stopped
     // pass went.
     std::function<void(int rows)> pixelBand;
+    // How long a folder read waits for a picture file that brings nothing, once other files of
+    // it have answered and nothing else brings anything: then it names the file as not
+    // answering, and ends. Tests
+    // hold a file as long as they choose (their programs start with a long bound), and shorten
+    // it once the files that answer are in.
+    qint64 silentFileMs = 5000;
 };
 
 // The hooks in force; tests replace members and put the real ones back with resetHooks(), which

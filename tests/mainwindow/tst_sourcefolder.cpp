@@ -21,6 +21,7 @@
 #include "render/Tools.h"
 #include "support/FlatPictures.h"
 #include "support/HeaderFixtures.h"
+#include "support/LeasedFile.h"
 #include "support/ProgramFixtures.h"
 #include "support/ReadTaskStandIns.h"
 #include "support/ReadTasks.h"
@@ -48,10 +49,13 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 using namespace platform;
@@ -942,6 +946,189 @@ private slots:
             QVERIFY(script.requests().last().text.contains("hang.png"));
     }
 
+    // A file that never answers (a share's file whose bytes never come) holds its folder's read
+    // only for a while once every other file has answered: then the read ends, naming it in the
+    // "not read" box as not answering, and the pictures read are listed, sorted and usable. The
+    // test holds the bound long until the others are in, then lets it pass.
+    void aFileThatNeverAnswersIsNamedOnceTheOthersAreIn_data() {
+        QTest::addColumn<QStringList>("silent");
+        QTest::addColumn<int>("language");
+        QTest::newRow("one file") << QStringList{"hang.png"} << 0;
+        QTest::newRow("two files, French") << QStringList{"hang.png", "mute.png"} << 1;
+    }
+    void aFileThatNeverAnswersIsNamedOnceTheOthersAreIn() {
+        QFETCH(QStringList, silent);
+        QFETCH(int, language);
+        QTemporaryDir dir;
+        const QStringList answering{"a.png", "b.png", "z.png"};
+        for (const QString& name : answering + silent)
+            QVERIFY(writePicture(dir.filePath(name), "PNG"));
+        for (const QString& name : silent)
+            holdNext(FileOp::Read, QFileInfo(dir.filePath(name)).absoluteFilePath());
+        ZuvadBasic::Langage = language;
+        ZuvadBasic::SetLangage();
+        const auto restore = qScopeGuard([bound = hooks().silentFileMs] {
+            hooks().silentFileMs = bound;
+            releaseHeld();
+            ZuvadBasic::Langage = 0;
+            ZuvadBasic::SetLangage();
+        });
+        hooks().silentFileMs = 600000;
+        MW& mw = MW::instance();
+        ModalScript script;
+        script.expectFolder(dir.path()).expectMessage(AnswerOk);
+        QString countLineWhileHeld;
+        QTimer look;
+        look.setInterval(5);
+        connect(&look, &QTimer::timeout, this, [&] {
+            if (heldCount() != silent.size() || rowNames(mw) != answering ||
+                !mw.STNbrPict->text().startsWith(ZuvadResize::StrWaitingFor))
+                return;
+            countLineWhileHeld = mw.STNbrPict->text();
+            look.stop();
+            hooks().silentFileMs = 0;
+        });
+        look.start();
+        const testsupport::Watchdog watchdog(
+            10000, "let the held files answer: the read never gave them up",
+            [] { releaseHeld(); });
+        mw.DoSelectSourceFolder();
+        look.stop();
+        QVERIFY(script.done());
+        QCOMPARE(countLineWhileHeld, ZuvadResize::StrWaitingFor + silent.first());
+        QCOMPARE(heldCount(), silent.size()); // they never answered
+        QStringList lines{QString::number(silent.size()) + ZuvadResize::StrPicturesNotRead};
+        for (const QString& name : silent)
+            lines << name + ": " + (language == 0 ? "does not answer" : "ne répond pas");
+        QCOMPARE(script.requests().last().text, lines.join('\n'));
+        QCOMPARE(rowNames(mw), answering);
+        QVERIFY(testsupport::WaitShown());
+        QCOMPARE(mw.ShownPicture, mw.GetCellTag(0, 0));
+        QVERIFY(mw.PBSelectTargetFolder->isEnabled());
+        QCOMPARE(mw.STNbrPict->text(), "3" + ZuvadResize::StrNbrImages + "/3" +
+                                           ZuvadResize::StrSelected);
+    }
+
+    // What stands in a picture file's place and is no file (a named pipe, whose open would wait
+    // for a writer; a device; a socket) holds nothing of the read, on the local disk as on a
+    // share: each is named in the "not read" box for what it is.
+    void whatIsNoFileIsNamedForWhatItIs_data() {
+        QTest::addColumn<bool>("aside");
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QStringList>("lines");
+        const QStringList english{"3 picture file(s) not read:",
+                                  "null.png: a device, not a file",
+                                  "pipe.png: a named pipe, not a file",
+                                  "sock.png: a socket, not a file"};
+        QTest::newRow("in place, English") << false << 0 << english;
+        QTest::newRow("in place, French")
+            << false << 1
+            << QStringList{"3 fichier(s) image non lu(s) :",
+                           "null.png: un périphérique, pas un fichier",
+                           "pipe.png: un tube nommé, pas un fichier",
+                           "sock.png: un socket, pas un fichier"};
+        QTest::newRow("on a share, English") << true << 0 << english;
+    }
+    void whatIsNoFileIsNamedForWhatItIs() {
+        QFETCH(bool, aside);
+        QFETCH(int, language);
+        QFETCH(QStringList, lines);
+        QTemporaryDir dir;
+        const QStringList pictures{"a.png", "b.png", "c.png"};
+        for (const QString& name : pictures)
+            QVERIFY(writePicture(dir.filePath(name), "PNG"));
+        const QByteArray pipe = QFile::encodeName(dir.filePath("pipe.png"));
+        QCOMPARE(::mkfifo(pipe.constData(), 0600), 0);
+        QVERIFY(QFile::link("/dev/null", dir.filePath("null.png")));
+        const QByteArray socketPath = QFile::encodeName(dir.filePath("sock.png"));
+        const int listening = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        QVERIFY(listening >= 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        QVERIFY(size_t(socketPath.size()) < sizeof address.sun_path);
+        std::memcpy(address.sun_path, socketPath.constData(), size_t(socketPath.size()));
+        const int bound = ::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::close(listening);
+        QCOMPARE(bound, 0);
+        // A writer lets an open that waits for one go: such a read fails the test, and nothing
+        // of it is left waiting.
+        const auto letGo = [pipe] {
+            const int writer = ::open(pipe.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (writer >= 0) ::close(writer);
+        };
+        aside::MakeEveryReadAside(aside);
+        ZuvadBasic::Langage = language;
+        ZuvadBasic::SetLangage();
+        const auto restore = qScopeGuard([letGo] {
+            letGo();
+            aside::MakeEveryReadAside(false);
+            ZuvadBasic::Langage = 0;
+            ZuvadBasic::SetLangage();
+        });
+        const testsupport::Watchdog watchdog(
+            10000, "let the named pipe's open go: the read waited for a writer", [letGo] {
+                testsupport::EndReadTasks();
+                letGo();
+            });
+        MW& mw = MW::instance();
+        ModalScript script;
+        script.expectFolder(dir.path()).expectMessage(AnswerOk);
+        mw.DoSelectSourceFolder();
+        QVERIFY(script.done());
+        QCOMPARE(script.requests().last().text, lines.join('\n'));
+        QCOMPARE(rowNames(mw), pictures);
+    }
+
+    // A folder whose listing never answers (a share gone silent) is left for another folder
+    // chosen meanwhile, at once: the other is read while the listing still has not answered.
+    // From its start, the read names its folder on the source line.
+    void aFolderWhoseListingNeverAnswersIsLeftForAnother_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Ctrl+O") << "Ctrl+O";
+        QTest::newRow("source-folder button") << "button";
+    }
+    void aFolderWhoseListingNeverAnswersIsLeftForAnother() {
+        QFETCH(QString, how);
+        QTemporaryDir first, hung, other;
+        QVERIFY(writePicture(first.filePath("a.png"), "PNG"));
+        QVERIFY(writePicture(hung.filePath("h.png"), "PNG"));
+        for (const char* name : {"x.png", "y.png"})
+            QVERIFY(writePicture(other.filePath(name), "PNG"));
+        MW& mw = MW::instance();
+        mw.SerieChanged = false;
+        QVERIFY(readFolder(first.path()));
+        const auto restore = qScopeGuard([] { releaseHeld(); });
+        holdNext(FileOp::Status, hung.path());
+        ModalScript script;
+        script.expectFolder(hung.path()).expectFolder(other.path());
+        QString sourceLineWhileListed;
+        bool made = false;
+        QTimer user;
+        user.setInterval(5);
+        connect(&user, &QTimer::timeout, this, [&] {
+            if (made || heldCount() == 0 || !MW::ReadingFolder()) return;
+            made = true;
+            sourceLineWhileListed = mw.LBSourceDir->text();
+            if (how == "Ctrl+O")
+                heldinput::QueueKey(&mw, Qt::Key_O, QString(QChar(15)), Qt::ControlModifier);
+            else
+                heldinput::QueueClick(mw.PBSelectSourceFolder);
+        });
+        user.start();
+        const testsupport::Watchdog watchdog(
+            10000, "let the held listing answer: the read was not left", [] { releaseHeld(); });
+        mw.DoSelectSourceFolder();
+        user.stop();
+        QVERIFY(made);
+        QVERIFY(script.done());
+        QCOMPARE(heldCount(), 1); // the listing has still not answered
+        QCOMPARE(sourceLineWhileListed,
+                 ZuvadResize::StrSourceDir + FolderItem(hung.path()).Name());
+        QCOMPARE(rowNames(mw), (QStringList{"x.png", "y.png"}));
+        QCOMPARE(mw.InitialFolder, FolderItem(other.path()));
+        QCOMPARE(mw.LBSourceDir->text(), ZuvadResize::StrSourceDir + FolderItem(other.path()).Name());
+    }
+
     // As many files that never answer as the read has readers, and one more: the files behind
     // them in the folder's order are still read and listed while every one of those waits.
     void filesBehindAsManyHungOnesAreListed() {
@@ -990,8 +1177,19 @@ private slots:
 
     // A folder where no file answers (a share gone silent): however long the read waits, the
     // readers it adds past the hung ones stop at the core count, so it holds twice as many reads
-    // as there are cores, not one per file.
+    // as there are cores, not one per file. No file gave up on for its silence, while none of
+    // the folder has answered: a share that wakes slowly is waited for.
+    void aFolderWhereNoFileAnswersHoldsBoundedReads_data() {
+        QTest::addColumn<qint64>("silentFileMs");
+        QTest::newRow("held") << qint64(600000);
+        QTest::newRow("silent past the bound") << qint64(0);
+    }
     void aFolderWhereNoFileAnswersHoldsBoundedReads() {
+        QFETCH(qint64, silentFileMs);
+        const auto restoreBound = qScopeGuard([former = hooks().silentFileMs] {
+            hooks().silentFileMs = former;
+        });
+        hooks().silentFileMs = silentFileMs;
         const int cores = std::max(1, QThread::idealThreadCount());
         const int bound = 2 * cores;
         QTemporaryDir dir;
@@ -1149,14 +1347,13 @@ private slots:
         for (const QTemporaryDir* dir : {&first, &share})
             for (const QString& name : names)
                 QVERIFY(writePicture(dir->filePath(name), "PNG"));
-        const QByteArray pipe = QFile::encodeName(share.filePath("hang.png"));
-        QCOMPARE(::mkfifo(pipe.constData(), 0600), 0);
-        // A writer lets the read of the pipe go, wherever it waits: it finds the pipe empty.
-        const auto letGo = [pipe] {
-            const int writer = ::open(pipe.constData(), O_WRONLY | O_NONBLOCK);
-            if (writer >= 0) ::close(writer);
-        };
-        const auto letGoAnyway = qScopeGuard(letGo);
+        const QByteArray held = QFile::encodeName(share.filePath("hang.png"));
+        QVERIFY(writeText(share.filePath("hang.png")));
+        // The lease given back lets the read of the file go, wherever it waits: it finds no
+        // picture. Given back whatever the test's outcome.
+        testsupport::LeasedFile lease(share.filePath("hang.png"));
+        QVERIFY(lease.ok());
+        const auto letGo = [&lease] { lease.LetGo(); };
         testsupport::ReplaceableReadTask helper;
         QVERIFY(helper.ok());
         QVERIFY(helper.PutStandIn("late"));
@@ -1185,15 +1382,15 @@ private slots:
         QVERIFY(helper.OpenGate());
         if (!killed) QTRY_COMPARE_WITH_TIMEOUT(helper.Greetings(), 1, 10000);
 
-        // Once seen in a task, the pipe is let go: the read ends whole, with nothing of it left
-        // to act in a later test, and names the pipe, which holds no picture.
+        // Once seen in a task, the file is let go: the read ends whole, with nothing of it left
+        // to act in a later test, and names the file, which holds no picture.
         bool heldAside = false;
         QTimer look;
         look.setInterval(5);
         connect(&look, &QTimer::timeout, this, [&] {
             const QList<pid_t> running = helper.Running();
             if (std::any_of(running.cbegin(), running.cend(),
-                            [&pipe](pid_t task) { return testsupport::WaitsInOpen(task, pipe); })) {
+                            [&held](pid_t task) { return testsupport::WaitsInOpen(task, held); })) {
                 heldAside = true;
                 look.stop();
                 letGo();

@@ -4,6 +4,7 @@
 #include "platform/ReadAside.h"
 #include "platform/System.h"
 #include "support/ChildTest.h"
+#include "support/LeasedFile.h"
 #include "support/OrdinaryUser.h"
 #include "support/ReadTaskStandIns.h"
 #include "support/ReadTasks.h"
@@ -26,18 +27,22 @@
 #include <climits>
 #include <csignal>
 #include <cstring>
+#include <chrono>
 #include <future>
 #include <mutex>
 #include <vector>
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/un.h>
 #include <thread>
 #include <unistd.h>
 
 using namespace platform;
 
 Q_DECLARE_METATYPE(platform::FileOp)
+Q_DECLARE_METATYPE(platform::FileKind)
 
 namespace {
 
@@ -827,53 +832,143 @@ private slots:
         QVERIFY(content.isEmpty());
         FileHead folder(m_dir.path());
         QCOMPARE(folder.Open().error, EISDIR);
+        QCOMPARE(folder.Kind(), FileKind::Folder);
         QCOMPARE(FileHead(path("none.txt")).Open().error, ENOENT);
+    }
+
+    // What stands in a file's place (a named pipe, whose open would wait for a writer; a device;
+    // a socket, which no open takes) is never waited on: a head or a whole read of it returns at
+    // once, on the local disk as on a share, and the head says what it is.
+    void whatIsNoFileIsNeverWaitedOn_data() {
+        QTest::addColumn<bool>("aside");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<FileKind>("kind");
+        for (const bool aside : {false, true}) {
+            const char* road = aside ? "aside" : "in place";
+            QTest::addRow("named pipe, %s", road) << aside << "pipe.jpg" << FileKind::Pipe;
+            QTest::addRow("device, %s", road) << aside << "null.jpg" << FileKind::Device;
+            QTest::addRow("socket, %s", road) << aside << "sock.jpg" << FileKind::Socket;
+        }
+    }
+    void whatIsNoFileIsNeverWaitedOn() {
+        QFETCH(bool, aside);
+        QFETCH(QString, name);
+        QFETCH(FileKind, kind);
+        const QByteArray file = QFile::encodeName(path(name));
+        if (kind == FileKind::Pipe) QCOMPARE(::mkfifo(file.constData(), 0600), 0);
+        if (kind == FileKind::Device) QVERIFY(QFile::link("/dev/null", path(name)));
+        if (kind == FileKind::Socket) {
+            const int listening = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            QVERIFY(listening >= 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            QVERIFY(size_t(file.size()) < sizeof address.sun_path);
+            std::memcpy(address.sun_path, file.constData(), size_t(file.size()));
+            const int bound = ::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address);
+            ::close(listening);
+            QCOMPARE(bound, 0);
+        }
+        aside::MakeEveryReadAside(aside);
+        const auto inPlace = qScopeGuard([] { aside::MakeEveryReadAside(false); });
+        struct Reads {
+            FileResult opened;
+            FileKind kind = FileKind::Regular;
+            QByteArray content;
+        };
+        std::future<Reads> reads = std::async(std::launch::async, [this, name] {
+            Reads r;
+            FileHead head(path(name));
+            r.opened = head.Open();
+            r.kind = head.Kind();
+            ReadFileWhole(path(name), r.content, 1024);
+            return r;
+        });
+        // The reads' watchdog: an open that waits for a writer fails the test, and writers let
+        // every such open go until the reads are over, so that nothing of them is left behind.
+        if (reads.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            QTest::qFail("the reads waited for a writer of the named pipe", __FILE__, __LINE__);
+            while (reads.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+                const int writer = ::open(file.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (writer >= 0) ::close(writer);
+            }
+            return;
+        }
+        const Reads r = reads.get();
+        QVERIFY(!r.opened);
+        QCOMPARE(r.kind, kind);
+        QVERIFY(r.content.isEmpty());
+    }
+
+    // A regular file is opened as any program opens it: another program's lease on it (a file
+    // server's) is waited for, not taken for a refusal, and the file is read once it goes.
+    void aLeasedFileIsReadOnceTheLeaseGoes_data() {
+        QTest::addColumn<bool>("aside");
+        QTest::newRow("in place") << false;
+        QTest::newRow("aside") << true;
+    }
+    void aLeasedFileIsReadOnceTheLeaseGoes() {
+        QFETCH(bool, aside);
+        put(path("leased.jpg"), "leased bytes");
+        aside::MakeEveryReadAside(aside);
+        const auto inPlace = qScopeGuard([] { aside::MakeEveryReadAside(false); });
+        testsupport::LeasedFile lease(path("leased.jpg"));
+        QVERIFY(lease.ok());
+        std::future<FileResult> head = std::async(std::launch::async, [this] {
+            FileHead file(path("leased.jpg"));
+            return file.Open();
+        });
+        const testsupport::Watchdog watchdog(
+            20000, "gave the lease back: the open never came to it",
+            [&lease] { lease.LetGo(); }, testsupport::Watchdog::On::OwnThread);
+        QTRY_VERIFY_WITH_TIMEOUT(lease.OpenWaits(), 15000);
+        lease.LetGo();
+        const FileResult opened = head.get();
+        QVERIFY2(opened, qPrintable(opened.reason));
     }
 
     // A read that the system holds for good (a share that stopped answering) does not hold the
     // program's end: the program ends, and the read is left to the system, outside the program,
-    // in a task that holds none of the ended program's memory nor any of its open files. A named
-    // pipe whose open waits for a writer stands for the share; the test program plays the
-    // program in a child of its own, which names its read task in a file beside the pipe.
+    // in a task that holds none of the ended program's memory nor any of its open files. A file
+    // whose open waits for the test's lease stands for the share; the test program plays the
+    // program in a child of its own, which names its read task in a file beside it.
     void aReadTheSystemHoldsDoesNotHoldTheEnd() {
-        if (const QByteArray pipe = qgetenv("FILEOPS_HELD_READ"); !pipe.isEmpty()) {
+        if (const QByteArray held = qgetenv("FILEOPS_HELD_READ"); !held.isEmpty()) {
             aside::MakeEveryReadAside(true);
-            std::thread([pipe] {
+            std::thread([held] {
                 QByteArray content;
-                ReadFileWhole(QString::fromLocal8Bit(pipe), content, 1024);
+                ReadFileWhole(QString::fromLocal8Bit(held), content, 1024);
             }).detach();
-            // Held once its task waits in the pipe's open: a task just started may not have been
+            // Held once its task waits in the file's open: a task just started may not have been
             // handed the read yet, and would end with the program instead.
-            QTRY_VERIFY_WITH_TIMEOUT(testsupport::WaitsInOpen(ReadTask(), pipe), 10000);
-            put(QString::fromLocal8Bit(pipe) + ".task", QByteArray::number(ReadTask()));
+            QTRY_VERIFY_WITH_TIMEOUT(testsupport::WaitsInOpen(ReadTask(), held), 10000);
+            put(QString::fromLocal8Bit(held) + ".task", QByteArray::number(ReadTask()));
             return; // the program ends with its read still held
         }
-        const QString pipe = path("share");
-        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
-        // A writer lets the task's open go, whatever the test's outcome: no task outlives it.
-        const auto letGo = qScopeGuard([pipe] {
-            const int writer = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
-            if (writer >= 0) ::close(writer);
-        });
+        const QString held = path("share");
+        put(held, "on a share");
+        // Given back whatever the test's outcome, the lease lets the task's open go: no task
+        // outlives the test.
+        testsupport::LeasedFile lease(held);
+        QVERIFY(lease.ok());
         const testsupport::ChildEnd end =
-            testsupport::RunTestInAChild("aReadTheSystemHoldsDoesNotHoldTheEnd", "FILEOPS_HELD_READ", pipe);
+            testsupport::RunTestInAChild("aReadTheSystemHoldsDoesNotHoldTheEnd", "FILEOPS_HELD_READ", held);
         QVERIFY(end.ended);
         QCOMPARE(end.status, QProcess::NormalExit);
         QCOMPARE(end.code, 0);
-        const pid_t task = contentOf(pipe + ".task").toInt();
+        const pid_t task = contentOf(held + ".task").toInt();
         QVERIFY(task > 0);
         QFile maps(QString("/proc/%1/maps").arg(task));
         QVERIFY2(maps.open(QIODevice::ReadOnly), "the read ended with the program");
         QVERIFY2(!maps.readAll().contains(QFile::encodeName(QCoreApplication::applicationFilePath())),
                  "the task holds the ended program's memory");
-        // Its own end of the socket to the ended program; the pipe is not open yet.
+        // Its own end of the socket to the ended program; the file is not open yet.
         const QStringList open = OpenFilesOf(task);
         QCOMPARE(open.size(), 1);
         QVERIFY2(open.first().startsWith("socket:"), qPrintable(open.join(", ")));
-        // The read still waits, on its own; a writer lets it go.
-        const int writer = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
-        QVERIFY2(writer >= 0, "the read ended with the program");
-        ::close(writer);
+        // The read still waits, on its own, until the lease goes.
+        QVERIFY2(testsupport::WaitsInOpen(task, QFile::encodeName(held)),
+                 "the read ended with the program");
+        lease.LetGo();
     }
 
     // A read task that ends without answering (killed) fails the call it was making, with the

@@ -33,6 +33,8 @@ qint64 peakResidentMegabytes();
         QStandardPaths::setTestModeEnabled(true);                                                  \
         /* Never the machine's printers: a test that wants one says so through the hook. */        \
         platform::hooks().printerExists = [] { return false; };                                    \
+        /* A file a test holds waits as long as the test holds it: a test of the bound sets it. */ \
+        platform::hooks().silentFileMs = 600000;                                                   \
         TestClass tc;                                                                              \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \
         return QTest::qExec(&tc, argc, argv);                                                      \

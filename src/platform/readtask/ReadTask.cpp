@@ -79,12 +79,10 @@ int main() {
                 break;
             }
             if (file >= 0) ::close(file);
-            file = ::open(path, O_RDONLY | O_CLOEXEC);
+            file = OpenToRead(path, reply.status);
             if (file < 0) {
-                reply.result = -errno;
-            } else if (::fstat(file, &reply.status) != 0) {
-                reply.result = -errno;
-                ::close(file);
+                reply.result = file;
+                reply.hasStatus = reply.status.st_mode != 0; // what no open takes
                 file = -1;
             } else {
                 reply.hasStatus = 1;
