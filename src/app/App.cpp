@@ -164,6 +164,9 @@ void App::Event_Open() {
     mw.FillTexts();
     mw.show();
     mw.activateWindow();
+    // A print server that did not answer is told over the window, never before it.
+    if (const QString note = std::exchange(PrintSystemNote, {}); !note.isEmpty())
+        ZuvadBasic::WarningBox(note);
     mw.TimerLaunch->start();
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/FileOps.h"
 #include "platform/FolderItem.h"
+#include "platform/Printing.h"
 
 #include <QObject>
 #include <QString>
@@ -83,9 +84,17 @@ public:
     // The preferences file inside folder, even where folder is not a folder: nothing is ever
     // written beside it.
     static QString PreferencesFilePath(const platform::FolderItem& folder, const QString& name);
+    // Asks the print system aside, a few seconds at most; what the start-up tells of it once the
+    // window shows is kept in PrintSystemNote.
     void DefaultPrinter();
+    // Why the print system could not be asked at start; empty where it answered.
+    QString PrintSystemNote;
     // The printer options command: the page setup dialog on PtrSp, then the geometry.
     void PrinterSetUp();
+    // What came of a question to the print system is told where it did not answer, and PtrSp
+    // then goes to a PDF file, as with no print server; false where the user left the question.
+    bool PrintSystemToldOf(platform::Heard heard);
+    static QString PrintSystemUnasked(platform::Heard heard);
     // Prints the checked pictures as contact sheets, after the print dialog.
     void PrintPictures();
     void UpdateMenus();

@@ -83,6 +83,9 @@ inline QString StrPrinterRefused;
 inline QString StrQueueNotFound;
 inline QString StrPrintServerUnreachable;
 inline QString StrPrintServerNoAnswer;
+// The print server did not answer the program's question in time (at start, before the page setup
+// or the print dialog): printing goes on as with no print server.
+inline QString StrPrintServerSilent;
 inline QString StrNothingDrawn;
 inline QString StrPrintNotWritten;
 inline QString StrPrintStoppedNoFile;

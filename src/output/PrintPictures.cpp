@@ -289,8 +289,16 @@ struct PdfFile {
 
 void App::PrintPictures() {
     if (!PtrSp) return;
+    // The dialog asks the print server for its printers: it is asked aside first, and where it
+    // does not answer the dialog offers a PDF file, as with no print server at all.
+    const platform::Heard heard = platform::AskPrintServer();
+    if (!PrintSystemToldOf(heard)) return;
     QPrinter& printer = *PtrSp;
-    if (!platform::PrintDialog(printer)) return;
+    {
+        std::optional<platform::NoPrintServerHere> nowhere;
+        if (heard != platform::Heard::Answered) nowhere.emplace();
+        if (!platform::PrintDialog(printer)) return;
+    }
 
     MW& mw = MW::instance();
     const bool toFile =
@@ -334,8 +342,11 @@ void App::PrintPictures() {
     // is told before any sheet is laid out; where it cannot be asked, the job goes on and its
     // answer is read once it is sent.
     const QString queue = pdf ? QString() : platform::QueueName(printer);
-    if (const auto answer = platform::QueueAcceptsJobs(queue); platform::TakesNothing(answer)) {
-        Warn(NotTaken(answer));
+    const std::optional<platform::QueueAnswer> answer = platform::QueueAcceptsJobs(queue);
+    // Quit came meanwhile: it goes on, nothing else does.
+    if (!answer) return;
+    if (platform::TakesNothing(*answer)) {
+        Warn(NotTaken(*answer));
         return;
     }
 
@@ -374,19 +385,28 @@ void App::PrintPictures() {
         };
         source.yield = &output::PrintJobWindow::Turn;
         source.stopped = stopped;
-        source.caption = [](int i) {
+        source.caption = [&surface, box = job.box](int i) {
             // The record's path, never a look at the disk: a caption waits on no share.
             const QString& path = Dizere::Pictures.at(i).SrcImageFolder;
-            return output::CaptionText(path, platform::FolderItem(path).Name());
+            return output::CaptionText(surface.Metrics(), box, path,
+                                       platform::FolderItem(path).Name());
         };
         source.names = [&mw] { return mw.CBNamesOption->isChecked(); };
         output::WalkSheets(job, source, surface);
 
         // The queue's answer to the job, which it gets as the device ends: sheets it did not
         // take will not be printed, whatever the job laid out. Empty where it took them.
-        const auto notTakenAsSent = [&queue](const std::function<void()>& end) {
-            const platform::QueueAnswer answer = platform::SendToQueue(queue, end);
-            return platform::TakesNothing(answer) ? NotTaken(answer) : QString();
+        // The queue is asked as the window turns; Stop given meanwhile stops the job before it
+        // is handed over: nothing is printed.
+        bool stoppedAsSent = false;
+        const auto notTakenAsSent = [&](const std::function<void()>& end) {
+            const bool stoppedBefore = stopped();
+            const platform::JobWait wait{&output::PrintJobWindow::Turn,
+                                         [&] { return !stoppedBefore && stopped(); }};
+            const std::optional<platform::QueueAnswer> answer =
+                platform::SendToQueue(queue, end, wait);
+            stoppedAsSent = !answer;
+            return answer && platform::TakesNothing(*answer) ? NotTaken(*answer) : QString();
         };
         if (window.Stopped() || surface.Failed()) {
             if (pdf) {
@@ -411,6 +431,8 @@ void App::PrintPictures() {
                 notTaken = !sentNotTaken.isEmpty() ? sentNotTaken
                            : surface.Failed()      ? ZuvadResize::StrPrinterRefused
                                                    : QString();
+            // Stopped while the queue was asked: the job was handed nothing.
+            if (stoppedAsSent) queueStopped = output::PrinterSurface::Stopped{};
         }
         if (surface.Failed() && pdf) notWritten = fileName;
         closeAsked = window.CloseAsked();

@@ -2,7 +2,10 @@
 // paper and its printable area in printer pixels of 72 per inch.
 #include "app/App.h"
 
+#include "app/Boxes.h"
+#include "app/DamageReasons.h"
 #include "app/EditNum.h"
+#include "app/ZuvadResize.h"
 #include "mainwindow/MW.h"
 #include "platform/Modal.h"
 #include "platform/Printing.h"
@@ -38,16 +41,48 @@ void PixelsPerMM(App& app) {
 
 } // namespace
 
+QString App::PrintSystemUnasked(platform::Heard heard) {
+    switch (heard) {
+    case platform::Heard::NoAnswer:
+        return ZuvadResize::StrPrintServerSilent;
+    case platform::Heard::NoThread:
+        return ZuvadResize::NoThreadReason() + ".";
+    case platform::Heard::Answered:
+    case platform::Heard::Left:
+        break;
+    }
+    return {};
+}
+
+bool App::PrintSystemToldOf(platform::Heard heard) {
+    if (heard == platform::Heard::Left) return false;
+    if (heard != platform::Heard::Answered) {
+        // Told, then the dialogs offer what they offer with no print server at all: a PDF file,
+        // on the paper kept.
+        ZuvadBasic::WarningBox(PrintSystemUnasked(heard));
+        platform::ToFileSetup(PtrSp);
+    }
+    return true;
+}
+
 void App::DefaultPrinter() {
     PrinterExist = false;
     // Any orientation but portrait is drawn as landscape by the preview; the paper is turned the
     // same way, so the sheets printed are the sheets shown.
     const bool landscape = Orientation != 1;
-    if (platform::PrinterExists()) {
-        if (!PtrSp) PtrSp = platform::NewPrinterSetup();
-        platform::SetLandscape(*PtrSp, landscape);
+    platform::DefaultSetup setup;
+    const platform::Heard heard = platform::AskDefaultPrinter(
+        landscape, PtrSp ? platform::Make::Never : platform::Make::IfExists, &setup);
+    PrintSystemNote = PrintSystemUnasked(heard);
+    if (heard == platform::Heard::Answered && setup.exists) {
+        if (setup.printer) {
+            PtrSp = setup.printer;
+        } else {
+            platform::SetLandscape(*PtrSp, landscape);
+            setup.facts = platform::ReadPageFacts(*PtrSp);
+        }
         // The page setup reports the sizes of the paper as turned, so no pair is exchanged.
-        TakeFacts(*this, platform::ReadPageFacts(*PtrSp));
+        TakeFacts(*this, setup.facts);
         PrinterExist = PrintableWidthInPixels > 0 && PrintableHeightInPixels > 0;
     }
     if (!PrinterExist) Fallback(*this, landscape);
@@ -55,14 +90,29 @@ void App::DefaultPrinter() {
 }
 
 void App::PrinterSetUp() {
+    // The dialog asks the print server for its printers and their paper: it is asked aside
+    // first, and where it does not answer the dialog opens as with no print server at all.
+    platform::Heard heard = platform::Heard::Answered;
+    if (PtrSp) {
+        heard = platform::AskPrintServer();
+    } else {
+        platform::DefaultSetup setup;
+        heard = platform::AskDefaultPrinter(std::nullopt, platform::Make::Always, &setup);
+        if (heard == platform::Heard::Answered) PtrSp = setup.printer;
+    }
+    // Quit came meanwhile: it goes on, nothing else does.
+    if (!PrintSystemToldOf(heard)) return;
     PrinterExist = false;
-    if (!PtrSp) PtrSp = platform::NewPrinterSetup();
+    std::optional<platform::NoPrintServerHere> nowhere;
+    if (heard != platform::Heard::Answered) nowhere.emplace();
     if (platform::PageSetup(*PtrSp)) {
+        nowhere.reset();
         const platform::PageFacts f = platform::ReadPageFacts(*PtrSp);
         TakeFacts(*this, f);
         PrinterExist = true;
         Orientation = f.landscape ? 2 : 1;
     } else {
+        nowhere.reset();
         // Printing stays off until a page setup is confirmed.
         Fallback(*this, true);
         Orientation = 2;

@@ -35,9 +35,9 @@ public:
     void DrawPicture(const QImage& picture, const QRect& target) override {
         Draw([picture, target](QPainter& g) { g.drawImage(target, picture); });
     }
-    int TextWidth(const QString& text) override {
-        return QFontMetrics(m_font, &m_device).horizontalAdvance(text);
-    }
+    int TextWidth(const QString& text) override { return Metrics().horizontalAdvance(text); }
+    // The captions' font as the device measures it.
+    QFontMetrics Metrics() const { return QFontMetrics(m_font, &m_device); }
     void DrawCaption(const QString& text, int x, int y, int limit) override {
         Draw([=](QPainter& g) { DrawCondensed(g, x, y, text, limit); });
     }

@@ -54,12 +54,25 @@ QRect PictureRect(int x, int y, int box, QSize picture) {
     return {x + ToInt32((box - w) / 2.0), y + ToInt32((box - h) / 2.0), w, h};
 }
 
-QString CaptionText(const QString& absolutePath, const QString& displayName) {
+namespace {
+
+QString FolderOf(const QString& absolutePath) {
     const QStringList fields = QDir::fromNativeSeparators(absolutePath).split('/');
-    const QString folder = fields.size() >= 2 ? fields.at(fields.size() - 2) : QString();
+    return fields.size() >= 2 ? fields.at(fields.size() - 2) : QString();
+}
+
+} // namespace
+
+QString CaptionText(const QString& absolutePath, const QString& displayName) {
     // Printed on one line, each name as the window shows it: a tab or a line break in a name
     // would split the caption or drop from it.
-    return platform::ShownName(folder) + ":" + platform::ShownName(displayName);
+    return platform::ShownName(FolderOf(absolutePath)) + ":" + platform::ShownName(displayName);
+}
+
+QString CaptionText(const QFontMetrics& fm, int width, const QString& absolutePath,
+                    const QString& displayName) {
+    return platform::FitPathLine(fm, width, platform::ShownName(FolderOf(absolutePath)) + ":",
+                                 displayName, {});
 }
 
 void DrawCondensed(QPainter& g, int x, int y, const QString& text, int limit) {

@@ -7,6 +7,7 @@
 #include <QSize>
 #include <QString>
 
+class QFontMetrics;
 class QPainter;
 
 namespace output {
@@ -42,6 +43,10 @@ QRect PictureRect(int x, int y, int box, QSize picture);
 // "Folder:name": the name of the folder that holds the file, then its display name, each as
 // platform::ShownName shows it.
 QString CaptionText(const QString& absolutePath, const QString& displayName);
+// The same, no wider than width in fm's font: where it does not fit, the name gives up its middle
+// to "…" as the information line's does (platform::FitPathLine), never squeezed to a strip.
+QString CaptionText(const QFontMetrics& fm, int width, const QString& absolutePath,
+                    const QString& displayName);
 
 // Draws text with its baseline at (x, y); a text wider than limit is condensed to it on one line.
 void DrawCondensed(QPainter& g, int x, int y, const QString& text, int limit);

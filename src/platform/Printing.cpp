@@ -1,7 +1,9 @@
 #include "platform/Printing.h"
 
+#include "platform/AskAside.h"
 #include "platform/System.h"
 
+#include <QCoreApplication>
 #include <QPageLayout>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -10,9 +12,13 @@
 
 #include <QDeadlineTimer>
 #include <QScopeGuard>
+#include <QThread>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -27,6 +33,10 @@ namespace {
 constexpr int kQuestionMs = 5000;
 // How often a wait for the server's reply looks at the question's deadline.
 constexpr double kReplyTickSeconds = 0.25;
+// How often a job's wait for a question turns the window.
+constexpr std::chrono::milliseconds kTurn{20};
+// A print server no path can name: a request to it fails at once.
+constexpr const char* kNowhere = "/dev/null/none";
 
 // IPP's successful statuses are 0x0000 to 0x00ff.
 bool Successful(ipp_status_t status) {
@@ -46,14 +56,15 @@ struct Server {
     }
 };
 
-enum class Errand { Done, Late, NotStarted };
+enum class Errand { Done, Late, NotStarted, Left };
 
-// Runs work on a thread of its own and waits for it until deadline. Work still under way then is
-// left to end on its own: it touches nothing but what it was given, and drop frees what it
-// brings too late.
+// Runs work on a thread of its own and waits for it until deadline, calling turn between short
+// waits where given, until turn says the asker left. Work still under way then is left to end on
+// its own: it touches nothing but what it was given, and drop frees what it brings too late.
 template <typename T>
 Errand OnItsOwnThread(const QDeadlineTimer& deadline, std::function<T()> work,
-                      std::function<void(T)> drop, T* result) {
+                      std::function<void(T)> drop, T* result,
+                      const std::function<bool()>& turn = {}) {
     struct Shared {
         std::mutex mutex;
         std::condition_variable came;
@@ -76,9 +87,21 @@ Errand OnItsOwnThread(const QDeadlineTimer& deadline, std::function<T()> work,
         return Errand::NotStarted;
     }
     std::unique_lock lock(shared->mutex);
-    shared->came.wait_until(lock, deadline.deadline<std::chrono::steady_clock>(),
-                            [&shared] { return shared->value.has_value(); });
-    if (!shared->value) {
+    const auto came = [&shared] { return shared->value.has_value(); };
+    for (;;) {
+        auto until = deadline.deadline<std::chrono::steady_clock>();
+        if (turn) until = std::min(until, std::chrono::steady_clock::now() + kTurn);
+        shared->came.wait_until(lock, until, came);
+        if (came() || deadline.hasExpired() || !turn) break;
+        lock.unlock();
+        const bool left = turn();
+        lock.lock();
+        if (left && !came()) {
+            shared->left = true;
+            return Errand::Left;
+        }
+    }
+    if (!came()) {
         shared->left = true;
         return Errand::Late;
     }
@@ -185,12 +208,96 @@ QueueAnswer Ask(const QByteArray& queue) {
     return QueueAnswer::NotFound;
 }
 
-// Runs send with libcups on this thread pointed at a server that cannot exist (a path under a
-// file), so that a job handed over in it fails at once; the server is read again after.
+// Runs send with libcups on this thread pointed at a server that cannot exist, so that a job
+// handed over in it fails at once.
 void SendNowhere(const std::function<void()>& send) {
-    cupsSetServer("/dev/null/none");
-    const auto back = qScopeGuard([] { cupsSetServer(nullptr); });
+    const NoPrintServerHere nowhere;
     send();
+}
+
+// A question aside never asks the user for a password: the server's refusal is its answer.
+const char* NoPassword(const char*, http_t*, const char*, const char*, void*) {
+    return nullptr;
+}
+
+// Qt's print support, loaded, sets its password box as libcups's on the thread that loads it:
+// that must be the window's, never a question's thread, where a box cannot open. Loaded with no
+// server to ask, it waits for nothing.
+void LoadPrintSupportHere() {
+    static bool loaded = false;
+    if (loaded || !QCoreApplication::instance() ||
+        QThread::currentThread() != QCoreApplication::instance()->thread())
+        return;
+    loaded = true;
+    const NoPrintServerHere nowhere;
+    QPrinterInfo::availablePrinterNames();
+}
+
+Heard HeardOf(Errand errand) {
+    switch (errand) {
+    case Errand::Done:
+        return Heard::Answered;
+    case Errand::Late:
+        return Heard::NoAnswer;
+    case Errand::NotStarted:
+        return Heard::NoThread;
+    case Errand::Left:
+        break;
+    }
+    return Heard::Left;
+}
+
+// Runs question on a thread of its own, its libcups pointed at the server this thread names, and
+// waits for it a few seconds at most: with the job's turns where wait is given, else as any
+// question asked aside waits, the window answering and Quit leaving it (named as name).
+template <typename T>
+Heard Aside(const QString& name, std::function<T()> question, std::function<void(T)> drop,
+            T* answer, const JobWait* wait) {
+    LoadPrintSupportHere();
+    const Server server;
+    std::function<T()> work = [name = server.Name(), encryption = server.encryption,
+                               question = std::move(question)] {
+        cupsSetServer(name.constData());
+        cupsSetEncryption(encryption);
+        cupsSetPasswordCB2(NoPassword, nullptr);
+        return question();
+    };
+    if (wait) {
+        return HeardOf(OnItsOwnThread<T>(QDeadlineTimer(kQuestionMs), std::move(work),
+                                         std::move(drop), answer, [wait] {
+                                             wait->turn();
+                                             return wait->left();
+                                         }));
+    }
+    struct Outcome {
+        Errand errand = Errand::NotStarted;
+        T value{};
+    };
+    const auto outcome = std::make_shared<Outcome>();
+    if (!RunAside(name, [outcome, work = std::move(work), drop = std::move(drop)] {
+            outcome->errand = OnItsOwnThread<T>(QDeadlineTimer(kQuestionMs), work, drop,
+                                                &outcome->value);
+        }))
+        return Heard::Left;
+    if (outcome->errand == Errand::Done) *answer = outcome->value;
+    return HeardOf(outcome->errand);
+}
+
+// The print server as the window names it while it waits.
+QString ServerName() {
+    return QString::fromLocal8Bit(cupsServer());
+}
+
+// The status libcups keeps for this thread is set to one no request of a job's ends with (a
+// request refused before it was sent, for want of one): a status after the job that is not this
+// one is the job's.
+void MarkLastStatus() {
+    cupsDoRequest(CUPS_HTTP_DEFAULT, nullptr, "/");
+}
+
+bool LastStatusMarked() {
+    return cupsLastError() == IPP_STATUS_ERROR_INTERNAL &&
+           qstrcmp(cupsLastErrorString(), std::strerror(EINVAL)) == 0;
 }
 
 } // namespace
@@ -198,10 +305,6 @@ void SendNowhere(const std::function<void()>& send) {
 bool TakesNothing(QueueAnswer answer) {
     return answer == QueueAnswer::Refuses || answer == QueueAnswer::NotFound ||
            answer == QueueAnswer::Unreachable || answer == QueueAnswer::NoAnswer;
-}
-
-bool PrinterExists() {
-    return hooks().printerExists && hooks().printerExists();
 }
 
 std::shared_ptr<QPrinter> NewPrinterSetup() {
@@ -229,45 +332,98 @@ void SetLandscape(QPrinter& printer, bool landscape) {
     printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
 }
 
+NoPrintServerHere::NoPrintServerHere() {
+    cupsSetServer(kNowhere);
+}
+
+NoPrintServerHere::~NoPrintServerHere() {
+    // Read again as libcups reads it: CUPS_SERVER, client.conf or its default.
+    cupsSetServer(nullptr);
+}
+
+Heard AskDefaultPrinter(std::optional<bool> landscape, Make make, DefaultSetup* setup) {
+    // The hook as it is now: a question left behind may outlive a test's.
+    const std::function<bool()> exists = hooks().printerExists;
+    return Aside<DefaultSetup>(
+        ServerName(),
+        [exists, landscape, make] {
+            DefaultSetup made;
+            made.exists = exists && exists();
+            if (make == Make::Never || (make == Make::IfExists && !made.exists)) return made;
+            made.printer = NewPrinterSetup();
+            if (landscape) SetLandscape(*made.printer, *landscape);
+            made.facts = ReadPageFacts(*made.printer);
+            return made;
+        },
+        {}, setup, nullptr);
+}
+
+Heard AskPrintServer() {
+    bool answered = false;
+    return Aside<bool>(
+        ServerName(),
+        [] {
+            QPrinterInfo::availablePrinterNames();
+            return true;
+        },
+        {}, &answered, nullptr);
+}
+
+void ToFileSetup(std::shared_ptr<QPrinter>& printer) {
+    const NoPrintServerHere nowhere;
+    if (!printer) printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+}
+
 QString QueueName(const QPrinter& printer) {
     if (printer.outputFormat() != QPrinter::NativeFormat || !printer.outputFileName().isEmpty())
         return {};
     return printer.printerName().section('/', 0, 0);
 }
 
-QueueAnswer QueueAcceptsJobs(const QString& queue) {
+std::optional<QueueAnswer> QueueAcceptsJobs(const QString& queue, const JobWait* wait) {
     if (queue.isEmpty()) return QueueAnswer::Unknown;
-    return Ask(queue.toLocal8Bit());
+    QueueAnswer answer = QueueAnswer::Unknown;
+    switch (Aside<QueueAnswer>(
+        queue, [name = queue.toLocal8Bit()] { return Ask(name); }, {}, &answer, wait)) {
+    case Heard::Answered:
+        return answer;
+    case Heard::NoAnswer:
+        return QueueAnswer::NoAnswer;
+    case Heard::NoThread:
+        return QueueAnswer::Unknown;
+    case Heard::Left:
+        break;
+    }
+    return std::nullopt;
 }
 
-QueueAnswer SendToQueue(const QString& queue, const std::function<void()>& send) {
+std::optional<QueueAnswer> SendToQueue(const QString& queue, const std::function<void()>& send,
+                                       const JobWait& wait) {
     // Qt's printing hands the job to CUPS as its painter ends and drops the answer. libcups keeps
-    // the last status of each thread, and the painter ends on this one: the question just before
-    // leaves a status of its own, so any other after send is the job's. Whether the job is listed
-    // on the queue afterwards would prove nothing: a server that keeps no job history drops a
-    // finished job at once.
+    // the last status of each thread, and the painter ends on this one: a status of its own set
+    // just before tells the job's after send. Whether the job is listed on the queue afterwards
+    // would prove nothing: a server that keeps no job history drops a finished job at once.
     if (queue.isEmpty()) {
         send();
         return QueueAnswer::Unknown;
     }
-    const QueueAnswer before = QueueAcceptsJobs(queue);
+    const std::optional<QueueAnswer> before = QueueAcceptsJobs(queue, &wait);
     // Handed to a server that did not answer, the job would hold the window a minute, and most
-    // likely be lost all the same.
-    if (before == QueueAnswer::NoAnswer) {
+    // likely be lost all the same; one stopped meanwhile is not handed over.
+    if (!before || *before == QueueAnswer::NoAnswer) {
         SendNowhere(send);
         return before;
     }
-    // The server answered, or its answer is a failure the job's success would replace.
-    const bool answered = Successful(cupsLastError());
+    MarkLastStatus();
     send();
-    const bool failed = !Successful(cupsLastError());
-    if (!failed)
-        return answered || TakesNothing(before) ? QueueAnswer::Takes : QueueAnswer::Unknown;
-    if (TakesNothing(before)) return before;
-    // A failure the question before left cannot be told from the job's.
-    if (!answered) return QueueAnswer::Unknown;
+    if (Successful(cupsLastError())) return QueueAnswer::Takes;
+    if (TakesNothing(*before)) return before;
+    // The job left no status of its own: nothing says what became of it.
+    if (LastStatusMarked()) return QueueAnswer::Unknown;
     // The job failed: the queue or its server may have gone meanwhile; else the queue refused it.
-    const QueueAnswer after = QueueAcceptsJobs(queue);
+    // Stopped meanwhile, the job's failure is what is known.
+    const QueueAnswer after = QueueAcceptsJobs(queue, &wait).value_or(QueueAnswer::Refuses);
     return TakesNothing(after) ? after : QueueAnswer::Refuses;
 }
 

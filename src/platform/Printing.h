@@ -2,21 +2,23 @@
 // a page setup says of the paper, in printer pixels of 72 per inch (the unit of the print size)
 // with the origin at the printable area's top-left corner, and what a print queue answers to a
 // job (through libcups, which Qt's own printing uses).
+// A print server may take a connection and never answer, and libcups then waits a minute or more
+// in each call: every question the window asks runs on a thread of its own, bounded to a few
+// seconds, while the window goes on.
 #pragma once
 
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QPrinter;
 
 namespace platform {
 
-// Through hooks().printerExists, so a test decides; never waits on a missing print system.
-bool PrinterExists();
-
-// A page setup on the system's default printer (a PDF file when there is none).
+// A page setup on the system's default printer (a PDF file when there is none). It asks the print
+// server: asked aside only.
 std::shared_ptr<QPrinter> NewPrinterSetup();
 
 struct PageFacts {
@@ -32,6 +34,51 @@ struct PageFacts {
 
 PageFacts ReadPageFacts(const QPrinter& printer);
 void SetLandscape(QPrinter& printer, bool landscape);
+
+// What came of a question to the print system asked aside.
+enum class Heard {
+    Answered,
+    NoAnswer, // the print server did not answer within a few seconds
+    NoThread, // the system gave no thread to ask on
+    Left,     // the user went on (Quit, Stop) before the answer came
+};
+
+// How the window's thread waits for a question during a job: turn lets the window go on once,
+// left says whether the user went on without the answer. Without one, the wait is that of any
+// question asked aside (platform::RunAside): the window answers, input is held, Quit leaves it.
+struct JobWait {
+    std::function<void()> turn;
+    std::function<bool()> left;
+};
+
+// Whether the system has a default printer, and where made, a page setup on it (on a PDF file
+// where there is none), turned to landscape or not where told, with what it says of the paper.
+struct DefaultSetup {
+    bool exists = false;
+    std::shared_ptr<QPrinter> printer;
+    PageFacts facts;
+};
+enum class Make { Never, IfExists, Always };
+// Whether the system has one is hooks().printerExists's answer, so a test decides.
+Heard AskDefaultPrinter(std::optional<bool> landscape, Make make, DefaultSetup* setup);
+
+// Whether the print server answers what the print and page setup dialogs ask of it first: its
+// printers.
+Heard AskPrintServer();
+
+// While one lives, libcups on this thread talks to a print server that cannot exist: what Qt's
+// printing asks of it fails at once, as with no print server at all.
+class NoPrintServerHere {
+public:
+    NoPrintServerHere();
+    ~NoPrintServerHere();
+    NoPrintServerHere(const NoPrintServerHere&) = delete;
+    NoPrintServerHere& operator=(const NoPrintServerHere&) = delete;
+};
+
+// Turns a page setup to a PDF file, keeping its paper, or makes one, without asking the print
+// server.
+void ToFileSetup(std::shared_ptr<QPrinter>& printer);
 
 // What a print queue says of a job. Where the queue is not found or its print server cannot be
 // reached or does not answer in time, it has taken nothing.
@@ -52,12 +99,15 @@ bool TakesNothing(QueueAnswer answer);
 QString QueueName(const QPrinter& printer);
 
 // Whether the queue takes new jobs now. A paused queue does: it holds them. Asked on a connection
-// of its own, the question waits a few seconds at most, however the server behaves.
-QueueAnswer QueueAcceptsJobs(const QString& queue);
+// of its own, the question waits a few seconds at most, however the server behaves. It runs on a
+// thread of its own while the window waits as wait says; std::nullopt where the user left it.
+std::optional<QueueAnswer> QueueAcceptsJobs(const QString& queue, const JobWait* wait = nullptr);
 
 // Runs send, which hands a job to the queue on this thread (Qt's printing does so as its painter
 // ends), and says whether the queue took it, and where not, why. A server that did not answer
-// just before is handed nothing: the job is not left waiting on it.
-QueueAnswer SendToQueue(const QString& queue, const std::function<void()>& send);
+// just before is handed nothing: the job is not left waiting on it; nor is a job the user
+// stopped while the queue was asked (std::nullopt).
+std::optional<QueueAnswer> SendToQueue(const QString& queue, const std::function<void()>& send,
+                                       const JobWait& wait);
 
 } // namespace platform

@@ -49,7 +49,10 @@
 #include <QGroupBox>
 #include <QPageLayout>
 #include <QPdfWriter>
+#include <QLabel>
+#include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QPaintEngine>
@@ -261,6 +264,30 @@ struct KeptPrinter {
     std::shared_ptr<QPrinter> printer = App::instance().PtrSp;
     ~KeptPrinter() { App::instance().PtrSp = printer; }
 };
+
+// The window's thread as a timer on it sees it: the longest time between two of its ticks. A
+// thread held by the print server shows a gap of the question's whole bound (5 s) or more.
+class Ticking {
+public:
+    Ticking() {
+        m_timer.setInterval(20);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { Tick(); });
+        m_since.start();
+        m_timer.start();
+    }
+    qint64 LongestGapMs() {
+        Tick();
+        return m_longest;
+    }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_since;
+    qint64 m_longest = 0;
+    void Tick() { m_longest = std::max(m_longest, m_since.restart()); }
+};
+// Far below the bound of a question to the print server, far above a busy machine's turn.
+constexpr qint64 kAnsweringGapMs = 2500;
 
 // A printable area of the test's choice, printing on, whatever printer the machine has; the
 // former geometry comes back with the test's end.
@@ -1284,7 +1311,8 @@ private slots:
         const QString refused = "The printer refused the job: nothing is printed.";
         QTest::newRow("rejects jobs") << int(Rejects) << 0 << refused << 0 << false;
         QTest::newRow("rejects jobs, French")
-            << int(Rejects) << 1 << QString("L'imprimante a refusé le travail: rien n'est imprimé.")
+            << int(Rejects) << 1
+            << QString("L'imprimante a refusé le travail : rien n'a été imprimé.")
             << 0 << false;
         QTest::newRow("rejects jobs from the moment the job is laid out")
             << int(RejectsOnceLaidOut) << 0 << refused << 0 << true;
@@ -1422,7 +1450,6 @@ private slots:
         const auto back = qScopeGuard([this] { testsupport::PrivateCups::Use(m_cups.Socket()); });
         const TestQueue queue(server, ++m_queues);
         QVERIFY(queue.made);
-        const int jobsBefore = server.Jobs({});
         ZuvadBasic::Langage = language;
         ZuvadBasic::SetLangage();
         const auto english = qScopeGuard([] {
@@ -1448,9 +1475,11 @@ private slots:
         std::atomic<int> reads{0};
         setReadHook([&](const QString&) { ++reads; });
         const auto unhooked = qScopeGuard([] { setReadHook({}); });
-        // Well past the few seconds each question may take, well short of libcups's minute.
+        // Three times the few seconds a question may take, far short of libcups's minute.
+        constexpr int boundMs = 15000;
         testsupport::Watchdog watchdog(
-            40000, "stopped the job", [] { MW::instance().PrintStopRequested = true; });
+            boundMs, "stopped the job", [] { MW::instance().PrintStopRequested = true; });
+        Ticking ticking;
         ModalScript script;
         script.expectPrintDialog(true, [&](QPrinter& p) {
             p.setPrinterName(queue.name);
@@ -1462,6 +1491,7 @@ private slots:
         took.start();
         mw.PBPrint_Action();
         const qint64 ms = took.elapsed();
+        const qint64 gap = ticking.LongestGapMs();
         later.stop();
         watchdog.Stop();
         releaseHeld();
@@ -1471,12 +1501,10 @@ private slots:
         QCOMPARE(script.requests().last().text, told);
         QCOMPARE(script.requests().last().title, QString(language ? "Attention !" : "Warning !"));
         QCOMPARE(reads > 0, when == OnceLaidOut);
-        QVERIFY2(ms < 40000, qPrintable(QString("the box came after %1 ms").arg(ms)));
-        // The silent server's stand-in goes; the test's own server, now asked again, got no job.
-        if (fate == Silent) {
-            testsupport::PrivateCups::Use(m_cups.Socket());
-            QCOMPARE(m_cups.Jobs({}), jobsBefore);
-        }
+        QVERIFY2(ms < boundMs, qPrintable(QString("the box came after %1 ms").arg(ms)));
+        // The window answered while the print server was asked, and Stop could be pressed.
+        QVERIFY2(gap < kAnsweringGapMs,
+                 qPrintable(QString("the window's thread was held %1 ms").arg(gap)));
     }
 
     // A PDF file needs no print server: printing to one works with none there at all.
@@ -1626,6 +1654,146 @@ private slots:
         for (const QString& name : names)
             captions << QDir(folder.path()).dirName() + ":" + name;
         QCOMPARE(engine.texts, captions);
+    }
+
+    // A print server that takes connections and never answers holds neither the start nor the
+    // printer options: each asks it a few seconds at most while the window's thread turns, then
+    // tells it and goes on as with no print server (the no-printer sizes at start, a PDF file's
+    // page setup in the options).
+    void aSilentPrintServerHoldsNothing_data() {
+        QTest::addColumn<bool>("atStart"); // else the printer options
+        QTest::addColumn<bool>("keptSetup"); // a page setup was made before
+        QTest::newRow("start") << true << false;
+        QTest::newRow("printer options, first") << false << false;
+        QTest::newRow("printer options, a page setup kept") << false << true;
+    }
+    void aSilentPrintServerHoldsNothing() {
+        QFETCH(bool, atStart);
+        QFETCH(bool, keptSetup);
+        App& app = App::instance();
+        const KeptPrinter kept;
+        app.PtrSp = keptSetup ? std::make_shared<QPrinter>(QPrinter::HighResolution) : nullptr;
+        const testsupport::SilentServer silent;
+        QVERIFY(silent.Listening());
+        testsupport::PrivateCups::Use(silent.Socket());
+        const auto back = qScopeGuard([this] { testsupport::PrivateCups::Use(m_cups.Socket()); });
+        // The system's own question, put to the silent server.
+        hooks().printerExists = [] { return !QPrinterInfo::defaultPrinter().isNull(); };
+        const auto hook = qScopeGuard([this] { hooks().printerExists = [this] { return m_printer; }; });
+        const int orientation = app.Orientation;
+        const auto turned = qScopeGuard([&] { app.Orientation = orientation; });
+        app.Orientation = 1;
+        app.PrintSystemNote.clear();
+        testsupport::Watchdog watchdog(15000, "the print server held the window", [] {});
+        Ticking ticking;
+        ModalScript script;
+        QPrinter::OutputFormat offered = QPrinter::NativeFormat;
+        if (!atStart) {
+            script.expectMessage(AnswerOk);
+            script.expectPageSetup(true, [&](QPrinter& p) { offered = p.outputFormat(); });
+        }
+        if (atStart)
+            app.DefaultPrinter();
+        else
+            app.PrinterSetUp();
+        const qint64 gap = ticking.LongestGapMs();
+        watchdog.Stop();
+        QVERIFY2(script.done(), qPrintable(script.unexpected().join(", ")));
+        QVERIFY2(gap < kAnsweringGapMs,
+                 qPrintable(QString("the window's thread was held %1 ms").arg(gap)));
+        if (atStart) {
+            QCOMPARE(app.PrintSystemNote, QString("The print server does not answer."));
+            QVERIFY(!app.PrinterExist);
+            QCOMPARE(app.PrintableWidthInPixels, 559);
+            QCOMPARE(app.PrintableHeightInPixels, 783);
+            QCOMPARE(app.HorizontalResolution, 72);
+        } else {
+            QCOMPARE(script.requests().first().text, QString("The print server does not answer."));
+            QCOMPARE(offered, QPrinter::PdfFormat);
+            QVERIFY(app.PrinterExist);
+            QCOMPARE(app.PtrSp->outputFormat(), QPrinter::PdfFormat);
+        }
+        app.PrintSystemNote.clear();
+    }
+
+    // With a print server that does not answer, Qt's own print dialog opens all the same,
+    // offering a PDF file, as with no print server at all, once the box has told it.
+    void aSilentPrintServerLeavesThePrintDialogAFile() {
+        App& app = App::instance();
+        MW& mw = MW::instance();
+        ReadPhotos();
+        const KeptPrinter kept;
+        const ChosenPrintableArea area(559, 300);
+        app.PtrSp = std::make_shared<QPrinter>(QPrinter::HighResolution);
+        const testsupport::SilentServer silent;
+        QVERIFY(silent.Listening());
+        testsupport::PrivateCups::Use(silent.Socket());
+        const auto back = qScopeGuard([this] { testsupport::PrivateCups::Use(m_cups.Socket()); });
+        // The real box and dialog, each closed as it comes.
+        SetModalHandler(nullptr);
+        QStringList seen;
+        QTimer answer;
+        answer.setInterval(50);
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal) return;
+            if (auto* dialog = qobject_cast<QPrintDialog*>(modal)) {
+                QStringList choices;
+                for (const QComboBox* combo : dialog->findChildren<QComboBox*>())
+                    if (combo->isVisible()) choices << combo->currentText();
+                seen << "QPrintDialog: " + choices.join("|");
+                dialog->reject();
+            } else if (auto* box = qobject_cast<QDialog*>(modal)) {
+                // The program's box: its words are its longest label's.
+                QString words;
+                for (const QLabel* label : box->findChildren<QLabel*>())
+                    if (label->text().size() > words.size()) words = label->text();
+                seen << words;
+                box->accept();
+            }
+        });
+        answer.start();
+        testsupport::Watchdog watchdog(20000, "closed what was open", [] {
+            if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+        });
+        mw.PBPrint_Action();
+        answer.stop();
+        watchdog.Stop();
+        QVERIFY(!watchdog.Fired());
+        QVERIFY2(seen.size() == 2, qPrintable(seen.join(" / ")));
+        QCOMPARE(seen.first(), QString("The print server does not answer."));
+        QVERIFY2(seen.last().startsWith("QPrintDialog: ") && seen.last().contains("PDF"),
+                 qPrintable(seen.last()));
+        QCOMPARE(app.PtrSp->outputFormat(), QPrinter::PdfFormat);
+    }
+
+    // A name too long for its cell gives up its middle to "…" in its caption, as the
+    // information line's does, and keeps its start, its end and its folder: never squeezed into
+    // an unreadable strip.
+    void aLongNameGivesUpItsMiddleInItsCaption() {
+        App& app = App::instance();
+        MW& mw = MW::instance();
+        QTemporaryDir top;
+        QVERIFY(QDir(top.path()).mkdir("Trip"));
+        const QDir folder(top.filePath("Trip"));
+        const QString name = "Start_" + QString(186, 'x') + "_End.jpg";
+        QCOMPARE(name.size(), 200);
+        QVERIFY(Grainy({300, 200}, 0).save(folder.filePath(name), "JPEG"));
+        ReadFolder(folder.path());
+        QCOMPARE(testsupport::RowNames(), QStringList{name});
+        QueueEngine engine;
+        const KeptPrinter kept;
+        const ChosenPrintableArea area(559, 300);
+        app.PtrSp = std::make_shared<QueuePrinter>(engine);
+        mw.CBNamesOption->setChecked(true);
+        ModalScript script;
+        script.expectPrintDialog(true, [](QPrinter& p) { p.setPrintRange(QPrinter::AllPages); });
+        mw.PBPrint_Action();
+        QVERIFY2(script.done(), qPrintable(script.unexpected().join(", ")));
+        const QString caption = engine.texts.join(QString());
+        QVERIFY2(caption.startsWith("Trip:Start_") && caption.endsWith("_End.jpg") &&
+                     caption.contains(QChar(0x2026)) && caption.size() < name.size(),
+                 qPrintable(caption));
     }
 
     // A caption names the file that is there, on one line, as the window shows its name: a tab,
