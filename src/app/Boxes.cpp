@@ -1,5 +1,6 @@
 #include "app/Boxes.h"
 
+#include "app/DamageReasons.h"
 #include "app/ZuvadBasic.h"
 #include "platform/Modal.h"
 
@@ -11,6 +12,11 @@ int WarningBox(const QString& text) {
 
 int NoteBox(const QString& text) {
     return platform::MsgBox(text, platform::MsgNote, Information);
+}
+
+int NoThreadBox(const QString& notDone) {
+    const QString reason = ZuvadResize::NoThreadReason() + ".";
+    return WarningBox(notDone.isEmpty() ? reason : notDone + "\n" + reason);
 }
 
 } // namespace ZuvadBasic

@@ -10,5 +10,8 @@ namespace ZuvadBasic {
 int WarningBox(const QString& text);
 // Information icon, one Ok button, titled "Information".
 int NoteBox(const QString& text);
+// A warning that the system gave no thread for what the user asked (the user's process limit
+// reached), with its reason: after notDone, the line that says what was not done, when given.
+int NoThreadBox(const QString& notDone = QString());
 
 } // namespace ZuvadBasic

@@ -19,10 +19,16 @@ void MW::ChangesDates() {
     const int offset = LastRow - ListPict->ScrollPosition();
     const int index = GetCellTag(LastRow, 0);
     if (index < 0 || index >= Dizere::Pictures.size()) return;
+    const RowsHeldInputAimedAt heldInput(*this);
     // Every question to the file is asked aside: the window goes on while a busy share answers.
     const platform::FolderItem listed(Dizere::Pictures[index].SrcImageFolder);
-    const std::optional<platform::FolderItem> looked = platform::AskAside<platform::FolderItem>(
-        listed.Name(), [listed] { return listed.LookedAt(); });
+    const platform::AsideAnswer<platform::FolderItem> looked =
+        platform::AskAside<platform::FolderItem>(listed.Name(),
+                                                 [listed] { return listed.LookedAt(); });
+    if (looked.refused) {
+        ZuvadBasic::NoThreadBox();
+        return;
+    }
     if (!looked) return;
     platform::FolderItem file = *looked;
     if (!file.Exists()) {
@@ -52,12 +58,17 @@ void MW::ChangesDates() {
 
     const QDateTime wanted = window.IciDateModification;
     // Written, then read back: a file system may keep another date than the one written.
-    const std::optional<std::pair<bool, platform::FolderItem>> written =
+    const platform::AsideAnswer<std::pair<bool, platform::FolderItem>> written =
         platform::AskAside<std::pair<bool, platform::FolderItem>>(
             file.Name(), [file, wanted]() mutable {
                 const bool done = file.SetModificationDate(wanted);
                 return std::pair(done, file.LookedAt());
             });
+    if (written.refused) {
+        ZuvadBasic::NoThreadBox(ZuvadResize::StrModifDateNotWritten + "\n" +
+                                platform::ShownPath(file.AbsolutePath()));
+        return;
+    }
     if (!written) return;
     file = written->second;
     if (!written->first) {

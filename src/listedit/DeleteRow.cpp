@@ -2,6 +2,7 @@
 // becomes current, and every other picture keeps its check mark.
 #include "mainwindow/MW.h"
 
+#include "app/DamageReasons.h"
 #include "app/ZuvadBasic.h"
 #include "app/ZuvadResize.h"
 #include "listedit/DialogYesNo.h"
@@ -87,6 +88,7 @@ void MW::DeleteThisRow() {
         return;
     }
     const QScopedValueRollback<bool> busy(deleting, true);
+    const RowsHeldInputAimedAt heldInput(*this);
 
     const int asked = GetCellTag(LastRow, 0);
     if (asked < 0 || asked >= Dizere::Pictures.size()) return;
@@ -123,20 +125,20 @@ void MW::DeleteThisRow() {
     // the picture stays current and checked as it was.
     // Asked aside: the window goes on while a busy share answers. Held input waits for it, so
     // the list is as it was when the answer comes.
-    const std::optional<Removal> removal = platform::AskAside<Removal>(
+    const platform::AsideAnswer<Removal> removal = platform::AskAside<Removal>(
         platform::FolderItem(victimPath).Name(), [victimPath] { return Remove(victimPath); });
-    if (!removal) return;
+    if (!removal && !removal.refused) return;
     if (LastRow != r || ListPict->ListCount() != n || GetCellTag(r, 0) != d ||
         d >= Dizere::Pictures.size() || Dizere::Pictures.at(d).SrcImageFolder != victimPath) {
         ResetSelected();
         return;
     }
-    if (!removal->gone) {
+    if (removal.refused || !removal->gone) {
         ResetSelected();
         ListPict->SetSelected(LastRow, true);
         platform::MsgBox(ZuvadResize::StrNotDeleted + "\n" +
                              platform::ShownName(platform::FolderItem(victimPath).Name()) + "\n" +
-                             removal->reason,
+                             (removal.refused ? ZuvadResize::NoThreadReason() : removal->reason),
                          platform::MsgCautionOk, ZuvadBasic::Warning + " !");
         return;
     }

@@ -26,11 +26,12 @@ QString FullName(const QString& entry, const QString& ext) {
 
 Outcome RenameTo(platform::FolderItem& file, const QString& entry, const QString& fullName) {
     if (!platform::FolderItem::IsSafeName(entry)) return {false, platform::FolderItem::InvalidName};
-    const std::optional<platform::FolderItem> renamed = platform::AskAside<platform::FolderItem>(
-        file.Name(), [file, fullName]() mutable {
+    const platform::AsideAnswer<platform::FolderItem> renamed =
+        platform::AskAside<platform::FolderItem>(file.Name(), [file, fullName]() mutable {
             if (!file.Rename(fullName)) return file;
             return file.LookedAt();
         });
+    if (renamed.refused) return {false, platform::FolderItem::NoError, false, true};
     if (!renamed) return {false, platform::FolderItem::NoError, true};
     file = *renamed;
     if (ZuvadBasic::SetStrTE(file.Name()) != fullName) return {false, file.LastErrorCode()};

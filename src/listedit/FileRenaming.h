@@ -18,6 +18,7 @@ struct Outcome {
     bool renamed = false;
     int errorCode = platform::FolderItem::NoError; // the file's last error code when refused
     bool left = false; // the user quit while the rename was awaited: nothing more is done
+    bool refused = false; // the system gave no thread for the rename: the file is untouched
 };
 
 // Renames file to fullName, built from entry; the file follows the new name. An entry that

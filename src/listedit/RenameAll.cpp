@@ -62,6 +62,10 @@ RowEnd AskRow(MW& mw, int i, int offset) {
         const QString fullName = FullName(entry, ext);
         const Outcome outcome = RenameTo(file, entry, fullName);
         if (outcome.left) return RowEnd::Cancelled;
+        if (outcome.refused) {
+            ZuvadBasic::NoThreadBox();
+            return RowEnd::Cancelled;
+        }
         if (outcome.renamed && idx < Dizere::Pictures.size()) {
             Image& image = Dizere::Pictures[idx];
             image.ImageData.NewName = fullName;
@@ -86,6 +90,7 @@ void MW::RenameAllRows() {
         ListPict->SetSelected(LastRow, true);
         return;
     }
+    const RowsHeldInputAimedAt heldInput(*this);
 
     const int offset = LastRow - ListPict->ScrollPosition();
     MovePalette(CanvasLeft(*this) - PaletteWidth());

@@ -22,6 +22,7 @@ void MW::RenameThisRow() {
     if (NbrImages < 1 || LastRow < 0 || LastRow >= ListPict->ListCount()) return;
     const Busy busy;
     if (busy.refused()) return;
+    const RowsHeldInputAimedAt heldInput(*this);
 
     const int offset = LastRow - ListPict->ScrollPosition();
     MovePalette(PaletteHomeLeft(*this) - PaletteWidth());
@@ -32,9 +33,14 @@ void MW::RenameThisRow() {
     const QString path = Dizere::Pictures[idx].SrcImageFolder;
     if (platform::FolderItem(path).isNull()) return;
     // Asked aside: the window goes on while a busy share answers.
-    const std::optional<platform::FolderItem> looked = platform::AskAside<platform::FolderItem>(
-        platform::FolderItem(path).Name(),
-        [item = platform::FolderItem(path)] { return item.LookedAt(); });
+    const platform::AsideAnswer<platform::FolderItem> looked =
+        platform::AskAside<platform::FolderItem>(
+            platform::FolderItem(path).Name(),
+            [item = platform::FolderItem(path)] { return item.LookedAt(); });
+    if (looked.refused) {
+        ZuvadBasic::NoThreadBox();
+        return;
+    }
     if (!looked || idx >= Dizere::Pictures.size() || Dizere::Pictures[idx].SrcImageFolder != path)
         return;
     platform::FolderItem file = *looked;
@@ -61,6 +67,10 @@ void MW::RenameThisRow() {
             fullName = FullName(entry, ext);
             outcome = RenameTo(file, entry, fullName);
             if (outcome.left || idx >= Dizere::Pictures.size()) return;
+            if (outcome.refused) {
+                ZuvadBasic::NoThreadBox();
+                return;
+            }
             if (!outcome.renamed) {
                 ShowPicture(idx);
                 SortList();

@@ -6,11 +6,16 @@
 // events (the save run's next row, a timer, a click) finds every row with its tag.
 #include "mainwindow/MW.h"
 
+#include "app/MainMenuBar.h"
 #include "app/SharedFunctions.h"
 #include "mainwindow/Pictures.h"
 #include "platform/Format.h"
+#include "platform/HeldInput.h"
 #include "platform/Listbox.h"
 #include "platform/System.h"
+
+#include <QAction>
+#include <QKeyEvent>
 
 #include <algorithm>
 
@@ -160,4 +165,31 @@ bool MW::ListPict_SortColumn(int column) {
     ListPict->Sort();
     retagRows(*this, currentIndex);
     return true;
+}
+
+namespace {
+
+std::vector<int> RowsByRecord(MW& mw) {
+    std::vector<int> rows;
+    for (int r = 0; r < mw.ListPict->ListCount(); ++r)
+        rows.push_back(mw.GetCellTag(r, CheckColumn));
+    return rows;
+}
+
+// A quit aims at no row.
+bool Quits(QWindow*, QEvent* event) {
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
+        return false;
+    const QAction* quit = FileQuit();
+    return quit && !quit->shortcut().isEmpty() &&
+           quit->shortcut() == QKeySequence(static_cast<QKeyEvent*>(event)->keyCombination());
+}
+
+} // namespace
+
+MW::RowsHeldInputAimedAt::RowsHeldInputAimedAt(MW& mw) : m_mw(mw), m_rows(RowsByRecord(mw)) {}
+
+MW::RowsHeldInputAimedAt::~RowsHeldInputAimedAt() {
+    if (platform::HeldInputPending() && RowsByRecord(m_mw) != m_rows)
+        platform::OrderChanged(m_mw.ListPict, Quits);
 }

@@ -197,6 +197,20 @@ public:
                             const QSize& pictureSize);
     void SortList();
     void BuildPictList();
+    // Lives for an act the user may wait for (a rename, a delete, a crop, the dates): input held
+    // while it waited aimed at the rows as they stood when it began. Should the act have moved
+    // them, that input is dropped, with one beep; a quit still acts.
+    class RowsHeldInputAimedAt {
+    public:
+        explicit RowsHeldInputAimedAt(MW& mw);
+        ~RowsHeldInputAimedAt();
+        RowsHeldInputAimedAt(const RowsHeldInputAimedAt&) = delete;
+        RowsHeldInputAimedAt& operator=(const RowsHeldInputAimedAt&) = delete;
+
+    private:
+        MW& m_mw;
+        std::vector<int> m_rows; // each row's record
+    };
     void RestoreListPict();
     int GetCellTag(int row, int column);
     int SearchIndex(int pictureIndex) const;

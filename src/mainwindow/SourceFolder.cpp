@@ -375,11 +375,10 @@ bool LeavesTheRead(QWindow* window, QEvent* event) {
 }
 
 // The folder's items, listed on a worker while the window goes on; none when the user left (the
-// quit leaves the folder read too).
-QList<platform::FolderItem> ListedAside(const platform::FolderItem& folder) {
-    return platform::AskAside<QList<platform::FolderItem>>(folder.Name(), [folder] {
-               return folder.Children();
-           }).value_or(QList<platform::FolderItem>());
+// quit leaves the folder read too) or the system gave no thread for it (refused).
+platform::AsideAnswer<QList<platform::FolderItem>> ListedAside(const platform::FolderItem& folder) {
+    return platform::AskAside<QList<platform::FolderItem>>(folder.Name(),
+                                                           [folder] { return folder.Children(); });
 }
 
 // What acts while the window waits for a question asked aside: the close box and Quit by its
@@ -481,7 +480,14 @@ void MW::ReadSourceFolder(const platform::FolderItem& folder) {
     read.folder = folder;
     LBSourceDir->setText(SourceFolderLine());
     // A folder on a busy share may take seconds to list: the window goes on meanwhile.
-    read.items = ListedAside(folder);
+    const platform::AsideAnswer<QList<platform::FolderItem>> listing = ListedAside(folder);
+    if (listing.refused && !read.left) {
+        // Not listed: the list and the source folder stay as they were.
+        ZuvadBasic::WarningBox(platform::ShownName(folder.Name()) + ": " +
+                               ZuvadResize::StrCannotBeRead + ZuvadResize::NoThreadReason() + ".");
+        return;
+    }
+    read.items = listing.value_or(QList<platform::FolderItem>());
     if (read.left) return;
     ProgressBar1->show();
     ProgressBar1->setMaximum(int(read.items.size()));
@@ -502,14 +508,14 @@ void MW::ReadSourceFolder(const platform::FolderItem& folder) {
     LoadPictures();
     if (read.left) return;
     const platform::FolderItem listed = InitialFolder;
-    const std::optional<QList<LeftOut>> unreadable = platform::AskAside<QList<LeftOut>>(
+    const platform::AsideAnswer<QList<LeftOut>> unreadable = platform::AskAside<QList<LeftOut>>(
         listed.Name(), [listed] { return UnreadablyNamedPictures(listed); });
-    if (!unreadable || read.left) return;
-    read.leftOut += *unreadable;
+    if ((!unreadable && !unreadable.refused) || read.left) return;
+    if (unreadable) read.leftOut += *unreadable;
     FinishRead();
     if (read.left) return;
     const QList<LeftOut>& leftOut = read.leftOut;
-    if (leftOut.isEmpty()) return;
+    if (leftOut.isEmpty() && !unreadable.refused) return;
     // The box comes over the list as the read leaves it: sorted, its first picture on the canvas.
     while (ScreenRenderPending() && !read.left) {
         platform::Yield();
@@ -517,6 +523,8 @@ void MW::ReadSourceFolder(const platform::FolderItem& folder) {
     }
     if (read.left) return;
     TellLeftOut(leftOut);
+    // The names no listing holds could not be looked for.
+    if (unreadable.refused) ZuvadBasic::NoThreadBox();
 }
 
 void MW::LoadPictures() {
@@ -538,7 +546,8 @@ void MW::LoadPictures() {
     // One listing for the whole read: listing again for every item would cost the square of
     // the folder's size. An item gone meanwhile simply does not open.
     const QList<platform::FolderItem> items =
-        readGoingOn ? readGoingOn->items : ListedAside(InitialFolder);
+        readGoingOn ? readGoingOn->items
+                    : ListedAside(InitialFolder).value_or(QList<platform::FolderItem>());
     const QList<platform::FolderItem> pictureFiles = PictureFilesInListOrder(items);
     HeaderReader headers(pictureFiles);
     WindowPace pace;

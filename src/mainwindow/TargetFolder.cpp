@@ -22,8 +22,10 @@ namespace {
 // a busy share answers.
 void OpenFolder(const platform::FolderItem& folder) {
     if (folder.isNull()) return;
-    const std::optional<platform::FolderItem> looked = platform::AskAside<platform::FolderItem>(
-        folder.Name(), [folder] { return folder.LookedAt(); });
+    const platform::AsideAnswer<platform::FolderItem> looked =
+        platform::AskAside<platform::FolderItem>(folder.Name(),
+                                                 [folder] { return folder.LookedAt(); });
+    if (looked.refused) ZuvadBasic::NoThreadBox();
     if (looked && looked->Exists() && looked->Directory())
         platform::OpenUrl(QUrl::fromLocalFile(folder.NativePath()));
 }
@@ -40,11 +42,17 @@ void MW::PBSelectTargetFolder_Action() {
     // would offer to replace the originals with its copies. Asked aside, as any question to
     // the disk; the chooser may have let a run start meanwhile.
     const platform::FolderItem source = InitialFolder;
-    const std::optional<bool> same =
-        source.isNull() ? std::optional<bool>(false)
-                        : platform::AskAside<bool>(folder.Name(), [folder, source] {
-                              return platform::SameItem(folder.NativePath(), source.NativePath());
-                          });
+    platform::AsideAnswer<bool> same;
+    if (source.isNull())
+        same.emplace(false);
+    else
+        same = platform::AskAside<bool>(folder.Name(), [folder, source] {
+            return platform::SameItem(folder.NativePath(), source.NativePath());
+        });
+    if (same.refused) {
+        ZuvadBasic::NoThreadBox(ZuvadResize::StrSaveNotStarted);
+        return;
+    }
     if (!same || SaveRunRefused()) return;
     if (*same) {
         ZuvadBasic::WarningBox(ZuvadResize::StrSourceAndTargetShouldBeDifferent);

@@ -764,6 +764,12 @@ void Traitement::LookAtTarget() {
             m_looking = false;
             m_look = answer;
             Guarded([this] { Looked(); });
+        },
+        // The system gave the look no thread: the run ends, saying why, as for its other threads.
+        [this, look] {
+            if (!m_running || !m_looking || look != m_looks) return;
+            m_looking = false;
+            Guarded([] { throw NoThread(); });
         });
 }
 

@@ -1,12 +1,13 @@
 #include "platform/AskAside.h"
 
 #include "platform/System.h"
+#include "platform/WorkerThreads.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFutureWatcher>
-#include <QtConcurrent/QtConcurrentRun>
+#include <QPromise>
 #include <QThread>
 #include <QThreadPool>
 
@@ -16,37 +17,65 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 namespace platform {
 
 namespace {
 
+// One question on its way: begun by its worker, or refused before it began, never both. Over
+// once answered or refused.
 struct Question {
+    enum class State { Waiting, Begun, Answered, Refused };
     std::mutex lock;
     std::condition_variable done;
-    bool answered = false;
+    State state = State::Waiting;
     std::atomic<bool> left = false; // its caller went on: not begun yet, it never acts
+    std::function<void(bool answered)> ended; // told once, on the thread that ends it
 
-    // True once answered; waits up to ms for it first.
-    bool Answered(int ms) {
+    // On its worker: false when it was refused first, and then it never acts.
+    bool Begin() {
+        const std::lock_guard guard(lock);
+        if (state != State::Waiting) return false;
+        state = State::Begun;
+        return true;
+    }
+    bool Waiting() {
+        const std::lock_guard guard(lock);
+        return state == State::Waiting;
+    }
+    // False when it had begun: only a question not begun yet can be refused.
+    bool Refuse() { return Finish(State::Waiting, State::Refused); }
+    void Answer() { Finish(State::Begun, State::Answered); }
+
+    // How it ended, once over; waits up to ms for that first.
+    std::optional<Asked> Over(int ms) {
         std::unique_lock guard(lock);
-        return done.wait_for(guard, std::chrono::milliseconds(ms), [this] { return answered; });
+        done.wait_for(guard, std::chrono::milliseconds(ms),
+                      [this] { return state == State::Answered || state == State::Refused; });
+        if (state == State::Answered) return Asked::Answered;
+        if (state == State::Refused) return Asked::Refused;
+        return std::nullopt;
+    }
+
+private:
+    bool Finish(State from, State to) {
+        {
+            const std::lock_guard guard(lock);
+            if (state != from) return false;
+            state = to;
+        }
+        done.notify_all();
+        if (ended) ended(to == State::Answered);
+        return true;
     }
 };
 
-// A pool of its own, never destroyed: a question left in the system keeps its worker until the
-// system answers, maybe after the program's statics are gone. Each question brings its own
-// worker and gives it back, so one that hangs holds no other behind it; up to a ceiling, so a
-// share where nothing answers holds a handful of workers however often the user asks, and a
-// question past it waits for one of them as a read waits for its share.
-QThreadPool& Workers() {
-    static QThreadPool* pool = [] {
-        auto* p = new QThreadPool;
-        p->setMaxThreadCount(1);
-        p->setExpiryTimeout(2000);
-        return p;
-    }();
-    return *pool;
+QThreadPool* NewPool() {
+    auto* pool = new QThreadPool;
+    pool->setMaxThreadCount(1);
+    pool->setExpiryTimeout(2000);
+    return pool;
 }
 
 int Ceiling() {
@@ -54,15 +83,69 @@ int Ceiling() {
     return ceiling;
 }
 
-// Counts the questions begun and not yet over, and gives the pool a worker for each, up to the
-// ceiling. A question that comes back late may find the statics gone: its lock never goes.
-void CountQuestion(int change) {
-    static auto* lock = new std::mutex;
-    static int inFlight = 0;
-    const std::lock_guard guard(*lock);
-    inFlight += change;
-    Workers().setMaxThreadCount(std::clamp(inFlight, 1, Ceiling()));
-}
+// The questions' workers: a pool of their own, never destroyed, since a question left in the
+// system keeps its worker until the system answers, maybe after the program's statics are gone.
+// Each question brings its own worker and gives it back, so one that hangs holds no other behind
+// it; up to a ceiling, so a share where nothing answers holds a handful of workers however often
+// the user asks, and a question past it waits for one of them as a read waits for its share.
+class QuestionWorkers {
+public:
+    static QuestionWorkers& Get() {
+        static auto* workers = new QuestionWorkers;
+        return *workers;
+    }
+
+    // Hands run to a worker; false when the system gave no thread, and the question is refused.
+    bool Hand(const std::shared_ptr<Question>& question, std::function<void()> run) {
+        auto task = [this, question, run = std::move(run)] {
+            if (!question->Begin()) return; // refused meanwhile, its worker given back then
+            if (!question->left) run();
+            question->Answer();
+            GiveBack();
+        };
+        std::unique_lock guard(m_lock);
+        // Raising the ceiling may start a thread for a question waiting in the pool: watched too.
+        const Handed handed = HandToPool([&] {
+            std::erase_if(m_notBegun, [](const std::weak_ptr<Question>& q) {
+                const auto alive = q.lock();
+                return !alive || !alive->Waiting();
+            });
+            m_notBegun.push_back(question);
+            ++m_inFlight;
+            Fit();
+            m_pool->start(std::move(task));
+        });
+        if (handed == Handed::Yes) return true;
+        if (handed == Handed::Refused) {
+            guard.unlock();
+            question->Refuse(); // nothing was handed over
+            return false;
+        }
+        // Qt counts the refused thread busy for good and drops the question it was for, maybe
+        // one that waited: that pool is let go, and every question not begun is refused.
+        m_pool = NewPool();
+        for (const std::weak_ptr<Question>& waiting : std::exchange(m_notBegun, {}))
+            if (const auto refused = waiting.lock(); refused && refused->Refuse()) --m_inFlight;
+        Fit();
+        return false;
+    }
+
+private:
+    QuestionWorkers() = default;
+
+    void GiveBack() {
+        const std::lock_guard guard(m_lock);
+        --m_inFlight;
+        Fit();
+    }
+
+    void Fit() { m_pool->setMaxThreadCount(std::clamp(m_inFlight, 1, Ceiling())); }
+
+    std::mutex m_lock;
+    QThreadPool* m_pool = NewPool();
+    int m_inFlight = 0; // questions handed over and not over yet
+    std::vector<std::weak_ptr<Question>> m_notBegun;
+};
 
 AsideTeller& Teller() {
     static AsideTeller teller;
@@ -96,23 +179,14 @@ bool AskingAside() {
     return g_waiting > 0;
 }
 
-bool RunAside(const QString& name, std::function<void()> run) {
+Asked RunAside(const QString& name, std::function<void()> run) {
     if (!QCoreApplication::instance() || QThread::currentThread() != qApp->thread()) {
         run();
-        return true;
+        return Asked::Answered;
     }
     auto question = std::make_shared<Question>();
-    CountQuestion(1);
-    Workers().start([question, run = std::move(run)] {
-        if (!question->left) run();
-        {
-            const std::lock_guard guard(question->lock);
-            question->answered = true;
-        }
-        question->done.notify_all();
-        CountQuestion(-1);
-    });
-    if (question->Answered(AtOnceMs)) return true;
+    if (!QuestionWorkers::Get().Hand(question, std::move(run))) return Asked::Refused;
+    if (const std::optional<Asked> over = question->Over(AtOnceMs)) return *over;
 
     const quint64 leaves = g_leaves;
     ++g_waiting;
@@ -122,41 +196,42 @@ bool RunAside(const QString& name, std::function<void()> run) {
     QElapsedTimer since;
     since.start();
     bool told = false;
-    bool answered = false;
+    // Refused meanwhile too: a question asked during this wait may find the pool refused.
+    std::optional<Asked> over;
     for (;;) {
-        if (question->Answered(0)) {
-            answered = true;
-            break;
-        }
+        if ((over = question->Over(0))) break;
         if (g_leaves != leaves) break;
         if (!told && since.elapsed() >= NamedAfterMs) {
             told = true;
             if (Teller().waiting) Teller().waiting(name);
         }
         Yield();
-        if (g_leaves == leaves && question->Answered(AtOnceMs)) {
-            answered = true;
-            break;
-        }
+        if (g_leaves == leaves && (over = question->Over(AtOnceMs))) break;
     }
     --g_waiting;
-    if (!answered) question->left = true;
+    if (!over) question->left = true;
     if (told && Teller().answered) Teller().answered();
-    return answered;
+    return over.value_or(Asked::Left);
 }
 
-void RunAsideThen(QObject* context, std::function<void()> run, std::function<void()> then) {
-    CountQuestion(1);
-    auto* watcher = new QFutureWatcher<void>(context);
-    QObject::connect(watcher, &QFutureWatcher<void>::finished, context,
+void RunAsideThen(QObject* context, std::function<void()> run,
+                  std::function<void(bool answered)> then) {
+    auto promise = std::make_shared<QPromise<bool>>();
+    auto* watcher = new QFutureWatcher<bool>(context);
+    QObject::connect(watcher, &QFutureWatcher<bool>::finished, context,
                      [watcher, then = std::move(then)] {
                          watcher->deleteLater();
-                         then();
+                         const QFuture<bool> future = watcher->future();
+                         then(future.resultCount() > 0 && future.result());
                      });
-    watcher->setFuture(QtConcurrent::run(&Workers(), [run = std::move(run)] {
-        run();
-        CountQuestion(-1);
-    }));
+    watcher->setFuture(promise->future());
+    promise->start();
+    auto question = std::make_shared<Question>();
+    question->ended = [promise](bool answered) {
+        promise->addResult(answered);
+        promise->finish();
+    };
+    QuestionWorkers::Get().Hand(question, std::move(run));
 }
 
 } // namespace platform

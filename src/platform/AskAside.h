@@ -4,7 +4,8 @@
 // goes on (it paints, its timers run, input is held as any yield holds it), and the commands
 // that leave the work (Quit, the close box) act at once. A question unanswered for a tenth of a
 // second is named on the window ("Waiting for" the file); one still unanswered when the user
-// leaves keeps its worker until the system lets go of it, and nothing waits for it.
+// leaves keeps its worker until the system lets go of it, and nothing waits for it. A question
+// the system gives no thread (the user's process limit) is answered at once as refused.
 #pragma once
 
 #include "platform/HeldInput.h"
@@ -35,39 +36,64 @@ void LeaveQuestionsAside();
 // True while the window's thread waits for a question asked aside.
 bool AskingAside();
 
-// Runs question on a worker and returns its answer once it came; none when the user left it
-// (see LeaveQuestionsAside). name is the file it is about, as the window names it. On a thread
-// other than the window's, or with no event loop, the question simply runs in place.
-template <class Answer>
-std::optional<Answer> AskAside(const QString& name, std::function<Answer()> question);
+// How a question asked aside ended for its asker.
+enum class Asked {
+    Answered,
+    Left,    // the user left it (see LeaveQuestionsAside)
+    Refused, // the system gave no thread for it (the user's process limit): it never acts
+};
 
-// The untyped core: run is done on a worker; false when the user left it first.
-bool RunAside(const QString& name, std::function<void()> run);
+// The answer to a question asked aside: none when it was left or refused, and refused says which.
+template <class Answer> struct AsideAnswer : std::optional<Answer> {
+    bool refused = false;
+};
+
+// Runs question on a worker and returns its answer once it came. name is the file it is about,
+// as the window names it. On a thread other than the window's, or with no event loop, the
+// question simply runs in place.
+template <class Answer>
+AsideAnswer<Answer> AskAside(const QString& name, std::function<Answer()> question);
+
+// The untyped core: run is done on a worker.
+Asked RunAside(const QString& name, std::function<void()> run);
 
 // For what may come late (a cursor over a line): runs question on a worker and returns at once;
-// then, back on the window's thread, gives the answer to then, unless context has gone.
+// then, back on the window's thread, gives the answer to then, unless context has gone. Where the
+// system gives no thread, refused comes instead, as late.
 template <class Answer>
 void AskAsideThen(QObject* context, std::function<Answer()> question,
-                  std::function<void(const Answer&)> then);
-void RunAsideThen(QObject* context, std::function<void()> run, std::function<void()> then);
+                  std::function<void(const Answer&)> then, std::function<void()> refused = {});
+// then learns whether run was done.
+void RunAsideThen(QObject* context, std::function<void()> run,
+                  std::function<void(bool answered)> then);
 
 template <class Answer>
-std::optional<Answer> AskAside(const QString& name, std::function<Answer()> question) {
+AsideAnswer<Answer> AskAside(const QString& name, std::function<Answer()> question) {
     // Kept apart from the caller's stack: a question left behind still writes its answer.
     auto answer = std::make_shared<std::optional<Answer>>();
-    if (!RunAside(name, [answer, question = std::move(question)] { *answer = question(); }))
-        return std::nullopt;
-    return std::move(*answer);
+    AsideAnswer<Answer> told;
+    switch (RunAside(name, [answer, question = std::move(question)] { *answer = question(); })) {
+    case Asked::Answered:
+        static_cast<std::optional<Answer>&>(told) = std::move(*answer);
+        break;
+    case Asked::Left:
+        break;
+    case Asked::Refused:
+        told.refused = true;
+        break;
+    }
+    return told;
 }
 
 template <class Answer>
 void AskAsideThen(QObject* context, std::function<Answer()> question,
-                  std::function<void(const Answer&)> then) {
+                  std::function<void(const Answer&)> then, std::function<void()> refused) {
     auto answer = std::make_shared<std::optional<Answer>>();
     RunAsideThen(
         context, [answer, question = std::move(question)] { *answer = question(); },
-        [answer, then = std::move(then)] {
-            if (*answer) then(**answer);
+        [answer, then = std::move(then), refused = std::move(refused)](bool answered) {
+            if (answered && *answer) then(**answer);
+            else if (!answered && refused) refused();
         });
 }
 

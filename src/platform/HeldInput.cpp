@@ -30,6 +30,7 @@ namespace {
 const char* const PaintedCaption = "lumivanePaintedCaption";
 const char* const CaptionShownAt = "lumivaneCaptionShownAt";
 const char* const ChangedAt = "lumivaneChangedAt";
+const char* const OrderChangedAt = "lumivaneOrderChangedAt";
 
 bool Acting(QEvent::Type type) {
     switch (type) {
@@ -101,6 +102,15 @@ public:
     }
 
     void Question() { m_questionAt = Now(); }
+
+    void OrderChanged(QWidget* target, LettingThrough::Predicate stillActs) {
+        const qint64 now = Now();
+        target->setProperty(ChangedAt, now);
+        target->setProperty(OrderChangedAt, now);
+        m_stillActs = std::move(stillActs);
+    }
+
+    bool Pending() const { return !m_yields.isEmpty() || m_afterHold || !m_held.empty(); }
 
     void BeginYield() {
         Install();
@@ -308,6 +318,8 @@ private:
         // Stamps and changes are whole milliseconds: input stamped in the millisecond of a change
         // may have been made before it, and no one aims at what came up that same millisecond.
         bool drop = made && *made <= m_questionAt;
+        if (!drop && made && (e->type() == QEvent::KeyPress || e->type() == QEvent::ShortcutOverride))
+            drop = KeyAimsAtMovedRows(window, e, *made);
         if (!drop && made && (e->type() == QEvent::MouseButtonPress ||
                               e->type() == QEvent::MouseButtonDblClick)) {
             QWidget* top = WidgetOf(window);
@@ -328,6 +340,17 @@ private:
         if (!m_dropping) Beep();
         m_dropping = true;
         NoteDropped(*e);
+        return false;
+    }
+
+    // A key made before the rows it would act on moved under it, while the focus is on them.
+    bool KeyAimsAtMovedRows(QWindow* window, QInputEvent* e, qint64 made) const {
+        const QWidget* top = WidgetOf(window);
+        for (const QWidget* w = top ? top->focusWidget() : nullptr; w; w = w->parentWidget()) {
+            const QVariant changed = w->property(OrderChangedAt);
+            if (changed.isValid() && made <= changed.toLongLong())
+                return !(m_stillActs && m_stillActs(window, e));
+        }
         return false;
     }
 
@@ -385,6 +408,7 @@ private:
     int m_passesAfterHold = 0;
     qint64 m_holdBeganAt = 0;
     Qt::MouseButtons m_letButtons;
+    LettingThrough::Predicate m_stillActs; // what acts though the rows moved under it
     std::vector<LettingThrough::Predicate> m_letting;
     qint64 m_questionAt = std::numeric_limits<qint64>::min();
     std::optional<qint64> m_offset;
@@ -411,6 +435,14 @@ void QuestionAsked() {
     InputJudge& judge = InputJudge::instance();
     judge.Install();
     judge.Question();
+}
+
+void OrderChanged(QWidget* target, std::function<bool(QWindow*, QEvent*)> stillActs) {
+    if (target) InputJudge::instance().OrderChanged(target, std::move(stillActs));
+}
+
+bool HeldInputPending() {
+    return InputJudge::instance().Pending();
 }
 
 qint64 InputClockNow() {

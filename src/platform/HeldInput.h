@@ -29,6 +29,13 @@ void QuestionAsked();
 // input posted by the program's own tools carries it as its timestamp.
 qint64 InputClockNow();
 
+// An act the user waited for moved the rows target shows (a rename that sorts the list again):
+// the input held meanwhile aimed at them as they stood. A click on target, or a key while it has
+// the focus, made before now is dropped, unless stillActs takes it (a quit).
+void OrderChanged(QWidget* target, std::function<bool(QWindow*, QEvent*)> stillActs);
+// True from a yield's start until the input it held has been handed over.
+bool HeldInputPending();
+
 // Held for the lifetime of one yield: the user's input waits, unless a window that came up
 // during the yield (a question) is the one it goes to.
 class HoldingInput {

@@ -88,6 +88,7 @@ void MW::CommitCrop(int pictureIndex, const platform::FolderItem& file) {
         platform::Beep();
         return;
     }
+    const RowsHeldInputAimedAt heldInput(*this);
     const Photographie rec = Dizere::Pictures[idx].ImageData;
     APt[0]->Set(rec.ClipLeft, rec.ClipTop);
     APt[1]->Set(APt[0]->X + rec.ClipWidth, APt[0]->Y + rec.ClipHeight);
@@ -133,16 +134,23 @@ void MW::CommitCrop(int pictureIndex, const platform::FolderItem& file) {
     // marker. A file that was not written gets no row.
     const QString marker = ZuvadBasic::GetDateAndTime("short");
     const QString sourcePath = Dizere::Pictures[idx].SrcImageFolder;
-    const std::optional<CropFile> made = platform::AskAside<CropFile>(
+    const platform::AsideAnswer<CropFile> made = platform::AskAside<CropFile>(
         file.Name(), [cut, file, marker] { return WriteCropFile(cut, file, marker); });
     // Quit came first: nothing more is done.
-    if (!made) return;
+    if (!made && !made.refused) return;
     // The held input moved no record meanwhile; should anything have, the source is found by its
     // path, and a file written still gets its row.
     if (idx >= Dizere::Pictures.size() || Dizere::Pictures[idx].SrcImageFolder != sourcePath) {
         idx = -1;
         for (qsizetype i = 0; i < Dizere::Pictures.size(); ++i)
             if (Dizere::Pictures[i].SrcImageFolder == sourcePath) idx = int(i);
+    }
+    if (made.refused) {
+        // Nothing was written: as a failed write, the source stays current.
+        clearRequest(idx);
+        ListPict->SetSelected(LastRow, true);
+        ZuvadBasic::NoThreadBox(ZuvadBasic::WriteFileError);
+        return;
     }
     const QString& name = made->name;
     const platform::FolderItem& target = made->target;

@@ -15,6 +15,7 @@
 #include "dates/DateFields.h"
 #include "dates/DlgDate.h"
 #include "listedit/DialogYesNo.h"
+#include "listedit/RenameDlg.h"
 #include "mainwindow/MW.h"
 #include "mainwindow/Pictures.h"
 #include "output/Traitement.h"
@@ -492,6 +493,71 @@ private slots:
         QCOMPARE(m_beeps, 0);
         releaseHeld();
         QTRY_VERIFY(!mw.ScreenRenderPending());
+    }
+
+    void keysHeldDuringARenameAimAtTheRowsAsTheyStood_data() {
+        QTest::addColumn<QString>("newName");
+        QTest::addColumn<bool>("moved"); // the rename sorts the picture to another row
+
+        QTest::newRow("sorted elsewhere") << "p50a" << true;
+        QTest::newRow("kept in its place") << "p02a" << false;
+    }
+
+    // Up then Ctrl+D pressed while the rename of the third picture waits for its share. Where the
+    // rename moved the rows, the keys aimed at rows that are no more there: both are dropped, with
+    // one beep, and no picture is asked about. Where the rows stand as before, Up acts.
+    void keysHeldDuringARenameAimAtTheRowsAsTheyStood() {
+        QFETCH(QString, newName);
+        QFETCH(bool, moved);
+        LoadChangedSeries();
+        MW& mw = MW::instance();
+        App::instance().UpdateMenus();
+        mw.ListPict->SetSelected(0, false);
+        mw.LastRow = 2;
+        mw.ListPict->SetSelected(2, true);
+        mw.ShowPicture(mw.GetCellTag(2, 0));
+        QTRY_VERIFY(!mw.ScreenRenderPending());
+        const QString renamed = QDir(m_source.path()).filePath("p02.png");
+        // The folder as the other tests find it.
+        const auto putBack = qScopeGuard([this, &newName, renamed] {
+            QFile::rename(QDir(m_source.path()).filePath(newName + ".png"), renamed);
+        });
+        SeenAsItIs();
+
+        holdNext(FileOp::Rename, renamed);
+        const QObject thisTest; // what the timer reaches ends with the test
+        QTimer keys;
+        keys.setInterval(20);
+        int ticks = 0;
+        connect(&keys, &QTimer::timeout, &thisTest, [&] {
+            if (heldCount() < 1) return;
+            if (++ticks == 3) {
+                QueueKey(&mw, Qt::Key_Up, QString());
+                QueueKey(&mw, Qt::Key_D, QString(QChar(4)), Qt::ControlModifier);
+            } else if (ticks == 6) {
+                releaseHeld();
+            }
+        });
+        keys.start();
+        ModalScript script;
+        script.expectDialog([&newName](QDialog*) {
+            RenameDlg::instance().EFNewName->setText(newName);
+            RenameDlg::instance().PBOk->click();
+        });
+        if (!moved) // Up acts: the question then is about the second picture, and is answered No
+            script.expectDialog([](QDialog* d) { static_cast<DialogYesNo*>(d)->PBCancel->click(); });
+        mw.RenameThisRow();
+        keys.stop();
+        QVERIFY(ticks >= 6);
+        QVERIFY(QFile::exists(QDir(m_source.path()).filePath(newName + ".png")));
+        QTRY_COMPARE(script.pending(), 0);
+        QTRY_COMPARE(m_beeps, moved ? 1 : 0);
+        QCoreApplication::processEvents();
+        QVERIFY2(script.done(), qPrintable(script.unexpected().join(", ")));
+        QCOMPARE(m_beeps, moved ? 1 : 0);
+        QCOMPARE(mw.NbrImages, 60);
+        QCOMPARE(testsupport::RowNames().at(mw.LastRow),
+                 moved ? newName + ".png" : QString("p01.png"));
     }
 
     // Ctrl+Q pressed while a folder is read aims at no row and never waits for the read: it quits

@@ -6,6 +6,7 @@
 // for, and the act completes once the share answers. Quit leaves a question that never answers.
 #include "app/App.h"
 #include "app/Startup.h"
+#include "app/DamageReasons.h"
 #include "app/ZuvadResize.h"
 #include "crop/Selection.h"
 #include "dates/WChangeDate.h"
@@ -22,7 +23,9 @@
 #include "platform/Label.h"
 #include "platform/Listbox.h"
 #include "platform/ModalScript.h"
+#include "platform/PathLine.h"
 #include "platform/System.h"
+#include "platform/WorkerThreads.h"
 #include "render/Tools.h"
 #include "support/ProgramFixtures.h"
 #include "support/TestMain.h"
@@ -309,6 +312,161 @@ private slots:
         }
     }
 
+    // The system gives an act's question no thread (the user's process limit): the act says so at
+    // once, with the system's reason, and changes nothing; the same act asked again is done.
+    void anActRefusedAThreadSaysSo_data() {
+        QTest::addColumn<Act>("act");
+        QTest::addColumn<int>("after"); // the thread starts that go before the one refused
+        QTest::addColumn<QString>("told"); // the box, %1 the refusal with its reason
+
+        const QString refusal = "%1.";
+        QTest::newRow("read the folder: its listing") << Act::Read << 0 << "%2: cannot be read: %1.";
+        QTest::newRow("rename: the look") << Act::Rename << 0 << refusal;
+        QTest::newRow("rename") << Act::Rename << 1 << refusal;
+        QTest::newRow("delete") << Act::Delete << 0
+                                << "This picture file could not be deleted:\na.png\n%1";
+        QTest::newRow("dates: the look") << Act::Dates << 0 << refusal;
+        QTest::newRow("dates") << Act::Dates << 1
+                               << "The modification date could not be written to this "
+                                  "file:\n%3\n%1.";
+        QTest::newRow("open the folder") << Act::OpenFolder << 0 << refusal;
+        QTest::newRow("save: the target checked") << Act::Save << 0
+                                                  << "The save could not start.\n%1.";
+    }
+
+    void anActRefusedAThreadSaysSo() {
+        QFETCH(Act, act);
+        QFETCH(int, after);
+        QFETCH(QString, told);
+        load();
+        const QTemporaryDir target;
+        const auto forget = qScopeGuard([] { ForgetThreadRefusals(); });
+        const QStringList files = QDir(m_dir->path()).entryList(QDir::Files);
+        const QDateTime dated = FolderItem(path("a.png")).ModificationDate();
+        const int opened = int(m_opened.size());
+        const QDateTime date(QDate(2011, 3, 4), QTime(5, 6, 7), Qt::UTC);
+        // Answered at once: a wait for a thread that never comes fails here, not at ctest's end.
+        testsupport::Watchdog watchdog(30000, "leave a question whose thread was refused",
+                                       [] { LeaveQuestionsAside(); });
+
+        // What the act asks first, then the act: once refused, once done.
+        const auto expect = [&](ModalScript& script, bool done) {
+            if (act == Act::Read) script.expectFolder(m_dir->path());
+            if (act == Act::Save) script.expectFolder(target.path());
+            if (act == Act::Rename && (after > 0 || done))
+                script.expectDialog([](QDialog*) {
+                    RenameDlg::instance().EFNewName->setText("renamed");
+                    RenameDlg::instance().PBOk->click();
+                });
+            if (act == Act::Dates && (after > 0 || done))
+                script.expectDialog([date](QDialog*) {
+                    WChangeDate::instance().IciDateModification = date;
+                    WChangeDate::instance().PBOk->click();
+                });
+            if (act == Act::Delete)
+                script.expectDialog(
+                    [](QDialog* d) { static_cast<DialogYesNo*>(d)->PBOk->click(); });
+            // The refusal, or the save's report.
+            if (!done || act == Act::Save) script.expectMessage(AnswerOk);
+        };
+        const auto prepare = [&] {
+            if (act != Act::Crop) return;
+            Tools::instance().DoBBCatch();
+            mw().APt[0]->Set(10, 10);
+            mw().APt[1]->Set(50, 40);
+        };
+        const auto run = [&] {
+            switch (act) {
+            case Act::Read:
+                mw().DoSelectSourceFolder();
+                break;
+            case Act::Rename:
+                mw().RenameThisRow();
+                break;
+            case Act::Delete:
+                mw().DeleteThisRow();
+                break;
+            case Act::Dates:
+                mw().ChangesDates();
+                break;
+            case Act::Crop:
+                QVERIFY(mw().Event_KeyDown(QString(QChar(KeyReturn))));
+                break;
+            case Act::OpenFolder:
+                mw().LBSourceDir_MouseDown(1, 1);
+                break;
+            case Act::Save:
+                mw().PBSelectTargetFolder_Action();
+                break;
+            default:
+                QFAIL("an act not tried here");
+            }
+        };
+        {
+            ModalScript script;
+            expect(script, false);
+            prepare();
+            RefuseThreadStarts(1, after);
+            run();
+            QTRY_COMPARE(script.pending(), 0); // a crop waits for its picture's render first
+            QVERIFY2(script.done(), qPrintable(script.unexpected().join(", ")));
+            const ModalRequest& box = script.requests().last();
+            QCOMPARE(box.text, QString(told)
+                                   .replace("%1", ZuvadResize::NoThreadReason())
+                                   .replace("%2", ShownName(FolderItem(m_dir->path()).Name()))
+                                   .replace("%3", ShownPath(path("a.png"))));
+            QCOMPARE(box.code, int(MsgCautionOk));
+        }
+        QVERIFY(!watchdog.Fired());
+        QVERIFY(!mw().EnregistreImages->IsRunning());
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), files);
+        QCOMPARE(testsupport::RowNames(), Names);
+        QCOMPARE(mw().NbrImages, int(Names.size()));
+        QCOMPARE(FolderItem(path("a.png")).ModificationDate(), dated);
+        QCOMPARE(m_opened.size(), opened);
+        QCOMPARE(QDir(target.path()).entryList(QDir::Files), QStringList());
+        QCOMPARE(mw().LBSourceDir->text(),
+                 ZuvadResize::StrSourceDir + ShownName(FolderItem(m_dir->path()).Name()));
+        QVERIFY(!mw().STNbrPict->text().startsWith(ZuvadResize::StrWaitingFor));
+
+        // With a thread, the same act is done.
+        ForgetThreadRefusals();
+        ModalScript again;
+        expect(again, true);
+        prepare();
+        run();
+        QTRY_VERIFY_WITH_TIMEOUT(!mw().EnregistreImages->IsRunning(), 40000);
+        QTRY_COMPARE(again.pending(), 0);
+        QVERIFY2(again.done(), qPrintable(again.unexpected().join(", ")));
+        watchdog.Stop();
+        QVERIFY(!watchdog.Fired());
+        switch (act) {
+        case Act::Read:
+            QCOMPARE(testsupport::RowNames(), Names);
+            break;
+        case Act::Rename:
+            QVERIFY(QFile::exists(path("renamed.png")));
+            break;
+        case Act::Delete:
+            QVERIFY(!QFile::exists(path("a.png")));
+            break;
+        case Act::Dates:
+            QCOMPARE(FolderItem(path("a.png")).ModificationDate(), date);
+            break;
+        case Act::Crop:
+            QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files).size(), files.size() + 1);
+            break;
+        case Act::OpenFolder:
+            QCOMPARE(m_opened.size(), opened + 1);
+            break;
+        case Act::Save:
+            QCOMPARE(QDir(target.path()).entryList(QDir::Files).size(), Names.size());
+            break;
+        default:
+            break;
+        }
+    }
+
     // Stop while a save run looks at its target on a share that never answers: the run ends at
     // once, the picture named as stopped, and nothing waits for the look.
     void stopLeavesATargetLookThatNeverAnswers() {
@@ -383,7 +541,16 @@ private slots:
         QTRY_COMPARE(share->Running(), ceiling);
 
         QTimer::singleShot(200, &context, [] { LeaveQuestionsAside(); });
-        QVERIFY(!AskAside<bool>("never begun", [share] { return share->acted = true; }));
+        {
+            // A leave that never comes: the share lets go, the question is answered, and the
+            // test fails instead of waiting for ctest's timeout.
+            testsupport::Watchdog watchdog(30000, "let the share go under a question never left",
+                                           [share] { share->LetGo(); },
+                                           testsupport::Watchdog::On::OwnThread);
+            QVERIFY(!AskAside<bool>("never begun", [share] { return share->acted = true; }));
+            watchdog.Stop();
+            QVERIFY(!watchdog.Fired());
+        }
         share->LetGo();
         QTRY_COMPARE_WITH_TIMEOUT(answered, 3 * ceiling, 20000);
         QCOMPARE(share->most, ceiling);

@@ -1458,9 +1458,10 @@ private slots:
         {
             ModalScript script;
             script.expectFolder(dir.path()).expectMessage(AnswerOk);
-            // The read's start writes the preferences, on a thread of their own, first.
+            // The read lists the folder aside, then writes the preferences on a thread of their
+            // own, first.
             App::instance().WaitForPreferences();
-            RefuseThreadStarts(1, 1);
+            RefuseThreadStarts(1, 2);
             mw.DoSelectSourceFolder();
             QVERIFY(script.done());
             const QString reason = ": cannot be read: " + ZuvadResize::NoThreadReason();

@@ -606,15 +606,16 @@ private slots:
     // window is as before, nothing is left waiting, and the next run saves.
     void aRefusedThreadIsTold_data() {
         QTest::addColumn<int>("language");
-        QTest::addColumn<int>("after"); // thread starts the run gets before the refusals
+        // Thread starts the run gets before the refusals: the first the target check's.
+        QTest::addColumn<int>("after");
         QTest::addColumn<int>("refused");
         QTest::addColumn<QString>("told");
-        QTest::newRow("at the start") << 0 << 0 << 2 << "The save could not start.\n"
+        QTest::newRow("at the start") << 0 << 1 << 2 << "The save could not start.\n"
                                       "The system gave the program no new thread (%1).";
-        QTest::newRow("au début") << 1 << 0 << 2 << "La sauvegarde n'a pas pu commencer.\n"
+        QTest::newRow("au début") << 1 << 1 << 2 << "La sauvegarde n'a pas pu commencer.\n"
                                   "Le système n'a pas donné de nouveau fil d'exécution au "
                                   "programme (%1).";
-        QTest::newRow("for a render") << 0 << 2 << 1 << "Catch All files could'nt be written.\n"
+        QTest::newRow("for a render") << 0 << 3 << 1 << "Catch All files could'nt be written.\n"
                                       "The system gave the program no new thread (%1).";
     }
     void aRefusedThreadIsTold() {
