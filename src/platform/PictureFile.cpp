@@ -513,6 +513,19 @@ void InksToRgb(JSAMPROW row, int width, bool inverted) {
     }
 }
 
+// The frame's layout as JpegLayoutNotRead weighs it. Its lists live in this frame only: a jump
+// back to the decode skips every destructor between, so nothing that owns memory may be alive
+// there when libjpeg leaves.
+UnreadKind JpegFrameNotRead(const jpeg_decompress_struct& info) {
+    QList<QSize> sampling;
+    for (int c = 0; c < info.num_components; ++c)
+        sampling.append(QSize(info.comp_info[c].h_samp_factor, info.comp_info[c].v_samp_factor));
+    QList<int> firstScan;
+    for (int i = 0; i < info.comps_in_scan; ++i)
+        firstScan.append(info.cur_comp_info[i]->component_index);
+    return JpegLayoutNotRead(sampling, firstScan);
+}
+
 // Decodes the job's file into its rows with libjpeg, a band of rows at a time. False with the
 // reason in job.error, or with none when the stop came. Apart from its caller so that nothing
 // but libjpeg's own state and the job (both in memory) lives across the jump back.
@@ -548,13 +561,7 @@ void InksToRgb(JSAMPROW row, int width, bool inverted) {
     info.scale_denom = 8;
     // Two channels, more than four, or sampling libjpeg does not bring together: no colours it
     // gives, and nothing damaged.
-    QList<QSize> sampling;
-    for (int c = 0; c < info.num_components; ++c)
-        sampling.append(QSize(info.comp_info[c].h_samp_factor, info.comp_info[c].v_samp_factor));
-    QList<int> firstScan;
-    for (int i = 0; i < info.comps_in_scan; ++i)
-        firstScan.append(info.cur_comp_info[i]->component_index);
-    job.unread = JpegLayoutNotRead(sampling, firstScan);
+    job.unread = JpegFrameNotRead(info);
     if (job.unread != UnreadKind::None || info.jpeg_color_space == JCS_UNKNOWN) {
         jpeg_destroy_decompress(&info);
         if (job.unread == UnreadKind::None) job.unread = UnreadKind::ManyChannelJpeg;
