@@ -58,10 +58,9 @@ void PrepareReader(QImageReader& reader) {
     reader.setAutoTransform(false);
 }
 
-// The EXIF or TIFF orientation as the list read it: the program's one reader of it, on the bytes
-// about to be decoded, so the list, the canvas, the saves and the print all turn alike.
-QImageIOHandler::Transformations StoredTransformation(const QByteArray& bytes) {
-    switch (ReadPictureHeaderFromBytes(bytes).orientation) {
+// The turn an EXIF or TIFF orientation gives.
+QImageIOHandler::Transformations TransformationOf(int orientation) {
+    switch (orientation) {
     case 2: return QImageIOHandler::TransformationMirror;
     case 3: return QImageIOHandler::TransformationRotate180;
     case 4: return QImageIOHandler::TransformationFlip;
@@ -71,6 +70,12 @@ QImageIOHandler::Transformations StoredTransformation(const QByteArray& bytes) {
     case 8: return QImageIOHandler::TransformationRotate270;
     default: return QImageIOHandler::TransformationNone;
     }
+}
+
+// The EXIF or TIFF orientation as the list read it: the program's one reader of it, on the bytes
+// about to be decoded, so the list, the canvas, the saves and the print all turn alike.
+QImageIOHandler::Transformations StoredTransformation(const QByteArray& bytes) {
+    return TransformationOf(ReadPictureHeaderFromBytes(bytes).orientation);
 }
 
 // The reader reports the stored size; EXIF orientations 5 to 8 turn it a quarter.
@@ -216,12 +221,13 @@ int EighthsFor(QSize stored, QSize minimum) {
     return 8;
 }
 
-enum class Verdict { Picture, Refused, NotForLibjpeg };
+// RefusedAtStart: libjpeg reads the header but refuses to start a decode of it.
+enum class Verdict { Picture, Refused, NotForLibjpeg, RefusedAtStart };
 
 struct JpegHeader {
     QSize stored;
     QImageIOHandler::Transformations transformation = QImageIOHandler::TransformationNone;
-    QString refusal; // libjpeg's words when it cannot open the file
+    QString refusal; // libjpeg's words when it cannot open the file or start its decode
 };
 
 // libjpeg reads a JPEG's bytes from memory in windows, as its own tools read a file through their
@@ -455,9 +461,17 @@ void NoJpegWarning(j_common_ptr, int) {}
 Verdict ReadJpegHeader(const QByteArray& bytes, JpegHeader& header) {
     QSize stored;
     if (!ReadJpegFrame(bytes, stored, header.refusal)) return Verdict::NotForLibjpeg;
+    // The listing's own reading: a first scan libjpeg refuses before any of its data (a table
+    // never defined, progressive parameters out of bounds) is no picture, as the list told it,
+    // and never a damaged one.
+    const PictureHeader walked = ReadPictureHeaderFromBytes(bytes);
+    if (walked.unread == UnreadKind::RefusedJpeg) {
+        header.refusal = walked.refusal;
+        return Verdict::RefusedAtStart;
+    }
     if (!PictureSizeAllowed(stored.width(), stored.height())) return Verdict::Refused;
     header.stored = stored;
-    header.transformation = StoredTransformation(bytes);
+    header.transformation = TransformationOf(walked.orientation);
     return Verdict::Picture;
 }
 
@@ -749,6 +763,10 @@ Opened OpenBytes(const QByteArray& bytes, const MinimumFor& minimumFor,
         switch (ReadJpegHeader(bytes, header)) {
         case Verdict::Refused:
             result.refused = true;
+            return result;
+        case Verdict::RefusedAtStart:
+            result.reduced.unread = UnreadKind::RefusedJpeg;
+            result.reduced.error = header.refusal;
             return result;
         case Verdict::Picture: {
             result.whole =
