@@ -258,6 +258,9 @@ public:
     void ShowUnreadable(int pictureIndex, const QString& why = {});
     void ResetWithMaxCanvasSize(int row);
     void ShowPictData(int pictureIndex, const platform::FolderItem& file);
+    // The information line with what the list knows of a picture asked for (its path and size),
+    // while its file is still read: the render completes it.
+    void ShowListedPictData(int pictureIndex);
     // The information line again, in the language now in force, when it shows a picture.
     void SayPictDataAgain();
     void SetTextColor();

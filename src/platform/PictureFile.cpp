@@ -58,10 +58,9 @@ void PrepareReader(QImageReader& reader) {
     reader.setAutoTransform(false);
 }
 
-// The EXIF or TIFF orientation as the list read it: the program's one reader of it, on the bytes
-// about to be decoded, so the list, the canvas, the saves and the print all turn alike.
-QImageIOHandler::Transformations StoredTransformation(const QByteArray& bytes) {
-    switch (ReadPictureHeaderFromBytes(bytes).orientation) {
+// The turn an EXIF or TIFF orientation gives.
+QImageIOHandler::Transformations TransformationOf(int orientation) {
+    switch (orientation) {
     case 2: return QImageIOHandler::TransformationMirror;
     case 3: return QImageIOHandler::TransformationRotate180;
     case 4: return QImageIOHandler::TransformationFlip;
@@ -71,6 +70,12 @@ QImageIOHandler::Transformations StoredTransformation(const QByteArray& bytes) {
     case 8: return QImageIOHandler::TransformationRotate270;
     default: return QImageIOHandler::TransformationNone;
     }
+}
+
+// The EXIF or TIFF orientation as the list read it: the program's one reader of it, on the bytes
+// about to be decoded, so the list, the canvas, the saves and the print all turn alike.
+QImageIOHandler::Transformations StoredTransformation(const QByteArray& bytes) {
+    return TransformationOf(ReadPictureHeaderFromBytes(bytes).orientation);
 }
 
 // The reader reports the stored size; EXIF orientations 5 to 8 turn it a quarter.
@@ -216,12 +221,13 @@ int EighthsFor(QSize stored, QSize minimum) {
     return 8;
 }
 
-enum class Verdict { Picture, Refused, NotForLibjpeg };
+// RefusedAtStart: libjpeg reads the header but refuses to start a decode of it.
+enum class Verdict { Picture, Refused, NotForLibjpeg, RefusedAtStart };
 
 struct JpegHeader {
     QSize stored;
     QImageIOHandler::Transformations transformation = QImageIOHandler::TransformationNone;
-    QString refusal; // libjpeg's words when it cannot open the file
+    QString refusal; // libjpeg's words when it cannot open the file or start its decode
 };
 
 // libjpeg reads a JPEG's bytes from memory in windows, as its own tools read a file through their
@@ -455,9 +461,17 @@ void NoJpegWarning(j_common_ptr, int) {}
 Verdict ReadJpegHeader(const QByteArray& bytes, JpegHeader& header) {
     QSize stored;
     if (!ReadJpegFrame(bytes, stored, header.refusal)) return Verdict::NotForLibjpeg;
+    // The listing's own reading: a first scan libjpeg refuses before any of its data (a table
+    // never defined, progressive parameters out of bounds) is no picture, as the list told it,
+    // and never a damaged one.
+    const PictureHeader walked = ReadPictureHeaderFromBytes(bytes);
+    if (walked.unread == UnreadKind::RefusedJpeg) {
+        header.refusal = walked.refusal;
+        return Verdict::RefusedAtStart;
+    }
     if (!PictureSizeAllowed(stored.width(), stored.height())) return Verdict::Refused;
     header.stored = stored;
-    header.transformation = StoredTransformation(bytes);
+    header.transformation = TransformationOf(walked.orientation);
     return Verdict::Picture;
 }
 
@@ -513,6 +527,19 @@ void InksToRgb(JSAMPROW row, int width, bool inverted) {
     }
 }
 
+// The frame's layout as JpegLayoutNotRead weighs it. Its lists live in this frame only: a jump
+// back to the decode skips every destructor between, so nothing that owns memory may be alive
+// there when libjpeg leaves.
+UnreadKind JpegFrameNotRead(const jpeg_decompress_struct& info) {
+    QList<QSize> sampling;
+    for (int c = 0; c < info.num_components; ++c)
+        sampling.append(QSize(info.comp_info[c].h_samp_factor, info.comp_info[c].v_samp_factor));
+    QList<int> firstScan;
+    for (int i = 0; i < info.comps_in_scan; ++i)
+        firstScan.append(info.cur_comp_info[i]->component_index);
+    return JpegLayoutNotRead(sampling, firstScan);
+}
+
 // Decodes the job's file into its rows with libjpeg, a band of rows at a time. False with the
 // reason in job.error, or with none when the stop came. Apart from its caller so that nothing
 // but libjpeg's own state and the job (both in memory) lives across the jump back.
@@ -548,13 +575,7 @@ void InksToRgb(JSAMPROW row, int width, bool inverted) {
     info.scale_denom = 8;
     // Two channels, more than four, or sampling libjpeg does not bring together: no colours it
     // gives, and nothing damaged.
-    QList<QSize> sampling;
-    for (int c = 0; c < info.num_components; ++c)
-        sampling.append(QSize(info.comp_info[c].h_samp_factor, info.comp_info[c].v_samp_factor));
-    QList<int> firstScan;
-    for (int i = 0; i < info.comps_in_scan; ++i)
-        firstScan.append(info.cur_comp_info[i]->component_index);
-    job.unread = JpegLayoutNotRead(sampling, firstScan);
+    job.unread = JpegFrameNotRead(info);
     if (job.unread != UnreadKind::None || info.jpeg_color_space == JCS_UNKNOWN) {
         jpeg_destroy_decompress(&info);
         if (job.unread == UnreadKind::None) job.unread = UnreadKind::ManyChannelJpeg;
@@ -742,6 +763,10 @@ Opened OpenBytes(const QByteArray& bytes, const MinimumFor& minimumFor,
         switch (ReadJpegHeader(bytes, header)) {
         case Verdict::Refused:
             result.refused = true;
+            return result;
+        case Verdict::RefusedAtStart:
+            result.reduced.unread = UnreadKind::RefusedJpeg;
+            result.reduced.error = header.refusal;
             return result;
         case Verdict::Picture: {
             result.whole =

@@ -7,6 +7,7 @@
 #include <QImageReader>
 
 #include <array>
+#include <csetjmp>
 #include <functional>
 
 #include <cstdio> // jpeglib.h needs FILE
@@ -27,7 +28,10 @@ public:
     // n bytes at offset into out; false when they do not lie in the file, could not be read
     // (error is then set) or the walk has used its allowance.
     bool Get(quint64 offset, quint64 n, QByteArray& out) {
-        if (!InFile(offset, n, m_size)) return false;
+        if (!InFile(offset, n, m_size)) {
+            ranOut = true;
+            return false;
+        }
         if (n > quint64(MaxHeaderBytes - m_needed)) return false;
         m_needed += qint64(n);
         if (!Holds(offset, n)) {
@@ -72,12 +76,14 @@ public:
             }
             offset = quint64(m_at) + quint64(m_block.size());
         }
+        ranOut = true;
         return false;
     }
 
     qint64 Size() const { return m_size; }
 
     QString error;
+    bool ranOut = false; // something was asked past the file's end
 
 private:
     bool Holds(quint64 offset, quint64 n) const {
@@ -338,13 +344,67 @@ int ExifOrientation(const QByteArray& segment) {
     return ReadTiffDirectory(inSegment, fields) ? fields.orientation : 1;
 }
 
+// libjpeg leaves the start of a decode through a jump back to it. Nothing here but libjpeg's
+// state lives across the jump: it skips every destructor.
+struct StartExit {
+    jpeg_error_mgr manager; // first, so libjpeg's pointer to it is one to this
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX] = {};
+};
+
+[[noreturn]] void StartFailed(j_common_ptr info) {
+    auto* leave = reinterpret_cast<StartExit*>(info->err);
+    (*info->err->format_message)(info, leave->message);
+    std::longjmp(leave->jump, 1);
+}
+
+void NoStartWarning(j_common_ptr, int) {}
+
+// Whether libjpeg starts a decode of the frame and first scan the skeleton holds (the header's
+// tables, frame and first scan header, then an end marker), as the decode asks for its rows.
+// False with libjpeg's words in leave.message. The frame is one block unit, so a progressive
+// file's first scan costs libjpeg one unit of no data: no pixel of the file is decoded.
+[[gnu::noinline]] bool LibjpegStarts(const QByteArray& skeleton, StartExit& leave) {
+    jpeg_decompress_struct info{};
+    info.err = jpeg_std_error(&leave.manager);
+    leave.manager.error_exit = StartFailed;
+    leave.manager.emit_message = NoStartWarning;
+    if (setjmp(leave.jump)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(skeleton.constData()),
+                 static_cast<unsigned long>(skeleton.size()));
+    jpeg_read_header(&info, TRUE);
+    // The colours the decode asks for: inks as they are, any other kind as 32-bit pixels.
+    const bool inks = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+    info.out_color_space = inks ? JCS_CMYK : JCS_EXT_BGRX;
+    if (info.jpeg_color_space != JCS_UNKNOWN) jpeg_start_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return true;
+}
+
+// A segment as it stands in the file: its marker, its length, its body.
+QByteArray Segment(uchar marker, const QByteArray& body) {
+    const int length = int(body.size()) + 2;
+    QByteArray segment;
+    segment.reserve(length + 2);
+    segment.append(char(0xFF)).append(char(marker));
+    segment.append(char(length >> 8)).append(char(length & 0xFF));
+    return segment + body;
+}
+
 // The walk goes as libjpeg's reading of the header goes, so that every JPEG libjpeg opens is
 // listed and every one it refuses is not: bytes between segments are passed over up to the next
 // marker (FF 00 too), fill bytes before a marker skipped; a marker it does not know, a segment it
 // cannot read, a frame or first scan it refuses give its own words. A frame libjpeg does not
 // decode (12-bit, lossless, its height in a DNL segment) is no picture, but its kind is told once
 // its header is read up to its first scan, as is a frame whose colours libjpeg gives in no form
-// the program takes.
+// the program takes. The file's end is read as libjpeg's source reads it: as an end marker. What
+// libjpeg refuses only when a decode starts (a table the first scan names but no segment defined,
+// a Huffman table that gives no code, progressive parameters out of bounds) is asked of libjpeg
+// itself, on the tables and headers the walk read, for a frame of one block unit.
 bool JpegHeader(Head& head, QSize& size, int& orientation, UnreadKind& unread, QString& refusal) {
     QByteArray b;
     QSize stored;
@@ -353,17 +413,30 @@ bool JpegHeader(Head& head, QSize& size, int& orientation, UnreadKind& unread, Q
     bool framed = false;
     UnreadKind kind = UnreadKind::None;
     bool exifSeen = false;
+    // The segments libjpeg's start of a decode reads: tables, restart interval, frame, first scan.
+    QByteArray skeleton("\xFF\xD8", 2);
     // A frame whose kind is known is named by it, whatever libjpeg says first.
     const auto refuse = [&](Refusal why) {
         unread = kind != UnreadKind::None ? kind : UnreadKind::RefusedJpeg;
         if (kind == UnreadKind::None) refusal = LibjpegWords(why.code, why.first, why.second);
         return false;
     };
+    // libjpeg's source gives an end marker where the file's bytes end.
+    const auto ended = [&] {
+        return refuse({framed ? JERR_SOF_NO_SOS : JERR_NO_IMAGE});
+    };
     quint64 at = 2;
     for (;;) {
-        if (!head.Get(at, 2, b)) return false;
+        if (!head.Get(at, 2, b)) {
+            // One byte left is a fill byte before the end marker, or bytes passed over.
+            if (!head.ranOut || !head.error.isEmpty()) return false;
+            return ended();
+        }
         if (uchar(b[0]) != 0xFF) {
-            if (!head.Find(at, char(0xFF), at)) return false;
+            if (!head.Find(at, char(0xFF), at)) {
+                if (head.ranOut && head.error.isEmpty()) ended();
+                return false;
+            }
             continue;
         }
         const uchar marker = uchar(b[1]);
@@ -374,7 +447,7 @@ bool JpegHeader(Head& head, QSize& size, int& orientation, UnreadKind& unread, Q
         at += 2;
         if (marker == 0x00) continue; // a stuffed zero, no marker: passed over with the bytes
         if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;
-        if (marker == 0xD9) return false; // no scan
+        if (marker == 0xD9) return ended();
         if (marker == 0xD8) return refuse({JERR_SOI_DUPLICATE});
         if (RefusedSof(marker)) return refuse({JERR_SOF_UNSUPPORTED, marker});
         if (!KnownMarker(marker)) return refuse({JERR_UNKNOWN_MARKER, marker});
@@ -414,6 +487,13 @@ bool JpegHeader(Head& head, QSize& size, int& orientation, UnreadKind& unread, Q
             if (!head.Get(at + 8, 3 * count, channels)) return false;
             if (precision == 12 && kind == UnreadKind::None) kind = UnreadKind::TwelveBitJpeg;
             framed = true;
+            // One block unit of the same channels: libjpeg's start costs nothing of the size.
+            QByteArray frame = b;
+            frame[1] = 0;
+            frame[2] = 1;
+            frame[3] = 0;
+            frame[4] = 1;
+            skeleton += Segment(marker, frame + channels);
         } else if (marker == 0xDA) {
             if (!framed) return refuse({JERR_SOS_NO_SOF});
             if (kind != UnreadKind::None) {
@@ -433,10 +513,32 @@ bool JpegHeader(Head& head, QSize& size, int& orientation, UnreadKind& unread, Q
                 return refuse(why);
             unread = JpegLayoutNotRead(Sampling(channels), scanned);
             if (unread != UnreadKind::None) return false;
+            QByteArray scan;
+            if (!head.Get(at + 2, quint64(remaining), scan)) {
+                // The file ends in the scan's parameters: libjpeg reads its source's end marker,
+                // again and again, in their place.
+                const qint64 left = head.Size() - qint64(at + 2);
+                if (!head.ranOut || !head.error.isEmpty() || left < 0 ||
+                    !head.Get(at + 2, quint64(left), scan))
+                    return false;
+                for (qint64 i = 0; scan.size() < remaining; ++i)
+                    scan.append(i % 2 ? '\xD9' : '\xFF');
+            }
+            skeleton += Segment(marker, scan);
+            skeleton.append("\xFF\xD9", 2);
+            StartExit leave;
+            if (!LibjpegStarts(skeleton, leave)) {
+                unread = UnreadKind::RefusedJpeg;
+                refusal = QString::fromLatin1(leave.message);
+                return false;
+            }
             size = Oriented(stored, orientation);
             return true;
         } else if (marker == 0xDD) {
             if (length != 4) return refuse({JERR_BAD_LENGTH});
+            QByteArray interval;
+            if (!head.Get(at + 2, 2, interval)) return false;
+            skeleton += Segment(marker, interval);
         } else {
             // Tables, each checked as libjpeg reads it.
             QByteArray body;
@@ -449,6 +551,7 @@ bool JpegHeader(Head& head, QSize& size, int& orientation, UnreadKind& unread, Q
                                 : marker == 0xDB ? CheckQuantTables(body, remaining)
                                                  : CheckArithmeticTables(body, remaining);
             if (why.code) return refuse(why);
+            skeleton += Segment(marker, body.left(remaining));
         }
         at += length;
     }

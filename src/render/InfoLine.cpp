@@ -21,7 +21,24 @@ platform::FolderItem& FileOnLine() {
     return file;
 }
 
+// The size as read from the file, whatever transforms are pending.
+QString SizeOnLine(const Photographie& r) {
+    return ZuvadResize::StrSize + QString::number(r.Width) + "x" + QString::number(r.Height) +
+           " (pixels)";
+}
+
 } // namespace
+
+void MW::ShowListedPictData(int pictureIndex) {
+    if (pictureIndex < 0 || pictureIndex >= Dizere::Pictures.size()) return;
+    const Image& entry = Dizere::Pictures[pictureIndex];
+    const QString path = "[" + platform::ShownPath(entry.SrcImageFolder) + "]";
+    // A line a render already wrote for this picture stays whole until the next one lands.
+    if (LabelPictInfos->toolTip().startsWith(path + "\n")) return;
+    const QString size = SizeOnLine(entry.ImageData);
+    LabelPictInfos->SetTextShorteningPath("[", entry.SrcImageFolder, "]   " + size);
+    LabelPictInfos->setToolTip(path + "\n" + size);
+}
 
 void MW::ShowPictData(int pictureIndex, const platform::FolderItem& file) {
     if (pictureIndex < 0 || pictureIndex >= Dizere::Pictures.size()) return;
@@ -39,9 +56,7 @@ void MW::ShowPictData(int pictureIndex, const platform::FolderItem& file) {
     const QDateTime created = looked.CreationDate();
 
     const QString path = "[" + platform::ShownPath(entry.SrcImageFolder) + "]";
-    // The size as read from the file, whatever transforms are pending.
-    const QString size = ZuvadResize::StrSize + QString::number(r.Width) + "x" +
-                         QString::number(r.Height) + " (pixels)";
+    const QString size = SizeOnLine(r);
     const QString date = ZuvadResize::StrCreationDate + ZuvadDate::GetLongDate(created.date()) +
                          ZuvadResize::StrAt + ZuvadDate::LongTime(created);
 

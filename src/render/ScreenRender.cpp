@@ -229,6 +229,8 @@ void MW::ShowThatPicture(int pictureIndex, int largestSide) {
     g_stopAwaited = job->stop;
     // From here the palette edits this picture, while the canvas still shows the one before.
     SetShownPicture(idx);
+    // Its file may take seconds to come from a share: the line tells at once what the list knows.
+    ShowListedPictData(idx);
     StartScreenRender(job);
 }
 

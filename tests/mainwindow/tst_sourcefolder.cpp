@@ -19,6 +19,7 @@
 #include "platform/System.h"
 #include "platform/WorkerThreads.h"
 #include "render/Tools.h"
+#include "support/DamagedFiles.h"
 #include "support/FlatPictures.h"
 #include "support/HeaderFixtures.h"
 #include "support/LeasedFile.h"
@@ -517,7 +518,8 @@ private slots:
             << QStringList{"14 picture file(s) not read:",
                            "a-unreadable.png: cannot be read: " + SystemErrorText(EIO),
                            "b-claims.png: more than 250 megapixels, more than the program opens",
-                           "c-no-scan.jpg: damaged, or not a picture the program reads",
+                           "c-no-scan.jpg: a JPEG whose header libjpeg refuses: Invalid JPEG "
+                           "file structure: missing SOS marker",
                            "d-text.jpg: damaged, or not a picture the program reads",
                            "e-cut.png: damaged, or not a picture the program reads",
                            "f-00.gif: damaged, or not a picture the program reads",
@@ -531,7 +533,8 @@ private slots:
             << QStringList{"14 fichier(s) image non lu(s) :",
                            "a-unreadable.png: illisible : " + SystemErrorText(EIO),
                            "b-claims.png: plus de 250 mégapixels, plus que le programme n'en ouvre",
-                           "c-no-scan.jpg: endommagé, ou pas une image que le programme lit",
+                           "c-no-scan.jpg: un JPEG dont libjpeg refuse l'en-tête : Invalid JPEG "
+                           "file structure: missing SOS marker",
                            "d-text.jpg: endommagé, ou pas une image que le programme lit",
                            "e-cut.png: endommagé, ou pas une image que le programme lit",
                            "f-00.gif: endommagé, ou pas une image que le programme lit",
@@ -586,6 +589,33 @@ private slots:
         QCOMPARE(box.code, int(MsgCautionOk));
         QCOMPARE(box.title, ZuvadBasic::Warning + " !");
         QCOMPARE(rowNames(mw), QStringList{"g-good.png"});
+    }
+
+    // A JPEG whose header libjpeg reads but whose decode it refuses at its start, before any of
+    // its data, is left out of the list as one whose header it refuses, with its words; so is one
+    // whose bytes end before its first scan.
+    void jpegsRefusedAtTheStartAreNamedWithLibjpegsWords_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("words");
+        for (const testsupport::RefusedJpegFile& file : testsupport::JpegsRefusedAtStart())
+            QTest::newRow(qPrintable(file.name)) << file.bytes << file.words;
+    }
+    void jpegsRefusedAtTheStartAreNamedWithLibjpegsWords() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, words);
+        QTemporaryDir dir;
+        QFile file(dir.filePath("refused.jpg"));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        file.close();
+        QVERIFY(writePicture(dir.filePath("good.png"), "PNG"));
+        MW& mw = MW::instance();
+        ModalScript script;
+        script.expectFolder(dir.path()).expectMessage(AnswerOk);
+        mw.DoSelectSourceFolder();
+        QVERIFY(script.done());
+        QCOMPARE(script.requests().last().text,
+                 "1 picture file(s) not read:\nrefused.jpg: " + ZuvadResize::StrRefusedJpeg + words);
+        QCOMPARE(rowNames(mw), QStringList{"good.png"});
     }
 
     // The flat pictures of real use hold far more pixels than bytes: every one is listed, and no

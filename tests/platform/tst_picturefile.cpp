@@ -773,7 +773,7 @@ private slots:
     // A JPEG of a kind libjpeg does not decode is no picture, and is told as what it is when it is
     // listed and when a decode meets it (the file changed since it was listed): never as damaged.
     // So is one whose colours libjpeg gives in no form taken here, and one whose header libjpeg
-    // refuses, with libjpeg's own words. The same coding in a baseline frame is listed and
+    // refuses, or whose decode it refuses at its start, with libjpeg's own words. The same coding in a baseline frame is listed and
     // decodes whole.
     void jpegKindsNotReadAreToldAsWhatTheyAre_data() {
         using testsupport::HandCodedJpeg;
@@ -804,6 +804,9 @@ private slots:
         QTest::newRow("restart interval of length 5")
             << QByteArray(baseline).insert(scan, QByteArray("\xFF\xDD\x00\x05\x00\x00\x00", 7))
             << UnreadKind::RefusedJpeg;
+        // Refused only when a decode starts, or where the bytes end before the first scan.
+        for (const testsupport::RefusedJpegFile& file : testsupport::JpegsRefusedAtStart())
+            QTest::newRow(qPrintable(file.name)) << file.bytes << UnreadKind::RefusedJpeg;
         QTest::newRow("baseline") << baseline << UnreadKind::None;
     }
     void jpegKindsNotReadAreToldAsWhatTheyAre() {
@@ -812,7 +815,7 @@ private slots:
         const bool read = kind == UnreadKind::None;
         const FolderItem item = Write("kind.jpg", bytes);
         const QString libjpegSays =
-            kind == UnreadKind::RefusedJpeg ? testsupport::LibjpegHeaderRefusal(bytes) : QString();
+            kind == UnreadKind::RefusedJpeg ? testsupport::LibjpegStartRefusal(bytes) : QString();
         QCOMPARE(libjpegSays.isEmpty(), kind != UnreadKind::RefusedJpeg);
         const PictureInfo listed = ProbePicture(item);
         QCOMPARE(listed.ok, read);

@@ -214,6 +214,7 @@ private slots:
             return QByteArray(jpeg).insert(where, bytes);
         };
         const auto none = UnreadKind::None;
+        const auto refused = UnreadKind::RefusedJpeg;
         QTest::newRow("stuffed zero between segments")
             << at(tables, QByteArray("\xFF\x00", 2)) << true << none;
         QTest::newRow("stuffed zeros after fill bytes")
@@ -233,12 +234,17 @@ private slots:
             << at(tables, QByteArray("\xFF\xFE\x00\x00", 4)) << true << none;
         QTest::newRow("APP0 of length 1")
             << at(tables, QByteArray("\xFF\xE0\x00\x01", 4)) << true << none;
-        const auto refused = UnreadKind::RefusedJpeg;
         QTest::newRow("tables of length 1")
             << at(tables, QByteArray("\xFF\xDB\x00\x01", 4)) << false << refused;
         QTest::newRow("second start marker") << at(tables, "\xFF\xD8") << false << refused;
-        QTest::newRow("end marker before the scan") << at(tables, "\xFF\xD9") << false << none;
+        // An end marker before the first scan, or the bytes ending there, which libjpeg reads as
+        // an end marker (a file of under 4 bytes is no picture of any kind).
+        QTest::newRow("end marker before the scan") << at(tables, "\xFF\xD9") << false << refused;
         QTest::newRow("start marker alone") << QByteArray("\xFF\xD8\xFF", 3) << false << none;
+        QTest::newRow("bytes ending after the frame")
+            << jpeg.left(jpeg.indexOf("\xFF\xDA")) << false << refused;
+        QTest::newRow("bytes ending among stray bytes")
+            << jpeg.left(jpeg.indexOf("\xFF\xDA")) + QByteArray(3, '\x12') << false << refused;
         QTest::newRow("12-bit frame") << HandCodedJpeg{{16, 8}, HandFrame::TwelveBit}.Bytes()
                                       << false << UnreadKind::TwelveBitJpeg;
         QTest::newRow("lossless frame") << HandCodedJpeg{{16, 8}, HandFrame::Lossless}.Bytes()

@@ -531,6 +531,50 @@ private slots:
                 mw.LabelPictInfos->contentsRect().width());
     }
 
+    // A file slow to come (a share): while its read is held, the line already tells the path and
+    // size the list read, in place of the picture shown before; the render adds the date.
+    void informationLineTellsTheListedFactsWhileTheFileIsRead() {
+        MW& mw = MW::instance();
+        const int before = AddPicture("before.png", Detailed(60, 40));
+        mw.ShowPicture(before);
+        QVERIFY(testsupport::WaitShown());
+        const int slow = AddPicture("slow.png", Detailed(320, 200));
+        const QString source = Dizere::Pictures[slow].SrcImageFolder;
+        auto held = std::make_shared<std::atomic<bool>>(false);
+        auto letGo = std::make_shared<std::atomic<bool>>(false);
+        setReadHook([source, held, letGo](const QString& read) {
+            if (read != source) return;
+            *held = true;
+            // Let go by the test, or after 20 s should the test have failed first.
+            const auto deadline = std::chrono::steady_clock::now() + 20s;
+            while (!*letGo && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(2ms);
+        });
+        const auto release = qScopeGuard([letGo] {
+            *letGo = true;
+            clearFileFailures();
+        });
+        mw.ShowPicture(slow);
+        QTRY_VERIFY_WITH_TIMEOUT(held->load(), 10000);
+        const QString size = ZuvadResize::StrSize + "320x200 (pixels)";
+        QCOMPARE(mw.LabelPictInfos->toolTip(), "[" + source + "]\n" + size);
+        QVERIFY2(mw.LabelPictInfos->text().endsWith("slow.png]   " + size),
+                 qPrintable(mw.LabelPictInfos->text()));
+        QVERIFY(mw.ScreenRenderPending());
+
+        *letGo = true;
+        QVERIFY(testsupport::WaitShown());
+        QCOMPARE(mw.ShownPicture, slow);
+        const QStringList lines = mw.LabelPictInfos->toolTip().split('\n');
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines.mid(0, 2), QStringList({"[" + source + "]", size}));
+        QVERIFY(lines[2].startsWith(ZuvadResize::StrCreationDate));
+        // Asked again, a picture the line already tells keeps its whole line meanwhile.
+        mw.ShowPicture(slow);
+        QCOMPARE(mw.LabelPictInfos->toolTip().split('\n'), lines);
+        QVERIFY(testsupport::WaitShown());
+    }
+
     // A long path loses the front of its folders on the information line, the file's name kept,
     // and gets back what it can when the line widens; the help tag keeps it whole.
     void informationLineShortensALongPath() {

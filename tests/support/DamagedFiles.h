@@ -279,6 +279,60 @@ inline QByteArray JpegWithoutLastScan(const QByteArray& jpeg) {
     return jpeg.left(jpeg.lastIndexOf("\xFF\xDA"));
 }
 
+// A JPEG whose header libjpeg reads, but which it refuses when a decode starts, before any of
+// its data, or at the file's end; with libjpeg's words.
+struct RefusedJpegFile {
+    QString name;
+    QByteArray bytes;
+    QString words;
+};
+
+// The JPEG with the quantization table its frame gives channel (from 0) set to table.
+inline QByteArray JpegWithFrameQuantTable(QByteArray jpeg, int channel, int table) {
+    qsizetype frame = jpeg.indexOf("\xFF\xC0");
+    if (frame < 0) frame = jpeg.indexOf("\xFF\xC2");
+    if (frame < 0) return {};
+    jpeg[frame + 10 + 3 * channel + 2] = char(table);
+    return jpeg;
+}
+
+// The JPEG with the Huffman tables (DC in the high half, AC in the low) its first scan gives
+// channel (its place in the scan) set to tables.
+inline QByteArray JpegWithScanTables(QByteArray jpeg, int channel, int tables) {
+    const qsizetype header = JpegScanHeader(jpeg, 0);
+    if (header < 0) return {};
+    jpeg[header + 6 + 2 * channel] = char(tables);
+    return jpeg;
+}
+
+// The kinds libjpeg refuses only at the start of a decode (a table the first scan names that no
+// segment defined, a Huffman table that gives no code, progressive parameters out of bounds), and
+// a file whose bytes end before its first scan, after its frame or before it.
+inline QList<RefusedJpegFile> JpegsRefusedAtStart() {
+    const QImage pattern = DamagedPattern({64, 48});
+    const QByteArray jpeg = QtEncoded(pattern, "jpeg");
+    const QByteArray progressive = QtEncoded(pattern, "jpeg", true);
+    // Three codes of one bit each: more than one bit holds.
+    QByteArray counts(16, '\0');
+    counts[0] = 3;
+    const QByteArray bogusTable = JpegSegment(0xC4, QByteArray(1, '\0') + counts + "\x00\x01\x02");
+    const qsizetype frame = jpeg.indexOf("\xFF\xC0");
+    return {
+        {"quantization table undefined.jpg", JpegWithFrameQuantTable(jpeg, 0, 3),
+         "Quantization table 0x03 was not defined"},
+        {"Huffman table undefined.jpg", JpegWithScanTables(jpeg, 0, 0x22),
+         "Huffman table 0x02 was not defined"},
+        {"Huffman table bogus.jpg",
+         JpegWithSegmentAt(jpeg, JpegScanHeader(jpeg, 0), {}, bogusTable),
+         "Bogus Huffman table definition"},
+        {"progressive parameters.jpg", JpegWithScanApproximation(progressive, 0, 0x0E),
+         "Invalid progressive parameters Ss=0 Se=0 Ah=0 Al=14"},
+        {"ends after its frame.jpg", jpeg.left(JpegScanHeader(jpeg, 0)),
+         "Invalid JPEG file structure: missing SOS marker"},
+        {"ends before its frame.jpg", jpeg.left(frame), "JPEG datastream contains no image"},
+    };
+}
+
 // The pattern in colour as libjpeg writes it, with settings (a scan script, arithmetic coding).
 inline QByteArray PatternJpeg(QSize size, const std::function<void(jpeg_compress_struct&)>& settings) {
     const QImage pattern = DamagedPattern(size);

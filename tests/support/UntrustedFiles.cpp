@@ -71,6 +71,29 @@ QString LibjpegHeaderRefusal(const QByteArray& jpeg) {
     return {};
 }
 
+QString LibjpegStartRefusal(const QByteArray& jpeg) {
+    jpeg_decompress_struct info{};
+    JumpingErrors errors{};
+    info.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = JumpBack;
+    errors.manager.emit_message = [](j_common_ptr, int) {};
+    if (setjmp(errors.back)) {
+        char words[JMSG_LENGTH_MAX] = {};
+        errors.manager.format_message(reinterpret_cast<j_common_ptr>(&info), words);
+        jpeg_destroy_decompress(&info);
+        return QString::fromLatin1(words);
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(jpeg.constData()),
+                 static_cast<unsigned long>(jpeg.size()));
+    jpeg_read_header(&info, TRUE);
+    const bool inks = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+    info.out_color_space = inks ? JCS_CMYK : JCS_EXT_BGRX;
+    jpeg_start_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return {};
+}
+
 QByteArray EncodeJpeg(QSize size, int components, int quality,
                       const std::function<void(jpeg_compress_struct&)>& settings,
                       const std::function<JSAMPLE(int x, int y, int c)>& sample) {

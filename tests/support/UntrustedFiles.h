@@ -124,6 +124,10 @@ bool LibjpegReadsHeader(const QByteArray& jpeg);
 // libjpeg's own words when it refuses the JPEG's header; empty when it reads it.
 QString LibjpegHeaderRefusal(const QByteArray& jpeg);
 
+// libjpeg's own words when it refuses the JPEG's header or the start of its decode (asked for
+// 32-bit pixels, or inks), where a progressive file's scans are all read; empty when it starts.
+QString LibjpegStartRefusal(const QByteArray& jpeg);
+
 // A JPEG of channels (2, or 5 to 10) that libjpeg writes and opens but gives in no colours:
 // each channel in a scan of its own, as one scan holds four at most.
 inline QByteArray JpegOfChannels(QSize size, int channels) {
