@@ -4,6 +4,7 @@
 
 #include "app/ZuvadResize.h"
 #include "output/Traitement.h"
+#include "platform/AskAside.h"
 #include "render/Tools.h"
 
 void MW::TimerColor_Action() {
@@ -14,6 +15,9 @@ void MW::TimerColor_Action() {
     // Blinks the overlay in crop mode; outside it, wipes what crop mode left on the canvas.
     DrawSelection();
     if (ShowCatch || !Tools::exists() || !Tools::instance().isVisible()) return;
+    // An act waiting for the disk holds the palette as the user left it: a run it starts takes
+    // the button's caption then, and puts that one back at its end.
+    if (platform::AskingAside()) return;
 
     Tools& palette = Tools::instance();
     if (IfSerieChanged()) {

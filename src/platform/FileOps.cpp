@@ -438,15 +438,22 @@ constexpr qint64 SmallestPiece = 4 * 1024;
 // No more than a share brings in one request: past a stretch its cache answered at once, the
 // read cannot know the share's pace, and a piece of two requests would hold it twice as long.
 constexpr qint64 LargestPiece = ShareRequestBytes;
+// A file read in place is on a local disk, which has no such requests: twice as much, still an
+// eighth of a second at 2 MB/s (a slow memory card), halves its calls.
+constexpr qint64 LargestLocalPiece = 2 * ShareRequestBytes;
 constexpr double PieceTimeNs = 125e6;
+
+qint64 PacedPieceUpTo(qint64 bytes, std::chrono::nanoseconds took, qint64 largest) {
+    const double ns = double(took.count());
+    const double paced = ns > 0 ? double(bytes) * PieceTimeNs / ns : double(largest);
+    const qint64 piece = qint64(std::min(paced, double(largest)));
+    return std::max(piece / SmallestPiece * SmallestPiece, SmallestPiece);
+}
 
 } // namespace
 
 qint64 PacedPiece(qint64 bytes, std::chrono::nanoseconds took) {
-    const double ns = double(took.count());
-    const double paced = ns > 0 ? double(bytes) * PieceTimeNs / ns : double(LargestPiece);
-    const qint64 piece = qint64(std::min(paced, double(LargestPiece)));
-    return std::max(piece / SmallestPiece * SmallestPiece, SmallestPiece);
+    return PacedPieceUpTo(bytes, took, LargestPiece);
 }
 
 FileResult ReadFileWhole(const QString& path, QByteArray& content, qint64 maxBytes,
@@ -454,7 +461,8 @@ FileResult ReadFileWhole(const QString& path, QByteArray& content, qint64 maxByt
     content.clear();
     if (progress) progress->Began();
     if (const int error = takeFailure(FileOp::Read, path)) return failure(error);
-    aside::ReadFile file(aside::ReadsAside(path));
+    const bool onShare = aside::ReadsAside(path);
+    aside::ReadFile file(onShare);
     struct stat before {};
     if (const int opened = file.OpenAndStat(systemName(path), before); opened < 0)
         return failure(-opened);
@@ -491,7 +499,8 @@ FileResult ReadFileWhole(const QString& path, QByteArray& content, qint64 maxByt
         content.resize(at + std::max<qint64>(n, 0));
         if (error != 0 || n < want) break;
         // By every byte so far, never by the last piece alone, which a cache may have answered.
-        piece = PacedPiece(content.size(), std::chrono::steady_clock::now() - asked);
+        piece = PacedPieceUpTo(content.size(), std::chrono::steady_clock::now() - asked,
+                               onShare ? LargestPiece : LargestLocalPiece);
     }
     // A file cut short or rewritten meanwhile (a sync, a camera import, a pulled card) is not
     // the file whose size was taken: fewer bytes than that size, or another size or date after.

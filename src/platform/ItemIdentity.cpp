@@ -1,5 +1,7 @@
 #include "platform/ItemIdentity.h"
 
+#include "platform/FileOps.h"
+
 // Qt
 #include <QDir>
 #include <QFile>
@@ -21,6 +23,8 @@ bool SameItem(const QString& a, const QString& b) {
         return QDir::cleanPath(QFileInfo(p).absoluteFilePath());
     };
     if (clean(a) == clean(b)) return true;
+    // Both statuses are asked of the disk: a test holds or fails them as a busy share would.
+    if (StatusFailure(a) != 0 || StatusFailure(b) != 0) return false;
     std::error_code error;
     const std::filesystem::path pa(QFile::encodeName(a).toStdString());
     const std::filesystem::path pb(QFile::encodeName(b).toStdString());

@@ -7,7 +7,8 @@ namespace platform {
 
 // True when both paths are one path, or lead to the same existing file or folder: the same device
 // and inode, whatever the spelling (links, "..", a bind mount). Letter case counts only as the file
-// system counts it: on Linux "Pics" and "pics" are two folders.
+// system counts it: on Linux "Pics" and "pics" are two folders. Each path's look at the disk
+// takes a failure or hold a test chose for FileOp::Status on it (platform/FileOps.h).
 bool SameItem(const QString& a, const QString& b);
 
 // Which file a path is, as its device and inode: a hard link shares them, a symbolic link is

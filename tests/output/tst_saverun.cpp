@@ -26,6 +26,7 @@
 #include "support/SaveRunFixtures.h"
 #include "support/TestMain.h"
 #include "support/UntrustedFiles.h"
+#include "support/Watchdog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -47,6 +48,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
@@ -98,6 +100,28 @@ struct LetTheLeftReadGoLast {
         if (heldCount() > 0 || ChargedBytes() > 0) std::_Exit(3); // it never went on
     }
 } g_letTheLeftReadGoLast;
+
+// The look at whether the chosen folder is the source answers late, as on a busy share: it is
+// let go once the window's colour timer has ticked while the window waited for it. A watchdog
+// lets it go should the window never tick.
+class SlowTargetCheck {
+public:
+    explicit SlowTargetCheck(const QString& folder) {
+        holdNext(FileOp::Status, folder);
+        // Connected after the window's own handler: the tick has acted when this runs.
+        QObject::connect(MW::instance().TimerColor, &QTimer::timeout, &m_context, [] {
+            if (heldCount() > 0) releaseHeld();
+        });
+    }
+    ~SlowTargetCheck() { m_watchdog.Stop(); }
+    bool Fired() const { return m_watchdog.Fired(); }
+
+private:
+    QObject m_context;
+    testsupport::Watchdog m_watchdog{30000, "let go the target folder's check",
+                                     [] { clearFileFailures(); },
+                                     testsupport::Watchdog::On::OwnThread};
+};
 
 } // namespace
 
@@ -193,11 +217,14 @@ private slots:
 
     void targetRunWritesTheCheckedPictures_data() {
         QTest::addColumn<int>("sizeChoice");
-        QTest::newRow("contact size") << 0;
-        QTest::newRow("full size") << 1;
+        QTest::addColumn<bool>("slowCheck"); // the window's timers run before the run starts
+        QTest::newRow("contact size") << 0 << false;
+        QTest::newRow("full size") << 1 << false;
+        QTest::newRow("full size, the target folder slow to answer") << 1 << true;
     }
     void targetRunWritesTheCheckedPictures() {
         QFETCH(int, sizeChoice);
+        QFETCH(bool, slowCheck);
         QTemporaryDir source, target;
         QVERIFY(writePicture(source.filePath("a.png"), "PNG", QSize(40, 30)));
         QVERIFY(writePicture(source.filePath("b.jpg"), "JPEG", QSize(30, 40)));
@@ -210,9 +237,12 @@ private slots:
         mw.EFMaxSize->Value = 50;
         const QString caption = Tools::instance().PBChanged->text();
 
+        std::optional<SlowTargetCheck> slow;
+        if (slowCheck) slow.emplace(target.path());
         ModalScript script;
         script.expectFolder(target.path()).expectMessage(AnswerOk);
         mw.PBSelectTargetFolder_Action();
+        if (slow) QVERIFY(!slow->Fired());
         QVERIFY(mw.EnregistreImages->IsRunning());
         QCOMPARE(Tools::instance().PBChanged->text(), QString("Stop"));
         QVERIFY(waitForRunEnd());
@@ -610,19 +640,23 @@ private slots:
         QTest::addColumn<int>("after");
         QTest::addColumn<int>("refused");
         QTest::addColumn<QString>("told");
+        QTest::addColumn<bool>("slowCheck"); // the window's timers run before the run starts
+        const QString french = "La sauvegarde n'a pas pu commencer.\n"
+                               "Le système n'a pas donné de nouveau fil d'exécution au "
+                               "programme (%1).";
         QTest::newRow("at the start") << 0 << 1 << 2 << "The save could not start.\n"
-                                      "The system gave the program no new thread (%1).";
-        QTest::newRow("au début") << 1 << 1 << 2 << "La sauvegarde n'a pas pu commencer.\n"
-                                  "Le système n'a pas donné de nouveau fil d'exécution au "
-                                  "programme (%1).";
+                                      "The system gave the program no new thread (%1)." << false;
+        QTest::newRow("au début") << 1 << 1 << 2 << french << false;
+        QTest::newRow("au début, le dossier lent à répondre") << 1 << 1 << 2 << french << true;
         QTest::newRow("for a render") << 0 << 3 << 1 << "Catch All files could'nt be written.\n"
-                                      "The system gave the program no new thread (%1).";
+                                      "The system gave the program no new thread (%1)." << false;
     }
     void aRefusedThreadIsTold() {
         QFETCH(int, language);
         QFETCH(int, after);
         QFETCH(int, refused);
         QFETCH(QString, told);
+        QFETCH(bool, slowCheck);
         QTemporaryDir source, target;
         for (const char* name : {"a", "b"})
             QVERIFY(writePicture(source.filePath(QString(name) + ".png"), "PNG", QSize(8, 6)));
@@ -644,8 +678,11 @@ private slots:
         ModalScript script;
         script.expectFolder(target.path()).expectMessage(AnswerOk);
         if (refused > 1) script.expectMessage(AnswerOk); // the preferences not written
+        std::optional<SlowTargetCheck> slow;
+        if (slowCheck) slow.emplace(target.path());
         RefuseThreadStarts(refused, after);
         mw.PBSelectTargetFolder_Action();
+        if (slow) QVERIFY(!slow->Fired());
         QVERIFY(waitForRunEnd());
         QTRY_VERIFY(script.done());
         QVERIFY2(script.unexpected().isEmpty(), qPrintable(script.unexpected().join('\n')));
