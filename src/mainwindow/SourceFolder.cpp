@@ -441,6 +441,8 @@ void MW::ReadSourceFolder(const platform::FolderItem& folder) {
     // A folder on a busy share may take seconds to list: the window goes on meanwhile.
     read.items = ListedAside(folder);
     if (read.left) return;
+    // The folder answered: what an earlier end left in it goes now.
+    SweepLeftovers(folder.NativePath());
     ProgressBar1->show();
     ProgressBar1->setMaximum(int(read.items.size()));
     ProgressBar1->setValue(0);

@@ -9,6 +9,8 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <QThread>
 #include <QThreadPool>
+#include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -16,6 +18,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 namespace platform {
 
@@ -71,6 +74,19 @@ AsideTeller& Teller() {
 
 quint64 g_leaves = 0; // how many times the questions waited for were left
 int g_waiting = 0;    // questions the window's thread waits for, nested ones included
+QString g_waitedFor;  // the innermost one's file
+
+// What waits for the window's thread to wait for no question.
+std::vector<std::pair<QPointer<QObject>, std::function<void()>>>& Afterwards() {
+    static std::vector<std::pair<QPointer<QObject>, std::function<void()>>> afterwards;
+    return afterwards;
+}
+
+// Posted, so that the act that waited runs on with its answer first.
+void RunAfterwards() {
+    for (auto& [context, then] : std::exchange(Afterwards(), {}))
+        if (context) QTimer::singleShot(0, context.data(), std::move(then));
+}
 
 bool ClosesOnly(QWindow*, QEvent* event) {
     return event->type() == QEvent::Close;
@@ -96,6 +112,15 @@ bool AskingAside() {
     return g_waiting > 0;
 }
 
+QString QuestionWaitedFor() {
+    return g_waiting > 0 ? g_waitedFor : QString();
+}
+
+void AfterQuestionsAside(QObject* context, std::function<void()> then) {
+    Afterwards().emplace_back(context, std::move(then));
+    if (g_waiting == 0) RunAfterwards();
+}
+
 bool RunAside(const QString& name, std::function<void()> run) {
     if (!QCoreApplication::instance() || QThread::currentThread() != qApp->thread()) {
         run();
@@ -116,6 +141,7 @@ bool RunAside(const QString& name, std::function<void()> run) {
 
     const quint64 leaves = g_leaves;
     ++g_waiting;
+    const QString outer = std::exchange(g_waitedFor, name);
     // Asked inside a wait that already lets its own commands through (a folder read), those act.
     std::optional<LettingThrough> letting;
     if (!YieldsLetThrough()) letting.emplace(Teller().leaves ? Teller().leaves : ClosesOnly);
@@ -140,8 +166,10 @@ bool RunAside(const QString& name, std::function<void()> run) {
         }
     }
     --g_waiting;
+    g_waitedFor = outer;
     if (!answered) question->left = true;
     if (told && Teller().answered) Teller().answered();
+    if (g_waiting == 0) RunAfterwards();
     return answered;
 }
 

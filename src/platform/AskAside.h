@@ -34,6 +34,11 @@ void SetAsideTeller(AsideTeller teller);
 void LeaveQuestionsAside();
 // True while the window's thread waits for a question asked aside.
 bool AskingAside();
+// The file of the question the window's thread waits for now (the innermost), or empty.
+QString QuestionWaitedFor();
+// then runs from the event loop, unless context has gone, once no question is waited for: at
+// once when none is, else after the act that asked has gone on with its answer (or was left).
+void AfterQuestionsAside(QObject* context, std::function<void()> then);
 
 // Runs question on a worker and returns its answer once it came; none when the user left it
 // (see LeaveQuestionsAside). name is the file it is about, as the window names it. On a thread
