@@ -202,11 +202,6 @@ private slots:
                 noteOnFurther = QuitWaitNote::Shown() != nullptr;
                 heldOnFurther = heldCount();
             });
-            if (!saveAtQuit)
-                steps.add([&] { return m_quits > quits; }, [&] {
-                    quitsOnFurther = m_quits - quits;
-                    heldOnFurther = std::min(heldOnFurther, heldCount());
-                });
         }
         steps.start();
         // A quit nobody answers would hold the save at quit for good: let the write go, and the
@@ -227,6 +222,11 @@ private slots:
             QVERIFY(!App::instance().DoClose()); // quits at once
         }
         QTRY_COMPARE_WITH_TIMEOUT(m_quits, quits + 1, 15000);
+        // After a run the quit came from the event loop, the write still held.
+        if (waits && !saveAtQuit) {
+            quitsOnFurther = m_quits - quits;
+            heldOnFurther = std::min(heldOnFurther, heldCount());
+        }
         QVERIFY(steps.done());
         QVERIFY2(script.done(), qPrintable(script.unexpected().join(" | ")));
         QVERIFY(!QuitWaitNote::Shown());
