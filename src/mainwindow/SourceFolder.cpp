@@ -441,8 +441,6 @@ void MW::ReadSourceFolder(const platform::FolderItem& folder) {
     // A folder on a busy share may take seconds to list: the window goes on meanwhile.
     read.items = ListedAside(folder);
     if (read.left) return;
-    // The folder answered: what an earlier end left in it goes now.
-    SweepLeftovers(folder.NativePath());
     ProgressBar1->show();
     ProgressBar1->setMaximum(int(read.items.size()));
     ProgressBar1->setValue(0);
@@ -468,6 +466,8 @@ void MW::ReadSourceFolder(const platform::FolderItem& folder) {
     read.leftOut += *unreadable;
     FinishRead();
     if (read.left) return;
+    // The folder answered: what an earlier end left in it goes now, aside.
+    SweepLeftovers(listed.NativePath());
     const QList<LeftOut>& leftOut = read.leftOut;
     if (leftOut.isEmpty()) return;
     // The box comes over the list as the read leaves it: sorted, its first picture on the canvas.
