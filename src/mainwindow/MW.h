@@ -215,7 +215,7 @@ public:
     // has not read yet dropped, with no box.
     static void LeaveFolderRead();
     // Our own temporary files left in folder by a write that never reached its rename are
-    // removed, aside; a folder's read asks it once the folder is listed.
+    // removed, aside; a folder's read asks it once its pictures are listed.
     static void SweepLeftovers(const QString& folder);
     // Tests: the sweeps done since the program started.
     static int FolderSweeps();
