@@ -16,6 +16,7 @@
 #include "prefs/SparkleModule.h"
 #include "render/Tools.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QTimer>
 
@@ -203,12 +204,13 @@ bool App::DoClose() {
         QuitAgain(*run);
         return true;
     }
+    if (QuitWaitsForAnAct()) return true;
     m_askingToQuit = true;
     const bool quits = CanYLoadOrQuit();
     m_askingToQuit = false;
     // The save at quit waited for a write the note said the quit waits for: the quit goes on.
     const bool promised = std::exchange(m_toldQuitWaits, false);
-    if (quits) {
+    if (quits || std::exchange(m_leftSaveAtQuit, false)) {
         if (Tools::exists()) {
             Tools::instance().hide();
             Tools::instance().close();
@@ -237,9 +239,9 @@ void App::WatchQuitWaits(Traitement& run) {
         if ((m_quitAfterRun || m_askingToQuit) && !std::exchange(m_toldQuitWaits, true))
             QuitWaitNote::Tell(name);
     });
-    // Before the run stops: the stop itself tells a wait not told yet.
+    // Quit or the close box during the save at quit.
     connect(&run, &Traitement::QuitAsked, this, [this, &run] {
-        if (m_askingToQuit && m_toldQuitWaits) TellQuitWaitsAgain(run);
+        if (m_askingToQuit) QuitAgain(run);
     });
     // Gone once the write is back, and at the latest with the run. The save at quit goes on
     // with its next picture, whose write may be told in its turn.
@@ -250,17 +252,49 @@ void App::WatchQuitWaits(Traitement& run) {
     connect(&run, &Traitement::Ended, this, [] { QuitWaitNote::Close(); });
 }
 
-void App::QuitAgain(Traitement& run) {
-    const bool told = m_toldQuitWaits;
-    run.RequestStop();
-    if (told) TellQuitWaitsAgain(run);
+bool App::QuitWaitsForAnAct() {
+    // An act waits for the disk (a rename, a removal, a date, a crop's file): the edits the quit
+    // saves follow its answer, or the save would write under a name the act is changing. With
+    // nothing to save the act is simply left. A folder read is left by the quit in any case.
+    if (!platform::AskingAside() || MW::ReadingFolder()) return false;
+    MW& mw = MW::instance();
+    if (!mw.SerieChanged && !mw.IfSerieChanged()) return false;
+    if (std::exchange(m_quitAfterAct, true)) {
+        // Quit again: the act is left, and the quit goes on once its wait has unwound.
+        platform::LeaveQuestionsAside();
+        return true;
+    }
+    QuitWaitNote::Tell(platform::QuestionWaitedFor());
+    platform::AfterQuestionsAside(this, [this] { QuitAfterAct(); });
+    return true;
 }
 
-void App::TellQuitWaitsAgain(const Traitement& run) {
-    const QString name = run.WaitsForWrite();
-    if (name.isEmpty()) return;
-    m_toldQuitWaits = true;
-    QuitWaitNote::Tell(name);
+void App::QuitAfterAct() {
+    if (!m_quitAfterAct) return;
+    // The act asked the disk again, or brought a box with its answer: that comes first.
+    if (platform::AskingAside()) {
+        platform::AfterQuestionsAside(this, [this] { QuitAfterAct(); });
+        return;
+    }
+    if (QApplication::activeModalWidget()) {
+        QTimer::singleShot(50, this, [this] { QuitAfterAct(); });
+        return;
+    }
+    m_quitAfterAct = false;
+    QuitWaitNote::Close();
+    DoClose();
+}
+
+void App::QuitAgain(Traitement& run) {
+    // Told which write it waits for, the quit waits no longer: the note said a further quit
+    // leaves that write to the system. The save at quit's caller then ends the program; after a
+    // run the quit goes on as at the run's end.
+    if (m_toldQuitWaits && !run.WaitsForWrite().isEmpty()) {
+        if (m_askingToQuit) m_leftSaveAtQuit = true;
+        run.Leave();
+        return;
+    }
+    run.RequestStop();
 }
 
 bool App::CanYLoadOrQuit() {

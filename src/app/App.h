@@ -151,7 +151,13 @@ private:
     // The run whose waits for a write the quit tells.
     Traitement* m_watchedRun = nullptr;
     void WatchQuitWaits(Traitement& run);
-    // Another quit while the run waits for a write: the note again, or raised.
+    // The save at quit was left by a further quit: the program ends without it.
+    bool m_leftSaveAtQuit = false;
+    // The quit waits for the answer of an act that asked the disk, then asks its question.
+    bool m_quitAfterAct = false;
+    bool QuitWaitsForAnAct();
+    void QuitAfterAct();
+    // Another quit while the run goes on: it stops; once the user was told which write the quit
+    // waits for, it waits no longer and leaves that write to the system.
     void QuitAgain(Traitement& run);
-    void TellQuitWaitsAgain(const Traitement& run);
 };

@@ -177,8 +177,11 @@ const LanguageText textsTable[] = {
      "un JPEG dont libjpeg refuse l'en-tête : "},
     {&StrNotPrintedCount, " checked picture(s) not printed: ",
      " image(s) cochée(s) non imprimée(s) : "},
-    {&StrQuitAfterWrite, " is still being written: the program quits once it is.",
-     " est encore en cours d'écriture : le programme se fermera ensuite."},
+    {&StrQuitAfterWrite,
+     " is still being written: the program quits once it is. Quit again to quit now and leave "
+     "that write to the system.",
+     " est encore en cours d'écriture : le programme se fermera ensuite. Quittez à nouveau pour "
+     "le fermer tout de suite et laisser cette écriture au système."},
     {&StrStopping, "Stopping…", "Arrêt…"},
     {&StrNotDeleted,
      "This picture file could not be deleted:", "Ce fichier image n'a pas pu être supprimé :"},

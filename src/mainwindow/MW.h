@@ -228,6 +228,11 @@ public:
     // Quit, the close box or another folder leave the read going on: it ends at once, what it
     // has not read yet dropped, with no box.
     static void LeaveFolderRead();
+    // Our own temporary files left in folder by a write that never reached its rename are
+    // removed, aside; a folder's read asks it once its pictures are listed.
+    static void SweepLeftovers(const QString& folder);
+    // Tests: the sweeps done since the program started.
+    static int FolderSweeps();
     void LoadPictures();
     // Reads the chosen folder into the list, up to its first picture shown.
     void ReadSourceFolder(const platform::FolderItem& folder);

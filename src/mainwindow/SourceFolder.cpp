@@ -514,6 +514,8 @@ void MW::ReadSourceFolder(const platform::FolderItem& folder) {
     if (unreadable) read.leftOut += *unreadable;
     FinishRead();
     if (read.left) return;
+    // The folder answered: what an earlier end left in it goes now, aside.
+    SweepLeftovers(listed.NativePath());
     const QList<LeftOut>& leftOut = read.leftOut;
     if (leftOut.isEmpty() && !unreadable.refused) return;
     // The box comes over the list as the read leaves it: sorted, its first picture on the canvas.

@@ -28,11 +28,13 @@ void Tools::FinishTraiteImage() {
     // The run's folder is one the chooser or a read gave: no look at the disk to end its path.
     QString folder = mw.EnregistreImages->Folder().NativePath();
     if (!folder.endsWith(QDir::separator())) folder += QDir::separator();
-    if (!mw.SaveCase)
+    // A run the user left by quitting again has no report: the program ends.
+    const bool reports = !mw.EnregistreImages->Left();
+    if (reports && !mw.SaveCase)
         tell(QString::number(mw.NbrWritten) + " " + ZuvadResize::StrSuccessWritten + "\n" +
              platform::ShownPath(folder) +
              (notSaved.isEmpty() ? QString() : "\n" + notSaved));
-    else if (!notSaved.isEmpty())
+    else if (reports && !notSaved.isEmpty())
         tell(notSaved);
     mw.STNbrSaved->setText(" ");
     mw.ProgressBar1->hide();

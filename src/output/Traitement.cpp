@@ -152,6 +152,9 @@ namespace {
 // How long after Stop a render still in a read that brings nothing is waited for: a render
 // stopped between its bands comes back at once.
 constexpr qint64 kStopWaitMs = 500;
+// How long a write must have brought nothing back before the count line names its file, as a
+// read's: a write on a slow disk takes a moment, one that takes a second is worth telling.
+constexpr qint64 kWriteSilenceBeforeNamingMs = 1000;
 
 std::atomic<int> rendersStarted{0};
 std::function<void()> renderProbe;
@@ -305,6 +308,8 @@ Traitement::Traitement(QObject* parent) : QObject(parent), m_renderers(new QThre
     m_leaveRead.setSingleShot(true);
     connect(&m_leaveRead, &QTimer::timeout, this,
             [this] { Guarded([this] { LeaveUnansweredRead(); }); });
+    m_writeLook.setInterval(250);
+    connect(&m_writeLook, &QTimer::timeout, this, [this] { LookAtWrite(); });
     m_trim.setInterval(50);
     connect(&m_trim, &QTimer::timeout, this, &Traitement::TrimWhenIdle);
 }
@@ -379,6 +384,7 @@ bool Traitement::Run(const SaveRunOrder& order) {
     m_failed = false;
     m_succeeded = false;
     m_stop = false;
+    m_left = false;
     m_writing = false;
     m_notSaved.clear();
     m_newFiles.clear();
@@ -432,6 +438,29 @@ void Traitement::RequestStop() {
         emit WaitingForWrite(m_target.Name());
     else if (!m_stopDeadline.isActive())
         m_stopDeadline.start();
+}
+
+void Traitement::Leave() {
+    if (!m_running) return;
+    m_left = true;
+    m_stop = true;
+    m_dropAll->store(true);
+    m_looking = false;
+    ++m_looks;
+    m_stopDeadline.stop();
+    m_slowWrite.stop();
+    const bool writing = std::exchange(m_writing, false);
+    WriteAnswered();
+    if (writing) {
+        // Before its rename, calling off keeps the old file; after, the rename is the system's.
+        // Either way nothing waits for it now, the program's end included (see Shutdown).
+        m_gate->CallOff();
+        m_calledOff = m_write.future();
+        m_writingBack.clear();
+        emit WaitOver();
+    }
+    NotWritten(writing ? ZuvadResize::StrReasonNoAnswer : ZuvadResize::StrReasonStopped);
+    StopHere(m_position + 1);
 }
 
 void Traitement::ShowStopping() {
@@ -843,14 +872,20 @@ void Traitement::AskAndWrite() {
             if (const int listed = ListedAt(m_look.listedPath); listed >= 0)
                 m_writingBack.append(listed);
     }
+    // The target file a share leaves unanswered is named on the count line, as a read's is.
+    auto watch = std::make_shared<output::RenderWatch>();
+    watch->Begin();
     QFuture<imaging::JpegWriteResult> writing;
     HandOver(m_writer, [&] {
-        writing = QtConcurrent::run(m_writer, [jpeg, path, options, gate] {
+        writing = QtConcurrent::run(m_writer, [jpeg, path, options, gate, watch] {
             platform::WriteOptions taking = options;
             taking.gate = gate.get();
+            taking.progress = &watch->read;
             return imaging::WriteWhole(jpeg, path, taking);
         });
     });
+    m_writeWatch = watch;
+    m_writeLook.start();
     m_writing = true;
     if (m_stop && !m_stopDeadline.isActive()) m_stopDeadline.start();
     m_slowWriteNamed = false;
@@ -863,6 +898,7 @@ void Traitement::Written() {
     // A write called off at the stop's deadline is no longer the run's.
     if (!m_writing) return;
     m_writing = false;
+    WriteAnswered();
     m_writingBack.clear();
     m_stopDeadline.stop();
     m_slowWrite.stop();
@@ -898,6 +934,33 @@ void Traitement::SlowWrite() {
     emit WaitingForWrite(m_target.Name());
 }
 
+bool Traitement::WriteSilent() const {
+    return m_writeWatch && m_writeWatch->Silent(kStopWaitMs);
+}
+
+void Traitement::LookAtWrite() {
+    if (!m_writing || !m_writeWatch) {
+        WriteAnswered();
+        return;
+    }
+    // A write still taking its bytes at its own pace is being written, not waited on.
+    const bool silent = m_writeWatch->Silent(kWriteSilenceBeforeNamingMs);
+    if (silent == m_writeNamed) return;
+    m_writeNamed = silent;
+    MW& mw = MW::instance();
+    if (silent)
+        mw.SayWaitingFor(m_target.Name());
+    else
+        mw.SayPictureCount(mw.NbrImages, mw.NbrSelectedPictures);
+}
+
+void Traitement::WriteAnswered() {
+    m_writeLook.stop();
+    if (!std::exchange(m_writeNamed, false)) return;
+    MW& mw = MW::instance();
+    mw.SayPictureCount(mw.NbrImages, mw.NbrSelectedPictures);
+}
+
 void Traitement::StopDeadline() {
     if (!m_writing) return;
     if (m_write.future().isFinished()) {
@@ -910,10 +973,12 @@ void Traitement::StopDeadline() {
         emit WaitingForWrite(m_target.Name());
         return;
     }
-    // Called off before its rename: the file stays as it was.
+    // Called off before its rename: the file stays as it was. One the share left unanswered is
+    // told so, as a read that does not answer is.
     m_calledOff = m_write.future();
     m_writing = false;
-    NotWritten(ZuvadResize::StrReasonStopped);
+    WriteAnswered();
+    NotWritten(WriteSilent() ? ZuvadResize::StrReasonNoAnswer : ZuvadResize::StrReasonStopped);
     m_writingBack.clear();
     Counters();
     StopHere(m_position + 1);
@@ -1095,6 +1160,7 @@ void Traitement::Finished() {
     m_stopDeadline.stop();
     m_slowWrite.stop();
     m_slowWriteNamed = false;
+    WriteAnswered();
     m_leaveRead.stop();
     m_awaited.Clear();
     // Work rendered ahead and never written is dropped, and what was not begun never runs.

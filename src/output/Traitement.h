@@ -76,6 +76,12 @@ public:
     bool Shutdown();
     // The file whose write the run waits for, as WaitingForWrite named it, or empty.
     QString WaitsForWrite() const;
+    // The user quits again while the run waits for a write: the run ends at once, without its
+    // report, and leaves that write to the system: called off when its rename is not issued yet,
+    // else never waited for again (nor joined by Shutdown).
+    void Leave();
+    // The last run ended by Leave.
+    bool Left() const { return m_left; }
 
     // For tests: renders that began their work, since the program started.
     static int RendersStarted();
@@ -222,6 +228,7 @@ private:
     bool m_succeeded = false;
     bool m_failed = false;
     bool m_stop = false;
+    bool m_left = false;
     int m_position = 0;
     int m_count = 0;
     bool m_ask = true;
@@ -270,6 +277,16 @@ private:
     QFuture<imaging::JpegWriteResult> m_calledOff;
     void NewWriter();
     QFutureWatcher<imaging::JpegWriteResult> m_write;
+    // How far the write in progress has come: its bytes, and whether it is back.
+    std::shared_ptr<output::RenderWatch> m_writeWatch;
+    // The write in progress has brought nothing back for longer than its pace explains.
+    bool WriteSilent() const;
+    // The count line names the target file of a write that has brought nothing back for a
+    // second, and counts again when it does or is back.
+    QTimer m_writeLook;
+    bool m_writeNamed = false;
+    void LookAtWrite();
+    void WriteAnswered();
     QTimer m_stopDeadline;
     // The caller waits for the run's end (RunToEnd); the write in progress was named as slow.
     bool m_callerWaits = false;

@@ -7,9 +7,11 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFutureWatcher>
+#include <QPointer>
 #include <QPromise>
 #include <QThread>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -154,6 +156,19 @@ AsideTeller& Teller() {
 
 quint64 g_leaves = 0; // how many times the questions waited for were left
 int g_waiting = 0;    // questions the window's thread waits for, nested ones included
+QString g_waitedFor;  // the innermost one's file
+
+// What waits for the window's thread to wait for no question.
+std::vector<std::pair<QPointer<QObject>, std::function<void()>>>& Afterwards() {
+    static std::vector<std::pair<QPointer<QObject>, std::function<void()>>> afterwards;
+    return afterwards;
+}
+
+// Posted, so that the act that waited runs on with its answer first.
+void RunAfterwards() {
+    for (auto& [context, then] : std::exchange(Afterwards(), {}))
+        if (context) QTimer::singleShot(0, context.data(), std::move(then));
+}
 
 bool ClosesOnly(QWindow*, QEvent* event) {
     return event->type() == QEvent::Close;
@@ -179,6 +194,15 @@ bool AskingAside() {
     return g_waiting > 0;
 }
 
+QString QuestionWaitedFor() {
+    return g_waiting > 0 ? g_waitedFor : QString();
+}
+
+void AfterQuestionsAside(QObject* context, std::function<void()> then) {
+    Afterwards().emplace_back(context, std::move(then));
+    if (g_waiting == 0) RunAfterwards();
+}
+
 Asked RunAside(const QString& name, std::function<void()> run) {
     if (!QCoreApplication::instance() || QThread::currentThread() != qApp->thread()) {
         run();
@@ -190,6 +214,7 @@ Asked RunAside(const QString& name, std::function<void()> run) {
 
     const quint64 leaves = g_leaves;
     ++g_waiting;
+    const QString outer = std::exchange(g_waitedFor, name);
     // Asked inside a wait that already lets its own commands through (a folder read), those act.
     std::optional<LettingThrough> letting;
     if (!YieldsLetThrough()) letting.emplace(Teller().leaves ? Teller().leaves : ClosesOnly);
@@ -209,8 +234,10 @@ Asked RunAside(const QString& name, std::function<void()> run) {
         if (g_leaves == leaves && (over = question->Over(AtOnceMs))) break;
     }
     --g_waiting;
+    g_waitedFor = outer;
     if (!over) question->left = true;
     if (told && Teller().answered) Teller().answered();
+    if (g_waiting == 0) RunAfterwards();
     return over.value_or(Asked::Left);
 }
 

@@ -35,6 +35,11 @@ void SetAsideTeller(AsideTeller teller);
 void LeaveQuestionsAside();
 // True while the window's thread waits for a question asked aside.
 bool AskingAside();
+// The file of the question the window's thread waits for now (the innermost), or empty.
+QString QuestionWaitedFor();
+// then runs from the event loop, unless context has gone, once no question is waited for: at
+// once when none is, else after the act that asked has gone on with its answer (or was left).
+void AfterQuestionsAside(QObject* context, std::function<void()> then);
 
 // How a question asked aside ended for its asker.
 enum class Asked {

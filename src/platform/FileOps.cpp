@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 
 // System
 #include <algorithm>
@@ -132,18 +133,24 @@ QByteArray systemName(const QString& path) {
     return QFile::encodeName(path);
 }
 
-int writeAll(int fd, const QByteArray& content) {
+// The largest piece of a write counted apart: a share takes a megabyte in well under a second
+// unless it stalls.
+constexpr qint64 kWritePiece = 1 << 20;
+
+int writeAll(int fd, const QByteArray& content, ReadProgress* progress) {
     noteCall("write");
     const char* data = content.constData();
     qint64 left = content.size();
+    if (progress) progress->Asked();
     while (left > 0) {
-        const ssize_t n = ::write(fd, data, size_t(left));
+        const ssize_t n = ::write(fd, data, size_t(progress ? std::min(left, kWritePiece) : left));
         if (n < 0) {
             if (errno == EINTR) continue;
             return errno;
         }
         data += n;
         left -= n;
+        if (progress) progress->Came(n);
     }
     return 0;
 }
@@ -573,6 +580,9 @@ FileResult FileHead::Read(qint64 offset, qint64 bytes, QByteArray& content) {
 
 FileResult WriteFileWhole(const QString& path, const QByteArray& content,
                           const WriteOptions& options) {
+    const auto back = qScopeGuard([&] {
+        if (options.progress) options.progress->done = true;
+    });
     QByteArray target = systemName(path);
     struct stat old {};
     bool replacing = false;
@@ -605,7 +615,7 @@ FileResult WriteFileWhole(const QString& path, const QByteArray& content,
         NewFile file(dir, path);
         error = file.create();
         if (error == 0 && replacing) ::fchmod(file.fd(), old.st_mode & 07777);
-        if (error == 0) error = writeAll(file.fd(), content);
+        if (error == 0) error = writeAll(file.fd(), content, options.progress);
         // The content must be on the disk before it replaces the old one: a full disk often
         // shows only here.
         if (error == 0)

@@ -211,6 +211,9 @@ struct WriteOptions {
     // Passed just before the rename, after cancel: a write called off there fails with ECANCELED
     // and leaves nothing behind.
     WriteGate* gate = nullptr;
+    // The write's bytes counted as they go, as a read's come (a share that stops answering a
+    // write, its creation or its rename is told as a read's is); done once the write is back.
+    ReadProgress* progress = nullptr;
 };
 
 // Replaces the file's content whole, or leaves it as it was: the content goes to a new file

@@ -8,11 +8,15 @@
 #include "app/Startup.h"
 #include "app/ZuvadBasic.h"
 #include "app/ZuvadResize.h"
+#include "dates/WChangeDate.h"
 #include "heldinput/QueuedInput.h"
+#include "listedit/DialogYesNo.h"
+#include "listedit/RenameDlg.h"
 #include "mainwindow/MW.h"
 #include "mainwindow/Pictures.h"
 #include "output/Traitement.h"
 #include "platform/FileOps.h"
+#include "platform/Label.h"
 #include "platform/ModalScript.h"
 #include "platform/System.h"
 #include "render/Tools.h"
@@ -27,14 +31,20 @@
 #include <QDir>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 using namespace platform;
 using namespace testsupport;
+
+Q_DECLARE_METATYPE(platform::FileOp)
 
 namespace {
 
@@ -112,21 +122,25 @@ private slots:
 
     // Quit while a.jpg's write back is in the system; b.jpg waits its turn. Where the quit must
     // wait (a rename issued), one note names the file, the save at quit's with no further key
-    // (it waits for its writes unstopped); Ctrl+Q while it is up raises it, the close
-    // box after it was closed brings it again; the program quits only once the write landed,
-    // and the folder at the run's report is the folder at the end. A write called off before its
+    // (it waits for its writes unstopped). Once told, a further quit, by Ctrl+Q or by the close
+    // box, the note closed or not, waits no longer: the write is left to the system, the run ends
+    // without its report, and the quit goes on (after a run, with the question of b.jpg's edit;
+    // in the save at quit, whose question was answered, at once). A write called off before its
     // rename is not waited for: the quit goes at once, and the end does not join its thread.
-    void quitWaitsOnlyForAWriteThatLands_data() {
+    void aQuitWaitsForAWriteUntilQuitAgain_data() {
         QTest::addColumn<QString>("road");
-        QTest::addColumn<bool>("waits");
-        QTest::newRow("rename held, Quit during the run") << "quit" << true;
-        QTest::newRow("rename held, Stop then Quit") << "stop, quit" << true;
-        QTest::newRow("rename held, the save at quit") << "save at quit" << true;
-        QTest::newRow("fsync held and called off, then Quit") << "stop, called off, quit" << false;
+        QTest::addColumn<QString>("further");
+        QTest::newRow("rename held, Quit during the run, Ctrl+Q") << "quit" << "key";
+        QTest::newRow("rename held, Stop then Quit, close box") << "stop, quit" << "close box";
+        QTest::newRow("rename held, the save at quit, Ctrl+Q") << "save at quit" << "key";
+        QTest::newRow("rename held, the save at quit, note closed, close box")
+            << "save at quit" << "note closed, close box";
+        QTest::newRow("fsync held and called off, then Quit") << "stop, called off, quit" << "";
     }
-    void quitWaitsOnlyForAWriteThatLands() {
+    void aQuitWaitsForAWriteUntilQuitAgain() {
         QFETCH(QString, road);
-        QFETCH(bool, waits);
+        QFETCH(QString, further);
+        const bool waits = !further.isEmpty();
         QTemporaryDir source;
         QVERIFY(writePicture(source.filePath("a.jpg"), "JPEG"));
         QVERIFY(writePicture(source.filePath("b.jpg"), "JPEG"));
@@ -142,8 +156,9 @@ private slots:
         const int quits = m_quits;
         ModalScript script;
         if (saveAtQuit) script.expectMessage(AnswerYes); // save the changes before quitting?
-        script.expectMessage(AnswerOk);                   // the report: b.jpg not saved
-        script.expectMessage(AnswerNo); // the quit goes on: b.jpg's edit is still pending
+        if (!waits) script.expectMessage(AnswerOk);      // the report: b.jpg not saved
+        // After a run the quit goes on: b.jpg's edit is still pending.
+        if (!saveAtQuit) script.expectMessage(AnswerNo);
         QMap<QString, QByteArray> atTheReport;
         int heldAtTheReport = -1;
         // Heard within this test only: a run a failed test left ends in cleanup().
@@ -156,9 +171,10 @@ private slots:
 
         const int toldBefore = QuitWaitNote::Told();
         QString noteText;
-        int toldAtFirst = -1, toldOnKey = -1, toldOnCloseBox = -1;
-        bool upOnKey = false, goneOnOk = false, backOnCloseBox = false;
-        int quitsBeforeLanding = -1;
+        int toldAtFirst = -1;
+        bool goneOnOk = true;
+        int quitsOnFurther = -1, heldOnFurther = -1;
+        bool runningOnFurther = true, noteOnFurther = true;
         const int rendersBefore = Traitement::RendersStarted();
         const int ahead = std::min(1, workersAhead());
         Steps steps;
@@ -172,16 +188,19 @@ private slots:
             steps.add([] { return QuitWaitNote::Shown() != nullptr; }, [&] {
                 noteText = QuitWaitNote::Shown()->text();
                 toldAtFirst = QuitWaitNote::Told() - toldBefore;
-                pressQuit();
-                toldOnKey = QuitWaitNote::Told() - toldBefore;
-                upOnKey = QuitWaitNote::Shown() != nullptr;
-                QTest::mouseClick(QuitWaitNote::Shown()->button(QMessageBox::Ok), Qt::LeftButton);
-                goneOnOk = QuitWaitNote::Shown() == nullptr;
-                heldinput::SendCloseBox(&MW::instance());
-                toldOnCloseBox = QuitWaitNote::Told() - toldBefore;
-                backOnCloseBox = QuitWaitNote::Shown() != nullptr;
-                quitsBeforeLanding = m_quits - quits;
-                releaseHeld();
+                if (further.startsWith("note closed")) {
+                    QTest::mouseClick(QuitWaitNote::Shown()->button(QMessageBox::Ok),
+                                      Qt::LeftButton);
+                    goneOnOk = QuitWaitNote::Shown() == nullptr;
+                }
+                if (further.endsWith("close box"))
+                    heldinput::SendCloseBox(&MW::instance());
+                else
+                    pressQuit();
+                // After a run the quit's question comes from the event loop: the run is over.
+                runningOnFurther = run->IsRunning();
+                noteOnFurther = QuitWaitNote::Shown() != nullptr;
+                heldOnFurther = heldCount();
             });
         }
         steps.start();
@@ -189,10 +208,13 @@ private slots:
         // steps not taken fail the test.
         const testsupport::Watchdog watchdog(10000, "let the held write go: the quit never landed",
                                              [] { releaseHeld(); });
-        if (saveAtQuit)
-            QVERIFY(App::instance().DoClose());
-        else
+        if (saveAtQuit) {
+            // The save at quit left, its caller quits.
+            QVERIFY(!App::instance().DoClose());
+            quitsOnFurther = m_quits - quits;
+        } else {
             App::instance()._MenuSave_Action();
+        }
         if (!waits) {
             // Called off at the deadline: the run ends with the write still in the system.
             QVERIFY(waitForRunEnd());
@@ -200,6 +222,11 @@ private slots:
             QVERIFY(!App::instance().DoClose()); // quits at once
         }
         QTRY_COMPARE_WITH_TIMEOUT(m_quits, quits + 1, 15000);
+        // After a run the quit came from the event loop, the write still held.
+        if (waits && !saveAtQuit) {
+            quitsOnFurther = m_quits - quits;
+            heldOnFurther = std::min(heldOnFurther, heldCount());
+        }
         QVERIFY(steps.done());
         QVERIFY2(script.done(), qPrintable(script.unexpected().join(" | ")));
         QVERIFY(!QuitWaitNote::Shown());
@@ -207,43 +234,58 @@ private slots:
         if (waits) {
             QCOMPARE(noteText, "a.jpg" + ZuvadResize::StrQuitAfterWrite);
             QCOMPARE(toldAtFirst, 1);
-            QCOMPARE(toldOnKey, 2);
-            QVERIFY(upOnKey);
             QVERIFY(goneOnOk);
-            QCOMPARE(toldOnCloseBox, 3);
-            QVERIFY(backOnCloseBox);
-            QCOMPARE(quitsBeforeLanding, 0);
-            QCOMPARE(QuitWaitNote::Told() - toldBefore, 3);
-            // Turned once, as the report said: a.jpg saved, b.jpg not.
-            const QSize written = QImage(source.filePath("a.jpg")).size();
-            QVERIFY(written.height() > written.width());
-        } else {
-            QCOMPARE(QuitWaitNote::Told(), toldBefore);
-            // The end leaves the called-off write to itself: it is still held when the end
-            // returns; a join would return only once the watchdog let it go.
+            QCOMPARE(QuitWaitNote::Told() - toldBefore, 1);
+            // The further quit ended the run and the program without the write.
+            QVERIFY(!runningOnFurther);
+            QVERIFY(!noteOnFurther);
+            QCOMPARE(heldOnFurther, 1);
+            QCOMPARE(quitsOnFurther, 1);
+            QCOMPARE(heldAtTheReport, 1);
+            QVERIFY(!run->NotSaved().isEmpty());
+            QCOMPARE(run->NotSaved().first(),
+                     QString("a.jpg (" + ZuvadResize::StrReasonNoAnswer + ")"));
+            // Its end did not wait for it either.
             using WriteWatcher = QFutureWatcher<imaging::JpegWriteResult>;
-            const qsizetype watchers = run->findChildren<WriteWatcher*>().size();
             testsupport::Watchdog end(5000, "let the held write go: the end joined its thread",
                                       [] { releaseHeld(); }, testsupport::Watchdog::On::OwnThread);
             const bool joined = run->Shutdown();
             const int heldAtTheEnd = heldCount();
             end.Stop();
-            releaseHeld();
             QVERIFY(!joined);
             QCOMPARE(heldAtTheEnd, 1);
-            // Once back (the run's watch on it gone), it leaves nothing.
-            QTRY_COMPARE(run->findChildren<WriteWatcher*>().size(), watchers);
-            QCOMPARE(folderState(source.path()), before);
+            const qsizetype watchers = run->findChildren<WriteWatcher*>().size();
+            releaseHeld();
+            // The rename lands in the system's time, not the program's.
+            QTRY_COMPARE(run->findChildren<WriteWatcher*>().size(), watchers - 1);
+            const QSize written = QImage(source.filePath("a.jpg")).size();
+            QVERIFY(written.height() > written.width());
+            QTRY_VERIFY(run->Idle());
+            return;
         }
-        // A rename the run waited for is back before its report; a called-off write may not be.
-        QCOMPARE(heldAtTheReport, waits ? 0 : 1);
+        QCOMPARE(QuitWaitNote::Told(), toldBefore);
+        // The end leaves the called-off write to itself: it is still held when the end
+        // returns; a join would return only once the watchdog let it go.
+        using WriteWatcher = QFutureWatcher<imaging::JpegWriteResult>;
+        const qsizetype watchers = run->findChildren<WriteWatcher*>().size();
+        testsupport::Watchdog end(5000, "let the held write go: the end joined its thread",
+                                  [] { releaseHeld(); }, testsupport::Watchdog::On::OwnThread);
+        const bool joined = run->Shutdown();
+        const int heldAtTheEnd = heldCount();
+        end.Stop();
+        releaseHeld();
+        QVERIFY(!joined);
+        QCOMPARE(heldAtTheEnd, 1);
+        // Once back (the run's watch on it gone), it leaves nothing.
+        QTRY_COMPARE(run->findChildren<WriteWatcher*>().size(), watchers);
+        QCOMPARE(folderState(source.path()), before);
+        // A called-off write may not be back before the report.
+        QCOMPARE(heldAtTheReport, 1);
         QTRY_VERIFY(run->Idle());
         QCoreApplication::processEvents();
         QCOMPARE(folderState(source.path()), atTheReport);
-        QCOMPARE(script.requests().at(saveAtQuit ? 1 : 0).text,
-                 (waits ? "1 checked picture(s) not saved: "
-                        : "2 checked picture(s) not saved: a.jpg (stopped), ") +
-                     leftByAStop({"b.jpg"}, ahead));
+        QCOMPARE(script.requests().at(0).text,
+                 "2 checked picture(s) not saved: a.jpg (stopped), " + leftByAStop({"b.jpg"}, ahead));
     }
 
     // The program's end beside a write called off in its flush, which never comes back: the
@@ -276,6 +318,55 @@ private slots:
         QCOMPARE(end.status, QProcess::NormalExit);
         QCOMPARE(end.code, 7);
         QCOMPARE(folderState(source.path()), before);
+    }
+
+    // A contact save into a folder whose rename never comes back: the first quit says which
+    // file it waits for, a further one ends the program, in a process of its own, with the
+    // rename still in the system. Waited for, the end would hang until the watchdog kills it.
+    // What the write left in the folder goes at the next read of it.
+    void aSecondQuitEndsBesideARenameThatNeverLands() {
+        const QByteArray child = qgetenv("QUITWAITS_LEFT_IN");
+        const auto sourceIn = [](const QString& folder) { return QDir(folder).filePath("source"); };
+        const auto targetIn = [](const QString& folder) { return QDir(folder).filePath("target"); };
+        if (!child.isEmpty()) {
+            const QString folder = QString::fromLocal8Bit(child);
+            QVERIFY(loadFolder(sourceIn(folder)));
+            MW& mw = MW::instance();
+            mw.ContactSizeChoice = 0;
+            ModalScript script;
+            script.expectFolder(targetIn(folder));
+            holdNext(FileOp::Commit, QDir(targetIn(folder)).filePath("a.jpg"));
+            mw.PBSelectTargetFolder_Action();
+            QTRY_COMPARE(heldCount(), 1);
+            const int quits = m_quits;
+            QVERIFY(App::instance().DoClose());
+            QTRY_VERIFY(QuitWaitNote::Shown());
+            QCOMPARE(m_quits, quits);
+            App::instance().DoClose();
+            QTRY_COMPARE(m_quits, quits + 1);
+            QVERIFY(script.done()); // no report
+            QCOMPARE(heldCount(), 1);
+            const int code = Startup::EndProgram(7);
+            std::_Exit(code == 7 ? 8 : 9); // returned instead of ending the process
+        }
+        QTemporaryDir folder;
+        QVERIFY(QDir(folder.path()).mkdir("source") && QDir(folder.path()).mkdir("target"));
+        QVERIFY(writePicture(QDir(sourceIn(folder.path())).filePath("a.png")));
+        QVERIFY(writePicture(QDir(targetIn(folder.path())).filePath("b.png")));
+        const testsupport::ChildEnd end = testsupport::RunTestInAChild(
+            "aSecondQuitEndsBesideARenameThatNeverLands", "QUITWAITS_LEFT_IN", folder.path());
+        QVERIFY(end.ended);
+        QCOMPARE(end.status, QProcess::NormalExit);
+        QCOMPARE(end.code, 7);
+        // The new file, whole, under the program's own temporary name, beside what was there.
+        const QString target = targetIn(folder.path());
+        const QStringList left = folderState(target).keys();
+        QCOMPARE(left.size(), 2);
+        QVERIFY2(left.first().startsWith(".lumivane-tmp-"), qPrintable(left.first()));
+        const int swept = MW::FolderSweeps();
+        QVERIFY(loadFolder(target));
+        QTRY_COMPARE(MW::FolderSweeps(), swept + 1);
+        QCOMPARE(folderState(target).keys(), QStringList{"b.png"});
     }
 
     // Stop while the write is in its flush, then the rename issued before the deadline: the
@@ -331,6 +422,164 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(folderState(target.path()), atTheReport);
         QCOMPARE(atTheReport.keys(), QStringList{"a.jpg"});
+    }
+
+    // A save into a folder whose new file's making, flush or rename does not answer: the count
+    // line names the target file while the run waits for it, and counts again once it is back.
+    // Stopped, a write called off in its silence is told as not answering, not as stopped.
+    void aWriteThatDoesNotAnswerIsNamed_data() {
+        QTest::addColumn<FileOp>("op");
+        QTest::addColumn<QString>("reported"); // what the report says of a.jpg, empty: saved
+        QTest::newRow("create") << FileOp::Create << "a.png (" + ZuvadResize::StrReasonNoAnswer + ")";
+        QTest::newRow("flush") << FileOp::Write << "a.png (" + ZuvadResize::StrReasonNoAnswer + ")";
+        QTest::newRow("rename") << FileOp::Commit << "";
+    }
+    void aWriteThatDoesNotAnswerIsNamed() {
+        QFETCH(FileOp, op);
+        QFETCH(QString, reported);
+        QTemporaryDir source, target;
+        QVERIFY(writePicture(source.filePath("a.png")));
+        QVERIFY(loadFolder(source.path()));
+        MW& mw = MW::instance();
+        mw.ContactSizeChoice = 0;
+        mw.EFMaxSize->Value = 10;
+        Tools::instance().show();
+        const QString counted = mw.STNbrPict->text();
+
+        ModalScript script;
+        script.expectFolder(target.path());
+        script.expectMessage(AnswerOk);
+        holdNext(op, QDir(target.path()).filePath("a.jpg"));
+        const testsupport::Watchdog watchdog(20000, "let the held write go: never named",
+                                             [] { releaseHeld(); });
+        mw.PBSelectTargetFolder_Action();
+        QTRY_COMPARE(heldCount(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(mw.STNbrPict->text(), ZuvadResize::StrWaitingFor + "a.jpg", 10000);
+        QTest::mouseClick(Tools::instance().PBChanged, Qt::LeftButton);
+        if (reported.isEmpty()) {
+            // A rename issued is waited for: once back, the picture is saved.
+            QTRY_COMPARE(mw.EnregistreImages->WaitsForWrite(), QString("a.jpg"));
+            releaseHeld();
+        }
+        QVERIFY(waitForRunEnd());
+        QVERIFY2(script.done(), qPrintable(script.unexpected().join(" | ")));
+        QCOMPARE(mw.STNbrPict->text(), counted);
+        QCOMPARE(script.requests().last().text,
+                 report(reported.isEmpty() ? 1 : 0, target.path(),
+                        reported.isEmpty() ? QString() : "1 checked picture(s) not saved: " + reported));
+        releaseHeld();
+        QTRY_VERIFY(mw.EnregistreImages->Idle());
+    }
+
+    // Quit while an act on the current picture waits for the disk, its edit pending: the quit
+    // waits for the act's answer, saying which file, then asks its question, and Yes saves the
+    // edit where the act left the picture. Quitting at once would save it under its old name
+    // while the act moves or removes the file.
+    void theSaveAtQuitFollowsAnActThatWaits_data() {
+        QTest::addColumn<QString>("act");
+        QTest::addColumn<FileOp>("op");
+        QTest::newRow("rename") << "rename" << FileOp::Rename;
+        QTest::newRow("delete") << "delete" << FileOp::Remove;
+        QTest::newRow("dates") << "dates" << FileOp::SetTime;
+    }
+    void theSaveAtQuitFollowsAnActThatWaits() {
+        QFETCH(QString, act);
+        QFETCH(FileOp, op);
+        QTemporaryDir source;
+        QVERIFY(writePicture(source.filePath("a.jpg"), "JPEG"));
+        QVERIFY(writePicture(source.filePath("b.jpg"), "JPEG"));
+        QVERIFY(loadFolder(source.path()));
+        MW& mw = MW::instance();
+        record("a.jpg").Invert = true;
+        record("b.jpg").Invert = true;
+        const QColor inverted = QColor(255 - 200, 255 - 120, 255 - 40);
+
+        const int quits = m_quits;
+        int quitsWhileHeld = -1;
+        QString noteWhileHeld;
+        ModalScript script;
+        if (act == "rename")
+            script.expectDialog([](QDialog*) {
+                RenameDlg::instance().EFNewName->setText("zz_renamed");
+                RenameDlg::instance().PBOk->click();
+            });
+        else if (act == "delete")
+            script.expectDialog([](QDialog* d) { static_cast<DialogYesNo*>(d)->PBOk->click(); });
+        else
+            script.expectDialog([](QDialog*) {
+                WChangeDate::instance().IciDateModification =
+                    QDateTime(QDate(2011, 3, 4), QTime(5, 6, 7), Qt::UTC);
+                WChangeDate::instance().PBOk->click();
+            });
+        script.expectMessage(AnswerYes); // save the changes before quitting?
+        holdNext(op, source.filePath("a.jpg"));
+        const testsupport::Watchdog watchdog(20000, "let the held act go: the quit never came",
+                                             [] { releaseHeld(); });
+        Steps steps;
+        steps.add([] { return heldCount() == 1; }, [&] {
+            heldinput::QueueKey(&mw, Qt::Key_Q, QString(QChar(17)), Qt::ControlModifier);
+        });
+        steps.add([] { return QuitWaitNote::Shown() != nullptr; }, [&] {
+            noteWhileHeld = QuitWaitNote::Shown()->text();
+            quitsWhileHeld = m_quits - quits;
+            releaseHeld();
+        });
+        steps.start();
+        if (act == "rename")
+            mw.RenameThisRow();
+        else if (act == "delete")
+            mw.DeleteThisRow();
+        else
+            mw.ChangesDates();
+        QTRY_COMPARE_WITH_TIMEOUT(m_quits, quits + 1, 15000);
+        QVERIFY(steps.done());
+        QVERIFY2(script.done(), qPrintable(script.unexpected().join(" | ")));
+        QCOMPARE(quitsWhileHeld, 0);
+        QCOMPARE(noteWhileHeld, "a.jpg" + ZuvadResize::StrQuitAfterWrite);
+        QVERIFY(!QuitWaitNote::Shown());
+
+        const QStringList files = QDir(source.path()).entryList(QDir::Files | QDir::Hidden);
+        const QString kept = act == "rename" ? "zz_renamed.jpg" : "a.jpg";
+        if (act == "delete") {
+            QCOMPARE(files, QStringList{"b.jpg"});
+        } else {
+            QStringList expected{kept, "b.jpg"};
+            expected.sort();
+            QCOMPARE(files, expected);
+            QVERIFY(!record(kept).IfPictureChanged());
+            const QColor written = QImage(source.filePath(kept)).pixelColor(5, 5);
+            QVERIFY2(std::abs(written.red() - inverted.red()) < 8 &&
+                         std::abs(written.blue() - inverted.blue()) < 8,
+                     qPrintable(written.name()));
+        }
+        QVERIFY(!record("b.jpg").IfPictureChanged());
+    }
+
+    // A folder's read removes the temporary files an earlier end left in it, and only those:
+    // files named as the program names them that nobody holds locked. One another write still
+    // holds, a folder of such a name, and names of another pattern stay.
+    void aReadSweepsOnlyOurOwnLeftovers() {
+        QTemporaryDir source;
+        QVERIFY(writePicture(source.filePath("a.png")));
+        const QDir dir(source.path());
+        QVERIFY(writeText(dir.filePath(".lumivane-tmp-0123abcd")));
+        QVERIFY(writeText(dir.filePath(".lumivane-tmp-89abcdef")));
+        QVERIFY(dir.mkdir(".lumivane-tmp-01234567"));
+        QVERIFY(writeText(dir.filePath(".lumivane-tmp-0123abcx")));
+        QVERIFY(writeText(dir.filePath("lumivane-tmp-0123abcd")));
+        // Being written: its writer holds its lock until the rename.
+        const int held = ::open(QFile::encodeName(dir.filePath(".lumivane-tmp-89abcdef")).constData(),
+                                O_RDONLY | O_CLOEXEC);
+        QVERIFY(held >= 0);
+        const auto closeHeld = qScopeGuard([held] { ::close(held); });
+        QCOMPARE(::flock(held, LOCK_EX), 0);
+
+        const int swept = MW::FolderSweeps();
+        QVERIFY(loadFolder(source.path()));
+        QTRY_COMPARE(MW::FolderSweeps(), swept + 1);
+        QCOMPARE(dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 (QStringList{".lumivane-tmp-01234567", ".lumivane-tmp-0123abcx",
+                              ".lumivane-tmp-89abcdef", "a.png", "lumivane-tmp-0123abcd"}));
     }
 };
 
