@@ -367,7 +367,15 @@ void FolderChooser::Go(const QString& folder, bool chooseOnceOpen, const QString
                 List(listing);
                 --g_underWay;
             },
-            [] {});
+            [listing](bool answered) {
+                if (answered) return;
+                // The system gave no thread: the listing never ran, and says why.
+                const std::lock_guard guard(listing->lock);
+                listing->error = EAGAIN;
+                listing->done = true;
+                listing->Tell();
+                --g_underWay;
+            });
     }
     m_listing = listing;
     {

@@ -274,10 +274,10 @@ Heard Aside(const QString& name, std::function<T()> question, std::function<void
         T value{};
     };
     const auto outcome = std::make_shared<Outcome>();
-    if (!RunAside(name, [outcome, work = std::move(work), drop = std::move(drop)] {
+    if (RunAside(name, [outcome, work = std::move(work), drop = std::move(drop)] {
             outcome->errand = OnItsOwnThread<T>(QDeadlineTimer(kQuestionMs), work, drop,
                                                 &outcome->value);
-        }))
+        }) == Asked::Left)
         return Heard::Left;
     if (outcome->errand == Errand::Done) *answer = outcome->value;
     return HeardOf(outcome->errand);
