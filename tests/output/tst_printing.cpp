@@ -1889,9 +1889,14 @@ private slots:
         const auto forget = qScopeGuard([] { ForgetThreadRefusals(); });
         {
             ModalScript script;
-            ExpectPdfPrint(script, pdf);
+            // Refused once the dialog is answered: the questions before it ask threads too.
+            script.expectPrintDialog(true, [pdf](QPrinter& p) {
+                p.setOutputFormat(QPrinter::PdfFormat);
+                p.setOutputFileName(pdf);
+                p.setPrintRange(QPrinter::AllPages);
+                RefuseThreadStarts(2);
+            });
             script.expectMessage(AnswerOk);
-            RefuseThreadStarts(2);
             mw.PBPrint_Action();
             QVERIFY2(script.done(), qPrintable(script.unexpected().join(", ")));
             QStringList named;
