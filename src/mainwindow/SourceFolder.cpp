@@ -337,12 +337,22 @@ bool LeavesTheRead(QWindow* window, QEvent* event) {
            (aimed == mw.PBSelectSourceFolder || mw.PBSelectSourceFolder->isAncestorOf(aimed));
 }
 
+// A folder as its listing found it: its items, and which folder it is on the disk.
+struct ListedFolder {
+    QList<platform::FolderItem> items;
+    platform::FileIdentity identity;
+};
+
 // The folder's items, listed on a worker while the window goes on; none when the user left (the
-// quit leaves the folder read too).
-QList<platform::FolderItem> ListedAside(const platform::FolderItem& folder) {
-    return platform::AskAside<QList<platform::FolderItem>>(folder.Name(), [folder] {
-               return folder.Children();
-           }).value_or(QList<platform::FolderItem>());
+// quit leaves the folder read too). The listing looks at the folder anyway: its identity comes
+// with it, so that no later question waits on the share for it.
+ListedFolder ListedAside(const platform::FolderItem& folder) {
+    return platform::AskAside<ListedFolder>(folder.Name(), [folder] {
+               ListedFolder listed;
+               listed.identity = platform::IdentityOf(folder.NativePath());
+               listed.items = folder.Children();
+               return listed;
+           }).value_or(ListedFolder());
 }
 
 // What acts while the window waits for a question asked aside: the close box and Quit by its
@@ -439,7 +449,8 @@ void MW::DoSelectSourceFolder() {
 void MW::ReadSourceFolder(const platform::FolderItem& folder) {
     FolderRead& read = *readGoingOn;
     // A folder on a busy share may take seconds to list: the window goes on meanwhile.
-    read.items = ListedAside(folder);
+    ListedFolder listing = ListedAside(folder);
+    read.items = std::move(listing.items);
     if (read.left) return;
     ProgressBar1->show();
     ProgressBar1->setMaximum(int(read.items.size()));
@@ -451,6 +462,7 @@ void MW::ReadSourceFolder(const platform::FolderItem& folder) {
     Tools::instance().hide();
     ShowCatch = false;
     InitialFolder = folder;
+    InitialFolderIdentity = listing.identity;
     App::instance().WritePreferences();
     LBSourceDir->setText(ZuvadResize::StrSourceDir + platform::ShownName(folder.Name()));
     NbrImages = 0;
@@ -496,7 +508,7 @@ void MW::LoadPictures() {
     // One listing for the whole read: listing again for every item would cost the square of
     // the folder's size. An item gone meanwhile simply does not open.
     const QList<platform::FolderItem> items =
-        readGoingOn ? readGoingOn->items : ListedAside(InitialFolder);
+        readGoingOn ? readGoingOn->items : ListedAside(InitialFolder).items;
     const QList<platform::FolderItem> pictureFiles = PictureFilesInListOrder(items);
     HeaderReader headers(pictureFiles);
     WindowPace pace;

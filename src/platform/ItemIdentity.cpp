@@ -14,13 +14,21 @@
 
 namespace platform {
 
-bool SameItem(const QString& a, const QString& b) {
-    if (a.isEmpty() || b.isEmpty()) return false;
-    // One path is one place, even while nothing is there.
+namespace {
+
+// One path is one place, even while nothing is there.
+bool SamePath(const QString& a, const QString& b) {
     const auto clean = [](const QString& p) {
         return QDir::cleanPath(QFileInfo(p).absoluteFilePath());
     };
-    if (clean(a) == clean(b)) return true;
+    return clean(a) == clean(b);
+}
+
+} // namespace
+
+bool SameItem(const QString& a, const QString& b) {
+    if (a.isEmpty() || b.isEmpty()) return false;
+    if (SamePath(a, b)) return true;
     std::error_code error;
     const std::filesystem::path pa(QFile::encodeName(a).toStdString());
     const std::filesystem::path pb(QFile::encodeName(b).toStdString());
@@ -33,6 +41,11 @@ FileIdentity IdentityOf(const QString& path, bool followLink) {
     if ((followLink ? ::stat(name.constData(), &info) : ::lstat(name.constData(), &info)) != 0)
         return {};
     return {quint64(info.st_dev), quint64(info.st_ino), true};
+}
+
+bool SameItem(const QString& a, const QString& b, const FileIdentity& bIs) {
+    if (a.isEmpty() || b.isEmpty()) return false;
+    return SamePath(a, b) || IdentityOf(a) == bIs;
 }
 
 } // namespace platform
