@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/FolderItem.h"
+#include "platform/ItemIdentity.h"
 
 #include <QColor>
 #include <QImage>
@@ -49,6 +50,8 @@ public:
 
     // --- Folders
     platform::FolderItem InitialFolder;
+    // Which folder InitialFolder is on the disk, as its read found it; invalid before one read it.
+    platform::FileIdentity InitialFolderIdentity;
     platform::FolderItem DestinationFolder;
     bool SelectFolderDone = false;
     bool AbortedByUser = false;

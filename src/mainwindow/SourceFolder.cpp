@@ -374,11 +374,23 @@ bool LeavesTheRead(QWindow* window, QEvent* event) {
            (aimed == mw.PBSelectSourceFolder || mw.PBSelectSourceFolder->isAncestorOf(aimed));
 }
 
+// A folder as its listing found it: its items, and which folder it is on the disk.
+struct ListedFolder {
+    QList<platform::FolderItem> items;
+    platform::FileIdentity identity;
+};
+
 // The folder's items, listed on a worker while the window goes on; none when the user left (the
-// quit leaves the folder read too) or the system gave no thread for it (refused).
-platform::AsideAnswer<QList<platform::FolderItem>> ListedAside(const platform::FolderItem& folder) {
-    return platform::AskAside<QList<platform::FolderItem>>(folder.Name(),
-                                                           [folder] { return folder.Children(); });
+// quit leaves the folder read too) or the system gave no thread for it (refused). The listing
+// looks at the folder anyway: its identity comes with it, so that no later question waits on the
+// share for it.
+platform::AsideAnswer<ListedFolder> ListedAside(const platform::FolderItem& folder) {
+    return platform::AskAside<ListedFolder>(folder.Name(), [folder] {
+        ListedFolder listed;
+        listed.identity = platform::IdentityOf(folder.NativePath());
+        listed.items = folder.Children();
+        return listed;
+    });
 }
 
 // What acts while the window waits for a question asked aside: the close box and Quit by its
@@ -480,14 +492,15 @@ void MW::ReadSourceFolder(const platform::FolderItem& folder) {
     read.folder = folder;
     LBSourceDir->setText(SourceFolderLine());
     // A folder on a busy share may take seconds to list: the window goes on meanwhile.
-    const platform::AsideAnswer<QList<platform::FolderItem>> listing = ListedAside(folder);
+    const platform::AsideAnswer<ListedFolder> listing = ListedAside(folder);
     if (listing.refused && !read.left) {
         // Not listed: the list and the source folder stay as they were.
         ZuvadBasic::WarningBox(platform::ShownName(folder.Name()) + ": " +
                                ZuvadResize::StrCannotBeRead + ZuvadResize::NoThreadReason() + ".");
         return;
     }
-    read.items = listing.value_or(QList<platform::FolderItem>());
+    const ListedFolder found = listing.value_or(ListedFolder());
+    read.items = found.items;
     if (read.left) return;
     ProgressBar1->show();
     ProgressBar1->setMaximum(int(read.items.size()));
@@ -499,6 +512,7 @@ void MW::ReadSourceFolder(const platform::FolderItem& folder) {
     Tools::instance().hide();
     ShowCatch = false;
     InitialFolder = folder;
+    InitialFolderIdentity = found.identity;
     App::instance().WritePreferences();
     LBSourceDir->setText(ZuvadResize::StrSourceDir + platform::ShownName(folder.Name()));
     NbrImages = 0;
@@ -548,8 +562,7 @@ void MW::LoadPictures() {
     // One listing for the whole read: listing again for every item would cost the square of
     // the folder's size. An item gone meanwhile simply does not open.
     const QList<platform::FolderItem> items =
-        readGoingOn ? readGoingOn->items
-                    : ListedAside(InitialFolder).value_or(QList<platform::FolderItem>());
+        readGoingOn ? readGoingOn->items : ListedAside(InitialFolder).value_or(ListedFolder()).items;
     const QList<platform::FolderItem> pictureFiles = PictureFilesInListOrder(items);
     HeaderReader headers(pictureFiles);
     WindowPace pace;

@@ -40,13 +40,20 @@ void MW::PBSelectTargetFolder_Action() {
     if (folder.isNull()) return;
     // The source by another path (a link, a bind mount) is the source all the same: the run
     // would offer to replace the originals with its copies. Asked aside, as any question to
-    // the disk; the chooser may have let a run start meanwhile.
+    // the disk; the chooser may have let a run start meanwhile. The source's identity comes
+    // from its read, so only the target is asked (a stat of the source on a busy share waits
+    // behind the screen's reads); before any read, both are, and the wait names the source.
     const platform::FolderItem source = InitialFolder;
+    const platform::FileIdentity sourceIs = InitialFolderIdentity;
     platform::AsideAnswer<bool> same;
     if (source.isNull())
         same.emplace(false);
+    else if (sourceIs.valid)
+        same = platform::AskAside<bool>(folder.Name(), [folder, source, sourceIs] {
+            return platform::SameItem(folder.NativePath(), source.NativePath(), sourceIs);
+        });
     else
-        same = platform::AskAside<bool>(folder.Name(), [folder, source] {
+        same = platform::AskAside<bool>(source.Name(), [folder, source] {
             return platform::SameItem(folder.NativePath(), source.NativePath());
         });
     if (same.refused) {

@@ -268,7 +268,8 @@ Traitement::TargetLook LookAt(const QString& target, const QString& source, bool
                               const QStringList& listedPaths) {
     Traitement::TargetLook look;
     look.exists = platform::FolderItem(target).LookedAt().Exists();
-    look.ownFile = platform::SameItem(target, source);
+    // Only a save back asks: a look at the source on a busy share waits behind its reads.
+    look.ownFile = intoSource && platform::SameItem(target, source);
     if (!intoSource) {
         look.listedFile = listed && listed->Contains(platform::IdentityOf(target, false));
     } else if (!look.ownFile) {

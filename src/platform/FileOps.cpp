@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRandomGenerator>
 #include <QScopeGuard>
 
@@ -395,6 +396,93 @@ constexpr qint64 SharePauseMs = 2000;
 
 } // namespace
 
+namespace {
+
+// How long a long wait is remembered: the stretch it fell in and the next.
+constexpr qint64 RememberedWaitMs = 30000;
+
+struct Shares {
+    std::mutex lock;
+    std::map<quint64, ShareHeard*> byDevice;
+    QHash<QString, quint64> byFolder; // the device the last open in the folder found
+};
+
+// Never destroyed: a read left in the system may come back to it at the program's very end.
+Shares& shares() {
+    static Shares& s = *new Shares;
+    return s;
+}
+
+QString FolderOf(const QString& path) {
+    return QDir::cleanPath(QFileInfo(path).absolutePath());
+}
+
+// The share of the file just opened at path, which its folder's later reads find before their
+// own opens answer (an open on a busy share waits behind the others' requests too).
+ShareHeard& NoteShareOf(const QString& path, quint64 device) {
+    ShareHeard& share = ShareOf(device);
+    Shares& s = shares();
+    const std::lock_guard guard(s.lock);
+    s.byFolder.insert(FolderOf(path), device);
+    return share;
+}
+
+} // namespace
+
+void RecentLongest::Note(qint64 waitMs, qint64 now) {
+    const qint64 since = m_since.load();
+    if (since < 0 || now - since >= 2 * RememberedWaitMs) {
+        m_previous.store(0);
+        m_current.store(waitMs);
+        m_since.store(now);
+        return;
+    }
+    if (now - since >= RememberedWaitMs) {
+        m_previous.store(m_current.load());
+        m_current.store(0);
+        m_since.store(now);
+    }
+    if (waitMs > m_current.load()) m_current.store(waitMs);
+}
+
+qint64 RecentLongest::Value(qint64 now) const {
+    const qint64 since = m_since.load();
+    if (since < 0) return 0;
+    const qint64 age = now - since;
+    if (age >= 2 * RememberedWaitMs) return 0;
+    if (age >= RememberedWaitMs) return m_current.load();
+    return std::max(m_current.load(), m_previous.load());
+}
+
+void ShareHeard::Came(qint64 waitedMs, qint64 now) {
+    const std::lock_guard guard(m_lock);
+    m_longest.Note(waitedMs, now);
+    if (now > m_last.load()) m_last.store(now);
+}
+
+qint64 ShareHeard::QuietAllowed(qint64 boundMs, qint64 now) const {
+    return std::max({boundMs, SharePauseMs, 2 * m_longest.Value(now)});
+}
+
+ShareHeard& ShareOf(quint64 device) {
+    Shares& s = shares();
+    const std::lock_guard guard(s.lock);
+    ShareHeard*& share = s.byDevice[device];
+    if (!share) share = new ShareHeard;
+    return *share;
+}
+
+ShareHeard* ShareOfFolderOf(const QString& path) {
+    Shares& s = shares();
+    const QString folder = FolderOf(path);
+    std::unique_lock guard(s.lock);
+    const auto found = s.byFolder.constFind(folder);
+    if (found == s.byFolder.cend()) return nullptr;
+    const quint64 device = *found;
+    guard.unlock();
+    return &ShareOf(device);
+}
+
 void ReadProgress::Began(qint64 now) {
     m_since.store(now);
 }
@@ -409,30 +497,37 @@ void ReadProgress::Came(qint64 count, qint64 now) {
     const qint64 last = m_since.load();
     qint64 asked = m_asked.load();
     if (asked < 0) m_asked.store(asked = last);
-    const qint64 waited = now - std::max(last, asked);
-    if (waited > m_longestWait.load()) m_longestWait.store(waited);
+    const qint64 from = std::max(last, asked);
+    m_longestWait.Note(now - from, now);
     const qint64 total = bytes.load() + count;
     // The pace over the whole read: pieces a cache answered at once count with the waits that
     // brought them.
     const qint64 requestMs = total > 0 ? (now - asked) * ShareRequestBytes / total : 0;
-    m_paceAllows.store(std::max(2 * m_longestWait.load(), requestMs + SharePauseMs));
+    m_requestAllows.store(requestMs + SharePauseMs);
+    // The share waited only since it last brought any read bytes.
+    if (ShareHeard* share = m_share.load())
+        share->Came(now - std::max(from, share->Last()), now);
     m_since.store(now);
     bytes += count;
 }
 
-qint64 ReadProgress::QuietAllowed(qint64 boundMs) const {
-    return bytes.load() > 0 ? std::max(boundMs, m_paceAllows.load()) : boundMs;
+qint64 ReadProgress::QuietAllowed(qint64 boundMs, qint64 now) const {
+    if (bytes.load() <= 0) return boundMs;
+    return std::max({boundMs, 2 * m_longestWait.Value(now), m_requestAllows.load()});
 }
 
 bool ReadProgress::Silent(qint64 boundMs, qint64 now) const {
-    const qint64 since = m_since.load();
-    return since >= 0 && now - since > QuietAllowed(boundMs);
+    return m_since.load() >= 0 && MsUntilSilent(boundMs, now) == 0;
 }
 
 qint64 ReadProgress::MsUntilSilent(qint64 boundMs, qint64 now) const {
     const qint64 since = m_since.load();
     if (since < 0) return boundMs;
-    return std::max<qint64>(0, since + QuietAllowed(boundMs) + 1 - now);
+    qint64 until = since + QuietAllowed(boundMs, now) + 1 - now;
+    // Its share answers while it brings bytes to any of the program's reads.
+    if (const ShareHeard* share = m_share.load(); share && share->Last() >= 0)
+        until = std::max(until, share->Last() + share->QuietAllowed(boundMs, now) + 1 - now);
+    return std::max<qint64>(0, until);
 }
 
 namespace {
@@ -466,13 +561,18 @@ qint64 PacedPiece(qint64 bytes, std::chrono::nanoseconds took) {
 FileResult ReadFileWhole(const QString& path, QByteArray& content, qint64 maxBytes,
                          const std::atomic<bool>* stop, ReadProgress* progress) {
     content.clear();
-    if (progress) progress->Began();
+    // Every read's bytes tell its share answers, whoever asks how this one goes.
+    ReadProgress unwatched;
+    if (!progress) progress = &unwatched;
+    progress->HeardThrough(ShareOfFolderOf(path));
+    progress->Began();
     if (const int error = takeFailure(FileOp::Read, path)) return failure(error);
     const bool onShare = aside::ReadsAside(path);
     aside::ReadFile file(onShare);
     struct stat before {};
     if (const int opened = file.OpenAndStat(systemName(path), before); opened < 0)
         return failure(-opened);
+    progress->HeardThrough(&NoteShareOf(path, quint64(before.st_dev)));
     const bool regular = S_ISREG(before.st_mode);
     const qint64 expected = regular ? std::min<qint64>(maxBytes, before.st_size) : 0;
     // One byte more than the size taken: the read that tells the file ends there.
@@ -480,13 +580,13 @@ FileResult ReadFileWhole(const QString& path, QByteArray& content, qint64 maxByt
     callReadHook(path);
     // The pace is the bytes' since here: the open's wait is none of it.
     const auto asked = std::chrono::steady_clock::now();
-    if (progress) progress->Asked();
+    progress->Asked();
     // The bytes of a piece are counted as the system or the read task hands them over, however
     // few: the caller judges the read by them, not by whole pieces.
     // A test's hook that holds a piece as a share would stands before it comes.
     const std::function<void(qint64)> arrived = [&path, progress](qint64 n) {
         countBytesRead(path, n);
-        if (progress) progress->Came(n);
+        progress->Came(n);
     };
     // A piece at a time up to the size taken, then a byte, which tells that the file ends where
     // its size said (a file whose size says less is read on, a piece at a time).

@@ -19,6 +19,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 namespace platform {
 
@@ -122,11 +123,53 @@ int StatusFailure(const QString& path);
 // The system's text for an errno value.
 QString SystemErrorText(int error);
 
+// The longest of the waits noted in the last half minute or so: one long wait (behind other
+// reads, a share's hiccup) widens the judgements that follow it for a while, never for good.
+// Noted by one thread at a time; read from any.
+class RecentLongest {
+public:
+    void Note(qint64 waitMs, qint64 now);
+    qint64 Value(qint64 now) const;
+
+private:
+    std::atomic<qint64> m_current{0};  // the longest since m_since
+    std::atomic<qint64> m_previous{0}; // the longest of the stretch before
+    std::atomic<qint64> m_since{-1};
+};
+
+// What one share (a device, by st_dev: a disk, a network or FUSE file system) brought to all the
+// program's reads of it. A share serves the reads in turn: while one read's next request waits
+// behind another read's, the bytes that come to that other read tell that the share answers.
+class ShareHeard {
+public:
+    // On a reading thread: bytes came to one of its reads, after that read had waited waitedMs
+    // for them (counted from its ask or its last bytes, whichever was later, or from the share's
+    // last bytes to any read, when later still).
+    void Came(qint64 waitedMs, qint64 now);
+    // When it last brought bytes to any read; -1 before.
+    qint64 Last() const { return m_last.load(); }
+    // How long it may bring nothing while it answers, once it brought bytes: the pause a share
+    // makes between its requests, and twice the longest wait its reads had of late.
+    qint64 QuietAllowed(qint64 boundMs, qint64 now) const;
+
+private:
+    std::mutex m_lock; // one noter at a time
+    std::atomic<qint64> m_last{-1};
+    RecentLongest m_longest;
+};
+
+// The share of a device, made once and never destroyed (a read left in the system may come back
+// to it at the program's very end).
+ShareHeard& ShareOf(quint64 device);
+// The share the reads of files in path's folder found so far; none before one was opened there.
+ShareHeard* ShareOfFolderOf(const QString& path);
+
 // How far a file's read has come, for a caller on another thread that must tell a read still
 // bringing bytes (a slow share) from one that brings none (a share gone silent). The bytes are
 // counted as they come, and the read is judged by the pace they have shown over the whole read
 // (bytes over time since its first piece was asked), never by one piece a cache answered at once,
-// nor by the wait for the file's open.
+// nor by the wait for the file's open; and by its share, which serves the program's other reads
+// in turn: bytes that come to any of them mean the share answers.
 struct ReadProgress {
     std::atomic<bool> done{false}; // the bytes are in memory, or the read failed or stopped
     std::atomic<qint64> bytes{0};  // the bytes that came so far, counted as they come
@@ -138,22 +181,28 @@ struct ReadProgress {
     void Began(qint64 now = Now());
     void Asked(qint64 now = Now());
     void Came(qint64 count, qint64 now = Now());
+    // The share the file is read from, once known (by its folder, then by the open file); its
+    // other reads' bytes are heard through it. None: the read is judged alone.
+    void HeardThrough(ShareHeard* share) { m_share.store(share); }
     // On any thread: whether the read, once begun, has brought nothing for longer than boundMs
-    // and, once it brought bytes, than its pace explains: twice the longest wait it had for
-    // them since they were asked for, and the time a share's request (FUSE's 128 KB, however
-    // little is asked) takes at the pace shown, with a pause such as a share makes between two.
-    // The open's wait counts as silence, never as a wait that widens the others.
+    // and, once it brought bytes, than its pace explains: twice the longest wait it had of late
+    // for them since they were asked for, and the time a share's request (FUSE's 128 KB,
+    // however little is asked) takes at the pace shown, with a pause such as a share makes
+    // between two; and its share, too, has brought nothing to any read for longer than boundMs
+    // and than the share's own pauses and waits explain. The open's wait counts as silence,
+    // never as a wait that widens the others.
     bool Silent(qint64 boundMs, qint64 now = Now()) const;
     // How long until it would be silent if nothing comes: 0 when it is.
     qint64 MsUntilSilent(qint64 boundMs, qint64 now = Now()) const;
 
 private:
-    qint64 QuietAllowed(qint64 boundMs) const;
+    qint64 QuietAllowed(qint64 boundMs, qint64 now) const;
 
     std::atomic<qint64> m_since{-1};      // when it began, or bytes last came; -1 before
     std::atomic<qint64> m_asked{-1};      // when its bytes were first asked for; -1 before
-    std::atomic<qint64> m_longestWait{0}; // for bytes, from the first ask on
-    std::atomic<qint64> m_paceAllows{0};  // once bytes came: the silence their pace explains
+    RecentLongest m_longestWait;          // for bytes, from the first ask on
+    std::atomic<qint64> m_requestAllows{0}; // once bytes came: a request at their pace, a pause
+    std::atomic<ShareHeard*> m_share{nullptr};
 };
 
 // The size of the next piece of a read that brought bytes in the time since its first piece was

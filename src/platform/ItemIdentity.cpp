@@ -16,13 +16,21 @@
 
 namespace platform {
 
-bool SameItem(const QString& a, const QString& b) {
-    if (a.isEmpty() || b.isEmpty()) return false;
-    // One path is one place, even while nothing is there.
+namespace {
+
+// One path is one place, even while nothing is there.
+bool SamePath(const QString& a, const QString& b) {
     const auto clean = [](const QString& p) {
         return QDir::cleanPath(QFileInfo(p).absoluteFilePath());
     };
-    if (clean(a) == clean(b)) return true;
+    return clean(a) == clean(b);
+}
+
+} // namespace
+
+bool SameItem(const QString& a, const QString& b) {
+    if (a.isEmpty() || b.isEmpty()) return false;
+    if (SamePath(a, b)) return true;
     // Both statuses are asked of the disk: a test holds or fails them as a busy share would.
     if (StatusFailure(a) != 0 || StatusFailure(b) != 0) return false;
     std::error_code error;
@@ -37,6 +45,13 @@ FileIdentity IdentityOf(const QString& path, bool followLink) {
     if ((followLink ? ::stat(name.constData(), &info) : ::lstat(name.constData(), &info)) != 0)
         return {};
     return {quint64(info.st_dev), quint64(info.st_ino), true};
+}
+
+bool SameItem(const QString& a, const QString& b, const FileIdentity& bIs) {
+    if (a.isEmpty() || b.isEmpty()) return false;
+    if (SamePath(a, b)) return true;
+    if (StatusFailure(a) != 0) return false;
+    return IdentityOf(a) == bIs;
 }
 
 } // namespace platform

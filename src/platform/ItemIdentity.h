@@ -25,4 +25,8 @@ struct FileIdentity {
 };
 FileIdentity IdentityOf(const QString& path, bool followLink = true);
 
+// SameItem, where b's identity is known already (from the read that looked at it): only a is
+// looked at, so a question about a path on a busy share waits on that share alone.
+bool SameItem(const QString& a, const QString& b, const FileIdentity& bIs);
+
 } // namespace platform

@@ -133,6 +133,8 @@ void CountDecode() {
 bool ReadBytes(const FolderItem& item, QByteArray& bytes, QString& error,
                const std::atomic<bool>* cancel, ReadProgress* read) {
     if (item.isNull()) return false;
+    // The look below waits on the file's share too, behind its other reads.
+    if (read) read->HeardThrough(ShareOfFolderOf(item.NativePath()));
     // A folder, or a file too large to be ours, is no picture; a file gone is the read's to tell.
     const QFileInfo info(item.NativePath());
     if (info.exists() &&

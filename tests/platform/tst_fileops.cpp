@@ -709,55 +709,81 @@ private slots:
         QTest::addColumn<Arrivals>("came");
         QTest::addColumn<qint64>("quietMs"); // then nothing for that long
         QTest::addColumn<bool>("silent");
-        QTest::newRow("an open that never answers")
-            << qint64(-1) << Arrivals() << qint64(600) << true;
-        QTest::newRow("an open of 12 s, then nothing")
-            << qint64(12000) << Arrivals() << qint64(600) << true;
-        QTest::newRow("an open of 12 s, then 64 KB, then nothing")
-            << qint64(12000) << Arrivals{{40, 64}} << qint64(3000) << true;
-        QTest::newRow("an open of 12 s, then 64 KB, then a pause")
-            << qint64(12000) << Arrivals{{640, 64}} << qint64(2000) << false;
-        QTest::newRow("a piece from the cache at once, then the next request")
-            << qint64(40) << Arrivals{{333, 16}, {339, 4}} << qint64(1320) << false;
-        QTest::newRow("a stretch from the cache, then the next request")
-            << qint64(40) << Then(Arrivals{{5, 1024}}, 1400, Arrivals{{0, 128}}) << qint64(1000)
-            << false;
-        QTest::newRow("100 KB/s") << qint64(40) << ShareRequests(100000, 12) << qint64(1400)
-                                  << false;
-        QTest::newRow("100 KB/s, then nothing")
-            << qint64(40) << ShareRequests(100000, 12) << qint64(8000) << true;
-        QTest::newRow("20 KB/s") << qint64(40) << ShareRequests(20000, 6) << qint64(7000) << false;
-        QTest::newRow("20 KB/s, then nothing")
-            << qint64(40) << ShareRequests(20000, 6) << qint64(20000) << true;
-        QTest::newRow("100 KB/s, a pause of 0.8 s after every fourth request")
-            << qint64(40) << ShareRequests(100000, 12, 4, 800) << qint64(1400) << false;
-        QTest::newRow("5 MB/s, a pause of 0.8 s after every fourth request")
-            << qint64(40) << ShareRequests(5000000, 24, 4, 800) << qint64(1000) << false;
-        QTest::newRow("5 MB/s, then nothing")
-            << qint64(40) << ShareRequests(5000000, 24) << qint64(3000) << true;
+        // Another read of the same share, begun with it: its bytes, from that start.
+        QTest::addColumn<Arrivals>("others");
+        const auto row = [](const char* name, qint64 openMs, const Arrivals& came, qint64 quietMs,
+                            bool silent, const Arrivals& others = {}) {
+            QTest::newRow(name) << openMs << came << quietMs << silent << others;
+        };
+        row("an open that never answers", -1, Arrivals(), 600, true);
+        row("an open of 12 s, then nothing", 12000, Arrivals(), 600, true);
+        row("an open of 12 s, then 64 KB, then nothing", 12000, Arrivals{{40, 64}}, 3000, true);
+        row("an open of 12 s, then 64 KB, then a pause", 12000, Arrivals{{640, 64}}, 2000, false);
+        row("a piece from the cache at once, then the next request", 40,
+            Arrivals{{333, 16}, {339, 4}}, 1320, false);
+        row("a stretch from the cache, then the next request", 40,
+            Then(Arrivals{{5, 1024}}, 1400, Arrivals{{0, 128}}), 1000, false);
+        row("100 KB/s", 40, ShareRequests(100000, 12), 1400, false);
+        row("100 KB/s, then nothing", 40, ShareRequests(100000, 12), 8000, true);
+        row("20 KB/s", 40, ShareRequests(20000, 6), 7000, false);
+        row("20 KB/s, then nothing", 40, ShareRequests(20000, 6), 20000, true);
+        row("100 KB/s, a pause of 0.8 s after every fourth request", 40,
+            ShareRequests(100000, 12, 4, 800), 1400, false);
+        row("5 MB/s, a pause of 0.8 s after every fourth request", 40,
+            ShareRequests(5000000, 24, 4, 800), 1000, false);
+        row("5 MB/s, then nothing", 40, ShareRequests(5000000, 24), 3000, true);
         // A share that once took long for its bytes may take as long again, however fast it
         // brought them meanwhile.
-        QTest::newRow("a wait as long as one it had, after a fast stretch")
-            << qint64(40)
-            << Then(Then(Arrivals{{6500, 128}}, 0, ShareRequests(5000000, 80)), 6000,
-                    Arrivals{{0, 128}})
-            << qint64(1000) << false;
+        row("a wait as long as one it had, after a fast stretch", 40,
+            Then(Then(Arrivals{{6500, 128}}, 0, ShareRequests(5000000, 80)), 6000,
+                 Arrivals{{0, 128}}),
+            1000, false);
+        // Not for good: a wait behind other reads a minute ago says nothing of the share now.
+        row("a wait of 14 s a minute ago, then 100 KB/s, then nothing", 40,
+            Then(Arrivals{{14000, 128}}, 0, ShareRequests(100000, 48)), 8000, true);
+        // A share serves its reads in turn: one waits behind the other's requests, whose bytes
+        // tell that the share answers.
+        row("an open behind another read's requests of its share, at 20 KB/s", 12000, Arrivals(),
+            1000, false, ShareRequests(20000, 6));
+        row("20 KB/s, its share bringing another read's bytes meanwhile", 40,
+            ShareRequests(20000, 3), 20000, false,
+            Arrivals{{12000, 128}, {18500, 128}, {25000, 128}});
+        row("20 KB/s, then its share brings nothing to any read", 40, ShareRequests(20000, 3),
+            20000, true, Arrivals{{11000, 128}});
+        row("an open that never answers, its share bringing another read's bytes", -1, Arrivals(),
+            1000, false, ShareRequests(100000, 12));
+        row("an open that never answers, its share silent since", -1, Arrivals(), 3000, true,
+            Arrivals{{100, 128}});
     }
     void aReadIsJudgedByThePaceOfItsBytes() {
         QFETCH(qint64, openMs);
         QFETCH(Arrivals, came);
         QFETCH(qint64, quietMs);
         QFETCH(bool, silent);
+        QFETCH(Arrivals, others);
         constexpr qint64 Bound = 500;
+        ShareHeard share;
         ReadProgress read;
+        ReadProgress other;
+        read.HeardThrough(&share);
+        other.HeardThrough(&share);
         read.Began(0);
+        other.Began(0);
+        other.Asked(0);
         qint64 last = 0;
         if (openMs >= 0) {
             read.Asked(openMs);
             last = openMs;
         }
+        // The other read's bytes up to a moment, in the order they came.
+        qsizetype heard = 0;
+        const auto othersUntil = [&](qint64 at) {
+            for (; heard < others.size() && others.at(heard).x() <= at; ++heard)
+                other.Came(qint64(others.at(heard).y()) * 1024, others.at(heard).x());
+        };
         for (const QPoint& piece : came) {
             const qint64 at = openMs + piece.x();
+            othersUntil(at - 1);
             // Bringing bytes at its own pace: not silent until the next come.
             if (read.bytes > 0)
                 QVERIFY2(!read.Silent(Bound, at - 1),
@@ -765,6 +791,7 @@ private slots:
             read.Came(qint64(piece.y()) * 1024, at);
             last = at;
         }
+        othersUntil(last + quietMs);
         QCOMPARE(read.Silent(Bound, last + quietMs), silent);
         QCOMPARE(read.MsUntilSilent(Bound, last + quietMs) == 0, silent);
     }
