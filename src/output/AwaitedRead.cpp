@@ -13,11 +13,8 @@ namespace output {
 
 namespace {
 
-// How often the line looks at the read, and how long a read must have brought nothing before
-// it names the file: a read on a slow disk takes a moment, one that takes a second is worth
-// telling.
+// How often the line looks at the read.
 constexpr int kLookMs = 250;
-constexpr qint64 kSilenceBeforeNamingMs = 1000;
 
 } // namespace
 

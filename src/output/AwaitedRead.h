@@ -22,6 +22,11 @@ class Label;
 
 namespace output {
 
+// How long a read, and its share, must have brought nothing before it is named as waited for,
+// or as not answering when Stop leaves it: a read on a slow disk takes a moment, one that takes
+// a second is worth telling.
+inline constexpr qint64 kSilenceBeforeNamingMs = 1000;
+
 class RenderWatch {
 public:
     // Handed to the render as SaveRowInput::read: done once its file's bytes are in memory, the

@@ -149,8 +149,8 @@ void RestorePaletteButton(const MW& mw) {
 
 namespace {
 
-// How long after Stop a render still in a read that brings nothing is waited for: a render
-// stopped between its bands comes back at once.
+// How long after Stop a render still in its read is waited for: a render stopped between its
+// bands comes back at once, a read on a local disk at its next piece.
 constexpr qint64 kStopWaitMs = 500;
 // How long a write must have brought nothing back before the count line names its file, as a
 // read's: a write on a slow disk takes a moment, one that takes a second is worth telling.
@@ -304,8 +304,8 @@ Traitement::Traitement(QObject* parent) : QObject(parent), m_renderers(new QThre
     m_slowWrite.setSingleShot(true);
     m_slowWrite.setInterval(1000);
     connect(&m_slowWrite, &QTimer::timeout, this, [this] { Guarded([this] { SlowWrite(); }); });
-    // A render stopped between bands comes back at once; one that has not after this, in a read
-    // that brought nothing meanwhile, is in a read that may never answer.
+    // A render stopped between bands comes back at once; one still in its read after this is
+    // left to it, and the run ends without it.
     m_leaveRead.setSingleShot(true);
     connect(&m_leaveRead, &QTimer::timeout, this,
             [this] { Guarded([this] { LeaveUnansweredRead(); }); });
@@ -651,17 +651,22 @@ void Traitement::Await(Render render) {
 
 void Traitement::LeaveUnansweredRead() {
     if (!m_running || !m_stop || m_writing || !m_watch || !m_render.isRunning()) return;
-    // Still coming back from a decode or a transform, or from a read still bringing its bytes
-    // at its own pace (a slow share): it stops at its next step, or at the read's next piece.
-    if (!m_watch->Silent(kStopWaitMs) || !m_watch->Leave(*m_renderers)) {
-        // Looked at again when its read would be silent; a decode, after the wait again.
-        const qint64 next =
-            m_watch->InItsRead() ? m_watch->read.MsUntilSilent(kStopWaitMs) : kStopWaitMs;
-        m_leaveRead.start(int(std::clamp<qint64>(next, 20, kStopWaitMs)));
+    // Still coming back from a decode or a transform: it stops at its next step.
+    if (!m_watch->InItsRead()) {
+        m_leaveRead.start(int(kStopWaitMs));
+        return;
+    }
+    // A read is never waited for past this: its next piece may be a share's request away, behind
+    // the other reads'. It is named by what its share did, as the count line names it: still
+    // bringing bytes to any of the program's reads, the picture was stopped; silent, it does not
+    // answer.
+    const bool silent = m_watch->Silent(output::kSilenceBeforeNamingMs);
+    if (!m_watch->Leave(*m_renderers)) {
+        m_leaveRead.start(20); // its read answered meanwhile: it comes back at once
         return;
     }
     m_awaited.Clear();
-    NotWritten(ZuvadResize::StrReasonNoAnswer);
+    NotWritten(silent ? ZuvadResize::StrReasonNoAnswer : ZuvadResize::StrReasonStopped);
     Counters();
     StopHere(m_position + 1);
 }

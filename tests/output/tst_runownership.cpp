@@ -667,8 +667,9 @@ private slots:
     }
 
     // A file whose open took long and which then brought a piece and nothing more: the wait
-    // for the open says nothing of the pace of its bytes, so a Stop leaves its read as soon as
-    // that pace says it is silent, long before twice the open's wait, naming it as not answering.
+    // for the open says nothing of the pace of its bytes, so its read is named as waited for as
+    // soon as that pace says it is silent, long before twice the open's wait, and a Stop then
+    // leaves it at once, naming it as not answering.
     void aSlowOpenDoesNotWidenTheWaitAfterStop() {
         constexpr int OpenMs = 6000;
         QTemporaryDir source, target;
@@ -694,9 +695,12 @@ private slots:
         QTest::qWait(OpenMs);
         releaseHeld();
         QTRY_VERIFY(share.Bytes() >= 64 * 1024); // then nothing more
+        QTRY_COMPARE_WITH_TIMEOUT(mw.STNbrSaved->text(), ZuvadResize::StrWaitingFor + "a.bmp",
+                                  3 * OpenMs);
         QSignalSpy ended(mw.EnregistreImages, &Traitement::Ended);
         heldinput::QueueClick(Tools::instance().PBChanged);
-        QVERIFY2(ended.wait(OpenMs), "the report waited for as long as the open");
+        // Half a second after Stop the read is left; the rest is margin for a loaded machine.
+        QVERIFY2(ended.wait(3000), "the report waited for the read after Stop");
         QVERIFY(script.done());
         QCOMPARE(script.requests().last().text,
                  report(0, target.path(),
