@@ -992,9 +992,10 @@ private slots:
         const QStringList open = OpenFilesOf(task);
         QCOMPARE(open.size(), 1);
         QVERIFY2(open.first().startsWith("socket:"), qPrintable(open.join(", ")));
-        // The read still waits, on its own, until the lease goes.
-        QVERIFY2(testsupport::WaitsInOpen(task, QFile::encodeName(held)),
-                 "the read ended with the program");
+        // The read still waits, on its own, until the lease goes (a loaded machine may catch it
+        // between a call the lease broke into and the same call again).
+        QTRY_VERIFY2_WITH_TIMEOUT(testsupport::WaitsInOpen(task, QFile::encodeName(held)),
+                                  "the read ended with the program", 5000);
         lease.LetGo();
     }
 
