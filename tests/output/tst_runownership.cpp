@@ -992,9 +992,18 @@ private slots:
         mw.EnregistreImages->Shutdown();
         // The called-off write is not waited for by the end; once back it leaves nothing. Let go
         // at its flush, it flushes first: on a busy disk that alone can take seconds.
-        QTRY_COMPARE_WITH_TIMEOUT(
-            QDir(source.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-            QStringList{"a.jpg"}, 30000);
+        // Waited for by the clock, not by counted turns of the loop: on a loaded machine the
+        // turns can run out long before the flush is back.
+        const auto entries = [&] {
+            return QDir(source.path()).entryList(QDir::AllEntries | QDir::Hidden |
+                                                 QDir::NoDotAndDotDot);
+        };
+        const QDeadlineTimer flushed(30000);
+        while (entries() != QStringList{"a.jpg"} && !flushed.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        QCOMPARE(entries(), QStringList{"a.jpg"});
         QCOMPARE(digest(source.filePath("a.jpg")), before);
     }
 
