@@ -20,6 +20,7 @@
 #include "platform/System.h"
 
 #include "BenchPhotos.h"
+#include "BenchRead.h"
 
 // Qt
 #include <QApplication>
@@ -135,13 +136,6 @@ Measure RunFloor(int side, const QString& outDir, const QStringList& files) {
 }
 
 // ---- The program.
-
-bool ReadFolder(const QString& folder) {
-    platform::ModalScript script;
-    script.expectFolder(folder);
-    MW::instance().DoSelectSourceFolder();
-    return script.done();
-}
 
 // A save run into target as the user starts it: the folder chooser, then the run to its report.
 Measure RunProgram(int sizeChoice, const QString& target) {
@@ -288,7 +282,7 @@ int main(int argc, char** argv) {
     MW& mw = MW::instance();
     mw.TimerLaunch->stop();
     mw.TimerYoda->stop();
-    if (!ReadFolder(folder) || mw.NbrImages != files.size()) {
+    if (!bench::ReadFolder(folder) || mw.NbrImages != files.size()) {
         std::fprintf(stderr, "the program did not list the folder\n");
         return 1;
     }
@@ -371,7 +365,8 @@ int main(int argc, char** argv) {
                 probed += platform::ProbePicture(platform::FolderItem(path)).ok;
             headers = std::min(headers, timer.nsecsElapsed() / 1e9);
             timer.start();
-            ok = ReadFolder(readFolder) && mw.NbrImages == readCount && probed == readCount && ok;
+            ok = bench::ReadFolder(readFolder) && mw.NbrImages == readCount &&
+                 probed == readCount && ok;
             reading = std::min(reading, timer.nsecsElapsed() / 1e9);
             // The read ends by showing the first picture: its render, timed alone.
             timer.start();

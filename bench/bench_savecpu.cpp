@@ -14,6 +14,7 @@
 #include "platform/System.h"
 
 #include "BenchPhotos.h"
+#include "BenchRead.h"
 
 // Qt
 #include <QApplication>
@@ -28,13 +29,6 @@
 #include <sys/resource.h>
 
 namespace {
-
-bool ReadFolder(const QString& folder) {
-    platform::ModalScript script;
-    script.expectFolder(folder);
-    MW::instance().DoSelectSourceFolder();
-    return script.done();
-}
 
 double Seconds(const timeval& t) {
     return double(t.tv_sec) + double(t.tv_usec) / 1e6;
@@ -85,7 +79,7 @@ int main(int argc, char** argv) {
     MW& mw = MW::instance();
     mw.TimerLaunch->stop();
     mw.TimerYoda->stop();
-    if (!ReadFolder(folder) || mw.NbrImages <= 0) {
+    if (!bench::ReadFolder(folder) || mw.NbrImages <= 0) {
         std::fprintf(stderr, "the program did not list %s\n", qPrintable(folder));
         return 1;
     }

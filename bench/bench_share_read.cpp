@@ -13,6 +13,7 @@
 #include "platform/System.h"
 
 #include "BenchPhotos.h"
+#include "BenchRead.h"
 
 // Qt
 #include <QApplication>
@@ -85,13 +86,6 @@ void Profile(const char* command) {
     std::fflush(control);
 }
 
-bool ReadFolder(const QString& folder) {
-    platform::ModalScript script;
-    script.expectFolder(folder);
-    MW::instance().DoSelectSourceFolder();
-    return script.done();
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -115,7 +109,7 @@ int main(int argc, char** argv) {
         Profile("enable\n");
         QElapsedTimer timer;
         timer.start();
-        ok = ReadFolder(args[1]) && mw.NbrImages > 0 && ok;
+        ok = bench::ReadFolder(args[1]) && mw.NbrImages > 0 && ok;
         const double wall = double(timer.nsecsElapsed()) / 1e9;
         Profile("disable\n");
         const Cpu after = Now();

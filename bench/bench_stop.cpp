@@ -22,6 +22,7 @@
 #include "render/Tools.h"
 
 #include "BenchPhotos.h"
+#include "BenchRead.h"
 
 // Qt
 #include <QApplication>
@@ -42,13 +43,6 @@
 #include <cstdio>
 
 namespace {
-
-bool ReadFolder(const QString& folder) {
-    platform::ModalScript script;
-    script.expectFolder(folder);
-    MW::instance().DoSelectSourceFolder();
-    return script.done();
-}
 
 // Turns the event loop until done says so, or ms have passed.
 bool Until(const std::function<bool()>& done, int ms) {
@@ -94,7 +88,7 @@ int main(int argc, char** argv) {
     MW& mw = MW::instance();
     mw.TimerLaunch->stop();
     mw.TimerYoda->stop();
-    if (!ReadFolder(source.path())) return 1;
+    if (!bench::ReadFolder(source.path())) return 1;
     Tools& palette = Tools::instance();
     palette.show();
     Photographie& rec = Dizere::Pictures[0].ImageData;
@@ -187,7 +181,7 @@ int main(int argc, char** argv) {
         const QString ramDisk = QFileInfo("/dev/shm").isWritable() ? "/dev/shm" : QDir::tempPath();
         QTemporaryDir hugeTarget(ramDisk + "/bench_stop-XXXXXX");
         if (!bench::WritePhoto(hugeSource.filePath("huge.jpg"), 2, hugeSide, hugeSide)) return 1;
-        if (!ReadFolder(hugeSource.path())) return 1;
+        if (!bench::ReadFolder(hugeSource.path())) return 1;
         mw.ContactSizeChoice = 1;
         QElapsedTimer clock;
         clock.start();
