@@ -40,7 +40,10 @@ build: configure
 run: build
 	$(BUILD_DIR)/src/lumivane
 
+# The build leaves hundreds of megabytes unwritten in the page cache: written out first, so that
+# a test's own flush waits for its file, not for the build's.
 test: build test-deps
+	sync
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 # The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, in a build folder of its
