@@ -998,7 +998,7 @@ private slots:
             return QDir(source.path()).entryList(QDir::AllEntries | QDir::Hidden |
                                                  QDir::NoDotAndDotDot);
         };
-        const QDeadlineTimer flushed(30000);
+        const QDeadlineTimer flushed(90000); // the whole suite's flushes may come first
         while (entries() != QStringList{"a.jpg"} && !flushed.hasExpired()) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
             std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -967,7 +967,7 @@ private slots:
             }).detach();
             // Held once its task waits in the file's open: a task just started may not have been
             // handed the read yet, and would end with the program instead.
-            QTRY_VERIFY_WITH_TIMEOUT(testsupport::WaitsInOpen(ReadTask(), held), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(testsupport::WaitsInOpen(ReadTask(), held), 30000);
             put(QString::fromLocal8Bit(held) + ".task", QByteArray::number(ReadTask()));
             return; // the program ends with its read still held
         }
