@@ -329,6 +329,8 @@ private slots:
         QTest::newRow("dates") << Act::Dates << 1
                                << "The modification date could not be written to this "
                                   "file:\n%3\n%1.";
+        // The picture is rendered for the crop first, twice: then the commit's write is refused.
+        QTest::newRow("crop commit") << Act::Crop << 2 << "Write error.\n%1.";
         QTest::newRow("open the folder") << Act::OpenFolder << 0 << refusal;
         QTest::newRow("save: the target checked") << Act::Save << 0
                                                   << "The save could not start.\n%1.";
@@ -341,7 +343,8 @@ private slots:
         load();
         const QTemporaryDir target;
         const auto forget = qScopeGuard([] { ForgetThreadRefusals(); });
-        const QStringList files = QDir(m_dir->path()).entryList(QDir::Files);
+        // A temporary left behind counts too.
+        const QStringList files = QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden);
         const QDateTime dated = FolderItem(path("a.png")).ModificationDate();
         const int opened = int(m_opened.size());
         const QDateTime date(QDate(2011, 3, 4), QTime(5, 6, 7), Qt::UTC);
@@ -419,12 +422,12 @@ private slots:
         }
         QVERIFY(!watchdog.Fired());
         QVERIFY(!mw().EnregistreImages->IsRunning());
-        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), files);
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), files);
         QCOMPARE(testsupport::RowNames(), Names);
         QCOMPARE(mw().NbrImages, int(Names.size()));
         QCOMPARE(FolderItem(path("a.png")).ModificationDate(), dated);
         QCOMPARE(m_opened.size(), opened);
-        QCOMPARE(QDir(target.path()).entryList(QDir::Files), QStringList());
+        QCOMPARE(QDir(target.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
         QCOMPARE(mw().LBSourceDir->text(),
                  ZuvadResize::StrSourceDir + ShownName(FolderItem(m_dir->path()).Name()));
         QVERIFY(!mw().STNbrPict->text().startsWith(ZuvadResize::StrWaitingFor));
@@ -454,6 +457,8 @@ private slots:
             QCOMPARE(FolderItem(path("a.png")).ModificationDate(), date);
             break;
         case Act::Crop:
+            // Committed once its picture's render lands.
+            QTRY_COMPARE(mw().NbrImages, int(Names.size()) + 1);
             QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files).size(), files.size() + 1);
             break;
         case Act::OpenFolder:

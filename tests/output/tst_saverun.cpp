@@ -632,8 +632,9 @@ private slots:
 
     // The system refuses the run a thread (the user's process limit reached). Refused for the
     // preferences and for the run's first work, the run says it could not start, and why; refused
-    // for a picture's render, the run ends as a failure, saying why. Nothing is written, the
-    // window is as before, nothing is left waiting, and the next run saves.
+    // for a picture's render or for the look at its target, the run ends as a failure, saying
+    // why. Nothing is written, the window is as before, nothing is left waiting, and the next run
+    // saves.
     void aRefusedThreadIsTold_data() {
         QTest::addColumn<int>("language");
         // Thread starts the run gets before the refusals: the first the target check's.
@@ -641,15 +642,21 @@ private slots:
         QTest::addColumn<int>("refused");
         QTest::addColumn<QString>("told");
         QTest::addColumn<bool>("slowCheck"); // the window's timers run before the run starts
+        // Nothing rendered ahead: the thread after a picture's render is its target's look.
+        QTest::addColumn<bool>("oneByOne");
         const QString french = "La sauvegarde n'a pas pu commencer.\n"
                                "Le système n'a pas donné de nouveau fil d'exécution au "
                                "programme (%1).";
+        const QString failed = "Catch All files could'nt be written.\n"
+                               "The system gave the program no new thread (%1).";
         QTest::newRow("at the start") << 0 << 1 << 2 << "The save could not start.\n"
-                                      "The system gave the program no new thread (%1)." << false;
-        QTest::newRow("au début") << 1 << 1 << 2 << french << false;
-        QTest::newRow("au début, le dossier lent à répondre") << 1 << 1 << 2 << french << true;
-        QTest::newRow("for a render") << 0 << 3 << 1 << "Catch All files could'nt be written.\n"
-                                      "The system gave the program no new thread (%1)." << false;
+                                      "The system gave the program no new thread (%1)." << false
+                                      << false;
+        QTest::newRow("au début") << 1 << 1 << 2 << french << false << false;
+        QTest::newRow("au début, le dossier lent à répondre") << 1 << 1 << 2 << french << true
+                                                              << false;
+        QTest::newRow("for a render") << 0 << 3 << 1 << failed << false << false;
+        QTest::newRow("for the look at its target") << 0 << 4 << 1 << failed << false << true;
     }
     void aRefusedThreadIsTold() {
         QFETCH(int, language);
@@ -657,6 +664,7 @@ private slots:
         QFETCH(int, refused);
         QFETCH(QString, told);
         QFETCH(bool, slowCheck);
+        QFETCH(bool, oneByOne);
         QTemporaryDir source, target;
         for (const char* name : {"a", "b"})
             QVERIFY(writePicture(source.filePath(QString(name) + ".png"), "PNG", QSize(8, 6)));
@@ -665,12 +673,14 @@ private slots:
         ZuvadBasic::SetLangage();
         const auto english = qScopeGuard([] {
             ForgetThreadRefusals();
+            MW::instance().EnregistreImages->SetMemoryBudget(0);
             ZuvadBasic::Langage = 0;
             ZuvadBasic::SetLangage();
         });
         MW& mw = MW::instance();
         mw.ContactSizeChoice = 0;
         mw.EFMaxSize->Value = 10;
+        if (oneByOne) mw.EnregistreImages->SetMemoryBudget(1);
         const QString caption = Tools::instance().PBChanged->text();
         // The preferences writer is idle: the run's start asks it for a thread first.
         App::instance().WaitForPreferences();
