@@ -4,6 +4,7 @@
 #include "platform/FolderItem.h"
 #include "platform/ModalScript.h"
 #include "platform/System.h"
+#include "platform/WorkerThreads.h"
 #include "support/TestMain.h"
 #include "support/Watchdog.h"
 
@@ -434,6 +435,41 @@ private slots:
         QCOMPARE(seen, (QStringList{held, "Waiting for a_held", top}));
         QVERIFY(chosen.isNull());
         QCOMPARE(heldCount(), 1);
+    }
+
+    // The system gives the listing of the folder the chooser opens on no thread (the user's
+    // process limit): the chooser names that folder with the system's reason instead of waiting
+    // for it, and a folder typed then is listed and chosen.
+    void aListingRefusedAThreadSaysWhy() {
+        QTemporaryDir folders;
+        const QDir root(folders.path());
+        for (const char* folder : {"first/inside", "then/album"})
+            QVERIFY(root.mkpath(folder));
+        const QString then = root.filePath("then");
+        const auto forget = qScopeGuard([] { ForgetThreadRefusals(); });
+        const testsupport::Watchdog watchdog(10000, "closed the chooser left up",
+                                             CloseTheBoxLeftUp);
+        const QString refused = "first: " + ThreadRefusedReason();
+        QString status;
+        const QObject thisTest;
+        QTimer::singleShot(0, &thisTest, [&] {
+            QLineEdit* line = ChooserLine();
+            QVERIFY(line);
+            auto* said = QApplication::activeModalWidget()->findChild<QLabel*>("FolderStatus");
+            QVERIFY(said);
+            QTRY_VERIFY_WITH_TIMEOUT(said->text() == refused, 5000);
+            status = said->text();
+            line->setFocus(Qt::OtherFocusReason);
+            line->clear();
+            QTest::keyClicks(line, then);
+            QTest::keyClick(line, Qt::Key_Return);
+        });
+        // The places beside the folders are asked first, then the folder's listing.
+        RefuseThreadStarts(1, 1);
+        const FolderItem chosen = SelectFolder("Pick", FolderItem(root.filePath("first")));
+        QCOMPARE(status, refused);
+        QCOMPARE(chosen.NativePath(), then);
+        QTRY_COMPARE_WITH_TIMEOUT(FolderChooser::ListingsUnderWay(), 0, 5000);
     }
 
     // The media and shares offered beside the home folder, from the system's mount table.
