@@ -5,6 +5,7 @@
 #include "mainwindow/MW.h"
 #include "output/Traitement.h"
 #include "platform/PictureFile.h"
+#include "platform/WorkerThreads.h"
 
 #include <QApplication>
 #include <QThreadPool>
@@ -15,6 +16,7 @@
 namespace Startup {
 
 void Start() {
+    platform::KeepSharedWorkers();
     platform::InitPictureReading();
     App& app = App::NewAppInstance();
     MainMenuBar::instance().AddMenuHandlers();

@@ -5,7 +5,10 @@
 #include <QString>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <memory>
 #include <cerrno>
 #include <cstdio>
 #include <mutex>
@@ -100,6 +103,39 @@ bool StartThread(std::thread& thread, std::function<void()> work) {
         return false;
     }
     return true;
+}
+
+void KeepSharedWorkers() {
+    QThreadPool* pool = QThreadPool::globalInstance();
+    if (!pool) return;
+    struct Gate {
+        std::mutex lock;
+        std::condition_variable opened;
+        bool open = false;
+    };
+    const auto gate = std::make_shared<Gate>();
+    pool->setExpiryTimeout(-1);
+    // Each held until all are asked for: the pool makes a thread for each.
+    const int wanted = std::max(1, pool->maxThreadCount());
+    int kept = 0;
+    while (kept < wanted) {
+        bool started = false;
+        const Handed handed = HandToPool([&] {
+            started = pool->tryStart([gate] {
+                std::unique_lock guard(gate->lock);
+                gate->opened.wait(guard, [&gate] { return gate->open; });
+            });
+        });
+        if (handed != Handed::Yes || !started) break;
+        ++kept;
+    }
+    {
+        const std::lock_guard guard(gate->lock);
+        gate->open = true;
+    }
+    gate->opened.notify_all();
+    // Refused at the start already: what was had is all it asks for.
+    if (kept > 0) pool->setMaxThreadCount(kept);
 }
 
 QString ThreadRefusedReason() {

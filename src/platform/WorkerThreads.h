@@ -38,6 +38,12 @@ bool StartThread(std::thread& thread, std::function<void()> work);
 // The system's reason for a refused thread, in its words.
 QString ThreadRefusedReason();
 
+// Qt's own picture work on the calling thread (a smooth scale, a conversion of a large picture)
+// hands pieces to Qt's shared pool and waits for every one of them. A thread the system refuses
+// there drops its piece, and the window would wait for good: the shared pool takes all its
+// threads once, at the program's start, keeps them, and never asks the system for another.
+void KeepSharedWorkers();
+
 // For tests: of the thread starts through the calls above, the next after go, then count are
 // refused as the system refuses one, before anything is handed over.
 void RefuseThreadStarts(int count = 1, int after = 0);

@@ -20,6 +20,7 @@
 #include "platform/WorkerThreads.h"
 #include "render/Tools.h"
 #include "support/ChildTest.h"
+#include "support/OrdinaryUser.h"
 #include "support/ProgramFixtures.h"
 #include "support/TestMain.h"
 
@@ -28,12 +29,14 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <chrono>
 #include <thread>
@@ -42,6 +45,9 @@ using namespace platform;
 using namespace std::chrono_literals;
 
 namespace {
+
+// Set in the child that plays an ordinary user at the process limit.
+constexpr const char* LimitChild = "RENDER_NPROC_CHILD";
 
 // The canvas area of a window whose budget is 600: wider than high, so the budget is its height.
 constexpr int AreaLeft = 409, AreaTop = 55, AreaWidth = 700, AreaHeight = 600, Budget = 600;
@@ -168,6 +174,9 @@ private slots:
         hooks().resourcesFolder = [resources] { return resources; };
         hooks().availableScreenArea = [] { return QRect(0, 22, 1280, 778); };
 
+        // The child at the process limit: Qt's shared workers are let go as soon as they are
+        // idle, as they are once the program has waited a while.
+        if (qEnvironmentVariableIsSet(LimitChild)) QThreadPool::globalInstance()->setExpiryTimeout(0);
         ModalScript script; // start-up asks nothing
         Startup::Start();
         QVERIFY(script.done());
@@ -334,6 +343,35 @@ private slots:
         QVERIFY(testsupport::WaitShown());
         QCOMPARE(mw.ShownPicture, idx);
         QVERIFY(!mw.OriginalPict.isNull());
+    }
+
+    // The same with the system's own refusal: an ordinary user at the process limit shows a
+    // picture. The render gets no thread, and the placeholder is drawn on the window's thread,
+    // where Qt scales it in pieces on its shared pool: nothing waits there for a thread that never
+    // comes, and the line says why. Run in a child of its own: its limit stays with it.
+    void aPictureShownAtTheProcessLimitHoldsNothing() {
+        if (qEnvironmentVariableIsSet(LimitChild)) {
+            MW& mw = MW::instance();
+            const int idx = AddPicture("limit.png", Detailed(200, 150));
+            ClearTransforms(Record(idx));
+            const testsupport::AsOrdinaryUser nobody;
+            QVERIFY(nobody.ok());
+            // Below what the user runs already: no new thread for this process.
+            const rlimit none{1, 1};
+            QCOMPARE(::setrlimit(RLIMIT_NPROC, &none), 0);
+            mw.ShowPicture(idx);
+            QVERIFY(testsupport::WaitShown());
+            const QString told =
+                ZuvadResize::StrPictureUnreadable + "   " + ZuvadResize::NoThreadReason();
+            QVERIFY2(mw.LabelPictInfos->text().endsWith("]   " + told),
+                     qPrintable(mw.LabelPictInfos->text()));
+            std::_Exit(Startup::EndProgram(7));
+        }
+        const testsupport::ChildEnd end = testsupport::RunTestInAChild(
+            "aPictureShownAtTheProcessLimitHoldsNothing", LimitChild);
+        QVERIFY2(end.ended, "the window's thread waited for a thread the system refused");
+        QCOMPARE(end.status, QProcess::NormalExit);
+        QCOMPARE(end.code, 7);
     }
 
     // A file gone since it was listed: the canvas never keeps the previous picture; the
