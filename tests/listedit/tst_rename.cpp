@@ -3,6 +3,7 @@
 #include "app/App.h"
 #include "app/Startup.h"
 #include "app/ZuvadBasic.h"
+#include "app/DamageReasons.h"
 #include "listedit/DialogYesNo.h"
 #include "listedit/DlgSearch.h"
 #include "listedit/RenameDlg.h"
@@ -15,6 +16,7 @@
 #include "platform/Listbox.h"
 #include "platform/ModalScript.h"
 #include "platform/System.h"
+#include "platform/WorkerThreads.h"
 #include "render/Tools.h"
 #include "support/ProgramFixtures.h"
 #include "support/TestMain.h"
@@ -24,6 +26,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTimer>
 #include <cerrno>
@@ -469,6 +472,32 @@ private slots:
         QCOMPARE(mw().LastRow, RowNames().indexOf(currentNow));
         QVERIFY(mw().ListPict->Selected(mw().LastRow));
         QCOMPARE(ShownLevel(), Grey(current));
+        QCOMPARE(Tools::instance().x(), PaletteHome());
+        QVERIFY(mw().TimerColor->isActive());
+        mw().TimerColor->stop();
+    }
+
+    // The system gives the rename of the walk's first picture no thread (the user's process
+    // limit): the walk says so and ends there, with no file renamed and the window as it was.
+    void renameAllRefusedAThreadSaysSo() {
+        load({}, 3);
+        const auto forget = qScopeGuard([] { ForgetThreadRefusals(); });
+        QStringList seen;
+        ModalScript script;
+        const auto answer = Answer("zz", &seen);
+        // Refused from the answer on: the rename is the next thread asked for.
+        script.expectDialog([answer](QDialog* d) {
+                  RefuseThreadStarts(1);
+                  answer(d);
+              })
+            .expectMessage(AnswerOk);
+        App::instance()._MenuRenameAll_Action();
+        QVERIFY2(script.done(), qPrintable(script.unexpected().join(", ")));
+        QCOMPARE(seen, QStringList{"d"});
+        QCOMPARE(script.requests().last().text, ZuvadResize::NoThreadReason() + ".");
+        QCOMPARE(Sorted(Files()), Names);
+        QCOMPARE(RowNames(), Names);
+        QVERIFY(Consistent());
         QCOMPARE(Tools::instance().x(), PaletteHome());
         QVERIFY(mw().TimerColor->isActive());
         mw().TimerColor->stop();
