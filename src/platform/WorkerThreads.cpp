@@ -7,10 +7,10 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
-#include <memory>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <system_error>
 #include <sys/resource.h>
