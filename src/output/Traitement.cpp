@@ -531,9 +531,10 @@ bool Traitement::Shutdown() {
     left->clear();
     NewWriter();
     auto* back = new QFutureWatcher<imaging::JpegWriteResult>(this);
-    connect(back, &QFutureWatcher<imaging::JpegWriteResult>::finished, this, [back, left] {
+    connect(back, &QFutureWatcher<imaging::JpegWriteResult>::finished, this, [this, back, left] {
         back->deleteLater();
         left->deleteLater();
+        emit CalledOffWriteBack();
     });
     back->setFuture(std::exchange(m_calledOff, {}));
     return false;

@@ -71,8 +71,8 @@ public:
     // waited for, so no worker outlives the window; except a render left in a read that has not
     // answered, which is never waited for (its pool is then never joined), and a write called off
     // before its rename, which may sit in the system for good (a hung share's flush): it is left
-    // to itself, and the result is false. Its new file has no name, or one the next save in that
-    // folder removes.
+    // to itself, and the result is false (CalledOffWriteBack once it is back). Its new file has
+    // no name, or one the next save in that folder removes.
     bool Shutdown();
     // The file whose write the run waits for, as WaitingForWrite named it, or empty.
     QString WaitsForWrite() const;
@@ -112,6 +112,8 @@ signals:
     void WaitOver();
     // Quit or the close box while the run holds input back (RunToEnd): the run is stopping.
     void QuitAsked();
+    // The called-off write Shutdown left to itself came back, having left nothing.
+    void CalledOffWriteBack();
 
 public:
     // What the run must know of a picture's target file before it writes it, asked on a worker:

@@ -716,13 +716,22 @@ FileResult WriteFileWhole(const QString& path, const QByteArray& content,
         error = file.create();
         if (error == 0 && replacing) ::fchmod(file.fd(), old.st_mode & 07777);
         if (error == 0) error = writeAll(file.fd(), content, options.progress);
+        // A write called off no longer needs its bytes on the disk nor a name in the folder: a
+        // flush on a busy disk can take many seconds, and a name would be seen there meanwhile.
+        const auto calledOff = [&] {
+            return (options.cancel && options.cancel->load()) ||
+                   (options.gate && options.gate->WasCalledOff());
+        };
+        // Where a slow disk or a test holds the write, with all its bytes out.
+        if (error == 0) error = takeFailure(FileOp::Write, path);
+        if (error == 0 && calledOff()) error = ECANCELED;
         // The content must be on the disk before it replaces the old one: a full disk often
         // shows only here.
-        if (error == 0)
-            error = attempt(FileOp::Write, path, [&] {
-                noteCall("fsync");
-                return ::fsync(file.fd());
-            });
+        if (error == 0) {
+            noteCall("fsync");
+            if (::fsync(file.fd()) != 0) error = errno;
+        }
+        if (error == 0 && calledOff()) error = ECANCELED;
         if (error == 0) error = file.link();
         // The last moment the write can be called off: after it, the rename is issued.
         if (error == 0 && options.cancel && options.cancel->load()) error = ECANCELED;

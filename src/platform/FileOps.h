@@ -62,6 +62,8 @@ public:
     }
     // The rename was issued: the file is replaced or the write fails, whatever is called off.
     bool RenameIssued() const { return m_state.load() == Renaming; }
+    // Called off already: what is left of the write no longer matters.
+    bool WasCalledOff() const { return m_state.load() == CalledOff; }
 
 private:
     enum { Open, CalledOff, Renaming };
@@ -254,11 +256,11 @@ struct WriteOptions {
     // A symbolic link at the path is replaced by the new file, and the file it names is left as
     // it was; otherwise the link is followed and the file it names gets the content.
     bool replaceLinks = false;
-    // Read once the content is on the disk, just before the rename: when true, the new file is
-    // dropped and the write fails with ECANCELED.
+    // Read before the flush, before the new file is named and just before the rename: when
+    // true, the new file is dropped and the write fails with ECANCELED.
     const std::atomic<bool>* cancel = nullptr;
-    // Passed just before the rename, after cancel: a write called off there fails with ECANCELED
-    // and leaves nothing behind.
+    // Passed just before the rename, after cancel: a write called off there, or before, fails
+    // with ECANCELED and leaves nothing behind.
     WriteGate* gate = nullptr;
     // The write's bytes counted as they go, as a read's come (a share that stops answering a
     // write, its creation or its rename is told as a read's is); done once the write is back.

@@ -1854,6 +1854,9 @@ private slots:
             QVERIFY(Grainy({300, 200}, i).save(folder.filePath(names.at(i)), "JPEG"));
         ReadFolder(folder.path());
         QCOMPARE(testsupport::RowNames(), names);
+        // The canvas asks its picture's status on its worker, for the information line: landed
+        // first, so that only the captions can meet the holds.
+        QVERIFY(testsupport::WaitShown());
         for (const QString& name : names) holdNext(FileOp::Status, folder.filePath(name));
         testsupport::Watchdog watchdog(30000, "let go a status held on the window's thread",
                                        [] { clearFileFailures(); },

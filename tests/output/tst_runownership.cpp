@@ -988,22 +988,23 @@ private slots:
         QCOMPARE(script.requests().last().code, int(MsgCautionOk));
         QCOMPARE(script.requests().last().title, QString("Warning !"));
         QVERIFY(record("a.jpg").Invert);
-        releaseHeld();
-        mw.EnregistreImages->Shutdown();
-        // The called-off write is not waited for by the end; once back it leaves nothing. Let go
-        // at its flush, it flushes first: on a busy disk that alone can take seconds.
-        // Waited for by the clock, not by counted turns of the loop: on a loaded machine the
-        // turns can run out long before the flush is back.
-        const auto entries = [&] {
-            return QDir(source.path()).entryList(QDir::AllEntries | QDir::Hidden |
-                                                 QDir::NoDotAndDotDot);
-        };
-        const QDeadlineTimer flushed(90000); // the whole suite's flushes may come first
-        while (entries() != QStringList{"a.jpg"} && !flushed.hasExpired()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        // The end leaves the called-off write to itself; once let go it comes back, having left
+        // nothing beside the old file.
+        QSignalSpy back(mw.EnregistreImages, &Traitement::CalledOffWriteBack);
+        {
+            // Should the end wait for the held write after all, it is let go: the test fails.
+            testsupport::Watchdog watchdog(5000, "let the held write go: the end waited for it",
+                                           [] { releaseHeld(); },
+                                           testsupport::Watchdog::On::OwnThread);
+            QVERIFY(!mw.EnregistreImages->Shutdown());
+            watchdog.Stop();
+            QVERIFY(!watchdog.Fired());
         }
-        QCOMPARE(entries(), QStringList{"a.jpg"});
+        releaseHeld();
+        QVERIFY(back.wait(90000)); // bounds only a write that never comes back
+        QCOMPARE(QDir(source.path()).entryList(QDir::AllEntries | QDir::Hidden |
+                                               QDir::NoDotAndDotDot),
+                 QStringList{"a.jpg"});
         QCOMPARE(digest(source.filePath("a.jpg")), before);
     }
 

@@ -494,21 +494,26 @@ private slots:
     }
 
     // Held at its rename, a write is past calling off: it lands when let go. Held before, at the
-    // flush, it is called off and leaves nothing.
+    // flush, it is called off and leaves nothing: it neither flushes, which on a busy disk takes
+    // seconds, nor names its new file, whose name would be seen in the folder meanwhile.
     void aWriteIsCalledOffOnlyBeforeItsRename_data() {
         QTest::addColumn<bool>("named");
         QTest::addColumn<FileOp>("heldAt");
         QTest::addColumn<bool>("calledOff");
+        QTest::addColumn<QStringList>("callsOnceLetGo");
         for (const bool named : {false, true}) {
             const QByteArray road = named ? "named, " : "unnamed, ";
-            QTest::newRow(road + "held at the rename") << named << FileOp::Commit << false;
-            QTest::newRow(road + "held at the flush") << named << FileOp::Write << true;
+            QTest::newRow(road + "held at the rename")
+                << named << FileOp::Commit << false << QStringList{"rename"};
+            QTest::newRow(road + "held at the flush")
+                << named << FileOp::Write << true << QStringList{};
         }
     }
     void aWriteIsCalledOffOnlyBeforeItsRename() {
         QFETCH(bool, named);
         QFETCH(FileOp, heldAt);
         QFETCH(bool, calledOff);
+        QFETCH(QStringList, callsOnceLetGo);
         const QString file = path("photo.jpg");
         put(file, "old content");
         if (named) failNext(FileOp::Create, EOPNOTSUPP);
@@ -518,12 +523,17 @@ private slots:
         options.gate = &gate;
         auto writing =
             std::async(std::launch::async, [&] { return WriteFileWhole(file, "new", options); });
-        const auto letGo = qScopeGuard([] { releaseHeld(); });
+        const auto letGo = qScopeGuard([] {
+            releaseHeld();
+            takeRecordedCalls();
+        });
         QVERIFY(waitUntilHeld(10000));
+        recordCalls();
         QCOMPARE(gate.CallOff(), calledOff);
         QCOMPARE(gate.RenameIssued(), !calledOff);
         releaseHeld();
         QCOMPARE(writing.get().error, calledOff ? ECANCELED : 0);
+        QCOMPARE(takeRecordedCalls(), callsOnceLetGo);
         QCOMPARE(contentOf(file), calledOff ? QByteArray("old content") : "new");
         QCOMPARE(names(), QStringList{"photo.jpg"});
     }
