@@ -1780,8 +1780,6 @@ private slots:
         QVERIFY(silent.Listening());
         testsupport::PrivateCups::Use(silent.Socket());
         const auto back = qScopeGuard([this] { testsupport::PrivateCups::Use(m_cups.Socket()); });
-        hooks().printerExists = [] { return !QPrinterInfo::defaultPrinter().isNull(); };
-        const auto hook = qScopeGuard([this] { hooks().printerExists = [this] { return m_printer; }; });
         const bool chosen = mw.SelectFolderDone;
         const bool changed = mw.SerieChanged;
         const auto launch = qScopeGuard([&] {
