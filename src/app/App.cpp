@@ -265,24 +265,17 @@ bool App::QuitWaitsForAnAct() {
         return true;
     }
     QuitWaitNote::Tell(platform::QuestionWaitedFor());
-    platform::AfterQuestionsAside(this, [this] { QuitAfterAct(); });
+    QuitAfterAct();
     return true;
 }
 
 void App::QuitAfterAct() {
-    if (!m_quitAfterAct) return;
     // The act asked the disk again, or brought a box with its answer: that comes first.
-    if (platform::AskingAside()) {
-        platform::AfterQuestionsAside(this, [this] { QuitAfterAct(); });
-        return;
-    }
-    if (QApplication::activeModalWidget()) {
-        QTimer::singleShot(50, this, [this] { QuitAfterAct(); });
-        return;
-    }
-    m_quitAfterAct = false;
-    QuitWaitNote::Close();
-    DoClose();
+    platform::AfterQuestionsAndBoxes(this, [this] {
+        if (!std::exchange(m_quitAfterAct, false)) return;
+        QuitWaitNote::Close();
+        DoClose();
+    });
 }
 
 void App::QuitAgain(Traitement& run) {

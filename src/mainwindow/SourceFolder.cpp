@@ -448,7 +448,11 @@ void MW::PBSelectSourceFolder_Action() {
 }
 
 void MW::TimerLaunch_Action() {
-    if (!SelectFolderDone) DoSelectSourceFolder();
+    // Opened inside a question's wait, the chooser would hold the act that asked (Printer
+    // options on a silent print server) until it closed; over a box, it would hide it.
+    platform::AfterQuestionsAndBoxes(this, [this] {
+        if (!SelectFolderDone) DoSelectSourceFolder();
+    });
 }
 
 void MW::DoSelectSourceFolder() {

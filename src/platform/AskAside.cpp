@@ -3,6 +3,7 @@
 #include "platform/System.h"
 #include "platform/WorkerThreads.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -201,6 +202,21 @@ QString QuestionWaitedFor() {
 void AfterQuestionsAside(QObject* context, std::function<void()> then) {
     Afterwards().emplace_back(context, std::move(then));
     if (g_waiting == 0) RunAfterwards();
+}
+
+void AfterQuestionsAndBoxes(QObject* context, std::function<void()> then) {
+    AfterQuestionsAside(context, [context, then = std::move(then)]() mutable {
+        // An act may ask again, or bring a box with its answer, or the user may have opened a
+        // dialog: each is answered first.
+        if (AskingAside())
+            AfterQuestionsAndBoxes(context, std::move(then));
+        else if (QApplication::activeModalWidget())
+            QTimer::singleShot(50, context, [context, then = std::move(then)]() mutable {
+                AfterQuestionsAndBoxes(context, std::move(then));
+            });
+        else
+            then();
+    });
 }
 
 Asked RunAside(const QString& name, std::function<void()> run) {

@@ -34,6 +34,8 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
+#include <QDialog>
+#include <QEventLoop>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -401,6 +403,38 @@ private slots:
         QVERIFY(script.done());
         QCOMPARE(script.requests().first().kind, ModalKind::FolderChooser);
         QVERIFY(mw.SelectFolderDone);
+    }
+
+    // The launch time that comes while a dialog is up brings the chooser once the dialog is
+    // closed, never over it.
+    void launchTimerWaitsForAnOpenDialog() {
+        MW& mw = MW::instance();
+        const bool chosen = mw.SelectFolderDone;
+        const bool changed = mw.SerieChanged;
+        const auto back = qScopeGuard([&] {
+            mw.SelectFolderDone = chosen;
+            mw.SerieChanged = changed;
+        });
+        mw.SelectFolderDone = false; // as start-up leaves it
+        mw.SerieChanged = true;      // the chooser asks no save-changes question
+        ModalScript script;
+        script.expectFolder(QString());
+        QDialog dialog(&mw);
+        dialog.setWindowModality(Qt::ApplicationModal);
+        dialog.show();
+        QTRY_COMPARE(QApplication::activeModalWidget(), &dialog);
+        mw.TimerLaunch_Action();
+        // Turns of the event loop while the dialog stays up: the chooser is not asked for.
+        for (int turn = 0; turn < 5; ++turn) {
+            QEventLoop loop;
+            QTimer::singleShot(60, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        QVERIFY(script.requests().isEmpty());
+        dialog.close();
+        QTRY_COMPARE(script.requests().size(), 1);
+        QVERIFY(script.done());
+        QCOMPARE(script.requests().first().kind, ModalKind::FolderChooser);
     }
 
     void buttonAsksTheSaveQuestionFirst_data() {

@@ -14,6 +14,7 @@
 #include "output/ContactGrid.h"
 #include "output/PrinterSurface.h"
 #include "output/Traitement.h"
+#include "platform/AskAside.h"
 #include "platform/Canvas.h"
 #include "platform/FileOps.h"
 #include "platform/Label.h"
@@ -1765,6 +1766,59 @@ private slots:
         QVERIFY2(seen.last().startsWith("QPrintDialog: ") && seen.last().contains("PDF"),
                  qPrintable(seen.last()));
         QCOMPARE(app.PtrSp->outputFormat(), QPrinter::PdfFormat);
+    }
+
+    // The start's chooser, due while Printer options waits for a silent print server, comes
+    // once the options are answered: opened inside the wait, it would hold them until it
+    // closed, with the server's name still waited for under it.
+    void theLaunchChooserWaitsForAPrintQuestion() {
+        App& app = App::instance();
+        MW& mw = MW::instance();
+        const KeptPrinter kept;
+        app.PtrSp = nullptr;
+        const testsupport::SilentServer silent;
+        QVERIFY(silent.Listening());
+        testsupport::PrivateCups::Use(silent.Socket());
+        const auto back = qScopeGuard([this] { testsupport::PrivateCups::Use(m_cups.Socket()); });
+        const bool chosen = mw.SelectFolderDone;
+        const bool changed = mw.SerieChanged;
+        const auto launch = qScopeGuard([&] {
+            mw.SelectFolderDone = chosen;
+            mw.SerieChanged = changed;
+        });
+        const int orientation = app.Orientation;
+        const auto turned = qScopeGuard([&] { app.Orientation = orientation; });
+        mw.SelectFolderDone = false; // as start-up leaves it
+        mw.SerieChanged = true;      // the chooser asks no save-changes question
+        app.PrintSystemNote.clear();
+        ModalScript script;
+        script.expectMessage(AnswerOk);
+        script.expectPageSetup(true);
+        script.expectFolder(QString());
+        // The launch timer's time comes while the question waits.
+        bool launched = false;
+        QTimer due;
+        due.setInterval(10);
+        QObject::connect(&due, &QTimer::timeout, [&] {
+            if (launched || !platform::AskingAside()) return;
+            launched = true;
+            mw.TimerLaunch_Action();
+        });
+        due.start();
+        testsupport::Watchdog watchdog(15000, "the print server held the window", [] {});
+        app.PrinterSetUp();
+        due.stop();
+        QVERIFY(launched);
+        QTRY_COMPARE_WITH_TIMEOUT(script.requests().size(), 3, 5000);
+        watchdog.Stop();
+        QVERIFY2(script.done(), qPrintable(script.unexpected().join(", ")));
+        QList<ModalKind> kinds;
+        for (const ModalRequest& request : script.requests())
+            kinds << request.kind;
+        QCOMPARE(kinds, (QList<ModalKind>{ModalKind::Message, ModalKind::PageSetup,
+                                          ModalKind::FolderChooser}));
+        QCOMPARE(script.requests().first().text, QString("The print server does not answer."));
+        app.PrintSystemNote.clear();
     }
 
     // A name too long for its cell gives up its middle to "…" in its caption, as the
