@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QHash>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -73,6 +74,10 @@ bool IsReturn(const QKeyEvent* key) {
 
 // Unanswered this long, the folder is named as waited for, as the window names a question.
 constexpr int WaitingAfterMs = 100;
+// How often a listing that waits is looked at again.
+constexpr int RecheckMs = 250;
+// Marks an entry shown as awaited: maybe a folder, its status not answered yet.
+constexpr int AwaitedRole = Qt::UserRole + 1;
 
 } // namespace
 
@@ -265,7 +270,7 @@ void FolderChooser::Go(const QString& folder, bool chooseOnceOpen, const QString
 
     m_listing = FolderListing::Of(folder);
     m_listing->Listen(this, [this] { ListingMoved(); });
-    m_waitTimer->start();
+    m_waitTimer->start(WaitingAfterMs);
     ListingMoved();
 }
 
@@ -288,9 +293,18 @@ void FolderChooser::ListingMoved() {
         return;
     }
     const QIcon icon = style()->standardIcon(QStyle::SP_DirIcon, nullptr, this);
+    QHash<QString, QListWidgetItem*> awaitedShown;
+    for (int row = 0; row < m_folders->count(); ++row)
+        if (QListWidgetItem* item = m_folders->item(row); IsAwaited(item))
+            awaitedShown.insert(item->data(Qt::UserRole).toString(), item);
     for (const QString& name : found.names) {
-        auto* item = new FolderEntry(icon, name);
-        m_folders->addItem(item);
+        QListWidgetItem* item = awaitedShown.take(name);
+        if (item) {
+            ShowAsFolder(item, icon);
+        } else {
+            item = new FolderEntry(icon, name);
+            m_folders->addItem(item);
+        }
         if (name == m_selectOnceListed) {
             // Where the keys go on from, not a choice: the line still names the folder shown.
             m_folders->setCurrentItem(item, QItemSelectionModel::NoUpdate);
@@ -298,6 +312,14 @@ void FolderChooser::ListingMoved() {
             m_selectOnceListed.clear();
         }
     }
+    // Entries still awaited are shown as such; those that answered as no folder go.
+    for (const QString& name : found.awaited)
+        if (!awaitedShown.remove(name)) {
+            auto* item = new FolderEntry(icon, name);
+            ShowAsAwaited(item, icon);
+            m_folders->addItem(item);
+        }
+    qDeleteAll(awaitedShown);
     if (!found.done) {
         // Named once unanswered for a while: the folder, or once its names are in, the entry
         // whose status is still awaited (its own folder, if it is one, shows when it answers).
@@ -316,7 +338,28 @@ void FolderChooser::ListingMoved() {
 
 void FolderChooser::ShowWaiting() {
     m_waitNamed = true;
+    // Looked at again while it waits, so that entries that stop answering are shown as awaited;
+    // stopped once it is done.
+    m_waitTimer->start(RecheckMs);
     ListingMoved();
+}
+
+void FolderChooser::ShowAsAwaited(QListWidgetItem* item, const QIcon& icon) const {
+    item->setData(AwaitedRole, true);
+    item->setIcon(QIcon(icon.pixmap(m_folders->iconSize(), QIcon::Disabled)));
+    item->setForeground(m_folders->palette().brush(QPalette::Disabled, QPalette::Text));
+    item->setToolTip(Words().waitingFor + ShownName(item->data(Qt::UserRole).toString()));
+}
+
+void FolderChooser::ShowAsFolder(QListWidgetItem* item, const QIcon& icon) const {
+    item->setData(AwaitedRole, false);
+    item->setIcon(icon);
+    item->setData(Qt::ForegroundRole, QVariant());
+    item->setToolTip(QString());
+}
+
+bool FolderChooser::IsAwaited(const QListWidgetItem* item) {
+    return item->data(AwaitedRole).toBool();
 }
 
 void FolderChooser::SelectionMoved() {
@@ -347,7 +390,8 @@ void FolderChooser::ChooseLine() {
     if (ParentOf(folder) == m_folder) {
         const QString name = NameOf(folder);
         for (int row = 0; row < m_folders->count(); ++row)
-            if (m_folders->item(row)->data(Qt::UserRole).toString() == name) {
+            if (!IsAwaited(m_folders->item(row)) &&
+                m_folders->item(row)->data(Qt::UserRole).toString() == name) {
                 m_chosen = folder;
                 accept();
                 return;

@@ -14,6 +14,7 @@
 
 #include <memory>
 
+class QIcon;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -71,6 +72,9 @@ private:
     void ShowWaiting();
     void SelectionMoved();
     void PlacesCame(const QList<MountedPlace>& places);
+    void ShowAsAwaited(QListWidgetItem* item, const QIcon& icon) const;
+    void ShowAsFolder(QListWidgetItem* item, const QIcon& icon) const;
+    static bool IsAwaited(const QListWidgetItem* item);
     void Detach();
 
     QLineEdit* m_line = nullptr;

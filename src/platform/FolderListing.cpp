@@ -35,6 +35,8 @@ constexpr int MostLookers = 4;
 // Folders whose listing may wait in the system at once. Each is one the user went into, so the
 // bound is never met in use; past it, a new listing waits for one of them to answer.
 constexpr int MostListingsUnanswered = 32;
+// No entry answered for this long, the entries still awaited are shown as such: maybe folders.
+constexpr qint64 StalledMs = 500;
 
 std::atomic<int> g_threads{0};
 
@@ -118,6 +120,11 @@ FolderListing::Found FolderListing::Since(qsizetype shown) {
     found.error = m_error;
     if (m_read && !m_done && !m_looking.isEmpty())
         found.waitingFor = QFile::decodeName(m_looking.first());
+    if (m_read && !m_done && m_lastAnswer.hasExpired(StalledMs))
+        for (const QList<QByteArray>* entries : {&m_looking, &m_unknown})
+            for (const QByteArray& name : *entries)
+                if (const QString decoded = Decoded(name); !decoded.isEmpty())
+                    found.awaited.append(decoded);
     return found;
 }
 
@@ -200,11 +207,8 @@ void FolderListing::Read() {
             m_names.append(decoded);
             Tell();
         } else if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
-            {
-                const std::lock_guard guard(m_lock);
-                m_unknown.append(name);
-            }
-            LookerWanted(dir);
+            const std::lock_guard guard(m_lock);
+            m_unknown.append(name);
         }
     }
     const int readError = errno;
@@ -212,22 +216,28 @@ void FolderListing::Read() {
         const std::lock_guard guard(m_lock);
         m_read = true;
         if (readError) m_error = readError;
+        m_lastAnswer.start();
         ++m_lookers;
+        Tell();
     }
-    // The reader looks at what is left too: nothing waits for a looker the system refused.
+    // Every name is in before any entry is asked: a FUSE share that serves one call at a time in
+    // a folder holds its names behind an entry that never answers.
+    for (int more = 1; more < MostLookers; ++more)
+        if (!LookerWanted(dir)) break;
+    // The reader looks too: nothing waits for a looker the system refused.
     Look(dir);
 }
 
-void FolderListing::LookerWanted(const std::shared_ptr<Dir>& dir) {
+bool FolderListing::LookerWanted(const std::shared_ptr<Dir>& dir) {
     {
         const std::lock_guard guard(m_lock);
-        const qsizetype idle = m_lookers - m_looking.size();
-        if (m_lookers >= MostLookers || m_unknown.size() <= idle) return;
+        if (m_unknown.size() < m_lookers) return false;
         ++m_lookers;
     }
-    if (Spawn([self = shared_from_this(), dir] { self->Look(dir); })) return;
+    if (Spawn([self = shared_from_this(), dir] { self->Look(dir); })) return true;
     const std::lock_guard guard(m_lock);
     --m_lookers;
+    return false;
 }
 
 // On a looker's thread: the status of the entries not looked at yet, one at a time; the last
@@ -257,6 +267,7 @@ void FolderListing::Look(const std::shared_ptr<Dir>& dir) {
                             S_ISDIR(status.st_mode);
         const std::lock_guard guard(m_lock);
         m_looking.removeOne(name);
+        m_lastAnswer.start();
         if (folder) m_names.append(decoded);
         Tell();
     }

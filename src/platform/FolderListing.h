@@ -1,13 +1,14 @@
 // A folder's subfolders, listed for the folder chooser on threads of their own, so that no share
 // that stops answering holds the window, the questions asked aside or another folder's listing.
 // Where the file system gives no entry's type (a FUSE share) or an entry is a link, the entry's
-// status is asked aside by a few lookers at once: one entry that never answers hides no other,
-// and is not shown as a folder unless it answers. A listing still under way is followed by
+// status is asked aside by a few lookers at once, once every name is in: one entry that never
+// answers hides no other, and is shown as awaited, not as a folder, until it answers. A listing still under way is followed by
 // whoever goes back into its folder rather than asked again, so a hung folder holds its threads
 // once, however often it is visited.
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -28,8 +29,10 @@ public:
         bool opened = false; // the folder could be opened
         bool done = false;   // the folder and every entry in it answered
         int error = 0;       // why the folder could not be opened or read through
-        // Once the folder's names are all in: the entry whose status is awaited the longest.
+        // Once the folder's names are all in: the entry whose status is awaited the longest,
+        // and once no entry has answered for a while, every entry whose status is awaited.
         QString waitingFor;
+        QStringList awaited;
     };
 
     // On the window's thread: the listing of folder under way, or a new one begun.
@@ -57,7 +60,7 @@ private:
     void Begin();
     void Read();
     void Look(const std::shared_ptr<Dir>& dir);
-    void LookerWanted(const std::shared_ptr<Dir>& dir);
+    bool LookerWanted(const std::shared_ptr<Dir>& dir); // false when none is started
     void Ended(); // the listing answered: a listing waiting for its place begins
     void Tell();  // under the lock
 
@@ -72,6 +75,7 @@ private:
     bool m_read = false; // every entry's name came
     bool m_done = false;
     int m_error = 0;
+    QElapsedTimer m_lastAnswer; // since the names came or an entry last answered
     bool m_told = false; // a word is on its way to the listeners
     QList<Listener> m_listeners;
 };

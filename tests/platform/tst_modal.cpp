@@ -439,7 +439,8 @@ private slots:
 
     // Entries whose type the folder's names do not give (links here; every entry of a FUSE share)
     // have their status asked each. Two of them never answer: the other subfolders show all the
-    // same, the status line names an entry awaited, and those two show once they answer.
+    // same, those two are shown as awaited and named on the status line, and they show as
+    // folders once they answer.
     void entriesThatDoNotAnswerHideNoOther() {
         QTemporaryDir folders;
         const QDir root(folders.path());
@@ -467,11 +468,14 @@ private slots:
                                             testsupport::Watchdog::On::OwnThread);
         const testsupport::Watchdog watchdog(10000, "closed the chooser left up",
                                              CloseTheBoxLeftUp);
+        // Each entry shown, with what its tip says of it.
         const auto shown = [](const QListWidget* list) {
-            QStringList names;
-            for (int row = 0; row < list->count(); ++row)
-                names << list->item(row)->text();
-            return names;
+            QStringList entries;
+            for (int row = 0; row < list->count(); ++row) {
+                const QListWidgetItem* item = list->item(row);
+                entries << item->text() + (item->toolTip().isEmpty() ? "" : " / " + item->toolTip());
+            }
+            return entries;
         };
         QStringList whileHeld;
         QString said;
@@ -483,19 +487,25 @@ private slots:
             QWidget* chooser = QApplication::activeModalWidget();
             auto* list = chooser->findChild<QListWidget*>("FolderList");
             auto* status = chooser->findChild<QLabel*>("FolderStatus");
-            QTRY_VERIFY_WITH_TIMEOUT(heldCount() == 2 && list->count() == 3 &&
+            QTRY_VERIFY_WITH_TIMEOUT(heldCount() == 2 && list->count() == 5 &&
+                                         !list->item(1)->toolTip().isEmpty() &&
+                                         !list->item(3)->toolTip().isEmpty() &&
                                          !status->text().isEmpty(),
                                      5000);
             whileHeld = shown(list);
             said = status->text();
             releaseHeld();
-            QTRY_VERIFY_WITH_TIMEOUT(list->count() == 5 && status->text().isEmpty(), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(list->count() == 5 && list->item(1)->toolTip().isEmpty() &&
+                                         list->item(3)->toolTip().isEmpty() &&
+                                         status->text().isEmpty(),
+                                     5000);
             onceAnswered = shown(list);
             saidOnceAnswered = status->text();
             QTest::keyClick(chooser, Qt::Key_Escape);
         });
         QVERIFY(SelectFolder("Pick", FolderItem(top)).isNull());
-        QCOMPARE(whileHeld, (QStringList{"a_folder", "c_link", "e_link"}));
+        QCOMPARE(whileHeld, (QStringList{"a_folder", "b_held / Waiting for b_held", "c_link",
+                                         "d_held / Waiting for d_held", "e_link"}));
         QVERIFY2(said == "Waiting for b_held" || said == "Waiting for d_held", qPrintable(said));
         QCOMPARE(onceAnswered, (QStringList{"a_folder", "b_held", "c_link", "d_held", "e_link"}));
         QCOMPARE(saidOnceAnswered, QString());
