@@ -346,7 +346,8 @@ void FolderChooser::ShowWaiting() {
 
 void FolderChooser::ShowAsAwaited(QListWidgetItem* item, const QIcon& icon) const {
     item->setData(AwaitedRole, true);
-    item->setIcon(QIcon(icon.pixmap(m_folders->iconSize(), QIcon::Disabled)));
+    const int side = m_folders->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, m_folders);
+    item->setIcon(QIcon(icon.pixmap(QSize(side, side), QIcon::Disabled)));
     item->setForeground(m_folders->palette().brush(QPalette::Disabled, QPalette::Text));
     item->setToolTip(Words().waitingFor + ShownName(item->data(Qt::UserRole).toString()));
 }
