@@ -28,9 +28,9 @@ struct FolderListing::Dir {
 
 namespace {
 
-// Entries whose status is asked at once in one folder, beside its reader: enough that a few
-// entries that never answer hide nothing, few enough that a share that answers nothing holds a
-// handful of threads per folder tried.
+// Entries whose status is asked at once in one folder, its reader's among them: enough that a
+// few entries that never answer hide nothing, few enough that a share that answers nothing holds
+// a handful of threads per folder tried.
 constexpr int MostLookers = 4;
 // Folders whose listing may wait in the system at once. Each is one the user went into, so the
 // bound is never met in use; past it, a new listing waits for one of them to answer.

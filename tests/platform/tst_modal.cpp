@@ -1,3 +1,4 @@
+#include "platform/AskAside.h"
 #include "platform/BreakingLabel.h"
 #include "platform/FileOps.h"
 #include "platform/FolderChooser.h"
@@ -517,6 +518,7 @@ private slots:
         QTest::addColumn<QString>("act");
         QTest::newRow("a folder typed") << "type";
         QTest::newRow("up") << "up";
+        QTest::newRow("a question asked aside once the chooser is closed") << "ask";
     }
     void hungFoldersHoldNoOtherFolder() {
         QFETCH(QString, act);
@@ -562,6 +564,10 @@ private slots:
                 QTest::keyClick(line, Qt::Key_Return);
                 return;
             }
+            if (act == "ask") {
+                QTest::keyClick(chooser, Qt::Key_Escape);
+                return;
+            }
             chooser->findChild<QToolButton*>("UpButton")->click();
             auto* list = chooser->findChild<QListWidget*>("FolderList");
             auto* status = chooser->findChild<QLabel*>("FolderStatus");
@@ -575,6 +581,13 @@ private slots:
         QCOMPARE(heldCount(), HungFolders);
         if (act == "type") {
             QCOMPARE(chosen.NativePath(), local);
+        } else if (act == "ask") {
+            QVERIFY(chosen.isNull());
+            // The window's own questions never wait behind the chooser's listings.
+            const testsupport::Watchdog leave(5000, "left a question that got no worker",
+                                              [] { LeaveQuestionsAside(); });
+            const AsideAnswer<int> answer = AskAside<int>("local", [] { return 7; });
+            QCOMPARE(answer.value_or(0), 7);
         } else {
             QVERIFY(chosen.isNull());
             QCOMPARE(listedAbove, HungFolders);
