@@ -3,8 +3,10 @@
 #include "platform/FileOps.h"
 #include "platform/FolderChooser.h"
 #include "platform/FolderItem.h"
+#include "platform/FolderListing.h"
 #include "platform/ModalScript.h"
 #include "platform/System.h"
+#include "platform/WorkerThreads.h"
 #include "support/TestMain.h"
 #include "support/Watchdog.h"
 
@@ -510,6 +512,45 @@ private slots:
         QVERIFY2(said == "Waiting for b_held" || said == "Waiting for d_held", qPrintable(said));
         QCOMPARE(onceAnswered, (QStringList{"a_folder", "b_held", "c_link", "d_held", "e_link"}));
         QCOMPARE(saidOnceAnswered, QString());
+    }
+
+    // The system gives a folder's listing no thread, or its entries' lookers none: the listing
+    // ends saying why, or its reader looks at every entry itself. Nothing waits for a thread
+    // that never came.
+    void aRefusedThreadHoldsNoListing_data() {
+        QTest::addColumn<int>("startsLetGo"); // the listing's reader's, when 1
+        QTest::addColumn<QStringList>("listed");
+        QTest::addColumn<int>("error");
+        QTest::newRow("the listing refused") << 0 << QStringList() << EAGAIN;
+        QTest::newRow("its lookers refused")
+            << 1 << QStringList{"a_folder", "b_link", "c_link", "d_link"} << 0;
+    }
+    void aRefusedThreadHoldsNoListing() {
+        QFETCH(int, startsLetGo);
+        QFETCH(QStringList, listed);
+        QFETCH(int, error);
+        QTemporaryDir folders;
+        const QDir root(folders.path());
+        for (const char* folder : {"top/a_folder", "far/one", "far/two", "far/three"})
+            QVERIFY(root.mkpath(folder));
+        for (const auto& [link, target] : QList<std::pair<const char*, const char*>>{
+                 {"top/b_link", "../far/one"},
+                 {"top/c_link", "../far/two"},
+                 {"top/d_link", "../far/three"}})
+            QVERIFY(QFile::link(target, root.filePath(link)));
+        const auto forget = qScopeGuard([] {
+            ForgetThreadRefusals();
+            QTRY_COMPARE_WITH_TIMEOUT(FolderChooser::ListingsUnderWay(), 0, 5000);
+        });
+        RefuseThreadStarts(1000, startsLetGo);
+        const std::shared_ptr<FolderListing> listing = FolderListing::Of(root.filePath("top"));
+        QTRY_VERIFY_WITH_TIMEOUT(listing->Since(0).done, 5000);
+        const FolderListing::Found found = listing->Since(0);
+        QStringList names = found.names;
+        names.sort();
+        QCOMPARE(names, listed);
+        QCOMPARE(found.error, error);
+        QCOMPARE(found.opened, error == 0);
     }
 
     // More folders that never answer than a machine of most cores has workers are gone into one
