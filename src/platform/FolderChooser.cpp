@@ -2,13 +2,13 @@
 
 #include "platform/AskAside.h"
 #include "platform/FileOps.h"
+#include "platform/FolderListing.h"
 #include "platform/PathLine.h"
 #include "platform/System.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QHash>
@@ -24,36 +24,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <atomic>
-#include <mutex>
 
 namespace platform {
-
-struct FolderChooser::Listing {
-    QString folder;
-    std::mutex lock;
-    // Under the lock: what the worker found so far, and who hears of it.
-    QStringList names; // subfolders, as they came
-    bool opened = false;
-    bool done = false;
-    int error = 0;
-    bool told = false; // a word is on its way to the listeners
-    QList<FolderChooser*> listeners;
-
-    // Under the lock, on the worker: each listener reads what came, on its own thread.
-    void Tell() {
-        if (told) return;
-        told = true;
-        for (FolderChooser* listener : listeners)
-            QMetaObject::invokeMethod(
-                listener, [listener] { listener->ListingMoved(); }, Qt::QueuedConnection);
-    }
-};
 
 namespace {
 
@@ -61,8 +34,6 @@ FolderChooserWords& Words() {
     static FolderChooserWords words;
     return words;
 }
-
-std::atomic<int> g_underWay{0};
 
 // Folder paths as the chooser keeps them: clean, without a trailing separator but for the root.
 QString Clean(const QString& path) {
@@ -80,62 +51,6 @@ QString NameOf(const QString& folder) {
 }
 QString ChildOf(const QString& folder, const QString& name) {
     return folder.endsWith('/') ? folder + name : folder + '/' + name;
-}
-
-// Listings under way by folder, on the window's thread: going back into a folder whose listing
-// the system has not answered follows it rather than holding one more worker.
-QHash<QString, std::shared_ptr<FolderChooser::Listing>>& Listings() {
-    static QHash<QString, std::shared_ptr<FolderChooser::Listing>> listings;
-    return listings;
-}
-
-// On a worker: the folder's subfolders, told in batches as they come. Hidden ones are left out,
-// as are names that do not come back to the same bytes (a path made of them names nothing).
-void List(const std::shared_ptr<FolderChooser::Listing>& listing) {
-    const QByteArray path = QFile::encodeName(listing->folder);
-    int error = StatusFailure(listing->folder);
-    DIR* dir = error ? nullptr : ::opendir(path.constData());
-    if (!error && !dir) error = errno ? errno : EIO;
-    {
-        const std::lock_guard guard(listing->lock);
-        listing->opened = dir != nullptr;
-        listing->error = error;
-        listing->done = dir == nullptr;
-        listing->Tell();
-    }
-    if (!dir) return;
-    QStringList batch;
-    QElapsedTimer sinceTold;
-    sinceTold.start();
-    const auto tell = [&](bool done, int readError) {
-        const std::lock_guard guard(listing->lock);
-        listing->names += batch;
-        batch.clear();
-        listing->done = done;
-        if (readError) listing->error = readError;
-        listing->Tell();
-        sinceTold.restart();
-    };
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(dir);
-        if (!entry) break;
-        const char* name = entry->d_name;
-        if (name[0] == '.') continue;
-        bool folder = entry->d_type == DT_DIR;
-        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
-            struct stat status {};
-            folder = ::fstatat(::dirfd(dir), name, &status, 0) == 0 && S_ISDIR(status.st_mode);
-        }
-        if (!folder) continue;
-        const QString decoded = QFile::decodeName(name);
-        if (QFile::encodeName(decoded) != QByteArray(name)) continue;
-        batch.append(decoded);
-        if (sinceTold.elapsed() >= 50) tell(false, 0);
-    }
-    const int readError = errno;
-    ::closedir(dir);
-    tell(true, readError);
 }
 
 class FolderEntry : public QListWidgetItem {
@@ -159,6 +74,10 @@ bool IsReturn(const QKeyEvent* key) {
 
 // Unanswered this long, the folder is named as waited for, as the window names a question.
 constexpr int WaitingAfterMs = 100;
+// How often a listing that waits is looked at again.
+constexpr int RecheckMs = 250;
+// Marks an entry shown as awaited: maybe a folder, its status not answered yet.
+constexpr int AwaitedRole = Qt::UserRole + 1;
 
 } // namespace
 
@@ -209,7 +128,7 @@ QList<MountedPlace> MountedPlaces(const QByteArray& mountInfo) {
 }
 
 int FolderChooser::ListingsUnderWay() {
-    return g_underWay.load();
+    return FolderListing::ThreadsUnderWay();
 }
 
 FolderChooser::FolderChooser(QWidget* parent, const QString& title, const QString& prompt,
@@ -319,10 +238,7 @@ FolderChooser::~FolderChooser() {
 
 void FolderChooser::Detach() {
     if (!m_listing) return;
-    {
-        const std::lock_guard guard(m_listing->lock);
-        m_listing->listeners.removeAll(this);
-    }
+    m_listing->Forget(this);
     m_listing.reset();
 }
 
@@ -350,47 +266,11 @@ void FolderChooser::Go(const QString& folder, bool chooseOnceOpen, const QString
     m_folders->clear();
     m_status->clear();
     m_line->setText(folder);
+    m_waitNamed = false;
 
-    std::shared_ptr<Listing>& listing = Listings()[folder];
-    bool fresh = !listing;
-    if (listing) {
-        const std::lock_guard guard(listing->lock);
-        fresh = listing->done; // answered: what it found may have changed since
-    }
-    if (fresh) {
-        listing = std::make_shared<Listing>();
-        listing->folder = folder;
-        ++g_underWay;
-        RunAsideThen(
-            qApp,
-            [listing] {
-                List(listing);
-                --g_underWay;
-            },
-            [listing](bool answered) {
-                if (answered) return;
-                // The system gave no thread: the listing never ran, and says why.
-                const std::lock_guard guard(listing->lock);
-                listing->error = EAGAIN;
-                listing->done = true;
-                listing->Tell();
-                --g_underWay;
-            });
-    }
-    m_listing = listing;
-    {
-        const std::lock_guard guard(listing->lock);
-        listing->listeners.append(this);
-    }
-    // Listings of folders left that have ended are forgotten.
-    for (auto it = Listings().begin(); it != Listings().end();) {
-        const std::lock_guard guard(it.value()->lock);
-        if (it.value()->done && it.value() != m_listing)
-            it = Listings().erase(it);
-        else
-            ++it;
-    }
-    m_waitTimer->start();
+    m_listing = FolderListing::Of(folder);
+    m_listing->Listen(this, [this] { ListingMoved(); });
+    m_waitTimer->start(WaitingAfterMs);
     ListingMoved();
 }
 
@@ -405,28 +285,26 @@ void FolderChooser::GoUp() {
 
 void FolderChooser::ListingMoved() {
     if (!m_listing) return;
-    QStringList came;
-    bool opened = false;
-    bool done = false;
-    int error = 0;
-    {
-        const std::lock_guard guard(m_listing->lock);
-        m_listing->told = false;
-        came = m_listing->names.mid(m_namesShown);
-        m_namesShown = m_listing->names.size();
-        opened = m_listing->opened;
-        done = m_listing->done;
-        error = m_listing->error;
-    }
-    if (opened && m_chooseOnceOpen) {
+    const FolderListing::Found found = m_listing->Since(m_namesShown);
+    m_namesShown += found.names.size();
+    if (found.opened && m_chooseOnceOpen) {
         m_chosen = m_folder;
         accept();
         return;
     }
     const QIcon icon = style()->standardIcon(QStyle::SP_DirIcon, nullptr, this);
-    for (const QString& name : came) {
-        auto* item = new FolderEntry(icon, name);
-        m_folders->addItem(item);
+    QHash<QString, QListWidgetItem*> awaitedShown;
+    for (int row = 0; row < m_folders->count(); ++row)
+        if (QListWidgetItem* item = m_folders->item(row); IsAwaited(item))
+            awaitedShown.insert(item->data(Qt::UserRole).toString(), item);
+    for (const QString& name : found.names) {
+        QListWidgetItem* item = awaitedShown.take(name);
+        if (item) {
+            ShowAsFolder(item, icon);
+        } else {
+            item = new FolderEntry(icon, name);
+            m_folders->addItem(item);
+        }
         if (name == m_selectOnceListed) {
             // Where the keys go on from, not a choice: the line still names the folder shown.
             m_folders->setCurrentItem(item, QItemSelectionModel::NoUpdate);
@@ -434,20 +312,55 @@ void FolderChooser::ListingMoved() {
             m_selectOnceListed.clear();
         }
     }
-    if (!done) return;
+    // Entries still awaited are shown as such; those that answered as no folder go.
+    for (const QString& name : found.awaited)
+        if (!awaitedShown.remove(name)) {
+            auto* item = new FolderEntry(icon, name);
+            ShowAsAwaited(item, icon);
+            m_folders->addItem(item);
+        }
+    qDeleteAll(awaitedShown);
+    if (!found.done) {
+        // Named once unanswered for a while: the folder, or once its names are in, the entry
+        // whose status is still awaited (its own folder, if it is one, shows when it answers).
+        if (m_waitNamed)
+            m_status->setText(Words().waitingFor +
+                              ShownName(found.waitingFor.isEmpty() ? NameOf(m_folder)
+                                                                   : found.waitingFor));
+        return;
+    }
     m_waitTimer->stop();
-    m_failed = !opened;
-    m_status->setText(error ? ShownName(NameOf(m_folder)) + ": " + SystemErrorText(error)
-                            : QString());
+    m_failed = !found.opened;
+    m_status->setText(found.error
+                          ? ShownName(NameOf(m_folder)) + ": " + SystemErrorText(found.error)
+                          : QString());
 }
 
 void FolderChooser::ShowWaiting() {
-    if (!m_listing) return;
-    {
-        const std::lock_guard guard(m_listing->lock);
-        if (m_listing->done) return;
-    }
-    m_status->setText(Words().waitingFor + ShownName(NameOf(m_folder)));
+    m_waitNamed = true;
+    // Looked at again while it waits, so that entries that stop answering are shown as awaited;
+    // stopped once it is done.
+    m_waitTimer->start(RecheckMs);
+    ListingMoved();
+}
+
+void FolderChooser::ShowAsAwaited(QListWidgetItem* item, const QIcon& icon) const {
+    item->setData(AwaitedRole, true);
+    const int side = m_folders->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, m_folders);
+    item->setIcon(QIcon(icon.pixmap(QSize(side, side), QIcon::Disabled)));
+    item->setForeground(m_folders->palette().brush(QPalette::Disabled, QPalette::Text));
+    item->setToolTip(Words().waitingFor + ShownName(item->data(Qt::UserRole).toString()));
+}
+
+void FolderChooser::ShowAsFolder(QListWidgetItem* item, const QIcon& icon) const {
+    item->setData(AwaitedRole, false);
+    item->setIcon(icon);
+    item->setData(Qt::ForegroundRole, QVariant());
+    item->setToolTip(QString());
+}
+
+bool FolderChooser::IsAwaited(const QListWidgetItem* item) {
+    return item->data(AwaitedRole).toBool();
 }
 
 void FolderChooser::SelectionMoved() {
@@ -478,7 +391,8 @@ void FolderChooser::ChooseLine() {
     if (ParentOf(folder) == m_folder) {
         const QString name = NameOf(folder);
         for (int row = 0; row < m_folders->count(); ++row)
-            if (m_folders->item(row)->data(Qt::UserRole).toString() == name) {
+            if (!IsAwaited(m_folders->item(row)) &&
+                m_folders->item(row)->data(Qt::UserRole).toString() == name) {
                 m_chosen = folder;
                 accept();
                 return;

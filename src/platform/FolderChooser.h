@@ -1,10 +1,10 @@
 // The program's own folder chooser. Qt's chooser asks the disk on the window's thread (the folder
 // it remembers as it is built, each entry's status) and waits for its own listing thread when it
 // closes: one share that never answers then freezes the program for good. This one asks nothing
-// of the disk on the window's thread. Each folder is listed on a worker (platform/AskAside.h) and
+// of the disk on the window's thread. Each folder is listed aside (platform/FolderListing.h) and
 // its subfolders show as they come; one whose listing does not answer is named as waited for,
 // and the user goes elsewhere, types another path, chooses or cancels meanwhile. A listing left
-// behind keeps its worker until the system answers it, and nothing ever waits for it: going back
+// behind keeps its threads until the system answers it, and nothing ever waits for it: going back
 // into that folder, here or in a later chooser, follows the same listing instead of asking again.
 #pragma once
 
@@ -14,6 +14,7 @@
 
 #include <memory>
 
+class QIcon;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -21,6 +22,8 @@ class QListWidgetItem;
 class QTimer;
 
 namespace platform {
+
+class FolderListing;
 
 // The chooser's own words, in the program's language; set by the language routine.
 struct FolderChooserWords {
@@ -58,8 +61,6 @@ public:
     // go and waits for this to come back to 0, so that nothing it started outlives it.
     static int ListingsUnderWay();
 
-    struct Listing; // one folder's listing, shared with its worker
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -71,6 +72,9 @@ private:
     void ShowWaiting();
     void SelectionMoved();
     void PlacesCame(const QList<MountedPlace>& places);
+    void ShowAsAwaited(QListWidgetItem* item, const QIcon& icon) const;
+    void ShowAsFolder(QListWidgetItem* item, const QIcon& icon) const;
+    static bool IsAwaited(const QListWidgetItem* item);
     void Detach();
 
     QLineEdit* m_line = nullptr;
@@ -81,10 +85,11 @@ private:
 
     QString m_folder;
     QString m_chosen;
-    std::shared_ptr<Listing> m_listing;
-    int m_namesShown = 0;
+    std::shared_ptr<FolderListing> m_listing;
+    qsizetype m_namesShown = 0;
     bool m_chooseOnceOpen = false;
     bool m_failed = false;   // the folder shown could not be listed
+    bool m_waitNamed = false; // the folder shown was unanswered long enough to name what it waits for
     QString m_selectOnceListed; // the folder just left by Up
 };
 

@@ -1,7 +1,9 @@
+#include "platform/AskAside.h"
 #include "platform/BreakingLabel.h"
 #include "platform/FileOps.h"
 #include "platform/FolderChooser.h"
 #include "platform/FolderItem.h"
+#include "platform/FolderListing.h"
 #include "platform/ModalScript.h"
 #include "platform/System.h"
 #include "platform/WorkerThreads.h"
@@ -23,6 +25,7 @@
 #include <QShortcut>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 #include <limits>
 
 using namespace platform;
@@ -470,6 +473,202 @@ private slots:
         QCOMPARE(status, refused);
         QCOMPARE(chosen.NativePath(), then);
         QTRY_COMPARE_WITH_TIMEOUT(FolderChooser::ListingsUnderWay(), 0, 5000);
+    }
+
+    // Entries whose type the folder's names do not give (links here; every entry of a FUSE share)
+    // have their status asked each. Two of them never answer: the other subfolders show all the
+    // same, those two are shown as awaited and named on the status line, and they show as
+    // folders once they answer.
+    void entriesThatDoNotAnswerHideNoOther() {
+        QTemporaryDir folders;
+        const QDir root(folders.path());
+        for (const char* folder : {"top/a_folder", "far/one", "far/two", "far/three", "far/four"})
+            QVERIFY(root.mkpath(folder));
+        QFile file(root.filePath("far/photo.jpg"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        const QList<std::pair<const char*, const char*>> links{
+            {"top/b_held", "../far/one"},   {"top/c_link", "../far/two"},
+            {"top/d_held", "../far/three"}, {"top/e_link", "../far/four"},
+            {"top/f_file", "../far/photo.jpg"}};
+        for (const auto& [link, target] : links)
+            QVERIFY(QFile::link(target, root.filePath(link)));
+        const QString top = root.filePath("top");
+        const auto letGo = qScopeGuard([] {
+            releaseHeld();
+            QTRY_COMPARE_WITH_TIMEOUT(FolderChooser::ListingsUnderWay(), 0, 5000);
+            clearFileFailures();
+        });
+        holdNext(FileOp::Status, root.filePath("top/b_held"));
+        holdNext(FileOp::Status, root.filePath("top/d_held"));
+        const testsupport::Watchdog release(20000, "let go an entry held on the window's thread",
+                                            [] { clearFileFailures(); },
+                                            testsupport::Watchdog::On::OwnThread);
+        const testsupport::Watchdog watchdog(10000, "closed the chooser left up",
+                                             CloseTheBoxLeftUp);
+        // Each entry shown, with what its tip says of it.
+        const auto shown = [](const QListWidget* list) {
+            QStringList entries;
+            for (int row = 0; row < list->count(); ++row) {
+                const QListWidgetItem* item = list->item(row);
+                entries << item->text() + (item->toolTip().isEmpty() ? "" : " / " + item->toolTip());
+            }
+            return entries;
+        };
+        QStringList whileHeld;
+        QString said;
+        QStringList onceAnswered;
+        QString saidOnceAnswered = "?";
+        const QObject thisTest;
+        QTimer::singleShot(0, &thisTest, [&] {
+            QVERIFY(ChooserLine());
+            QWidget* chooser = QApplication::activeModalWidget();
+            auto* list = chooser->findChild<QListWidget*>("FolderList");
+            auto* status = chooser->findChild<QLabel*>("FolderStatus");
+            QTRY_VERIFY_WITH_TIMEOUT(heldCount() == 2 && list->count() == 5 &&
+                                         !list->item(1)->toolTip().isEmpty() &&
+                                         !list->item(3)->toolTip().isEmpty() &&
+                                         !status->text().isEmpty(),
+                                     5000);
+            whileHeld = shown(list);
+            said = status->text();
+            releaseHeld();
+            QTRY_VERIFY_WITH_TIMEOUT(list->count() == 5 && list->item(1)->toolTip().isEmpty() &&
+                                         list->item(3)->toolTip().isEmpty() &&
+                                         status->text().isEmpty(),
+                                     5000);
+            onceAnswered = shown(list);
+            saidOnceAnswered = status->text();
+            QTest::keyClick(chooser, Qt::Key_Escape);
+        });
+        QVERIFY(SelectFolder("Pick", FolderItem(top)).isNull());
+        QCOMPARE(whileHeld, (QStringList{"a_folder", "b_held / Waiting for b_held", "c_link",
+                                         "d_held / Waiting for d_held", "e_link"}));
+        QVERIFY2(said == "Waiting for b_held" || said == "Waiting for d_held", qPrintable(said));
+        QCOMPARE(onceAnswered, (QStringList{"a_folder", "b_held", "c_link", "d_held", "e_link"}));
+        QCOMPARE(saidOnceAnswered, QString());
+    }
+
+    // The system gives a folder's listing no thread, or its entries' lookers none: the listing
+    // ends saying why, or its reader looks at every entry itself. Nothing waits for a thread
+    // that never came.
+    void aRefusedThreadHoldsNoListing_data() {
+        QTest::addColumn<int>("startsLetGo"); // the listing's reader's, when 1
+        QTest::addColumn<QStringList>("listed");
+        QTest::addColumn<int>("error");
+        QTest::newRow("the listing refused") << 0 << QStringList() << EAGAIN;
+        QTest::newRow("its lookers refused")
+            << 1 << QStringList{"a_folder", "b_link", "c_link", "d_link"} << 0;
+    }
+    void aRefusedThreadHoldsNoListing() {
+        QFETCH(int, startsLetGo);
+        QFETCH(QStringList, listed);
+        QFETCH(int, error);
+        QTemporaryDir folders;
+        const QDir root(folders.path());
+        for (const char* folder : {"top/a_folder", "far/one", "far/two", "far/three"})
+            QVERIFY(root.mkpath(folder));
+        for (const auto& [link, target] : QList<std::pair<const char*, const char*>>{
+                 {"top/b_link", "../far/one"},
+                 {"top/c_link", "../far/two"},
+                 {"top/d_link", "../far/three"}})
+            QVERIFY(QFile::link(target, root.filePath(link)));
+        const auto forget = qScopeGuard([] {
+            ForgetThreadRefusals();
+            QTRY_COMPARE_WITH_TIMEOUT(FolderChooser::ListingsUnderWay(), 0, 5000);
+        });
+        RefuseThreadStarts(1000, startsLetGo);
+        const std::shared_ptr<FolderListing> listing = FolderListing::Of(root.filePath("top"));
+        QTRY_VERIFY_WITH_TIMEOUT(listing->Since(0).done, 5000);
+        const FolderListing::Found found = listing->Since(0);
+        QStringList names = found.names;
+        names.sort();
+        QCOMPARE(names, listed);
+        QCOMPARE(found.error, error);
+        QCOMPARE(found.opened, error == 0);
+    }
+
+    // More folders that never answer than a machine of most cores has workers are gone into one
+    // after another; a folder typed then, or the folder above, is listed at once all the same.
+    void hungFoldersHoldNoOtherFolder_data() {
+        QTest::addColumn<QString>("act");
+        QTest::newRow("a folder typed") << "type";
+        QTest::newRow("up") << "up";
+        QTest::newRow("a question asked aside once the chooser is closed") << "ask";
+    }
+    void hungFoldersHoldNoOtherFolder() {
+        QFETCH(QString, act);
+        constexpr int HungFolders = 12;
+        QTemporaryDir folders;
+        const QDir root(folders.path());
+        QStringList hung;
+        for (int i = 0; i < HungFolders; ++i) {
+            hung << root.filePath(QString("share/hung%1").arg(i, 2, 10, QChar('0')));
+            QVERIFY(root.mkpath(hung.last()));
+        }
+        QVERIFY(root.mkpath("local/inside"));
+        const QString local = root.filePath("local");
+        const auto letGo = qScopeGuard([] {
+            releaseHeld();
+            QTRY_COMPARE_WITH_TIMEOUT(FolderChooser::ListingsUnderWay(), 0, 5000);
+            clearFileFailures();
+        });
+        for (const QString& folder : hung)
+            holdNext(FileOp::Status, folder);
+        const testsupport::Watchdog release(20000, "let go listings held on the window's thread",
+                                            [] { clearFileFailures(); },
+                                            testsupport::Watchdog::On::OwnThread);
+        const testsupport::Watchdog watchdog(10000, "closed the chooser left up",
+                                             CloseTheBoxLeftUp);
+        int listedAbove = -1;
+        QString saidAbove = "?";
+        const QObject thisTest;
+        QTimer::singleShot(0, &thisTest, [&] {
+            QLineEdit* line = ChooserLine();
+            QVERIFY(line);
+            auto* chooser = qobject_cast<FolderChooser*>(QApplication::activeModalWidget());
+            QVERIFY(chooser);
+            line->setFocus(Qt::OtherFocusReason);
+            for (const QString& folder : hung) {
+                line->setText(folder);
+                QTest::keyClick(line, Qt::Key_Return);
+            }
+            QTRY_COMPARE_WITH_TIMEOUT(heldCount(), HungFolders, 5000);
+            QCOMPARE(chooser->Folder(), hung.last());
+            if (act == "type") {
+                line->setText(local);
+                QTest::keyClick(line, Qt::Key_Return);
+                return;
+            }
+            if (act == "ask") {
+                QTest::keyClick(chooser, Qt::Key_Escape);
+                return;
+            }
+            chooser->findChild<QToolButton*>("UpButton")->click();
+            auto* list = chooser->findChild<QListWidget*>("FolderList");
+            auto* status = chooser->findChild<QLabel*>("FolderStatus");
+            QTRY_VERIFY_WITH_TIMEOUT(list->count() == HungFolders && status->text().isEmpty(),
+                                     5000);
+            listedAbove = list->count();
+            saidAbove = status->text();
+            QTest::keyClick(chooser, Qt::Key_Escape);
+        });
+        const FolderItem chosen = SelectFolder("Pick", FolderItem(local));
+        QCOMPARE(heldCount(), HungFolders);
+        if (act == "type") {
+            QCOMPARE(chosen.NativePath(), local);
+        } else if (act == "ask") {
+            QVERIFY(chosen.isNull());
+            // The window's own questions never wait behind the chooser's listings.
+            const testsupport::Watchdog leave(5000, "left a question that got no worker",
+                                              [] { LeaveQuestionsAside(); });
+            const AsideAnswer<int> answer = AskAside<int>("local", [] { return 7; });
+            QCOMPARE(answer.value_or(0), 7);
+        } else {
+            QVERIFY(chosen.isNull());
+            QCOMPARE(listedAbove, HungFolders);
+            QCOMPARE(saidAbove, QString());
+        }
     }
 
     // The media and shares offered beside the home folder, from the system's mount table.

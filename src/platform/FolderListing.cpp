@@ -1,0 +1,277 @@
+#include "platform/FolderListing.h"
+
+#include "platform/FileOps.h"
+#include "platform/WorkerThreads.h"
+
+#include <QFile>
+#include <QHash>
+#include <QObject>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <cerrno>
+#include <thread>
+#include <vector>
+
+namespace platform {
+
+struct FolderListing::Dir {
+    explicit Dir(DIR* opened) : dir(opened) {}
+    Dir(const Dir&) = delete;
+    Dir& operator=(const Dir&) = delete;
+    ~Dir() { ::closedir(dir); }
+    DIR* const dir;
+};
+
+namespace {
+
+// Entries whose status is asked at once in one folder, its reader's among them: enough that a
+// few entries that never answer hide nothing, few enough that a share that answers nothing holds
+// a handful of threads per folder tried.
+constexpr int MostLookers = 4;
+// Folders whose listing may wait in the system at once. Each is one the user went into, so the
+// bound is never met in use; past it, a new listing waits for one of them to answer.
+constexpr int MostListingsUnanswered = 32;
+// No entry answered for this long, the entries still awaited are shown as such: maybe folders.
+constexpr qint64 StalledMs = 500;
+
+std::atomic<int> g_threads{0};
+
+// The listings begun and not answered yet, and those waiting for one of them to answer.
+struct Unanswered {
+    std::mutex lock;
+    int count = 0;
+    std::vector<std::shared_ptr<FolderListing>> waiting; // the newest, the one shown, first out
+};
+Unanswered& Pending() {
+    static auto* pending = new Unanswered; // threads left in the system may outlive the statics
+    return *pending;
+}
+
+// Runs work on a thread of its own, counted until everything it holds is let go; false when the
+// system gave no thread.
+bool Spawn(std::function<void()> work) {
+    ++g_threads;
+    std::thread thread;
+    if (!StartThread(thread, [work = std::move(work)]() mutable {
+            work();
+            work = nullptr;
+            --g_threads;
+        })) {
+        --g_threads;
+        return false;
+    }
+    thread.detach();
+    return true;
+}
+
+// A name the system gave, as the chooser shows it; empty when it does not come back to the same
+// bytes (a path made of it names nothing).
+QString Decoded(const QByteArray& name) {
+    const QString decoded = QFile::decodeName(name);
+    return QFile::encodeName(decoded) == name ? decoded : QString();
+}
+
+} // namespace
+
+std::shared_ptr<FolderListing> FolderListing::Of(const QString& folder) {
+    static QHash<QString, std::shared_ptr<FolderListing>> listings;
+    // A listing answered is forgotten: what it found may have changed since.
+    for (auto it = listings.begin(); it != listings.end();) {
+        bool done = false;
+        {
+            const std::lock_guard guard(it.value()->m_lock);
+            done = it.value()->m_done;
+        }
+        it = done ? listings.erase(it) : std::next(it);
+    }
+    std::shared_ptr<FolderListing>& listing = listings[folder];
+    if (!listing) {
+        listing = std::make_shared<FolderListing>(folder);
+        listing->Begin();
+    }
+    return listing;
+}
+
+int FolderListing::ThreadsUnderWay() {
+    return g_threads.load();
+}
+
+void FolderListing::Listen(QObject* listener, std::function<void()> moved) {
+    const std::lock_guard guard(m_lock);
+    m_listeners.append({listener, std::move(moved)});
+}
+
+void FolderListing::Forget(QObject* listener) {
+    const std::lock_guard guard(m_lock);
+    m_listeners.removeIf([listener](const Listener& l) { return l.object == listener; });
+}
+
+FolderListing::Found FolderListing::Since(qsizetype shown) {
+    const std::lock_guard guard(m_lock);
+    m_told = false;
+    Found found;
+    found.names = m_names.mid(shown);
+    found.opened = m_opened;
+    found.done = m_done;
+    found.error = m_error;
+    if (m_read && !m_done && !m_looking.isEmpty())
+        found.waitingFor = QFile::decodeName(m_looking.first());
+    if (m_read && !m_done && m_lastAnswer.hasExpired(StalledMs))
+        for (const QList<QByteArray>* entries : {&m_looking, &m_unknown})
+            for (const QByteArray& name : *entries)
+                if (const QString decoded = Decoded(name); !decoded.isEmpty())
+                    found.awaited.append(decoded);
+    return found;
+}
+
+void FolderListing::Tell() {
+    if (m_told) return;
+    m_told = true;
+    for (const Listener& listener : m_listeners)
+        QMetaObject::invokeMethod(listener.object, listener.moved, Qt::QueuedConnection);
+}
+
+void FolderListing::Begin() {
+    {
+        Unanswered& pending = Pending();
+        const std::lock_guard guard(pending.lock);
+        if (pending.count >= MostListingsUnanswered) {
+            pending.waiting.push_back(shared_from_this());
+            return;
+        }
+        ++pending.count;
+    }
+    if (Spawn([self = shared_from_this()] { self->Read(); })) return;
+    // The system gave no thread: the listing never ran, and says why.
+    {
+        const std::lock_guard guard(m_lock);
+        m_error = EAGAIN;
+        m_read = true;
+        m_done = true;
+        Tell();
+    }
+    Ended();
+}
+
+void FolderListing::Ended() {
+    std::shared_ptr<FolderListing> next;
+    {
+        Unanswered& pending = Pending();
+        const std::lock_guard guard(pending.lock);
+        --pending.count;
+        if (pending.waiting.empty()) return;
+        next = pending.waiting.back();
+        pending.waiting.pop_back();
+    }
+    next->Begin();
+}
+
+// On its own thread: the folder's names, each subfolder told as it comes; the entries whose
+// type the names do not give are handed to the lookers.
+void FolderListing::Read() {
+    int error = StatusFailure(m_folder);
+    DIR* opened = error ? nullptr : ::opendir(QFile::encodeName(m_folder).constData());
+    if (!error && !opened) error = errno ? errno : EIO;
+    if (!opened) {
+        {
+            const std::lock_guard guard(m_lock);
+            m_error = error;
+            m_read = true;
+            m_done = true;
+            Tell();
+        }
+        Ended();
+        return;
+    }
+    const auto dir = std::make_shared<Dir>(opened);
+    {
+        const std::lock_guard guard(m_lock);
+        m_opened = true;
+        Tell();
+    }
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(opened);
+        if (!entry) break;
+        const QByteArray name(entry->d_name);
+        // Hidden entries are left out.
+        if (name.startsWith('.')) continue;
+        if (entry->d_type == DT_DIR) {
+            const QString decoded = Decoded(name);
+            if (decoded.isEmpty()) continue;
+            const std::lock_guard guard(m_lock);
+            m_names.append(decoded);
+            Tell();
+        } else if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            const std::lock_guard guard(m_lock);
+            m_unknown.append(name);
+        }
+    }
+    const int readError = errno;
+    {
+        const std::lock_guard guard(m_lock);
+        m_read = true;
+        if (readError) m_error = readError;
+        m_lastAnswer.start();
+        ++m_lookers;
+        Tell();
+    }
+    // Every name is in before any entry is asked: a FUSE share that serves one call at a time in
+    // a folder holds its names behind an entry that never answers.
+    for (int more = 1; more < MostLookers; ++more)
+        if (!LookerWanted(dir)) break;
+    // The reader looks too: nothing waits for a looker the system refused.
+    Look(dir);
+}
+
+bool FolderListing::LookerWanted(const std::shared_ptr<Dir>& dir) {
+    {
+        const std::lock_guard guard(m_lock);
+        if (m_unknown.size() < m_lookers) return false;
+        ++m_lookers;
+    }
+    if (Spawn([self = shared_from_this(), dir] { self->Look(dir); })) return true;
+    const std::lock_guard guard(m_lock);
+    --m_lookers;
+    return false;
+}
+
+// On a looker's thread: the status of the entries not looked at yet, one at a time; the last
+// looker out, once every name came, ends the listing.
+void FolderListing::Look(const std::shared_ptr<Dir>& dir) {
+    for (;;) {
+        QByteArray name;
+        {
+            const std::lock_guard guard(m_lock);
+            if (m_unknown.isEmpty()) {
+                --m_lookers;
+                if (!m_read || m_lookers > 0 || m_done) return;
+                m_done = true;
+                Tell();
+                break;
+            }
+            name = m_unknown.takeFirst();
+            m_looking.append(name);
+            Tell(); // the status line names the entry awaited
+        }
+        const QString decoded = Decoded(name);
+        struct stat status {};
+        const bool folder = !decoded.isEmpty() &&
+                            StatusFailure(m_folder + (m_folder.endsWith('/') ? "" : "/") +
+                                          decoded) == 0 &&
+                            ::fstatat(::dirfd(dir->dir), name.constData(), &status, 0) == 0 &&
+                            S_ISDIR(status.st_mode);
+        const std::lock_guard guard(m_lock);
+        m_looking.removeOne(name);
+        m_lastAnswer.start();
+        if (folder) m_names.append(decoded);
+        Tell();
+    }
+    Ended();
+}
+
+} // namespace platform

@@ -1,0 +1,83 @@
+// A folder's subfolders, listed for the folder chooser on threads of their own, so that no share
+// that stops answering holds the window, the questions asked aside or another folder's listing.
+// Where the file system gives no entry's type (a FUSE share) or an entry is a link, the entry's
+// status is asked aside by a few lookers at once, once every name is in: one entry that never
+// answers hides no other, and is shown as awaited, not as a folder, until it answers. A listing still under way is followed by
+// whoever goes back into its folder rather than asked again, so a hung folder holds its threads
+// once, however often it is visited.
+#pragma once
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+
+class QObject;
+
+namespace platform {
+
+class FolderListing : public std::enable_shared_from_this<FolderListing> {
+public:
+    // What the listing found so far.
+    struct Found {
+        QStringList names;   // subfolders come since the ones already shown, as they came
+        bool opened = false; // the folder could be opened
+        bool done = false;   // the folder and every entry in it answered
+        int error = 0;       // why the folder could not be opened or read through
+        // Once the folder's names are all in: the entry whose status is awaited the longest,
+        // and once no entry has answered for a while, every entry whose status is awaited.
+        QString waitingFor;
+        QStringList awaited;
+    };
+
+    // On the window's thread: the listing of folder under way, or a new one begun.
+    static std::shared_ptr<FolderListing> Of(const QString& folder);
+    // Threads of listings still in the system, in every chooser: a test lets its holds go and
+    // waits for this to come back to 0, so that nothing it started outlives it.
+    static int ThreadsUnderWay();
+
+    const QString& Folder() const { return m_folder; }
+    // moved runs on listener's thread whenever more has come, until Forget(listener).
+    void Listen(QObject* listener, std::function<void()> moved);
+    void Forget(QObject* listener);
+    // What came after the first shown names; the listeners are told again when more comes.
+    Found Since(qsizetype shown);
+
+    explicit FolderListing(QString folder) : m_folder(std::move(folder)) {}
+
+private:
+    struct Listener {
+        QObject* object;
+        std::function<void()> moved;
+    };
+    struct Dir; // the folder opened, shared by its reader and its lookers
+
+    void Begin();
+    void Read();
+    void Look(const std::shared_ptr<Dir>& dir);
+    bool LookerWanted(const std::shared_ptr<Dir>& dir); // false when none is started
+    void Ended(); // the listing answered: a listing waiting for its place begins
+    void Tell();  // under the lock
+
+    const QString m_folder;
+    std::mutex m_lock;
+    // Under the lock.
+    QStringList m_names;
+    QList<QByteArray> m_unknown; // entries whose status is still to be asked
+    QList<QByteArray> m_looking; // entries whose status is being asked, oldest first
+    int m_lookers = 0;           // threads asking entries' status
+    bool m_opened = false;
+    bool m_read = false; // every entry's name came
+    bool m_done = false;
+    int m_error = 0;
+    QElapsedTimer m_lastAnswer; // since the names came or an entry last answered
+    bool m_told = false; // a word is on its way to the listeners
+    QList<Listener> m_listeners;
+};
+
+} // namespace platform
