@@ -454,14 +454,38 @@ qint64 RecentLongest::Value(qint64 now) const {
     return std::max(m_current.load(), m_previous.load());
 }
 
-void ShareHeard::Came(qint64 waitedMs, qint64 now) {
+void ShareHeard::Came(qint64 bytes, qint64 waitedMs, qint64 now) {
     const std::lock_guard guard(m_lock);
     m_longest.Note(waitedMs, now);
     if (now > m_last.load()) m_last.store(now);
+    // The stretches of the pace, as RecentLongest's.
+    if (m_paceSince < 0 || now - m_paceSince >= 2 * RememberedWaitMs) {
+        m_bytes[1] = m_busyMs[1] = m_bytes[0] = m_busyMs[0] = 0;
+        m_paceSince = now;
+    } else if (now - m_paceSince >= RememberedWaitMs) {
+        m_bytes[1] = std::exchange(m_bytes[0], 0);
+        m_busyMs[1] = std::exchange(m_busyMs[0], 0);
+        m_paceSince = now;
+    }
+    m_bytes[0] += bytes;
+    m_busyMs[0] += waitedMs;
 }
 
 qint64 ShareHeard::QuietAllowed(qint64 boundMs, qint64 now) const {
-    return std::max({boundMs, SharePauseMs, 2 * m_longest.Value(now)});
+    qint64 requestMs = 0;
+    {
+        const std::lock_guard guard(m_lock);
+        const qint64 age = m_paceSince < 0 ? 2 * RememberedWaitMs : now - m_paceSince;
+        const int stretches = age >= 2 * RememberedWaitMs ? 0 : age >= RememberedWaitMs ? 1 : 2;
+        qint64 bytes = 0;
+        qint64 busyMs = 0;
+        for (int i = 0; i < stretches; ++i) {
+            bytes += m_bytes[i];
+            busyMs += m_busyMs[i];
+        }
+        if (bytes > 0) requestMs = busyMs * ShareRequestBytes / bytes + SharePauseMs;
+    }
+    return std::max({boundMs, SharePauseMs, 2 * m_longest.Value(now), requestMs});
 }
 
 ShareHeard& ShareOf(quint64 device) {
@@ -506,7 +530,7 @@ void ReadProgress::Came(qint64 count, qint64 now) {
     m_requestAllows.store(requestMs + SharePauseMs);
     // The share waited only since it last brought any read bytes.
     if (ShareHeard* share = m_share.load())
-        share->Came(now - std::max(from, share->Last()), now);
+        share->Came(count, now - std::max(from, share->Last()), now);
     m_since.store(now);
     bytes += count;
 }

@@ -147,17 +147,24 @@ public:
     // On a reading thread: bytes came to one of its reads, after that read had waited waitedMs
     // for them (counted from its ask or its last bytes, whichever was later, or from the share's
     // last bytes to any read, when later still).
-    void Came(qint64 waitedMs, qint64 now);
+    void Came(qint64 bytes, qint64 waitedMs, qint64 now);
     // When it last brought bytes to any read; -1 before.
     qint64 Last() const { return m_last.load(); }
     // How long it may bring nothing while it answers, once it brought bytes: the pause a share
-    // makes between its requests, and twice the longest wait its reads had of late.
+    // makes between its requests, twice the longest wait its reads had of late, and a request of
+    // its own at the pace it brought bytes of late with that pause. Its requests are not all
+    // heard: it reads ahead for reads that do not ask yet, and again what an open dropped.
     qint64 QuietAllowed(qint64 boundMs, qint64 now) const;
 
 private:
-    std::mutex m_lock; // one noter at a time
+    mutable std::mutex m_lock; // one noter at a time, and the pace read whole
     std::atomic<qint64> m_last{-1};
     RecentLongest m_longest;
+    // The bytes it brought and the time reads waited for them, in the stretch since m_paceSince
+    // and in the one before, so that its pace of late is known and an old one forgotten.
+    qint64 m_paceSince = -1;
+    qint64 m_bytes[2] = {0, 0};
+    qint64 m_busyMs[2] = {0, 0};
 };
 
 // The share of a device, made once and never destroyed (a read left in the system may come back

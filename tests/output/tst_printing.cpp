@@ -940,6 +940,90 @@ private slots:
         QVERIFY(share.Bytes() < QFileInfo(slow).size());
     }
 
+    // A job's read beside the other reads of its share, which answers one request at a time and
+    // drops a file's cache at each open: the screen's read of the same picture, and the reads
+    // ahead of the next pictures. The job's first bytes wait seconds behind the others' requests
+    // while the share brings them bytes all along: the count line never names it, and Stop
+    // brings the report at once, with no picture named as not answering.
+    void aReadBesideOthersOnItsShareIsNotTakenForOneThatDoesNotAnswer_data() {
+        QTest::addColumn<qint64>("speed");
+        QTest::addColumn<bool>("largeNext"); // the next pictures' reads ahead take turns too
+        QTest::newRow("40 KB/s, the screen beside") << qint64(40000) << false;
+        QTest::newRow("40 KB/s, the screen and the reads ahead beside") << qint64(40000) << true;
+        QTest::newRow("20 KB/s, the screen beside") << qint64(20000) << false;
+    }
+    void aReadBesideOthersOnItsShareIsNotTakenForOneThatDoesNotAnswer() {
+        QFETCH(qint64, speed);
+        QFETCH(bool, largeNext);
+        MW& mw = MW::instance();
+        Tools& palette = Tools::instance();
+        m_printer = true;
+        App::instance().DefaultPrinter();
+        palette.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&palette));
+        QTemporaryDir folder;
+        QImage large(3000, 2000, QImage::Format_RGB32);
+        large.fill(Qt::darkCyan);
+        QVERIFY(large.save(folder.filePath("a.bmp")));
+        for (const char* name : {"b.bmp", "c.bmp"})
+            QVERIFY(largeNext ? large.scaled(1500, 1000).save(folder.filePath(name))
+                              : Grainy({300, 200}, 1).save(folder.filePath(name)));
+        ReadFolder(folder.path());
+        QVERIFY(testsupport::WaitShown()); // read from the local disk
+        const QString slow = folder.filePath("a.bmp");
+        int shown = -1;
+        for (int i = 0; i < Dizere::Pictures.size(); ++i)
+            if (Dizere::Pictures[i].SrcImageFolder == slow) shown = i;
+        QVERIFY(shown >= 0);
+        const QString pdf = m_files.filePath("busy.pdf");
+        QFile::remove(pdf);
+
+        // The screen's read, let go with the share, is over before the next test.
+        const auto settled = qScopeGuard([] { testsupport::WaitShown(); });
+        testsupport::BusyShare share(folder.path(), speed);
+        // The screen reads the picture again, from the share now, as after a click on its row;
+        // its requests have grown to the largest when the job begins: the job's first one waits
+        // behind the one just begun.
+        mw.ShowPicture(shown);
+        QTRY_VERIFY_WITH_TIMEOUT(share.RequestsBegun() >= 4, 20000);
+
+        bool named = false;
+        QElapsedTimer reading;   // since the job opened the picture
+        QElapsedTimer sinceStop; // since Stop was clicked
+        QTimer clicks;
+        clicks.setInterval(5);
+        QObject::connect(&clicks, &QTimer::timeout, [&] {
+            if (!mw.Printing) return;
+            named = named || mw.STNbrSaved->text() == ZuvadResize::StrWaitingFor + "a.bmp";
+            if (share.Opens(slow) < 2) return; // the screen's and the job's
+            if (!reading.isValid()) reading.start();
+            // Well past the second after which a read that brings nothing is named.
+            if (reading.elapsed() < testsupport::PastNamingMs) return;
+            clicks.stop();
+            sinceStop.start();
+            heldinput::QueueClick(palette.PBChanged);
+        });
+        JobWatchdog watchdog;
+        clicks.start();
+        {
+            ModalScript script;
+            ExpectPdfPrint(script, pdf);
+            script.expectMessage(AnswerOk);
+            mw.PBPrint_Action();
+            QVERIFY(sinceStop.isValid());
+            QVERIFY2(sinceStop.elapsed() < 3000,
+                     qPrintable(QString("the report came %1 ms after Stop").arg(sinceStop.elapsed())));
+            QVERIFY2(script.done(), qPrintable(script.unexpected().join(", ")));
+            QCOMPARE(script.requests().last().text,
+                     QString("Printing stopped. No file was written: busy.pdf"));
+        }
+        clicks.stop();
+        watchdog.Stop();
+        QVERIFY(!watchdog.Fired());
+        QVERIFY(!named);
+        QVERIFY(!QFile::exists(pdf));
+    }
+
     // Ctrl+Q acts at every moment of a job: the job stops before its end and the quit goes on,
     // whether the key comes through the window system (offered to the shortcuts first) or queued
     // as a key, to the main window or to the palette when the palette is the active window.

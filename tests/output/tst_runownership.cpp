@@ -708,6 +708,80 @@ private slots:
                             leftByAStop({"b.png"}, ahead)));
     }
 
+    // A save's read beside the other reads of its share, which answers one request at a time
+    // and drops a file's cache at each open: the screen's read of the same picture, and the reads
+    // ahead of the next pictures. The save's first bytes wait seconds behind the others'
+    // requests while the share brings them bytes all along: the count line never names it, and
+    // Stop brings the report at once, naming it as stopped.
+    void aReadBesideOthersOnItsShareIsStopped_data() {
+        QTest::addColumn<qint64>("speed");
+        QTest::addColumn<bool>("largeNext"); // the next pictures' reads ahead take turns too
+        QTest::newRow("40 KB/s, the screen beside") << qint64(40000) << false;
+        QTest::newRow("40 KB/s, the screen and the reads ahead beside") << qint64(40000) << true;
+        QTest::newRow("20 KB/s, the screen beside") << qint64(20000) << false;
+    }
+    void aReadBesideOthersOnItsShareIsStopped() {
+        QFETCH(qint64, speed);
+        QFETCH(bool, largeNext);
+        QTemporaryDir source, target;
+        QVERIFY(writePicture(source.filePath("a.bmp"), "BMP", QSize(3000, 2000)));
+        const QStringList next = largeNext ? QStringList{"b.bmp", "c.bmp"}
+                                           : QStringList{"b.png", "c.png"};
+        for (const QString& name : next)
+            QVERIFY(largeNext ? writePicture(source.filePath(name), "BMP", QSize(1500, 1000))
+                              : writePicture(source.filePath(name)));
+        QVERIFY(loadFolder(source.path()));
+        QVERIFY(WaitShown()); // read from the local disk
+        MW& mw = MW::instance();
+        Tools::instance().show();
+        smallContactSize();
+        const QString slow = source.filePath("a.bmp");
+        int shown = -1;
+        for (int i = 0; i < Dizere::Pictures.size(); ++i)
+            if (Dizere::Pictures[i].SrcImageFolder == slow) shown = i;
+        QVERIFY(shown >= 0);
+
+        // The screen's read, let go with the share, is over before the next test.
+        const auto settled = qScopeGuard([] { WaitShown(); });
+        BusyShare share(source.path(), speed);
+        // The screen reads the picture again, from the share now, as after a click on its row;
+        // its requests have grown to the largest when the run begins: the save's first one
+        // waits behind the one just begun.
+        mw.ShowPicture(shown);
+        QTRY_VERIFY_WITH_TIMEOUT(share.RequestsBegun() >= 4, 20000);
+        bool named = false;
+        QTimer look;
+        look.setInterval(5);
+        connect(&look, &QTimer::timeout, &look, [&] {
+            named = named || mw.STNbrSaved->text() == ZuvadResize::StrWaitingFor + "a.bmp";
+        });
+        look.start();
+
+        const int rendersBefore = Traitement::RendersStarted();
+        const int ahead = std::min(2, workersAhead());
+        ModalScript script;
+        script.expectFolder(target.path());
+        script.expectMessage(AnswerOk); // the report
+        mw.PBSelectTargetFolder_Action();
+        QVERIFY(rendersBegun(rendersBefore, 1 + ahead));
+        QTRY_COMPARE(share.Opens(slow), 2); // the screen's and the save's
+        // Well past the second after which a read that brings nothing is named.
+        QTest::qWait(PastNamingMs);
+        QSignalSpy ended(mw.EnregistreImages, &Traitement::Ended);
+        heldinput::QueueClick(Tools::instance().PBChanged);
+        // Half a second after Stop the read is left; the rest is margin for a loaded machine.
+        QVERIFY2(ended.wait(3000), "the report waited for the read after Stop");
+        look.stop();
+        QVERIFY(script.done());
+        QCOMPARE(script.requests().last().text,
+                 report(0, target.path(),
+                        "3 checked picture(s) not saved: a.bmp (stopped), " +
+                            leftByAStop(next, ahead)));
+        QVERIFY(!named);
+        QCOMPARE(QDir(target.path()).entryList(QDir::Files), QStringList());
+        QVERIFY(share.Bytes(slow) < QFileInfo(slow).size());
+    }
+
     // Quit during File > Save: the save stops, says what it did not write, and the quit's own
     // question saves it all before the program ends.
     void quitDuringASaveBackSavesThenQuits() {

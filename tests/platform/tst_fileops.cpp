@@ -760,6 +760,13 @@ private slots:
             Arrivals{{12000, 128}, {18500, 128}, {25000, 128}});
         row("20 KB/s, then its share brings nothing to any read", 40, ShareRequests(20000, 3),
             20000, true, Arrivals{{11000, 128}});
+        // Not every request of a share is heard: it reads ahead for a read that does not ask yet,
+        // and brings again what an open dropped from the cache. Two such, in the pause after the
+        // last bytes heard, are a request at its pace and a pause; longer, it is silent.
+        row("an open behind another read's requests at 100 KB/s, two of them not heard", 40,
+            Arrivals(), 8846 + 2800 - 40, false, ShareRequests(100000, 8));
+        row("an open behind another read's requests at 100 KB/s, its share silent since", 40,
+            Arrivals(), 8846 + 4500 - 40, true, ShareRequests(100000, 8));
         row("an open that never answers, its share bringing another read's bytes", -1, Arrivals(),
             1000, false, ShareRequests(100000, 12));
         row("an open that never answers, its share silent since", -1, Arrivals(), 3000, true,

@@ -20,6 +20,8 @@
 #include "platform/ReadAside.h"
 #include "support/ReadTaskStandIns.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QList>
 #include <QString>
 #include <QTest>
@@ -30,8 +32,11 @@
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
+#include <utility>
 #include <sys/types.h>
 
 namespace testsupport {
@@ -153,6 +158,152 @@ private:
     };
 
     const Road m_road;
+    const std::shared_ptr<State> m_state;
+};
+
+// A share that serves the reads of every file in one folder, one request at a time in the order
+// they were asked, as a busy or single-threaded FUSE share does: beside a job's read, the screen's
+// read of the same picture and the reads ahead of the next ones take their turns. Each open of a
+// file is a reader of its own (on the thread that opened it), asking the share for its next bytes
+// in requests that grow as the system's read-ahead asks them (32 KB, 64 KB, then 128 KB); bytes a
+// request of any reader of that file brought come at once, from the file's cache. Each open of a
+// file drops that cache, as FUSE does: the other readers' next bytes wait again, behind every
+// request asked before theirs. Reads made in place or aside; it takes the read hook while it
+// lives. When it goes, every wait ends at once.
+class BusyShare {
+public:
+    BusyShare(const QString& folder, qint64 bytesPerSecond)
+        : m_state(std::make_shared<State>()) {
+        m_state->folder = QDir::cleanPath(folder);
+        m_state->bytesPerSecond = bytesPerSecond;
+        platform::setReadHook([state = m_state](const QString& path) {
+            if (state->OnShare(path)) state->Opened(path);
+        });
+        platform::setBytesReadHook([state = m_state](const QString& path, qint64 bytes) {
+            if (state->OnShare(path)) state->Read(path, bytes);
+        });
+    }
+    ~BusyShare() {
+        platform::setBytesReadHook(nullptr);
+        platform::setReadHook(nullptr);
+        {
+            const std::lock_guard guard(m_state->lock);
+            m_state->ended = true;
+        }
+        m_state->turn.notify_all();
+    }
+    BusyShare(const BusyShare&) = delete;
+    BusyShare& operator=(const BusyShare&) = delete;
+
+    // The bytes of the file at path that came to all its readers so far.
+    qint64 Bytes(const QString& path) const {
+        const std::lock_guard guard(m_state->lock);
+        const auto file = m_state->files.find(path);
+        return file == m_state->files.end() ? 0 : file->second.bytes;
+    }
+    // The opens of the file at path since the share began.
+    int Opens(const QString& path) const {
+        const std::lock_guard guard(m_state->lock);
+        const auto file = m_state->files.find(path);
+        return file == m_state->files.end() ? 0 : file->second.opens;
+    }
+    // The requests the share began to serve so far, of every reader.
+    int RequestsBegun() const {
+        const std::lock_guard guard(m_state->lock);
+        return m_state->requestsBegun;
+    }
+    // The size of the request it serves now, or last served.
+    qint64 LastRequest() const {
+        const std::lock_guard guard(m_state->lock);
+        return m_state->lastRequest;
+    }
+
+private:
+    struct Reader {
+        qint64 offset = 0; // what it read of the file so far
+        int requests = 0;
+    };
+    struct File {
+        std::map<qint64, qint64> cached; // start to end, apart and in order
+        qint64 bytes = 0;
+        int opens = 0;
+
+        // Where the bytes the cache holds from offset on end: offset when it holds none.
+        qint64 CachedUntil(qint64 offset) const {
+            auto after = cached.upper_bound(offset);
+            if (after == cached.begin()) return offset;
+            --after;
+            return std::max(offset, after->second);
+        }
+        void Cache(qint64 start, qint64 end) {
+            auto at = cached.upper_bound(start);
+            if (at != cached.begin() && std::prev(at)->second >= start) {
+                --at;
+                start = at->first;
+            }
+            while (at != cached.end() && at->first <= end) {
+                end = std::max(end, at->second);
+                at = cached.erase(at);
+            }
+            cached.emplace(start, end);
+        }
+    };
+
+    struct State {
+        QString folder;
+        qint64 bytesPerSecond = 0;
+        mutable std::mutex lock;
+        std::condition_variable turn;
+        bool ended = false;
+        quint64 nextTicket = 0; // one request at a time, in the order asked
+        quint64 serving = 0;
+        int requestsBegun = 0;
+        qint64 lastRequest = 0;
+        std::map<QString, File> files;
+        std::map<std::pair<std::thread::id, QString>, Reader> readers;
+
+        bool OnShare(const QString& path) const {
+            return QDir::cleanPath(QFileInfo(path).absolutePath()) == folder;
+        }
+        void Opened(const QString& path) {
+            const std::lock_guard guard(lock);
+            File& file = files[path];
+            file.cached.clear();
+            ++file.opens;
+            readers[{std::this_thread::get_id(), path}] = Reader{};
+        }
+        // On the reading thread, once bytes came to it: they come only once the share brought
+        // them, in this reader's requests, each in its turn.
+        void Read(const QString& path, qint64 bytes) {
+            std::unique_lock guard(lock);
+            File& file = files[path];
+            Reader& reader = readers[{std::this_thread::get_id(), path}];
+            const qint64 needed = reader.offset + bytes;
+            qint64 have = file.CachedUntil(reader.offset);
+            while (have < needed && !ended) {
+                const qint64 request = std::min(SlowShare::Requests::Largest,
+                                                SlowShare::Requests::First
+                                                    << std::min(reader.requests, 2));
+                ++reader.requests;
+                const quint64 ticket = nextTicket++;
+                turn.wait(guard, [&] { return ended || serving == ticket; });
+                if (ended) break;
+                ++requestsBegun;
+                lastRequest = request;
+                const auto served = std::chrono::steady_clock::now() +
+                                    std::chrono::milliseconds(request * 1000 / bytesPerSecond);
+                turn.wait_until(guard, served, [&] { return ended; });
+                ++serving;
+                turn.notify_all();
+                // Its own request's bytes reach it even where an open dropped them meanwhile.
+                file.Cache(have, have + request);
+                have = std::max(have + request, file.CachedUntil(reader.offset));
+            }
+            reader.offset = needed;
+            file.bytes += bytes;
+        }
+    };
+
     const std::shared_ptr<State> m_state;
 };
 
