@@ -42,6 +42,7 @@ const LanguageText textsTable[] = {
      "pour extraire toutes les images de ce dossier"},
     {&StrFolderHasNoPictures, "No picture in this folder.", "Pas d'images dans ce dossier."},
     {&StrPicturesNotRead, " picture file(s) not read:", " fichier(s) image non lu(s) :"},
+    {&StrNameAndReason, ": ", " : "},
     {&StrNameNotReadable, "its name is not valid UTF-8", "son nom n'est pas en UTF-8 valide"},
     {&StrCannotBeRead, "cannot be read: ", "illisible : "},
     {&StrNotAPicture, "damaged, or not a picture the program reads",

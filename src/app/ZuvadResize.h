@@ -23,6 +23,8 @@ inline QString StrStatColor;
 inline QString StrPromptOpen;
 inline QString StrFolderHasNoPictures;
 inline QString StrPicturesNotRead;
+// Between a file's name and the reason it was not read, as each language sets a colon.
+inline QString StrNameAndReason;
 inline QString StrNameNotReadable;
 inline QString StrCannotBeRead;
 inline QString StrNotAPicture;

@@ -315,7 +315,8 @@ void TellLeftOut(QList<LeftOut> files) {
     constexpr int kNamed = 10;
     QString text = QString::number(files.size()) + ZuvadResize::StrPicturesNotRead;
     for (int i = 0; i < std::min<int>(kNamed, int(files.size())); ++i)
-        text += "\n" + platform::ShownName(files.at(i).name) + ": " + files.at(i).reason;
+        text += "\n" + platform::ShownName(files.at(i).name) + ZuvadResize::StrNameAndReason +
+                files.at(i).reason;
     if (files.size() > kNamed)
         text += "\n" + ZuvadResize::StrAnd.trimmed() + " " +
                 QString::number(files.size() - kNamed) + ZuvadResize::StrMore;

@@ -565,17 +565,17 @@ private slots:
         QTest::newRow("French")
             << 1
             << QStringList{"14 fichier(s) image non lu(s) :",
-                           "a-unreadable.png: illisible : " + SystemErrorText(EIO),
-                           "b-claims.png: plus de 250 mégapixels, plus que le programme n'en ouvre",
-                           "c-no-scan.jpg: un JPEG dont libjpeg refuse l'en-tête : Invalid JPEG "
+                           "a-unreadable.png : illisible : " + SystemErrorText(EIO),
+                           "b-claims.png : plus de 250 mégapixels, plus que le programme n'en ouvre",
+                           "c-no-scan.jpg : un JPEG dont libjpeg refuse l'en-tête : Invalid JPEG "
                            "file structure: missing SOS marker",
-                           "d-text.jpg: endommagé, ou pas une image que le programme lit",
-                           "e-cut.png: endommagé, ou pas une image que le programme lit",
-                           "f-00.gif: endommagé, ou pas une image que le programme lit",
-                           "f-01.gif: endommagé, ou pas une image que le programme lit",
-                           "f-02.gif: endommagé, ou pas une image que le programme lit",
-                           "f-03.gif: endommagé, ou pas une image que le programme lit",
-                           "f-04.gif: endommagé, ou pas une image que le programme lit",
+                           "d-text.jpg : endommagé, ou pas une image que le programme lit",
+                           "e-cut.png : endommagé, ou pas une image que le programme lit",
+                           "f-00.gif : endommagé, ou pas une image que le programme lit",
+                           "f-01.gif : endommagé, ou pas une image que le programme lit",
+                           "f-02.gif : endommagé, ou pas une image que le programme lit",
+                           "f-03.gif : endommagé, ou pas une image que le programme lit",
+                           "f-04.gif : endommagé, ou pas une image que le programme lit",
                            "et 4 autre(s)"};
     }
     void everyFileLeftOutIsNamedInOneBox() {
@@ -1063,7 +1063,7 @@ private slots:
         QCOMPARE(heldCount(), silent.size()); // they never answered
         QStringList lines{QString::number(silent.size()) + ZuvadResize::StrPicturesNotRead};
         for (const QString& name : silent)
-            lines << name + ": " + (language == 0 ? "does not answer" : "ne répond pas");
+            lines << name + (language == 0 ? ": does not answer" : " : ne répond pas");
         QCOMPARE(script.requests().last().text, lines.join('\n'));
         QCOMPARE(rowNames(mw), answering);
         QVERIFY(testsupport::WaitShown());
@@ -1088,9 +1088,9 @@ private slots:
         QTest::newRow("in place, French")
             << false << 1
             << QStringList{"3 fichier(s) image non lu(s) :",
-                           "null.png: un périphérique, pas un fichier",
-                           "pipe.png: un tube nommé, pas un fichier",
-                           "sock.png: un socket, pas un fichier"};
+                           "null.png : un périphérique, pas un fichier",
+                           "pipe.png : un tube nommé, pas un fichier",
+                           "sock.png : un socket, pas un fichier"};
         QTest::newRow("on a share, English") << true << 0 << english;
     }
     void whatIsNoFileIsNamedForWhatItIs() {

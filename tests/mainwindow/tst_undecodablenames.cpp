@@ -68,8 +68,8 @@ private slots:
                              ? QString::fromUtf8("2 picture file(s) not read:\ncaf\uFFFD.png: its name "
                                                  "is not valid UTF-8\nna\uFFFDve\uFFFD.JPG: its "
                                                  "name is not valid UTF-8")
-                             : QString::fromUtf8("2 fichier(s) image non lu(s) :\ncaf\uFFFD.png: son "
-                                                 "nom n'est pas en UTF-8 valide\nna\uFFFDve\uFFFD.JPG: "
+                             : QString::fromUtf8("2 fichier(s) image non lu(s) :\ncaf\uFFFD.png : son "
+                                                 "nom n'est pas en UTF-8 valide\nna\uFFFDve\uFFFD.JPG : "
                                                  "son nom n'est pas en UTF-8 valide")));
             QCOMPARE(testsupport::RowNames(), QStringList{"plain.png"});
         }

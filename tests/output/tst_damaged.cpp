@@ -196,7 +196,7 @@ private slots:
                 << 0 << name << bytes << "1 picture file(s) not read:\n" + name + ": " + reason;
             QTest::newRow(qPrintable(name + " French"))
                 << 1 << name << bytes
-                << "1 fichier(s) image non lu(s) :\n" + name + ": " + french.at(i);
+                << "1 fichier(s) image non lu(s) :\n" + name + " : " + french.at(i);
         }
     }
     void jpegLibjpegGivesNoColoursIsNamedWhenRead() {
