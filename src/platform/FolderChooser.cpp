@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace platform {
 
@@ -228,7 +229,7 @@ FolderChooser::FolderChooser(QWidget* parent, const QString& title, const QStrin
         [this](const QList<MountedPlace>& places) { PlacesCame(places); });
 
     const QString start = Clean(initialPath.isEmpty() ? QDir::homePath() : initialPath);
-    Go(QDir::isAbsolutePath(start) ? start : Clean(QDir::homePath()));
+    Go(QDir::isAbsolutePath(start) ? start : Clean(QDir::homePath()), false, {}, true);
     m_folders->setFocus(Qt::OtherFocusReason);
 }
 
@@ -256,8 +257,10 @@ void FolderChooser::PlacesCame(const QList<MountedPlace>& places) {
     }
 }
 
-void FolderChooser::Go(const QString& folder, bool chooseOnceOpen, const QString& select) {
+void FolderChooser::Go(const QString& folder, bool chooseOnceOpen, const QString& select,
+                       bool climbIfMissing) {
     Detach();
+    m_climbIfMissing = climbIfMissing;
     m_folder = folder;
     m_chooseOnceOpen = chooseOnceOpen;
     m_selectOnceListed = select;
@@ -330,6 +333,17 @@ void FolderChooser::ListingMoved() {
         return;
     }
     m_waitTimer->stop();
+    // The folder remembered may be gone (a stick taken out, a folder removed, no Pictures yet):
+    // the chooser opens on the nearest folder above it that is there, as it was asked nothing.
+    if (m_climbIfMissing && (found.error == ENOENT || found.error == ENOTDIR)) {
+        if (const QString parent = ParentOf(m_folder); !parent.isEmpty()) {
+            // Not from inside the listing's own call; and only if the user went nowhere else.
+            QTimer::singleShot(0, this, [this, gone = m_folder, parent] {
+                if (m_folder == gone && m_climbIfMissing) Go(parent, false, {}, true);
+            });
+            return;
+        }
+    }
     m_failed = !found.opened;
     m_status->setText(found.error
                           ? ShownName(NameOf(m_folder)) + ": " + SystemErrorText(found.error)

@@ -65,7 +65,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void Go(const QString& folder, bool chooseOnceOpen = false, const QString& select = {});
+    void Go(const QString& folder, bool chooseOnceOpen = false, const QString& select = {},
+            bool climbIfMissing = false);
     void GoUp();
     void ChooseLine();
     void ListingMoved();
@@ -89,6 +90,7 @@ private:
     qsizetype m_namesShown = 0;
     bool m_chooseOnceOpen = false;
     bool m_failed = false;   // the folder shown could not be listed
+    bool m_climbIfMissing = false; // the folder opened on: one gone shows the nearest above
     bool m_waitNamed = false; // the folder shown was unanswered long enough to name what it waits for
     QString m_selectOnceListed; // the folder just left by Up
 };

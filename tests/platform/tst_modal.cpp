@@ -303,6 +303,57 @@ private slots:
         QCOMPARE(chosen.NativePath(), typed);
     }
 
+    // The folder the chooser opens on is gone (a stick taken out, no Pictures folder yet): it
+    // opens on the nearest folder above that is there. A folder typed that is not there is told,
+    // and stays in the line.
+    void aFolderGoneOpensTheNearestAbove_data() {
+        QTest::addColumn<QString>("start");
+        QTest::newRow("gone, two levels") << "u/gone/deeper";
+        QTest::newRow("below a file") << "u/file.txt/inside";
+    }
+    void aFolderGoneOpensTheNearestAbove() {
+        QFETCH(QString, start);
+        QTemporaryDir folders;
+        const QDir root(folders.path());
+        for (const char* folder : {"u/album", "u/beach"})
+            QVERIFY(root.mkpath(folder));
+        QFile file(root.filePath("u/file.txt"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        const QString above = root.filePath("u");
+        const QString typed = root.filePath("u/nowhere");
+        QString lineOpened, statusOpened, lineTyped, statusTyped;
+        QStringList listed;
+        const QObject thisTest; // what the timer does ends with the test
+        QTimer::singleShot(0, &thisTest, [&] {
+            QLineEdit* line = ChooserLine();
+            QVERIFY(line);
+            QWidget* chooser = QApplication::activeModalWidget();
+            auto* list = chooser->findChild<QListWidget*>("FolderList");
+            auto* status = chooser->findChild<QLabel*>("FolderStatus");
+            QVERIFY(list && status);
+            QTRY_VERIFY_WITH_TIMEOUT(line->text() == above && list->count() == 2, 5000);
+            lineOpened = line->text();
+            statusOpened = status->text();
+            for (int row = 0; row < list->count(); ++row) listed << list->item(row)->text();
+            line->setText(typed);
+            QTest::keyClick(line, Qt::Key_Return);
+            QTRY_VERIFY_WITH_TIMEOUT(!status->text().isEmpty(), 5000);
+            lineTyped = line->text();
+            statusTyped = status->text();
+            QTest::keyClick(chooser, Qt::Key_Escape);
+        });
+        const testsupport::Watchdog watchdog(10000, "closed the chooser left up",
+                                             CloseTheBoxLeftUp);
+        const FolderItem chosen = SelectFolder("Pick", FolderItem(root.filePath(start)));
+        QVERIFY(chosen.isNull());
+        QCOMPARE(lineOpened, above);
+        QCOMPARE(statusOpened, QString());
+        QCOMPARE(listed, (QStringList{"album", "beach"}));
+        QCOMPARE(lineTyped, typed);
+        QCOMPARE(statusTyped, "nowhere: " + SystemErrorText(ENOENT));
+    }
+
     // A subfolder selected in the list puts its path in the line; a path typed over it then is
     // the one chosen: the line decides.
     void theLineDecidesOverTheFolderSelected() {
