@@ -924,7 +924,15 @@ private slots:
             ExpectPdfPrint(script, pdf);
             script.expectMessage(AnswerOk);
             mw.PBPrint_Action();
-            QVERIFY2(script.done(), qPrintable(script.unexpected().join(", ")));
+            // Which step never came, should one not: the dialog, or the report.
+            QStringList asked;
+            for (const ModalRequest& request : script.requests()) asked << request.text;
+            QVERIFY2(script.done(),
+                     qPrintable(QString("unexpected: %1; %2 not asked; asked: %3; printer %4")
+                                    .arg(script.unexpected().join(", "))
+                                    .arg(script.pending())
+                                    .arg(asked.join(" | "))
+                                    .arg(App::instance().PrinterExist)));
             QCOMPARE(script.requests().last().text,
                      QString("Printing stopped. No file was written: slow.pdf") +
                          (goesSilent ? "\n1 checked picture(s) not printed: a.bmp (" +
