@@ -427,30 +427,39 @@ ShareHeard& NoteShareOf(const QString& path, quint64 device) {
     return share;
 }
 
+// What is remembered of late is kept in two stretches: the one begun at since, and the one
+// before it. How many of them still count at now: both, the current one only, or none.
+int StretchesCounted(qint64 since, qint64 now) {
+    if (since < 0) return 0;
+    const qint64 age = now - since;
+    return age >= 2 * RememberedWaitMs ? 0 : age >= RememberedWaitMs ? 1 : 2;
+}
+
 } // namespace
 
 void RecentLongest::Note(qint64 waitMs, qint64 now) {
-    const qint64 since = m_since.load();
-    if (since < 0 || now - since >= 2 * RememberedWaitMs) {
+    switch (StretchesCounted(m_since.load(), now)) {
+    case 0:
         m_previous.store(0);
-        m_current.store(waitMs);
+        m_current.store(0);
         m_since.store(now);
-        return;
-    }
-    if (now - since >= RememberedWaitMs) {
+        break;
+    case 1:
         m_previous.store(m_current.load());
         m_current.store(0);
         m_since.store(now);
+        break;
     }
     if (waitMs > m_current.load()) m_current.store(waitMs);
 }
 
 qint64 RecentLongest::Value(qint64 now) const {
-    const qint64 since = m_since.load();
-    if (since < 0) return 0;
-    const qint64 age = now - since;
-    if (age >= 2 * RememberedWaitMs) return 0;
-    if (age >= RememberedWaitMs) return m_current.load();
+    switch (StretchesCounted(m_since.load(), now)) {
+    case 0:
+        return 0;
+    case 1:
+        return m_current.load();
+    }
     return std::max(m_current.load(), m_previous.load());
 }
 
@@ -458,14 +467,16 @@ void ShareHeard::Came(qint64 bytes, qint64 waitedMs, qint64 now) {
     const std::lock_guard guard(m_lock);
     m_longest.Note(waitedMs, now);
     if (now > m_last.load()) m_last.store(now);
-    // The stretches of the pace, as RecentLongest's.
-    if (m_paceSince < 0 || now - m_paceSince >= 2 * RememberedWaitMs) {
+    switch (StretchesCounted(m_paceSince, now)) {
+    case 0:
         m_bytes[1] = m_busyMs[1] = m_bytes[0] = m_busyMs[0] = 0;
         m_paceSince = now;
-    } else if (now - m_paceSince >= RememberedWaitMs) {
+        break;
+    case 1:
         m_bytes[1] = std::exchange(m_bytes[0], 0);
         m_busyMs[1] = std::exchange(m_busyMs[0], 0);
         m_paceSince = now;
+        break;
     }
     m_bytes[0] += bytes;
     m_busyMs[0] += waitedMs;
@@ -475,8 +486,7 @@ qint64 ShareHeard::QuietAllowed(qint64 boundMs, qint64 now) const {
     qint64 requestMs = 0;
     {
         const std::lock_guard guard(m_lock);
-        const qint64 age = m_paceSince < 0 ? 2 * RememberedWaitMs : now - m_paceSince;
-        const int stretches = age >= 2 * RememberedWaitMs ? 0 : age >= RememberedWaitMs ? 1 : 2;
+        const int stretches = StretchesCounted(m_paceSince, now);
         qint64 bytes = 0;
         qint64 busyMs = 0;
         for (int i = 0; i < stretches; ++i) {
