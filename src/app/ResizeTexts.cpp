@@ -468,10 +468,20 @@ void SetLangageResize() {
     if (language == 0 || language == 1) {
         platform::FolderChooserWords words;
         words.waitingFor = StrWaitingFor;
+        words.nameAndReason = StrNameAndReason;
+        words.doesNotAnswer = StrReasonNoAnswer;
         if (language == 1) {
             words.up = QStringLiteral("Dossier parent");
             words.home = QStringLiteral("Dossier personnel");
             words.pictures = QStringLiteral("Images");
+            words.newFolder = QStringLiteral("Nouveau dossier");
+            words.newFolderName = QStringLiteral("Nom du nouveau dossier :");
+            words.nameTaken = QStringLiteral("ce nom est déjà pris dans ce dossier");
+            words.nameNotAllowed = QStringLiteral(
+                "le nom d'un dossier ne peut pas être vide, être « . » ou « .. », ni contenir « / »");
+            words.noPermission =
+                QStringLiteral("vous n'avez pas la permission de créer un dossier ici");
+            words.readOnlyDisk = QStringLiteral("ce disque est en lecture seule");
         }
         platform::SetFolderChooserWords(words);
     }

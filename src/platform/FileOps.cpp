@@ -816,6 +816,13 @@ FileResult MakeFolder(const QString& path) {
     return {};
 }
 
+FileResult MakeNewFolder(const QString& path) {
+    const QString clean = absolute(path);
+    if (const int error = takeFailure(FileOp::Folder, path)) return failure(error);
+    if (::mkdir(systemName(clean).constData(), 0777) != 0) return failure(errno);
+    return {};
+}
+
 void recordCalls() {
     PendingFailures& p = pending();
     const std::lock_guard<std::mutex> guard(p.lock);

@@ -292,6 +292,9 @@ FileResult WriteFileWhole(const QString& path, const QByteArray& content,
 // file in the way gives ENOTDIR. A failure names in at the item in the way or the folder whose
 // making the system refused; one chosen with failNext() is taken at the first folder to make.
 FileResult MakeFolder(const QString& path);
+// Makes one new folder, its parent already there: a name taken by any item gives EEXIST. A
+// failure or hold chosen for FileOp::Folder is taken just before the system's call.
+FileResult MakeNewFolder(const QString& path);
 
 // Removes a file (never a folder).
 FileResult RemoveFile(const QString& path);

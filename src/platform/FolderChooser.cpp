@@ -1,12 +1,15 @@
 #include "platform/FolderChooser.h"
 
 #include "platform/AskAside.h"
+#include "platform/FolderItem.h"
 #include "platform/FileOps.h"
 #include "platform/FolderListing.h"
 #include "platform/PathLine.h"
 #include "platform/System.h"
+#include "platform/WorkerThreads.h"
 
 #include <QApplication>
+#include <QCompleter>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
@@ -19,6 +22,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QSplitter>
+#include <QStringListModel>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
@@ -79,6 +83,39 @@ constexpr int WaitingAfterMs = 100;
 constexpr int RecheckMs = 250;
 // Marks an entry shown as awaited: maybe a folder, its status not answered yet.
 constexpr int AwaitedRole = Qt::UserRole + 1;
+// A new folder unmade this long is told as not answering, as the print server's questions are.
+constexpr int MakingBoundMs = 5000;
+int g_makingBoundMs = MakingBoundMs;
+
+// The mount point is the fifth field, its blanks written as octal escapes; the file system's type
+// follows the " - " separator.
+QString Unescaped(const QByteArray& field) {
+    QByteArray out;
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size()) {
+            bool ok = false;
+            const int code = field.mid(i + 1, 3).toInt(&ok, 8);
+            if (ok) {
+                out.append(char(code));
+                i += 3;
+                continue;
+            }
+        }
+        out.append(field[i]);
+    }
+    return QFile::decodeName(out);
+}
+
+// The last count parts of a path; the whole path when it has no more.
+QString LastParts(const QString& path, int count) {
+    qsizetype from = path.size();
+    for (int i = 0; i < count; ++i) {
+        if (from <= 0) return path;
+        from = path.lastIndexOf('/', from - 1);
+        if (from < 0) return path;
+    }
+    return path.mid(from + 1);
+}
 
 } // namespace
 
@@ -87,30 +124,12 @@ void SetFolderChooserWords(const FolderChooserWords& words) {
 }
 
 QList<MountedPlace> MountedPlaces(const QByteArray& mountInfo) {
-    // The mount point is the fifth field, its blanks written as octal escapes; the file system's
-    // type follows the " - " separator.
-    const auto unescape = [](const QByteArray& field) {
-        QByteArray out;
-        for (qsizetype i = 0; i < field.size(); ++i) {
-            if (field[i] == '\\' && i + 3 < field.size()) {
-                bool ok = false;
-                const int code = field.mid(i + 1, 3).toInt(&ok, 8);
-                if (ok) {
-                    out.append(char(code));
-                    i += 3;
-                    continue;
-                }
-            }
-            out.append(field[i]);
-        }
-        return QFile::decodeName(out);
-    };
     QList<MountedPlace> places;
     for (const QByteArray& line : mountInfo.split('\n')) {
         const QList<QByteArray> fields = line.split(' ');
         const qsizetype dash = fields.indexOf("-");
         if (fields.size() < 5 || dash < 5 || dash + 1 >= fields.size()) continue;
-        const QString point = unescape(fields[4]);
+        const QString point = Unescaped(fields[4]);
         const QByteArray type = fields[dash + 1];
         const bool media = point.startsWith("/media/") || point.startsWith("/run/media/") ||
                            point.startsWith("/mnt/");
@@ -125,11 +144,36 @@ QList<MountedPlace> MountedPlaces(const QByteArray& mountInfo) {
             continue;
         places.append({NameOf(point), point});
     }
+    // Places of one name are named by more of their paths, until each is told apart.
+    for (int parts = 2;; ++parts) {
+        QHash<QString, int> named;
+        for (const MountedPlace& place : places) ++named[place.name];
+        bool renamed = false;
+        for (MountedPlace& place : places)
+            if (named.value(place.name) > 1 && place.name != place.path) {
+                place.name = LastParts(place.path, parts);
+                renamed = true;
+            }
+        if (!renamed) break;
+    }
     return places;
+}
+
+QStringList MountPoints(const QByteArray& mountInfo) {
+    QStringList points;
+    for (const QByteArray& line : mountInfo.split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() >= 5) points.append(Unescaped(fields[4]));
+    }
+    return points;
 }
 
 int FolderChooser::ListingsUnderWay() {
     return FolderListing::ThreadsUnderWay();
+}
+
+void FolderChooser::SetMakingBound(int ms) {
+    g_makingBoundMs = ms < 0 ? MakingBoundMs : ms;
 }
 
 FolderChooser::FolderChooser(QWidget* parent, const QString& title, const QString& prompt,
@@ -150,8 +194,22 @@ FolderChooser::FolderChooser(QWidget* parent, const QString& title, const QStrin
     up->setAccessibleName(Words().up);
     connect(up, &QToolButton::clicked, this, &FolderChooser::GoUp);
 
+    auto* newFolder = new QToolButton(this);
+    newFolder->setObjectName("NewFolder");
+    newFolder->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder, nullptr, this));
+    newFolder->setToolTip(Words().newFolder);
+    newFolder->setAccessibleName(Words().newFolder);
+    connect(newFolder, &QToolButton::clicked, this, &FolderChooser::AskNewFolder);
+
     m_line = new QLineEdit(this);
     m_line->setObjectName("FolderLine");
+    // Folder names complete the line as they are typed, each folder's asked aside.
+    m_completions = new QStringListModel(this);
+    m_completer = new QCompleter(m_completions, this);
+    m_completer->setCaseSensitivity(Qt::CaseSensitive);
+    m_completer->setCompletionMode(QCompleter::PopupCompletion);
+    m_line->setCompleter(m_completer);
+    connect(m_line, &QLineEdit::textEdited, this, &FolderChooser::Complete);
 
     m_places = new QListWidget(this);
     m_places->setObjectName("PlacesList");
@@ -182,6 +240,7 @@ FolderChooser::FolderChooser(QWidget* parent, const QString& title, const QStrin
     auto* top = new QHBoxLayout;
     top->addWidget(up);
     top->addWidget(m_line, 1);
+    top->addWidget(newFolder);
     auto* split = new QSplitter(this);
     split->addWidget(m_places);
     split->addWidget(m_folders);
@@ -199,6 +258,19 @@ FolderChooser::FolderChooser(QWidget* parent, const QString& title, const QStrin
     m_waitTimer->setSingleShot(true);
     m_waitTimer->setInterval(WaitingAfterMs);
     connect(m_waitTimer, &QTimer::timeout, this, &FolderChooser::ShowWaiting);
+    m_triedTimer = new QTimer(this);
+    m_triedTimer->setSingleShot(true);
+    m_triedTimer->setInterval(WaitingAfterMs);
+    connect(m_triedTimer, &QTimer::timeout, this, [this] {
+        // Unanswered a while: shown as waited for, and still chosen once it opens.
+        const QString folder = m_triedFolder;
+        const QString from = m_folder;
+        ForgetTried();
+        m_cameFrom = from;
+        Go(folder, true);
+    });
+    m_makingTimer = new QTimer(this);
+    m_makingTimer->setSingleShot(true);
 
     connect(m_folders, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
         Go(ChildOf(m_folder, item->data(Qt::UserRole).toString()));
@@ -217,24 +289,41 @@ FolderChooser::FolderChooser(QWidget* parent, const QString& title, const QStrin
     resize(std::min(760, screen.width() * 9 / 10), std::min(520, screen.height() * 17 / 20));
 
     // Pictures and the mounted media: the Pictures folder is read from the user's settings
-    // file, and the mounts from the system, both aside.
-    AskAsideThen<QList<MountedPlace>>(
+    // file, and the mounts from the system, both aside. The mounts also tell the listings'
+    // devices apart.
+    struct Mounts {
+        QList<MountedPlace> places;
+        QStringList points;
+    };
+    AskAsideThen<Mounts>(
         this,
         [] {
-            QList<MountedPlace> places{{QString(), Clean(PicturesFolderPath())}};
+            Mounts found{{{QString(), Clean(PicturesFolderPath())}}, {}};
             QFile mounts(QStringLiteral("/proc/self/mountinfo"));
-            if (mounts.open(QIODevice::ReadOnly)) places += MountedPlaces(mounts.readAll());
-            return places;
+            if (mounts.open(QIODevice::ReadOnly)) {
+                const QByteArray table = mounts.readAll();
+                found.places += MountedPlaces(table);
+                found.points = MountPoints(table);
+            }
+            return found;
         },
-        [this](const QList<MountedPlace>& places) { PlacesCame(places); });
+        [this](const Mounts& found) {
+            if (!found.points.isEmpty()) FolderListing::KnowMounts(found.points);
+            PlacesCame(found.places);
+        });
 
     const QString start = Clean(initialPath.isEmpty() ? QDir::homePath() : initialPath);
     Go(QDir::isAbsolutePath(start) ? start : Clean(QDir::homePath()), false, {}, true);
-    m_folders->setFocus(Qt::OtherFocusReason);
+    // A path typed at once goes to the line, as in the system's own chooser.
+    m_line->setFocus(Qt::OtherFocusReason);
+    m_line->selectAll();
 }
 
 FolderChooser::~FolderChooser() {
     Detach();
+    ForgetTried();
+    if (m_completing) m_completing->Forget(this);
+    if (m_making) m_making->Forget();
 }
 
 void FolderChooser::Detach() {
@@ -260,6 +349,11 @@ void FolderChooser::PlacesCame(const QList<MountedPlace>& places) {
 void FolderChooser::Go(const QString& folder, bool chooseOnceOpen, const QString& select,
                        bool climbIfMissing) {
     Detach();
+    ForgetTried();
+    if (!chooseOnceOpen) m_cameFrom.clear();
+    m_typedRefused.clear();
+    m_entries.clear();
+    if (m_completer->popup()) m_completer->popup()->hide();
     m_climbIfMissing = climbIfMissing;
     m_folder = folder;
     m_chooseOnceOpen = chooseOnceOpen;
@@ -304,9 +398,8 @@ void FolderChooser::ListingMoved() {
         QListWidgetItem* item = awaitedShown.take(name);
         if (item) {
             ShowAsFolder(item, icon);
-        } else {
-            item = new FolderEntry(icon, name);
-            m_folders->addItem(item);
+        } else if (item = m_entries.value(name); !item) {
+            item = AddEntry(name, icon); // not made here meanwhile
         }
         if (name == m_selectOnceListed) {
             // Where the keys go on from, not a choice: the line still names the folder shown.
@@ -315,14 +408,16 @@ void FolderChooser::ListingMoved() {
             m_selectOnceListed.clear();
         }
     }
-    // Entries still awaited are shown as such; those that answered as no folder go.
+    // Entries still awaited are shown as such, and stay until they answer; those that answered
+    // as no folder go.
     for (const QString& name : found.awaited)
-        if (!awaitedShown.remove(name)) {
-            auto* item = new FolderEntry(icon, name);
-            ShowAsAwaited(item, icon);
-            m_folders->addItem(item);
-        }
-    qDeleteAll(awaitedShown);
+        if (!awaitedShown.remove(name) && !m_entries.contains(name))
+            ShowAsAwaited(AddEntry(name, icon), icon);
+    for (const QString& name : found.pending) awaitedShown.remove(name);
+    for (auto it = awaitedShown.cbegin(); it != awaitedShown.cend(); ++it) {
+        m_entries.remove(it.key());
+        delete it.value();
+    }
     if (!found.done) {
         // Named once unanswered for a while: the folder, or once its names are in, the entry
         // whose status is still awaited (its own folder, if it is one, shows when it answers).
@@ -344,10 +439,29 @@ void FolderChooser::ListingMoved() {
             return;
         }
     }
+    const QString why =
+        found.error ? ShownName(NameOf(m_folder)) + ": " + SystemErrorText(found.error) : QString();
+    // A folder typed that could not be opened after all: the folder shown before it comes back,
+    // and the line keeps what was typed.
+    if (!found.opened && m_chooseOnceOpen && !m_cameFrom.isEmpty()) {
+        QTimer::singleShot(0, this, [this, gone = m_folder, from = m_cameFrom, why] {
+            if (m_folder != gone) return;
+            Go(from);
+            m_line->setText(gone);
+            m_typedRefused = why;
+            m_status->setText(why);
+        });
+        return;
+    }
     m_failed = !found.opened;
-    m_status->setText(found.error
-                          ? ShownName(NameOf(m_folder)) + ": " + SystemErrorText(found.error)
-                          : QString());
+    m_status->setText(why.isEmpty() ? m_typedRefused : why);
+}
+
+QListWidgetItem* FolderChooser::AddEntry(const QString& name, const QIcon& icon) {
+    auto* item = new FolderEntry(icon, name);
+    m_folders->addItem(item);
+    m_entries.insert(name, item);
+    return item;
 }
 
 void FolderChooser::ShowWaiting() {
@@ -413,7 +527,200 @@ void FolderChooser::ChooseLine() {
             }
     }
     // Not known as a folder yet: chosen once its listing opens it.
-    Go(folder, true);
+    Try(folder);
+}
+
+void FolderChooser::Try(const QString& folder) {
+    if (m_tried && m_triedFolder == folder) return;
+    ForgetTried();
+    m_triedFolder = folder;
+    m_tried = FolderListing::Of(folder);
+    m_tried->Listen(this, [this] { TriedMoved(); });
+    m_triedTimer->start();
+    TriedMoved();
+}
+
+void FolderChooser::TriedMoved() {
+    if (!m_tried) return;
+    const FolderListing::Found found = m_tried->Since(0);
+    if (found.opened) {
+        m_chosen = m_triedFolder;
+        ForgetTried();
+        accept();
+        return;
+    }
+    if (!found.done) return;
+    // The folder shown stays; the line keeps what was typed, to be put right.
+    m_typedRefused = ShownName(NameOf(m_triedFolder)) + ": " + SystemErrorText(found.error);
+    m_status->setText(m_typedRefused);
+    ForgetTried();
+}
+
+void FolderChooser::ForgetTried() {
+    m_triedTimer->stop();
+    if (!m_tried) return;
+    m_tried->Forget(this);
+    m_tried.reset();
+    m_triedFolder.clear();
+}
+
+void FolderChooser::Complete(const QString& typed) {
+    // The folder typed so far, up to its last separator; names of its subfolders complete it.
+    const qsizetype slash = typed.lastIndexOf('/');
+    const QString as = typed.left(slash + 1);
+    QString folder = as;
+    if (folder == "~" || folder.startsWith("~/")) folder = QDir::homePath() + folder.mid(1);
+    folder = Clean(QDir::isAbsolutePath(folder) ? folder : ChildOf(m_folder, folder));
+    if (folder.isEmpty() || (m_completing && folder == m_completingFolder && as == m_completingAs))
+        return;
+    if (m_completing) m_completing->Forget(this);
+    m_completingFolder = folder;
+    m_completingAs = as;
+    m_completionsCame = 0;
+    m_completions->setStringList({});
+    m_completing = FolderListing::Of(folder);
+    m_completing->Listen(this, [this] { CompletionMoved(); });
+    CompletionMoved();
+}
+
+void FolderChooser::CompletionMoved() {
+    if (!m_completing) return;
+    const FolderListing::Found found = m_completing->Since(m_completionsCame);
+    m_completionsCame += found.names.size();
+    if (found.names.isEmpty()) return;
+    QStringList completions = m_completions->stringList();
+    for (const QString& name : found.names) completions.append(m_completingAs + name);
+    completions.sort();
+    m_completions->setStringList(completions);
+    // Offered at once if the line still types into that folder.
+    if (m_line->hasFocus() && m_line->text().startsWith(m_completingAs) &&
+        !m_line->text().mid(m_completingAs.size()).contains('/')) {
+        m_completer->setCompletionPrefix(m_line->text());
+        m_completer->complete();
+    }
+}
+
+void FolderChooser::AskNewFolder() {
+    if (m_newFolderBox) return;
+    auto* box = new QDialog(this);
+    box->setObjectName("NewFolderBox");
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowTitle(Words().newFolder);
+    auto* prompt = new QLabel(Words().newFolderName, box);
+    prompt->setTextFormat(Qt::PlainText);
+    auto* name = new QLineEdit(box);
+    name->setObjectName("NewFolderName");
+    auto* said = new QLabel(box);
+    said->setObjectName("NewFolderStatus");
+    said->setTextFormat(Qt::PlainText);
+    said->setWordWrap(true);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, box);
+    QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
+    ok->setObjectName("NewFolderOk");
+    ok->setDefault(true);
+    // Made aside: the box stays until the system answers.
+    connect(ok, &QPushButton::clicked, this, &FolderChooser::MakeNewFolder);
+    connect(buttons, &QDialogButtonBox::rejected, box, &QDialog::reject);
+    connect(name, &QLineEdit::textEdited, said, &QLabel::clear);
+    // No name, nothing to make.
+    ok->setEnabled(false);
+    connect(name, &QLineEdit::textChanged, ok, [this, ok](const QString& typed) {
+        ok->setEnabled(!typed.isEmpty() && !m_makingTimer->isActive());
+    });
+    auto* layout = new QVBoxLayout(box);
+    layout->addWidget(prompt);
+    layout->addWidget(name);
+    layout->addWidget(said);
+    layout->addWidget(buttons);
+    m_newFolderBox = box;
+    box->setModal(true);
+    box->open();
+    name->setFocus(Qt::OtherFocusReason);
+}
+
+void FolderChooser::MakeNewFolder() {
+    QDialog* box = m_newFolderBox;
+    if (!box) return;
+    auto* line = box->findChild<QLineEdit*>("NewFolderName");
+    auto* said = box->findChild<QLabel*>("NewFolderStatus");
+    auto* ok = box->findChild<QPushButton*>("NewFolderOk");
+    const QString name = line->text();
+    const auto refuse = [&](const QString& why) {
+        said->setText(ShownName(name) + Words().nameAndReason + why);
+    };
+    // A name typed never leaves the folder shown.
+    if (!FolderItem::IsSafeName(name)) {
+        refuse(Words().nameNotAllowed);
+        return;
+    }
+    const QString folder = m_folder;
+    said->clear();
+    ok->setEnabled(false);
+    if (m_making) m_making->Forget();
+    m_making = FolderMaking::Begin(ChildOf(folder, name), this,
+                                   [this, folder, name](const FileResult& result) {
+                                       NewFolderMade(folder, name, result);
+                                   });
+    // Unanswered this long, the box says so and takes another name or Cancel; the chooser is
+    // usable all the while. A making that answers later still shows its folder.
+    m_makingTimer->disconnect();
+    connect(m_makingTimer, &QTimer::timeout, this, [this, box = QPointer<QDialog>(box), name] {
+        if (!box) return;
+        box->findChild<QLabel*>("NewFolderStatus")
+            ->setText(ShownName(name) + Words().nameAndReason + Words().doesNotAnswer);
+        box->findChild<QPushButton*>("NewFolderOk")->setEnabled(true);
+    });
+    m_makingTimer->start(g_makingBoundMs);
+}
+
+void FolderChooser::NewFolderMade(const QString& folder, const QString& name,
+                                  const FileResult& result) {
+    const bool inTime = m_makingTimer->isActive();
+    m_makingTimer->stop();
+    m_making.reset();
+    if (result.ok() && folder == m_folder) {
+        QListWidgetItem* item = m_entries.value(name);
+        const QIcon icon = style()->standardIcon(QStyle::SP_DirIcon, nullptr, this);
+        if (!item)
+            item = AddEntry(name, icon);
+        else if (IsAwaited(item))
+            ShowAsFolder(item, icon);
+        if (!inTime) return; // the user has gone on meanwhile
+        // Shown selected, so that Select chooses it.
+        m_folders->setCurrentItem(item);
+        m_folders->scrollToItem(item);
+    }
+    if (!inTime || !m_newFolderBox) return;
+    QDialog* box = m_newFolderBox;
+    if (result.ok()) {
+        box->accept();
+        m_line->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    QString why;
+    switch (result.error) {
+    case EEXIST:
+        why = Words().nameTaken;
+        break;
+    case EACCES:
+    case EPERM:
+        why = Words().noPermission;
+        break;
+    case EROFS:
+        why = Words().readOnlyDisk;
+        break;
+    case EBUSY: // an earlier making of that folder is still in the system
+        why = Words().doesNotAnswer;
+        break;
+    case EAGAIN:
+        why = ThreadRefusedReason();
+        break;
+    default:
+        why = result.reason;
+    }
+    box->findChild<QLabel*>("NewFolderStatus")
+        ->setText(ShownName(name) + Words().nameAndReason + why);
+    box->findChild<QPushButton*>("NewFolderOk")->setEnabled(true);
 }
 
 bool FolderChooser::eventFilter(QObject* watched, QEvent* event) {

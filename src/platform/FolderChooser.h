@@ -9,21 +9,28 @@
 #pragma once
 
 #include <QDialog>
+#include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
+class QCompleter;
 class QIcon;
 class QLabel;
 class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
+class QStringListModel;
 class QTimer;
 
 namespace platform {
 
 class FolderListing;
+class FolderMaking;
+struct FileResult;
 
 // The chooser's own words, in the program's language; set by the language routine.
 struct FolderChooserWords {
@@ -31,6 +38,16 @@ struct FolderChooserWords {
     QString up = QStringLiteral("Up");
     QString home = QStringLiteral("Home");
     QString pictures = QStringLiteral("Pictures");
+    QString newFolder = QStringLiteral("New Folder");
+    QString newFolderName = QStringLiteral("Name of the new folder:");
+    // Why a new folder was not made; each follows its name and nameAndReason.
+    QString nameAndReason = QStringLiteral(": ");
+    QString nameTaken = QStringLiteral("this name is already taken in this folder");
+    QString nameNotAllowed =
+        QStringLiteral("a folder's name cannot be empty, be \".\" or \"..\", or hold \"/\"");
+    QString noPermission = QStringLiteral("you don't have the permission to make a folder here");
+    QString readOnlyDisk = QStringLiteral("this disk is read-only");
+    QString doesNotAnswer = QStringLiteral("does not answer");
 };
 void SetFolderChooserWords(const FolderChooserWords& words);
 
@@ -41,7 +58,11 @@ struct MountedPlace {
 };
 // The mounted media and shares named in a mountinfo text (/proc/self/mountinfo's form): those
 // mounted under /media, /run/media and /mnt, and network and FUSE shares wherever they are.
+// Each is named by the last part of its path, or by as many of its last parts as tell it apart
+// from the others (a path that cannot be told apart so is named whole).
 QList<MountedPlace> MountedPlaces(const QByteArray& mountInfo);
+// Every mount point in a mountinfo text.
+QStringList MountPoints(const QByteArray& mountInfo);
 
 class FolderChooser : public QDialog {
     Q_OBJECT
@@ -60,6 +81,10 @@ public:
     // Listings begun and not yet answered by the system, in every chooser: a test lets its hold
     // go and waits for this to come back to 0, so that nothing it started outlives it.
     static int ListingsUnderWay();
+    // How long a new folder's making is waited for before it is told as not answering; the
+    // chooser stays usable meanwhile. For tests, which hold the making; below 0 puts the
+    // program's own back.
+    static void SetMakingBound(int ms);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -67,6 +92,18 @@ protected:
 private:
     void Go(const QString& folder, bool chooseOnceOpen = false, const QString& select = {},
             bool climbIfMissing = false);
+    // A folder typed: chosen once its listing opens it, while the folder shown stays; one that
+    // cannot be opened is told and the folder shown stays; one unanswered for a while is shown as
+    // waited for.
+    void Try(const QString& folder);
+    void TriedMoved();
+    void ForgetTried();
+    void Complete(const QString& typed);
+    void CompletionMoved();
+    void AskNewFolder();
+    void MakeNewFolder();
+    void NewFolderMade(const QString& folder, const QString& name, const FileResult& result);
+    QListWidgetItem* AddEntry(const QString& name, const QIcon& icon);
     void GoUp();
     void ChooseLine();
     void ListingMoved();
@@ -93,6 +130,27 @@ private:
     bool m_climbIfMissing = false; // the folder opened on: one gone shows the nearest above
     bool m_waitNamed = false; // the folder shown was unanswered long enough to name what it waits for
     QString m_selectOnceListed; // the folder just left by Up
+    QHash<QString, QListWidgetItem*> m_entries; // the entries shown, by name
+
+    // The folder typed while the folder shown stays, and where a typed folder shown came from.
+    std::shared_ptr<FolderListing> m_tried;
+    QString m_triedFolder;
+    QTimer* m_triedTimer = nullptr;
+    QString m_cameFrom;
+    QString m_typedRefused; // why the folder typed last could not be opened
+
+    // The folder whose subfolders complete the line, and how far its names came.
+    QCompleter* m_completer = nullptr;
+    QStringListModel* m_completions = nullptr;
+    std::shared_ptr<FolderListing> m_completing;
+    QString m_completingFolder;
+    QString m_completingAs; // the folder as typed, before each name
+    qsizetype m_completionsCame = 0;
+
+    // The box that asks a new folder's name, and the making under way.
+    QPointer<QDialog> m_newFolderBox;
+    std::shared_ptr<FolderMaking> m_making;
+    QTimer* m_makingTimer = nullptr;
 };
 
 // Shows the chooser modally; the folder chosen, or empty when cancelled.

@@ -3,6 +3,7 @@
 #include "platform/FileOps.h"
 #include "platform/WorkerThreads.h"
 
+#include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QObject>
@@ -11,6 +12,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <thread>
@@ -32,23 +34,36 @@ namespace {
 // few entries that never answer hide nothing, few enough that a share that answers nothing holds
 // a handful of threads per folder tried.
 constexpr int MostLookers = 4;
-// Folders whose listing may wait in the system at once. Each is one the user went into, so the
-// bound is never met in use; past it, a new listing waits for one of them to answer.
-constexpr int MostListingsUnanswered = 32;
 // No entry answered for this long, the entries still awaited are shown as such: maybe folders.
 constexpr qint64 StalledMs = 500;
 
 std::atomic<int> g_threads{0};
 
-// The listings begun and not answered yet, and those waiting for one of them to answer.
+// The listings begun and not answered yet, and those waiting for a place on their device.
 struct Unanswered {
     std::mutex lock;
-    int count = 0;
+    QStringList mountPoints; // deepest first
+    std::vector<std::shared_ptr<FolderListing>> begun;
     std::vector<std::shared_ptr<FolderListing>> waiting; // the newest, the one shown, first out
 };
 Unanswered& Pending() {
     static auto* pending = new Unanswered; // threads left in the system may outlive the statics
     return *pending;
+}
+
+// The deepest mount point folder lies in; empty while none is known. By the path as given: a
+// link into a share counts on the device it lies on.
+QString DeviceOf(const Unanswered& pending, const QString& folder) {
+    for (const QString& point : pending.mountPoints)
+        if (point == "/" || folder == point || folder.startsWith(point + '/')) return point;
+    return {};
+}
+
+int BegunOn(const Unanswered& pending, const QString& device) {
+    return int(std::count_if(pending.begun.cbegin(), pending.begun.cend(),
+                             [&](const std::shared_ptr<FolderListing>& listing) {
+                                 return DeviceOf(pending, listing->Folder()) == device;
+                             }));
 }
 
 // Runs work on a thread of its own, counted until everything it holds is let go; false when the
@@ -100,6 +115,38 @@ int FolderListing::ThreadsUnderWay() {
     return g_threads.load();
 }
 
+void FolderListing::KnowMounts(const QStringList& mountPoints) {
+    QStringList points;
+    for (const QString& point : mountPoints)
+        if (point.startsWith('/')) points.append(QDir::cleanPath(point));
+    // Deepest first, so the first that holds a folder is its own.
+    std::sort(points.begin(), points.end(),
+              [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    points.removeDuplicates();
+    std::vector<std::shared_ptr<FolderListing>> now;
+    {
+        Unanswered& pending = Pending();
+        const std::lock_guard guard(pending.lock);
+        pending.mountPoints = points;
+        // Devices told apart now may have room for listings that waited behind another's.
+        for (auto it = pending.waiting.begin(); it != pending.waiting.end();) {
+            if (BegunOn(pending, DeviceOf(pending, (*it)->Folder())) +
+                    int(std::count_if(now.cbegin(), now.cend(),
+                                      [&](const std::shared_ptr<FolderListing>& l) {
+                                          return DeviceOf(pending, l->Folder()) ==
+                                                 DeviceOf(pending, (*it)->Folder());
+                                      })) <
+                MostUnansweredPerDevice) {
+                now.push_back(*it);
+                it = pending.waiting.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (const auto& listing : now) listing->Begin();
+}
+
 void FolderListing::Listen(QObject* listener, std::function<void()> moved) {
     const std::lock_guard guard(m_lock);
     m_listeners.append({listener, std::move(moved)});
@@ -120,6 +167,11 @@ FolderListing::Found FolderListing::Since(qsizetype shown) {
     found.error = m_error;
     if (m_read && !m_done && !m_looking.isEmpty())
         found.waitingFor = QFile::decodeName(m_looking.first());
+    if (m_read && !m_done)
+        for (const QList<QByteArray>* entries : {&m_looking, &m_unknown})
+            for (const QByteArray& name : *entries)
+                if (const QString decoded = Decoded(name); !decoded.isEmpty())
+                    found.pending.append(decoded);
     if (m_read && !m_done && m_lastAnswer.hasExpired(StalledMs))
         for (const QList<QByteArray>* entries : {&m_looking, &m_unknown})
             for (const QByteArray& name : *entries)
@@ -139,11 +191,11 @@ void FolderListing::Begin() {
     {
         Unanswered& pending = Pending();
         const std::lock_guard guard(pending.lock);
-        if (pending.count >= MostListingsUnanswered) {
+        if (BegunOn(pending, DeviceOf(pending, m_folder)) >= MostUnansweredPerDevice) {
             pending.waiting.push_back(shared_from_this());
             return;
         }
-        ++pending.count;
+        pending.begun.push_back(shared_from_this());
     }
     if (Spawn([self = shared_from_this()] { self->Read(); })) return;
     // The system gave no thread: the listing never ran, and says why.
@@ -162,12 +214,19 @@ void FolderListing::Ended() {
     {
         Unanswered& pending = Pending();
         const std::lock_guard guard(pending.lock);
-        --pending.count;
-        if (pending.waiting.empty()) return;
-        next = pending.waiting.back();
-        pending.waiting.pop_back();
+        std::erase_if(pending.begun, [this](const std::shared_ptr<FolderListing>& listing) {
+            return listing.get() == this;
+        });
+        // The newest waiting on this device takes the place it left.
+        const QString device = DeviceOf(pending, m_folder);
+        for (auto it = pending.waiting.rbegin(); it != pending.waiting.rend(); ++it)
+            if (DeviceOf(pending, (*it)->Folder()) == device) {
+                next = *it;
+                pending.waiting.erase(std::next(it).base());
+                break;
+            }
     }
-    next->Begin();
+    if (next) next->Begin();
 }
 
 // On its own thread: the folder's names, each subfolder told as it comes; the entries whose
@@ -272,6 +331,81 @@ void FolderListing::Look(const std::shared_ptr<Dir>& dir) {
         Tell();
     }
     Ended();
+}
+
+struct FolderMaking::State {
+    std::mutex lock;
+    QObject* context = nullptr; // none once forgotten
+    std::function<void(const FileResult&)> made;
+};
+
+namespace {
+
+// The folders being made in the system now: one that does not answer is not asked again.
+struct Making {
+    std::mutex lock;
+    QStringList paths;
+};
+Making& MakingNow() {
+    static auto* making = new Making; // threads left in the system may outlive the statics
+    return *making;
+}
+
+void TellMade(const std::shared_ptr<FolderMaking::State>& state, const FileResult& result) {
+    const std::lock_guard guard(state->lock);
+    if (!state->context) return;
+    QMetaObject::invokeMethod(
+        state->context,
+        [state, result] {
+            std::function<void(const FileResult&)> made;
+            {
+                const std::lock_guard guard(state->lock);
+                if (!state->context) return;
+                made = std::move(state->made);
+                state->context = nullptr;
+            }
+            if (made) made(result);
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace
+
+std::shared_ptr<FolderMaking> FolderMaking::Begin(const QString& path, QObject* context,
+                                                  std::function<void(const FileResult&)> made) {
+    auto state = std::make_shared<State>();
+    state->context = context;
+    state->made = std::move(made);
+    auto making = std::make_shared<FolderMaking>(state);
+    {
+        Making& now = MakingNow();
+        const std::lock_guard guard(now.lock);
+        if (now.paths.contains(path)) {
+            TellMade(state, FileResult{EBUSY, SystemErrorText(EBUSY), {}});
+            return making;
+        }
+        now.paths.append(path);
+    }
+    const auto over = [path] {
+        Making& now = MakingNow();
+        const std::lock_guard guard(now.lock);
+        now.paths.removeOne(path);
+    };
+    if (!Spawn([state, path, over] {
+            const FileResult result = MakeNewFolder(path);
+            over();
+            TellMade(state, result);
+        })) {
+        over();
+        TellMade(state, FileResult{EAGAIN, SystemErrorText(EAGAIN), {}});
+    }
+    return making;
+}
+
+void FolderMaking::Forget() {
+    const std::lock_guard guard(m_state->lock);
+    m_state->context = nullptr;
+    m_state->made = nullptr;
 }
 
 } // namespace platform

@@ -33,6 +33,9 @@ public:
         // and once no entry has answered for a while, every entry whose status is awaited.
         QString waitingFor;
         QStringList awaited;
+        // Every entry whose status is still awaited, stalled or not: one shown as awaited stays
+        // until it answers.
+        QStringList pending;
     };
 
     // On the window's thread: the listing of folder under way, or a new one begun.
@@ -40,6 +43,14 @@ public:
     // Threads of listings still in the system, in every chooser: a test lets its holds go and
     // waits for this to come back to 0, so that nothing it started outlives it.
     static int ThreadsUnderWay();
+    // The mount points of the system (the fifth fields of /proc/self/mountinfo), known once read
+    // aside: listings that wait in the system are bounded per device, a folder's device being the
+    // deepest mount point its path lies in, so a share that never answers holds no listing of
+    // another device. Until they are known, every folder counts as one device.
+    static void KnowMounts(const QStringList& mountPoints);
+    // Listings that wait in the system at once on one device; past it a further listing of that
+    // device waits for one of them to answer, the newest asked first.
+    static constexpr int MostUnansweredPerDevice = 32;
 
     const QString& Folder() const { return m_folder; }
     // moved runs on listener's thread whenever more has come, until Forget(listener).
@@ -61,7 +72,7 @@ private:
     void Read();
     void Look(const std::shared_ptr<Dir>& dir);
     bool LookerWanted(const std::shared_ptr<Dir>& dir); // false when none is started
-    void Ended(); // the listing answered: a listing waiting for its place begins
+    void Ended(); // the listing answered: a listing of its device waiting for its place begins
     void Tell();  // under the lock
 
     const QString m_folder;
@@ -78,6 +89,27 @@ private:
     QElapsedTimer m_lastAnswer; // since the names came or an entry last answered
     bool m_told = false; // a word is on its way to the listeners
     QList<Listener> m_listeners;
+};
+
+struct FileResult; // platform/FileOps.h
+
+// A new folder made on a thread of its own, so that a share that never answers holds that thread
+// and never the window. Counted in FolderListing::ThreadsUnderWay() while in the system.
+class FolderMaking {
+public:
+    // Begins making the folder at path; made runs on context's thread with the system's answer,
+    // unless Forget() came first. A folder still being made there from an earlier call is not
+    // asked again: made gets EBUSY. Where the system gives no thread, made gets EAGAIN.
+    static std::shared_ptr<FolderMaking> Begin(const QString& path, QObject* context,
+                                               std::function<void(const FileResult&)> made);
+    // On context's thread, before it goes: made never runs.
+    void Forget();
+
+    struct State;
+    explicit FolderMaking(std::shared_ptr<State> state) : m_state(std::move(state)) {}
+
+private:
+    std::shared_ptr<State> m_state;
 };
 
 } // namespace platform

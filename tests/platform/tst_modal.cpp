@@ -12,11 +12,14 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCompleter>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QListWidget>
 #include <QPrinter>
 #include <QRegularExpression>
@@ -35,7 +38,9 @@ namespace {
 // A real box its test never reached would hold the test until ctest's timeout: its watchdog
 // closes it.
 void CloseTheBoxLeftUp() {
-    if (QWidget* box = QApplication::activeModalWidget()) box->close();
+    // A box above the chooser first, then the chooser.
+    for (int i = 0; i < 3; ++i)
+        if (QWidget* box = QApplication::activeModalWidget()) box->close();
 }
 
 // Answers every box, and meanwhile puts the keys on another control of the window, as whatever
@@ -63,6 +68,40 @@ QLineEdit* ChooserLine() {
         QTest::qWait(10);
     QWidget* chooser = QApplication::activeModalWidget();
     return chooser ? chooser->findChild<QLineEdit*>("FolderLine") : nullptr;
+}
+
+// The real chooser once it is up; none when it never came.
+FolderChooser* ShownChooser() {
+    if (!ChooserLine()) return nullptr;
+    return qobject_cast<FolderChooser*>(QApplication::activeModalWidget());
+}
+
+// Where the keys go once window is active, as the window manager makes it; none when it never is.
+QWidget* KeysOf(QWidget* window) {
+    for (int i = 0; i < 500 && QApplication::activeWindow() != window; ++i)
+        QTest::qWait(10);
+    return QApplication::activeWindow() == window ? QApplication::focusWidget() : nullptr;
+}
+
+// The entries a list shows, in order.
+QStringList Shown(const QListWidget* list) {
+    QStringList entries;
+    for (int row = 0; row < list->count(); ++row) entries << list->item(row)->text();
+    return entries;
+}
+
+QStringList Selected(const QListWidget* list) {
+    QStringList entries;
+    for (const QListWidgetItem* item : list->selectedItems()) entries << item->text();
+    return entries;
+}
+
+// A folder of folders for the chooser to open on: u/album, u/alps, u/beach and a file.
+void MakeAlbums(const QDir& root) {
+    for (const char* folder : {"u/album", "u/alps", "u/beach"})
+        QVERIFY(root.mkpath(folder));
+    QFile file(root.filePath("u/file.txt"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
 }
 
 } // namespace
@@ -685,7 +724,7 @@ private slots:
                 QTest::keyClick(line, Qt::Key_Return);
             }
             QTRY_COMPARE_WITH_TIMEOUT(heldCount(), HungFolders, 5000);
-            QCOMPARE(chooser->Folder(), hung.last());
+            QTRY_COMPARE_WITH_TIMEOUT(chooser->Folder(), hung.last(), 5000);
             if (act == "type") {
                 line->setText(local);
                 QTest::keyClick(line, Qt::Key_Return);
@@ -820,6 +859,440 @@ private slots:
         }
         // What the window gives the keys to once it is active again.
         QCOMPARE(window.focusWidget(), second);
+    }
+
+    // The chooser opens with the keys on its line: a path typed at once is the one chosen.
+    void theKeysStartOnTheLine() {
+        QTemporaryDir folders;
+        const QDir root(folders.path());
+        MakeAlbums(root);
+        const QString typed = root.filePath("u/beach");
+        QString focused;
+        const QObject thisTest;
+        QTimer::singleShot(0, &thisTest, [&] {
+            FolderChooser* chooser = ShownChooser();
+            QVERIFY(chooser);
+            QWidget* keys = KeysOf(chooser);
+            QVERIFY(keys);
+            focused = keys->objectName();
+            auto* line = qobject_cast<QLineEdit*>(keys);
+            QVERIFY(line);
+            QTest::keyClicks(keys, typed);
+            QTest::keyClick(keys, Qt::Key_Return);
+        });
+        const testsupport::Watchdog watchdog(10000, "closed the chooser left up",
+                                             CloseTheBoxLeftUp);
+        const FolderItem chosen = SelectFolder("Pick", FolderItem(root.filePath("u")));
+        QCOMPARE(focused, QString("FolderLine"));
+        QCOMPARE(chosen.NativePath(), typed);
+    }
+
+    // NewFolder asks a name in a small box with the keys on its line; Return or OK makes that
+    // folder in the folder shown, which then shows it selected: Select chooses it.
+    void aNewFolderIsMadeAndChosen_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("byReturn"); // else OK
+        QTest::newRow("Return") << "small" << true;
+        QTest::newRow("OK, a blank in the name") << "web copies" << false;
+    }
+    void aNewFolderIsMadeAndChosen() {
+        QFETCH(QString, name);
+        QFETCH(bool, byReturn);
+        QTemporaryDir folders;
+        const QDir root(folders.path());
+        MakeAlbums(root);
+        const QString made = root.filePath("u/" + name);
+        QString boxKeys;
+        QStringList listed, selected;
+        QString line;
+        const QObject thisTest;
+        QTimer::singleShot(0, &thisTest, [&] {
+            FolderChooser* chooser = ShownChooser();
+            QVERIFY(chooser);
+            auto* list = chooser->findChild<QListWidget*>("FolderList");
+            QTRY_COMPARE_WITH_TIMEOUT(list->count(), 3, 5000);
+            auto* button = chooser->findChild<QToolButton*>("NewFolder");
+            QVERIFY(button);
+            button->click();
+            QWidget* box = QApplication::activeModalWidget();
+            QVERIFY(box && box != chooser);
+            QWidget* keys = KeysOf(box);
+            QVERIFY(keys);
+            boxKeys = keys->objectName();
+            QTest::keyClicks(keys, name);
+            if (byReturn)
+                QTest::keyClick(keys, Qt::Key_Return);
+            else
+                box->findChild<QPushButton*>("NewFolderOk")->click();
+            QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeModalWidget() == chooser, 5000);
+            listed = Shown(list);
+            selected = Selected(list);
+            line = chooser->findChild<QLineEdit*>("FolderLine")->text();
+            chooser->findChild<QPushButton*>("ChooseButton")->click();
+        });
+        const testsupport::Watchdog watchdog(10000, "closed the chooser left up",
+                                             CloseTheBoxLeftUp);
+        const FolderItem chosen = SelectFolder("Pick", FolderItem(root.filePath("u")));
+        QCOMPARE(boxKeys, QString("NewFolderName"));
+        QVERIFY(QFileInfo(made).isDir());
+        QStringList expected{"album", "alps", "beach", name};
+        expected.sort();
+        QCOMPARE(listed, expected);
+        QCOMPARE(selected, QStringList{name});
+        QCOMPARE(line, made);
+        QCOMPARE(chosen.NativePath(), made);
+        QTRY_COMPARE_WITH_TIMEOUT(FolderChooser::ListingsUnderWay(), 0, 5000);
+    }
+
+    // A name that cannot be made is told in the box, which stays for another name; nothing else
+    // changes. A making that does not answer is told so, and the chooser stays usable.
+    void aNewFolderRefusedChangesNothing_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("failure"); // chosen through the seam; -1 held
+        QTest::addColumn<QString>("said");
+        const FolderChooserWords words;
+        QTest::newRow("taken by a folder") << "album" << 0 << "album: " + words.nameTaken;
+        QTest::newRow("taken by a file") << "file.txt" << 0 << "file.txt: " + words.nameTaken;
+        QTest::newRow("a separator") << "a/b" << 0 << "a/b: " + words.nameNotAllowed;
+        QTest::newRow("the folder above") << ".." << 0 << "..: " + words.nameNotAllowed;
+        QTest::newRow("read-only folder")
+            << "small" << int(EACCES) << "small: " + words.noPermission;
+        QTest::newRow("read-only disk") << "small" << int(EROFS) << "small: " + words.readOnlyDisk;
+        QTest::newRow("disk full") << "small" << int(ENOSPC)
+                                   << "small: " + SystemErrorText(ENOSPC);
+        QTest::newRow("a share that does not answer")
+            << "small" << -1 << "small: " + words.doesNotAnswer;
+    }
+    void aNewFolderRefusedChangesNothing() {
+        QFETCH(QString, name);
+        QFETCH(int, failure);
+        QFETCH(QString, said);
+        QTemporaryDir folders;
+        const QDir root(folders.path());
+        MakeAlbums(root);
+        const QString target = root.filePath("u/" + name);
+        const auto letGo = qScopeGuard([] {
+            releaseHeld();
+            QTRY_COMPARE_WITH_TIMEOUT(FolderChooser::ListingsUnderWay(), 0, 5000);
+            clearFileFailures();
+            FolderChooser::SetMakingBound(-1);
+        });
+        if (failure > 0) failNext(FileOp::Folder, failure, target);
+        if (failure < 0) {
+            holdNext(FileOp::Folder, target);
+            FolderChooser::SetMakingBound(0); // held: it answers only when the test lets it go
+        }
+        const testsupport::Watchdog release(20000, "let go a making held on the window's thread",
+                                            [] { clearFileFailures(); },
+                                            testsupport::Watchdog::On::OwnThread);
+        QString told;
+        QStringList listed, selected;
+        QString line, folder;
+        bool boxUp = false;
+        const QObject thisTest;
+        QTimer::singleShot(0, &thisTest, [&] {
+            FolderChooser* chooser = ShownChooser();
+            QVERIFY(chooser);
+            auto* list = chooser->findChild<QListWidget*>("FolderList");
+            QTRY_COMPARE_WITH_TIMEOUT(list->count(), 3, 5000);
+            chooser->findChild<QToolButton*>("NewFolder")->click();
+            QWidget* box = QApplication::activeModalWidget();
+            QVERIFY(box && box != chooser);
+            auto* status = box->findChild<QLabel*>("NewFolderStatus");
+            QVERIFY(status);
+            QWidget* keys = KeysOf(box);
+            QVERIFY(keys);
+            QTest::keyClicks(keys, name);
+            QTest::keyClick(keys, Qt::Key_Return);
+            if (failure < 0) QTRY_COMPARE_WITH_TIMEOUT(heldCount(), 1, 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(!status->text().isEmpty(), 5000);
+            told = status->text();
+            boxUp = QApplication::activeModalWidget() == box;
+            listed = Shown(list);
+            selected = Selected(list);
+            line = chooser->findChild<QLineEdit*>("FolderLine")->text();
+            folder = chooser->Folder();
+            QTest::keyClick(box, Qt::Key_Escape);
+            QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeModalWidget() == chooser, 5000);
+            // Still the user's: the folder shown is chosen.
+            chooser->findChild<QPushButton*>("ChooseButton")->click();
+        });
+        const testsupport::Watchdog watchdog(10000, "closed the chooser left up",
+                                             CloseTheBoxLeftUp);
+        const FolderItem chosen = SelectFolder("Pick", FolderItem(root.filePath("u")));
+        QCOMPARE(told, said);
+        QVERIFY(boxUp);
+        QCOMPARE(listed, (QStringList{"album", "alps", "beach"}));
+        QCOMPARE(selected, QStringList());
+        QCOMPARE(line, root.filePath("u"));
+        QCOMPARE(folder, root.filePath("u"));
+        QCOMPARE(chosen.NativePath(), root.filePath("u"));
+        QCOMPARE(QDir(root.filePath("u")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 (QStringList{"album", "alps", "beach", "file.txt"}));
+        if (failure < 0) QCOMPARE(heldCount(), 1); // never waited for
+    }
+
+    // A path typed that cannot be opened, at once or after a while unanswered: the folder shown
+    // stays (Up climbs from it), the line keeps what was typed and the status line says why.
+    void aWrongPathTypedKeepsTheFolderShown_data() {
+        QTest::addColumn<QString>("typed"); // below the test's folder unless absolute; shown: u
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<int>("failure"); // chosen through the seam
+        QTest::addColumn<bool>("held");   // unanswered for a while first
+        QTest::newRow("missing") << "/nonexistent/x/" << "x: " + SystemErrorText(ENOENT) << 0
+                                 << false;
+        QTest::newRow("below a file")
+            << "u/file.txt/inside" << "inside: " + SystemErrorText(ENOTDIR) << 0 << false;
+        QTest::newRow("refused") << "v" << "v: " + SystemErrorText(EACCES) << int(EACCES)
+                                 << false;
+        QTest::newRow("unanswered, then refused")
+            << "v" << "v: " + SystemErrorText(EACCES) << int(EACCES) << true;
+    }
+    void aWrongPathTypedKeepsTheFolderShown() {
+        QFETCH(QString, typed);
+        QFETCH(QString, said);
+        QFETCH(int, failure);
+        QFETCH(bool, held);
+        QTemporaryDir folders;
+        const QDir root(folders.path());
+        MakeAlbums(root);
+        QVERIFY(root.mkpath("v"));
+        const QString path = QDir::isAbsolutePath(typed) ? typed : root.filePath(typed);
+        const QString shown = root.filePath("u");
+        const auto letGo = qScopeGuard([] {
+            releaseHeld();
+            QTRY_COMPARE_WITH_TIMEOUT(FolderChooser::ListingsUnderWay(), 0, 5000);
+            clearFileFailures();
+        });
+        if (held) holdNext(FileOp::Status, path);
+        if (failure) failNext(FileOp::Status, failure, path);
+        const testsupport::Watchdog release(20000, "let go a listing held on the window's thread",
+                                            [] { clearFileFailures(); },
+                                            testsupport::Watchdog::On::OwnThread);
+        QString told, line, folder, above;
+        QStringList listed;
+        const QObject thisTest;
+        QTimer::singleShot(0, &thisTest, [&] {
+            FolderChooser* chooser = ShownChooser();
+            QVERIFY(chooser);
+            auto* list = chooser->findChild<QListWidget*>("FolderList");
+            auto* status = chooser->findChild<QLabel*>("FolderStatus");
+            auto* edit = chooser->findChild<QLineEdit*>("FolderLine");
+            QTRY_COMPARE_WITH_TIMEOUT(list->count(), 3, 5000);
+            edit->setText(typed.startsWith('/') ? typed : path);
+            QTest::keyClick(edit, Qt::Key_Return);
+            if (held) {
+                QTRY_VERIFY_WITH_TIMEOUT(heldCount() == 1 && chooser->Folder() == path, 5000);
+                releaseHeld();
+            }
+            QTRY_VERIFY_WITH_TIMEOUT(!status->text().isEmpty() && list->count() == 3, 5000);
+            told = status->text();
+            line = edit->text();
+            folder = chooser->Folder();
+            listed = Shown(list);
+            chooser->findChild<QToolButton*>("UpButton")->click();
+            above = chooser->Folder();
+            QTest::keyClick(chooser, Qt::Key_Escape);
+        });
+        const testsupport::Watchdog watchdog(10000, "closed the chooser left up",
+                                             CloseTheBoxLeftUp);
+        QVERIFY(SelectFolder("Pick", FolderItem(shown)).isNull());
+        QCOMPARE(told, said);
+        QCOMPARE(folder, shown);
+        QCOMPARE(listed, (QStringList{"album", "alps", "beach"}));
+        QCOMPARE(QDir::cleanPath(line), QDir::cleanPath(path));
+        QCOMPARE(above, root.path());
+    }
+
+    // The line completes the folder names typed, from a listing asked aside: while it does not
+    // answer nothing is offered and the window goes on; once it answers its subfolders are.
+    void theLineCompletesFolderNames_data() {
+        QTest::addColumn<bool>("absolute");
+        QTest::newRow("a whole path") << true;
+        QTest::newRow("in the folder shown") << false;
+    }
+    void theLineCompletesFolderNames() {
+        QFETCH(bool, absolute);
+        QTemporaryDir folders;
+        const QDir root(folders.path());
+        MakeAlbums(root);
+        const QString before = absolute ? root.filePath("u/") : QString("u/");
+        const auto letGo = qScopeGuard([] {
+            releaseHeld();
+            QTRY_COMPARE_WITH_TIMEOUT(FolderChooser::ListingsUnderWay(), 0, 5000);
+            clearFileFailures();
+        });
+        holdNext(FileOp::Status, root.filePath("u"));
+        const testsupport::Watchdog release(20000, "let go a listing held on the window's thread",
+                                            [] { clearFileFailures(); },
+                                            testsupport::Watchdog::On::OwnThread);
+        int offeredWhileHeld = -1;
+        QStringList offered;
+        const QObject thisTest;
+        QTimer::singleShot(0, &thisTest, [&] {
+            FolderChooser* chooser = ShownChooser();
+            QVERIFY(chooser);
+            auto* edit = chooser->findChild<QLineEdit*>("FolderLine");
+            QCompleter* completer = edit->completer();
+            QVERIFY(completer);
+            edit->setFocus(Qt::OtherFocusReason);
+            edit->clear();
+            QTest::keyClicks(edit, before + "a");
+            QTRY_COMPARE_WITH_TIMEOUT(heldCount(), 1, 5000);
+            offeredWhileHeld = completer->completionCount();
+            releaseHeld();
+            QTRY_COMPARE_WITH_TIMEOUT(completer->completionCount(), 2, 5000);
+            for (int row = 0; completer->setCurrentRow(row); ++row)
+                offered << completer->currentCompletion();
+            QTest::keyClick(chooser, Qt::Key_Escape);
+            if (QApplication::activeModalWidget() == chooser) chooser->reject();
+        });
+        const testsupport::Watchdog watchdog(10000, "closed the chooser left up",
+                                             CloseTheBoxLeftUp);
+        QVERIFY(SelectFolder("Pick", FolderItem(root.path())).isNull());
+        QCOMPARE(offeredWhileHeld, 0);
+        QCOMPARE(offered, (QStringList{before + "album", before + "alps"}));
+    }
+
+    // Two entries whose status does not answer are shown as awaited; the user selects the one
+    // still waiting for its turn. When the other answers, the one selected stays, awaited and
+    // selected, until it answers in turn.
+    void anAwaitedEntryStaysUntilItAnswers() {
+        QTemporaryDir folders;
+        const QDir root(folders.path());
+        for (const char* folder : {"top/a_folder", "far/one", "far/two"})
+            QVERIFY(root.mkpath(folder));
+        QVERIFY(QFile::link("../far/one", root.filePath("top/b_link")));
+        QVERIFY(QFile::link("../far/two", root.filePath("top/c_link")));
+        const auto letGo = qScopeGuard([] {
+            ForgetThreadRefusals();
+            releaseHeld();
+            QTRY_COMPARE_WITH_TIMEOUT(FolderChooser::ListingsUnderWay(), 0, 5000);
+            clearFileFailures();
+        });
+        holdNext(FileOp::Status, root.filePath("top/b_link"));
+        holdNext(FileOp::Status, root.filePath("top/c_link"));
+        const testsupport::Watchdog release(20000, "let go entries held on the window's thread",
+                                            [] { clearFileFailures(); },
+                                            testsupport::Watchdog::On::OwnThread);
+        QString late;
+        QStringList whenTheOtherAnswered, selectedThen, selectedAtLast;
+        QString tipThen = "?", tipAtLast = "?";
+        const QObject thisTest;
+        QTimer::singleShot(0, &thisTest, [&] {
+            FolderChooser* chooser = ShownChooser();
+            QVERIFY(chooser);
+            auto* list = chooser->findChild<QListWidget*>("FolderList");
+            auto* status = chooser->findChild<QLabel*>("FolderStatus");
+            const auto tipOf = [list](const QString& name) {
+                const QList<QListWidgetItem*> found = list->findItems(name, Qt::MatchExactly);
+                return found.size() == 1 ? found.first()->toolTip() : QString("(not shown)");
+            };
+            // The folder's reader alone looks at its entries, one at a time.
+            QTRY_VERIFY_WITH_TIMEOUT(heldCount() == 1 && list->count() == 3 &&
+                                         !tipOf("b_link").isEmpty() && !tipOf("c_link").isEmpty() &&
+                                         !status->text().isEmpty(),
+                                     5000);
+            // The one named waits for its answer; the other for its turn.
+            late = status->text().endsWith("b_link") ? "c_link" : "b_link";
+            const QString first = late == "b_link" ? "c_link" : "b_link";
+            list->setCurrentItem(list->findItems(late, Qt::MatchExactly).first());
+            releaseHeld();
+            QTRY_VERIFY_WITH_TIMEOUT(tipOf(first).isEmpty() && heldCount() == 1, 5000);
+            whenTheOtherAnswered = Shown(list);
+            selectedThen = Selected(list);
+            tipThen = tipOf(late);
+            releaseHeld();
+            QTRY_VERIFY_WITH_TIMEOUT(tipOf(late).isEmpty() && status->text().isEmpty(), 5000);
+            selectedAtLast = Selected(list);
+            tipAtLast = tipOf(late);
+            QTest::keyClick(chooser, Qt::Key_Escape);
+        });
+        const testsupport::Watchdog watchdog(10000, "closed the chooser left up",
+                                             CloseTheBoxLeftUp);
+        // The places beside the folders are asked first, then the folder's listing: its lookers
+        // get no thread.
+        RefuseThreadStarts(1000, 2);
+        QVERIFY(SelectFolder("Pick", FolderItem(root.filePath("top"))).isNull());
+        QCOMPARE(whenTheOtherAnswered, (QStringList{"a_folder", "b_link", "c_link"}));
+        QCOMPARE(selectedThen, QStringList{late});
+        QCOMPARE(tipThen, "Waiting for " + late);
+        QCOMPARE(selectedAtLast, QStringList{late});
+        QCOMPARE(tipAtLast, QString());
+    }
+
+    // Listings that never answer on one share hold at most their bound of that share's listings,
+    // and none of another device's: a folder there is listed at once. The share's next listing
+    // begins once one of its own answers.
+    void hungListingsHoldNoOtherDevice_data() {
+        QTest::addColumn<QString>("other"); // below the test's folder
+        QTest::addColumn<QStringList>("mounts");
+        QTest::newRow("the system's disk") << "local" << QStringList{"/", "share"};
+        QTest::newRow("another share") << "nas/photos" << QStringList{"/", "share", "nas"};
+    }
+    void hungListingsHoldNoOtherDevice() {
+        QFETCH(QString, other);
+        QFETCH(QStringList, mounts);
+        constexpr int Bound = FolderListing::MostUnansweredPerDevice;
+        QTemporaryDir folders;
+        const QDir root(folders.path());
+        QStringList hung;
+        for (int i = 0; i <= Bound; ++i) {
+            hung << root.filePath(QString("share/hung%1").arg(i, 2, 10, QChar('0')));
+            QVERIFY(root.mkpath(hung.last()));
+        }
+        QVERIFY(root.mkpath(other + "/inside"));
+        QStringList points;
+        for (const QString& point : mounts) points << (point == "/" ? point : root.filePath(point));
+        const auto letGo = qScopeGuard([] {
+            releaseHeld();
+            QTRY_COMPARE_WITH_TIMEOUT(FolderChooser::ListingsUnderWay(), 0, 5000);
+            clearFileFailures();
+            FolderListing::KnowMounts({});
+        });
+        FolderListing::KnowMounts(points);
+        for (const QString& folder : hung)
+            holdNext(FileOp::Status, folder);
+        const testsupport::Watchdog release(20000, "let go listings held",
+                                            [] { clearFileFailures(); },
+                                            testsupport::Watchdog::On::OwnThread);
+        std::vector<std::shared_ptr<FolderListing>> listings;
+        for (const QString& folder : hung) listings.push_back(FolderListing::Of(folder));
+        QTRY_COMPARE_WITH_TIMEOUT(heldCount(), Bound, 5000);
+        const std::shared_ptr<FolderListing> elsewhere = FolderListing::Of(root.filePath(other));
+        QTRY_VERIFY_WITH_TIMEOUT(elsewhere->Since(0).done, 5000);
+        QCOMPARE(elsewhere->Since(0).names, QStringList{"inside"});
+        // The last of the share waited for a place: it is held only once the others answered.
+        releaseHeld();
+        QTRY_COMPARE_WITH_TIMEOUT(heldCount(), 1, 5000);
+        QVERIFY(!listings.back()->Since(0).done);
+        releaseHeld();
+        QTRY_VERIFY_WITH_TIMEOUT(listings.back()->Since(0).done, 5000);
+    }
+
+    // Media and shares mounted at paths of one last part are told apart by the parts before it.
+    void placesOfOneNameAreToldApart_data() {
+        QTest::addColumn<QStringList>("points");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("several mnt")
+            << QStringList{"/srv/a/mnt", "/srv/b/mnt", "/mnt"}
+            << QStringList{"a/mnt", "b/mnt", "/mnt"};
+        QTest::newRow("one name two levels up")
+            << QStringList{"/x/a/mnt", "/y/a/mnt"} << QStringList{"x/a/mnt", "y/a/mnt"};
+        QTest::newRow("names apart stay short")
+            << QStringList{"/media/ann/KEY", "/srv/pics"} << QStringList{"KEY", "pics"};
+    }
+    void placesOfOneNameAreToldApart() {
+        QFETCH(QStringList, points);
+        QFETCH(QStringList, names);
+        QByteArray table;
+        int id = 40;
+        for (const QString& point : points)
+            table += QByteArray::number(id++) + " 35 0:50 / " + point.toUtf8() +
+                     " rw - fuse.sshfs host:/ rw\n";
+        QStringList named;
+        for (const MountedPlace& place : MountedPlaces(table)) named << place.name;
+        QCOMPARE(named, names);
     }
 
     void childNamesNeverLeaveTheFolder_data() {
