@@ -29,6 +29,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <limits>
 
 using namespace platform;
@@ -995,7 +996,9 @@ private slots:
             QVERIFY(chooser);
             auto* list = chooser->findChild<QListWidget*>("FolderList");
             QTRY_COMPARE_WITH_TIMEOUT(list->count(), 3, 5000);
-            chooser->findChild<QToolButton*>("NewFolder")->click();
+            auto* button = chooser->findChild<QToolButton*>("NewFolder");
+            QVERIFY(button);
+            button->click();
             QWidget* box = QApplication::activeModalWidget();
             QVERIFY(box && box != chooser);
             auto* status = box->findChild<QLabel*>("NewFolderStatus");
@@ -1264,6 +1267,9 @@ private slots:
         QCOMPARE(elsewhere->Since(0).names, QStringList{"inside"});
         // The last of the share waited for a place: it is held only once the others answered.
         releaseHeld();
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(listings.cbegin(), listings.cend() - 1,
+                                             [](const auto& l) { return l->Since(0).done; }),
+                                 5000);
         QTRY_COMPARE_WITH_TIMEOUT(heldCount(), 1, 5000);
         QVERIFY(!listings.back()->Since(0).done);
         releaseHeld();
