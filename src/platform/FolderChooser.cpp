@@ -209,7 +209,10 @@ FolderChooser::FolderChooser(QWidget* parent, const QString& title, const QStrin
     m_completer->setCaseSensitivity(Qt::CaseSensitive);
     m_completer->setCompletionMode(QCompleter::PopupCompletion);
     m_line->setCompleter(m_completer);
-    connect(m_line, &QLineEdit::textEdited, this, &FolderChooser::Complete);
+    connect(m_line, &QLineEdit::textEdited, this, [this](const QString& typed) {
+        m_lineEdited = true;
+        Complete(typed);
+    });
 
     m_places = new QListWidget(this);
     m_places->setObjectName("PlacesList");
@@ -316,7 +319,6 @@ FolderChooser::FolderChooser(QWidget* parent, const QString& title, const QStrin
     Go(QDir::isAbsolutePath(start) ? start : Clean(QDir::homePath()), false, {}, true);
     // A path typed at once goes to the line, as in the system's own chooser.
     m_line->setFocus(Qt::OtherFocusReason);
-    m_line->selectAll();
 }
 
 FolderChooser::~FolderChooser() {
@@ -362,7 +364,13 @@ void FolderChooser::Go(const QString& folder, bool chooseOnceOpen, const QString
     m_namesShown = 0;
     m_folders->clear();
     m_status->clear();
-    m_line->setText(folder);
+    // The line names the folder shown, ready to be typed over; but what the user typed while the
+    // folder remembered was found gone stays.
+    if (!(climbIfMissing && m_lineEdited)) {
+        m_line->setText(folder);
+        m_line->selectAll();
+        m_lineEdited = false;
+    }
     m_waitNamed = false;
 
     m_listing = FolderListing::Of(folder);

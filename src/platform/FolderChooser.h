@@ -138,6 +138,7 @@ private:
     QTimer* m_triedTimer = nullptr;
     QString m_cameFrom;
     QString m_typedRefused; // why the folder typed last could not be opened
+    bool m_lineEdited = false; // typed into since the chooser last named a folder there
 
     // The folder whose subfolders complete the line, and how far its names came.
     QCompleter* m_completer = nullptr;

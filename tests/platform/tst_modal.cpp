@@ -862,8 +862,15 @@ private slots:
         QCOMPARE(window.focusWidget(), second);
     }
 
-    // The chooser opens with the keys on its line: a path typed at once is the one chosen.
+    // The chooser opens with the keys on its line: a path typed at once is the one chosen, also
+    // where the folder it opens on is found gone.
+    void theKeysStartOnTheLine_data() {
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("a folder there") << "u";
+        QTest::newRow("a folder gone") << "u/gone";
+    }
     void theKeysStartOnTheLine() {
+        QFETCH(QString, opened);
         QTemporaryDir folders;
         const QDir root(folders.path());
         MakeAlbums(root);
@@ -883,7 +890,7 @@ private slots:
         });
         const testsupport::Watchdog watchdog(10000, "closed the chooser left up",
                                              CloseTheBoxLeftUp);
-        const FolderItem chosen = SelectFolder("Pick", FolderItem(root.filePath("u")));
+        const FolderItem chosen = SelectFolder("Pick", FolderItem(root.filePath(opened)));
         QCOMPARE(focused, QString("FolderLine"));
         QCOMPARE(chosen.NativePath(), typed);
     }
