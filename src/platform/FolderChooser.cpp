@@ -72,6 +72,12 @@ public:
     }
 };
 
+// Tells in the new folder's box why it was not made, the box grown to show it whole.
+void Say(QDialog* box, const QString& text) {
+    box->findChild<QLabel*>("NewFolderStatus")->setText(text);
+    box->adjustSize();
+}
+
 bool IsReturn(const QKeyEvent* key) {
     return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
            !(key->modifiers() & ~(Qt::KeypadModifier));
@@ -636,6 +642,10 @@ void FolderChooser::AskNewFolder() {
         ok->setEnabled(!typed.isEmpty() && !m_makingTimer->isActive());
     });
     auto* layout = new QVBoxLayout(box);
+    // Grows with what it tells, never below a line of some fifty characters.
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
+    box->setMinimumWidth(std::min(box->fontMetrics().averageCharWidth() * 50,
+                                  AvailableScreenArea().width() * 9 / 10));
     layout->addWidget(prompt);
     layout->addWidget(name);
     layout->addWidget(said);
@@ -654,7 +664,7 @@ void FolderChooser::MakeNewFolder() {
     auto* ok = box->findChild<QPushButton*>("NewFolderOk");
     const QString name = line->text();
     const auto refuse = [&](const QString& why) {
-        said->setText(ShownName(name) + Words().nameAndReason + why);
+        Say(box, ShownName(name) + Words().nameAndReason + why);
     };
     // A name typed never leaves the folder shown.
     if (!FolderItem::IsSafeName(name)) {
@@ -674,8 +684,7 @@ void FolderChooser::MakeNewFolder() {
     m_makingTimer->disconnect();
     connect(m_makingTimer, &QTimer::timeout, this, [this, box = QPointer<QDialog>(box), name] {
         if (!box) return;
-        box->findChild<QLabel*>("NewFolderStatus")
-            ->setText(ShownName(name) + Words().nameAndReason + Words().doesNotAnswer);
+        Say(box, ShownName(name) + Words().nameAndReason + Words().doesNotAnswer);
         box->findChild<QPushButton*>("NewFolderOk")->setEnabled(true);
     });
     m_makingTimer->start(g_makingBoundMs);
@@ -726,8 +735,7 @@ void FolderChooser::NewFolderMade(const QString& folder, const QString& name,
     default:
         why = result.reason;
     }
-    box->findChild<QLabel*>("NewFolderStatus")
-        ->setText(ShownName(name) + Words().nameAndReason + why);
+    Say(box, ShownName(name) + Words().nameAndReason + why);
     box->findChild<QPushButton*>("NewFolderOk")->setEnabled(true);
 }
 
