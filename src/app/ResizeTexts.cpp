@@ -478,7 +478,8 @@ void SetLangageResize() {
             words.newFolderName = QStringLiteral("Nom du nouveau dossier :");
             words.nameTaken = QStringLiteral("ce nom est déjà pris dans ce dossier");
             words.nameNotAllowed = QStringLiteral(
-                "le nom d'un dossier ne peut pas être vide, être « . » ou « .. », ni contenir « / »");
+                "le nom d'un dossier ne peut pas être vide, être «\u00A0.\u00A0» ou "
+                "«\u00A0..\u00A0», ni contenir «\u00A0/\u00A0»");
             words.noPermission =
                 QStringLiteral("vous n'avez pas la permission de créer un dossier ici");
             words.readOnlyDisk = QStringLiteral("ce disque est en lecture seule");

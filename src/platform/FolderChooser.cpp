@@ -642,10 +642,10 @@ void FolderChooser::AskNewFolder() {
         ok->setEnabled(!typed.isEmpty() && !m_makingTimer->isActive());
     });
     auto* layout = new QVBoxLayout(box);
-    // Grows with what it tells, never below a line of some fifty characters.
+    // Grows with what it tells; its line takes some fifty characters.
     layout->setSizeConstraint(QLayout::SetMinimumSize);
-    box->setMinimumWidth(std::min(box->fontMetrics().averageCharWidth() * 50,
-                                  AvailableScreenArea().width() * 9 / 10));
+    name->setMinimumWidth(std::min(name->fontMetrics().averageCharWidth() * 50,
+                                   AvailableScreenArea().width() * 3 / 4));
     layout->addWidget(prompt);
     layout->addWidget(name);
     layout->addWidget(said);
