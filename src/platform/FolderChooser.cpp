@@ -357,7 +357,8 @@ void FolderChooser::PlacesCame(const QList<MountedPlace>& places) {
 void FolderChooser::Go(const QString& folder, bool chooseOnceOpen, const QString& select,
                        bool climbIfMissing) {
     Detach();
-    ForgetTried();
+    // A folder the user typed is still tried while the chooser finds where it opens.
+    if (!climbIfMissing) ForgetTried();
     if (!chooseOnceOpen) m_cameFrom.clear();
     m_typedRefused.clear();
     m_entries.clear();
