@@ -689,6 +689,12 @@ void FolderChooser::MakeNewFolder() {
         box->findChild<QPushButton*>("NewFolderOk")->setEnabled(true);
     });
     m_makingTimer->start(g_makingBoundMs);
+    // Named as waited for meanwhile, as the chooser names a folder it waits for.
+    QTimer::singleShot(WaitingAfterMs, box,
+                       [this, box = QPointer<QDialog>(box), making = m_making.get(), name] {
+                           if (box && m_making.get() == making && m_makingTimer->isActive())
+                               Say(box, Words().waitingFor + ShownName(name));
+                       });
 }
 
 void FolderChooser::NewFolderMade(const QString& folder, const QString& name,

@@ -1015,7 +1015,9 @@ private slots:
             QTest::keyClicks(keys, name);
             QTest::keyClick(keys, Qt::Key_Return);
             if (failure < 0) QTRY_COMPARE_WITH_TIMEOUT(heldCount(), 1, 5000);
-            QTRY_VERIFY_WITH_TIMEOUT(!status->text().isEmpty(), 5000);
+            // Once the system answered: named as waited for meanwhile on a slow machine.
+            QTRY_VERIFY_WITH_TIMEOUT(
+                !status->text().isEmpty() && !status->text().startsWith("Waiting for"), 5000);
             told = status->text();
             boxUp = QApplication::activeModalWidget() == box;
             listed = Shown(list);
