@@ -128,21 +128,21 @@ void FolderListing::KnowMounts(const QStringList& mountPoints) {
         Unanswered& pending = Pending();
         const std::lock_guard guard(pending.lock);
         pending.mountPoints = points;
-        // Devices told apart now may have room for listings that waited behind another's.
-        for (auto it = pending.waiting.begin(); it != pending.waiting.end();) {
-            if (BegunOn(pending, DeviceOf(pending, (*it)->Folder())) +
-                    int(std::count_if(now.cbegin(), now.cend(),
-                                      [&](const std::shared_ptr<FolderListing>& l) {
-                                          return DeviceOf(pending, l->Folder()) ==
-                                                 DeviceOf(pending, (*it)->Folder());
-                                      })) <
-                MostUnansweredPerDevice) {
+        // Devices told apart now may have room for listings that waited behind another's, the
+        // newest first.
+        QHash<QString, int> begun;
+        std::vector<std::shared_ptr<FolderListing>> still;
+        for (auto it = pending.waiting.rbegin(); it != pending.waiting.rend(); ++it) {
+            const QString device = DeviceOf(pending, (*it)->Folder());
+            if (!begun.contains(device)) begun.insert(device, BegunOn(pending, device));
+            if (begun[device] < MostUnansweredPerDevice) {
+                ++begun[device];
                 now.push_back(*it);
-                it = pending.waiting.erase(it);
             } else {
-                ++it;
+                still.insert(still.begin(), *it);
             }
         }
+        pending.waiting = std::move(still);
     }
     for (const auto& listing : now) listing->Begin();
 }
