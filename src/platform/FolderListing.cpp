@@ -167,16 +167,15 @@ FolderListing::Found FolderListing::Since(qsizetype shown) {
     found.error = m_error;
     if (m_read && !m_done && !m_looking.isEmpty())
         found.waitingFor = QFile::decodeName(m_looking.first());
-    if (m_read && !m_done)
+    // Every entry still asked, once some were shown as awaited: they stay until they answer.
+    const bool stalled = m_read && !m_done && m_lastAnswer.hasExpired(StalledMs);
+    m_awaitedShown = m_awaitedShown || stalled;
+    if (m_read && !m_done && m_awaitedShown)
         for (const QList<QByteArray>* entries : {&m_looking, &m_unknown})
             for (const QByteArray& name : *entries)
                 if (const QString decoded = Decoded(name); !decoded.isEmpty())
                     found.pending.append(decoded);
-    if (m_read && !m_done && m_lastAnswer.hasExpired(StalledMs))
-        for (const QList<QByteArray>* entries : {&m_looking, &m_unknown})
-            for (const QByteArray& name : *entries)
-                if (const QString decoded = Decoded(name); !decoded.isEmpty())
-                    found.awaited.append(decoded);
+    if (stalled) found.awaited = found.pending;
     return found;
 }
 

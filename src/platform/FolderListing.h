@@ -33,8 +33,8 @@ public:
         // and once no entry has answered for a while, every entry whose status is awaited.
         QString waitingFor;
         QStringList awaited;
-        // Every entry whose status is still awaited, stalled or not: one shown as awaited stays
-        // until it answers.
+        // Once entries were told as awaited, every entry whose status is still awaited, stalled
+        // or not: one shown as awaited stays until it answers.
         QStringList pending;
     };
 
@@ -87,6 +87,7 @@ private:
     bool m_done = false;
     int m_error = 0;
     QElapsedTimer m_lastAnswer; // since the names came or an entry last answered
+    bool m_awaitedShown = false; // entries were told as awaited once
     bool m_told = false; // a word is on its way to the listeners
     QList<Listener> m_listeners;
 };
