@@ -53,6 +53,7 @@ struct PendingFailures {
     quint64 releases = 0; // counts releaseHeld() calls, so each held operation knows its own
     std::function<void(const QString&)> readHook;
     std::function<void(const QString&, qint64)> bytesReadHook;
+    std::function<void(const QString&)> listingHook;
     bool recording = false;
     QStringList calls;
 };
@@ -307,6 +308,7 @@ void clearFileFailures() {
     p.holds.clear();
     p.readHook = nullptr;
     p.bytesReadHook = nullptr;
+    p.listingHook = nullptr;
     ++p.releases;
     p.changed.notify_all();
 }
@@ -347,6 +349,22 @@ void setBytesReadHook(std::function<void(const QString& path, qint64 bytes)> hoo
     PendingFailures& p = pending();
     const std::lock_guard<std::mutex> guard(p.lock);
     p.bytesReadHook = std::move(hook);
+}
+
+void setListingHook(std::function<void(const QString& folder)> hook) {
+    PendingFailures& p = pending();
+    const std::lock_guard<std::mutex> guard(p.lock);
+    p.listingHook = std::move(hook);
+}
+
+void NoteListing(const QString& folder) {
+    std::function<void(const QString&)> hook;
+    {
+        PendingFailures& p = pending();
+        const std::lock_guard<std::mutex> guard(p.lock);
+        hook = p.listingHook;
+    }
+    if (hook) hook(absolute(folder));
 }
 
 namespace {
@@ -831,6 +849,7 @@ QStringList takeRecordedCalls() {
 }
 
 int RemoveAbandonedTemporaries(const QString& folder) {
+    NoteListing(folder);
     const int dir = ::open(systemName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0) return 0;
     DIR* listing = ::fdopendir(::fcntl(dir, F_DUPFD_CLOEXEC, 0));

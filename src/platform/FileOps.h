@@ -100,6 +100,13 @@ void setReadHook(std::function<void(const QString& path)> hook);
 // there as long as a slow share would take to bring it. Empty for none; dropped by
 // clearFileFailures() too.
 void setBytesReadHook(std::function<void(const QString& path, qint64 bytes)> hook);
+// Called with a folder's path each time its names are read from the system (a listing, on the
+// thread that lists): a test counts how often a folder is asked for them, which on a share that
+// answers one request at a time is a wait behind every read. Empty for none; dropped by
+// clearFileFailures() too.
+void setListingHook(std::function<void(const QString& folder)> hook);
+// Every listing of a folder says so here, before it asks the system.
+void NoteListing(const QString& folder);
 
 // The next operation of kind op (given a path, the next one on that file) waits, on its own
 // thread, at the point where failNext() would fail it, until releaseHeld(); a failure chosen for

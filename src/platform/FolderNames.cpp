@@ -1,5 +1,7 @@
 #include "platform/FolderNames.h"
 
+#include "platform/FileOps.h"
+
 #include <QFile>
 #include <QStringDecoder>
 
@@ -10,6 +12,7 @@ namespace platform {
 QStringList UndecodableNames(const FolderItem& folder) {
     QStringList names;
     if (folder.isNull()) return names;
+    NoteListing(folder.NativePath());
     DIR* dir = ::opendir(QFile::encodeName(folder.NativePath()).constData());
     if (!dir) return names;
     while (const dirent* entry = ::readdir(dir)) {
