@@ -848,6 +848,24 @@ QStringList takeRecordedCalls() {
     return std::exchange(p.calls, {});
 }
 
+namespace {
+
+// Removes name from the folder at dir when it is a temporary file of ours: a plain file whose
+// lock nobody holds, still under that name.
+bool RemoveIfAbandoned(int dir, const char* name) {
+    if (!IsTemporaryName(name)) return false;
+    const int fd = ::openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info {};
+    const bool removed = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+                         ::flock(fd, LOCK_EX | LOCK_NB) == 0 && NamesFile(dir, name, fd) &&
+                         ::unlinkat(dir, name, 0) == 0;
+    ::close(fd);
+    return removed;
+}
+
+} // namespace
+
 int RemoveAbandonedTemporaries(const QString& folder) {
     NoteListing(folder);
     const int dir = ::open(systemName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -858,19 +876,24 @@ int RemoveAbandonedTemporaries(const QString& folder) {
         return 0;
     }
     int removed = 0;
-    while (const dirent* entry = ::readdir(listing)) {
-        if (!IsTemporaryName(entry->d_name)) continue;
-        const int fd = ::openat(dir, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) continue;
-        struct stat info {};
-        // Only a plain file of ours whose lock nobody holds, still under that name.
-        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && NamesFile(dir, entry->d_name, fd) &&
-            ::unlinkat(dir, entry->d_name, 0) == 0)
-            ++removed;
-        ::close(fd);
-    }
+    while (const dirent* entry = ::readdir(listing))
+        if (RemoveIfAbandoned(dir, entry->d_name)) ++removed;
     ::closedir(listing);
+    ::close(dir);
+    return removed;
+}
+
+int RemoveAbandonedTemporaries(const QString& folder, const QStringList& names) {
+    QList<QByteArray> ours;
+    for (const QString& name : names)
+        if (const QByteArray raw = QFile::encodeName(name); IsTemporaryName(raw.constData()))
+            ours << raw;
+    if (ours.isEmpty()) return 0;
+    const int dir = ::open(systemName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return 0;
+    int removed = 0;
+    for (const QByteArray& name : ours)
+        if (RemoveIfAbandoned(dir, name.constData())) ++removed;
     ::close(dir);
     return removed;
 }

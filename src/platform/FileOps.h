@@ -312,6 +312,9 @@ FileResult RenameFile(const QString& from, const QString& to);
 // holds. A write under way holds its file's lock from its creation to its rename, so its file
 // is never taken. Returns how many were removed.
 int RemoveAbandonedTemporaries(const QString& folder);
+// The same among names, the folder's names as a listing found them: the folder is not listed
+// again, and nothing is asked of it when none is a name of ours.
+int RemoveAbandonedTemporaries(const QString& folder, const QStringList& names);
 
 // Sets the modification date to the millisecond, leaving the access date as it is.
 FileResult SetModificationTime(const QString& path, const QDateTime& when);
