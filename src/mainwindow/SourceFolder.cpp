@@ -688,6 +688,7 @@ void MW::ReadSourceFolder(const platform::FolderItem& folder) {
     if (read.left) return;
     // What answered meanwhile joins the list; the box names what is still awaited.
     TakeLateFiles(*this, true);
+    if (read.left) return;
     const QList<LeftOut> leftOut = read.leftOut + StillAwaited();
     if (leftOut.isEmpty()) return;
     // Over for the user: a picture that answers now joins the list behind the box.
