@@ -186,8 +186,9 @@ public:
     // not answered yet. So once the read has brought nothing for boundMs, no file answering and
     // none bringing bytes (nor any read of their share), and no file waits for a reader that may
     // still come; never while anything of it answers. A share silent from the start counts as
-    // silent too: whatever the share does, the read ends. The reads not answered go on, and
-    // those not begun begin once a reader is free: each may still answer (LateFiles).
+    // silent too: whatever the share does, the read ends. Its pace is not waited for beyond the
+    // bound, since nothing is given up: the reads not answered go on, and those not begun begin
+    // once a reader is free, each to join the list should it answer (LateFiles).
     bool GiveUpWhenSilent(qint64 boundMs) const {
         const qint64 now = platform::ReadProgress::Now();
         const bool noMoreReaders =
@@ -198,7 +199,7 @@ public:
         bool awaited = false;
         for (const Slot& slot : m_state->entries) {
             if (slot.done) continue;
-            if (slot.started ? !slot.read.Silent(boundMs, now) : !noMoreReaders) return false;
+            if (slot.started ? !slot.read.QuietFor(boundMs, now) : !noMoreReaders) return false;
             awaited = true;
         }
         return awaited;
@@ -677,10 +678,10 @@ void MW::ReadSourceFolder(const platform::FolderItem& folder) {
     SweepLeftovers(folder.NativePath(), names);
     if (read.leftOut.isEmpty() && !lateFiles) return;
     // The box comes over the list as the read leaves it: sorted, its first picture on the canvas,
-    // unless that picture's file is as slow as those the box names: then no longer than they.
+    // which it waits for no longer than the bound; at once where the read ended on a silence.
     QElapsedTimer waited;
     waited.start();
-    while (ScreenRenderPending() && !read.left &&
+    while (!lateFiles && ScreenRenderPending() && !read.left &&
            waited.elapsed() < platform::hooks().silentFileMs) {
         platform::Yield();
         if (ScreenRenderPending()) QThread::msleep(5);

@@ -572,6 +572,13 @@ bool ReadProgress::Silent(qint64 boundMs, qint64 now) const {
     return m_since.load() >= 0 && MsUntilSilent(boundMs, now) == 0;
 }
 
+bool ReadProgress::QuietFor(qint64 boundMs, qint64 now) const {
+    qint64 last = m_since.load();
+    if (last < 0) return false;
+    if (const ShareHeard* share = m_share.load()) last = std::max(last, share->Last());
+    return now - last > boundMs;
+}
+
 qint64 ReadProgress::MsUntilSilent(qint64 boundMs, qint64 now) const {
     const qint64 since = m_since.load();
     if (since < 0) return boundMs;

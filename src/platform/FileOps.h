@@ -210,6 +210,10 @@ struct ReadProgress {
     bool Silent(qint64 boundMs, qint64 now = Now()) const;
     // How long until it would be silent if nothing comes: 0 when it is.
     qint64 MsUntilSilent(qint64 boundMs, qint64 now = Now()) const;
+    // On any thread: whether, once begun, nothing has come to it nor to any read of its share
+    // for longer than boundMs, whatever pace would explain the quiet. Where ending a wait gives
+    // nothing up (the read goes on, and what it brings is still taken), the user waits no longer.
+    bool QuietFor(qint64 boundMs, qint64 now = Now()) const;
 
 private:
     qint64 QuietAllowed(qint64 boundMs, qint64 now) const;
