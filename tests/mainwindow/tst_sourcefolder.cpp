@@ -1505,11 +1505,13 @@ private slots:
         MW::instance().DoSelectSourceFolder();
         look.stop();
         QVERIFY(script.done());
-        QCOMPARE(mostHeld, bound);
         if (!ends) {
+            QCOMPARE(mostHeld, bound);
             QVERIFY(MW::TimesAllReadersWaited() >= waits);
             return;
         }
+        // Its last reader may not have reached its file yet when the read ends.
+        QVERIFY(mostHeld <= bound);
         // Which of them a reader had begun when the read ended is the readers' own race.
         const int total = bound + 4;
         const QStringList lines = script.requests().last().text.split('\n');
