@@ -151,6 +151,8 @@ const LanguageText textsTable[] = {
      "trop grande pour le JPEG : au plus 65 500 pixels de côté"},
     {&StrReasonNoAnswer, "does not answer", "ne répond pas"},
     {&StrReasonNotReached, "not reached", "non atteinte"},
+    {&StrReasonNoAnswerYet, "does not answer yet", "ne répond pas encore"},
+    {&StrReasonNotReachedYet, "not reached yet", "pas encore atteinte"},
     {&StrNoThread, "The system gave the program no new thread",
      "Le système n'a pas donné de nouveau fil d'exécution au programme"},
     {&StrSaveNotStarted, "The save could not start.", "La sauvegarde n'a pas pu commencer."},

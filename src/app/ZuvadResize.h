@@ -106,6 +106,10 @@ inline QString StrReasonTooLargeForJpeg;
 inline QString StrReasonNoAnswer;
 inline QString StrReasonNotReached;
 inline QString StrReasonStopped;
+// Why a folder read ended without a picture file whose read goes on: it joins the list should
+// it answer later.
+inline QString StrReasonNoAnswerYet;
+inline QString StrReasonNotReachedYet;
 // The system refused the program a thread for its work (the user's process limit reached).
 inline QString StrNoThread;
 inline QString StrSaveNotStarted;

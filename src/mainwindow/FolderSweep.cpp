@@ -38,7 +38,7 @@ Sweeper& TheSweeper() {
 
 } // namespace
 
-void MW::SweepLeftovers(const QString& folder) {
+void MW::SweepLeftovers(const QString& folder, const QStringList& names) {
     if (folder.isEmpty()) return;
     Sweeper& sweeper = TheSweeper();
     {
@@ -48,14 +48,14 @@ void MW::SweepLeftovers(const QString& folder) {
     }
     QThreadPool& pool = sweeper.Pool();
     const platform::Handed handed = platform::HandToPool([&] {
-        pool.start([folder, &sweeper] {
+        pool.start([folder, names, &sweeper] {
             {
                 const std::lock_guard guard(sweeper.lock);
                 sweeper.waiting.remove(folder);
             }
             // Only files named as ours, that nobody holds locked: a write going on, in this
             // process or another, holds its new file's lock until its rename.
-            platform::RemoveAbandonedTemporaries(folder);
+            platform::RemoveAbandonedTemporaries(folder, names);
             ++sweepsDone;
         });
     });

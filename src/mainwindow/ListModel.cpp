@@ -99,6 +99,49 @@ int MW::InsertPictureInList(int position, const platform::FolderItem& file,
     return position;
 }
 
+int MW::JoinPictureInList(const platform::FolderItem& file, const QSize& pictureSize) {
+    const QString name = ZuvadBasic::SetStrTE(file.Name());
+    const int rows = ListPict->ListCount();
+    const int current =
+        NbrImages > 0 && LastRow >= 0 && LastRow < rows ? GetCellTag(LastRow, CheckColumn) : -1;
+    const int keep = LastRow - ListPict->ScrollPosition();
+    // The record where a read puts it, so that every walk over the records follows the list.
+    const int index =
+        int(std::partition_point(Dizere::Pictures.cbegin(), Dizere::Pictures.cend(),
+                                 [&name](const Image& p) {
+                                     return Listbox::SortsBefore(p.ImageData.NewName, name);
+                                 }) -
+            Dizere::Pictures.cbegin());
+    // The row where the list's sort puts it, whichever way the list is sorted now.
+    const bool descending = ListPict->HeadingIndex() == NameColumn &&
+                            ListPict->ColumnSortDirection(NameColumn) == Listbox::SortDescending;
+    int row = 0;
+    while (row < rows) {
+        const QString shown = ListPict->Cell(row, NameColumn);
+        if (!(descending ? Listbox::SortsBefore(name, shown) : Listbox::SortsBefore(shown, name)))
+            break;
+        ++row;
+    }
+    for (int r = 0; r < rows; ++r)
+        if (const int i = GetCellTag(r, CheckColumn); i >= index)
+            ListPict->SetCellTag(r, CheckColumn, QString::number(i + 1));
+    // The canvas's sizes belong to the picture shown, not to the one that joins.
+    const int shownWidth = w;
+    const int shownHeight = h;
+    Dizere::Pictures.insert(index, Image());
+    NbrImages = int(Dizere::Pictures.size());
+    if (WasSelectedPict.size() + 1 == size_t(NbrImages))
+        WasSelectedPict.insert(WasSelectedPict.begin() + index, true);
+    ListPict->InsertRow(row, {QStringLiteral(" ")});
+    fillNewPicture(*this, row, index, file, pictureSize);
+    w = shownWidth;
+    h = shownHeight;
+    RecordInsertedAt(index);
+    retagRows(*this, current < 0 ? -1 : current >= index ? current + 1 : current);
+    if (current >= 0) ListPict->SetScrollPosition(std::max(0, LastRow - keep));
+    return row;
+}
+
 void MW::SortList() {
     BuildPictList();
 

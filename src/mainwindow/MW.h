@@ -198,6 +198,13 @@ public:
     // Returns the row, which is also the index.
     int InsertPictureInList(int position, const platform::FolderItem& file,
                             const QSize& pictureSize);
+    // A picture that answered after its folder's read: its record where a read puts it, among
+    // the records by name, and its row where the list's sort puts it; the current picture stays
+    // current, where it stood in view. Returns the row.
+    int JoinPictureInList(const platform::FolderItem& file, const QSize& pictureSize);
+    // A record was put at index: the canvas's picture and the renders on their way, which name
+    // their records by index, follow theirs.
+    void RecordInsertedAt(int index);
     void SortList();
     void BuildPictList();
     // Lives for an act the user may wait for (a rename, a delete, a crop, the dates): input held
@@ -231,9 +238,16 @@ public:
     // Quit, the close box or another folder leave the read going on: it ends at once, what it
     // has not read yet dropped, with no box.
     static void LeaveFolderRead();
+    // Tests: the picture files the last read ended without that may still join the list, not
+    // answered yet; those that answered a picture held back until the list is free (a run walks
+    // it); and the header reads that answered once their folder read was left.
+    static int LatePicturesAwaited();
+    static int LatePicturesHeldBack();
+    static int AnswersToReadsLeft();
     // Our own temporary files left in folder by a write that never reached its rename are
-    // removed, aside; a folder's read asks it once its pictures are listed.
-    static void SweepLeftovers(const QString& folder);
+    // removed, aside; a folder's read asks it once its pictures are listed, with the names its
+    // listing found there (the folder is not listed again).
+    static void SweepLeftovers(const QString& folder, const QStringList& names);
     // Tests: the sweeps done since the program started.
     static int FolderSweeps();
     void LoadPictures();

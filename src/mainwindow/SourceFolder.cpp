@@ -9,10 +9,12 @@
 #include "app/SharedFunctions.h"
 #include "app/ZuvadBasic.h"
 #include "app/ZuvadResize.h"
+#include "crop/HeldCrop.h"
 #include "mainwindow/Pictures.h"
 #include "output/Traitement.h"
 #include "platform/AskAside.h"
 #include "platform/Canvas.h"
+#include "platform/FileOps.h"
 #include "platform/FolderNames.h"
 #include "platform/HeldInput.h"
 #include "platform/Label.h"
@@ -135,13 +137,13 @@ public:
     };
 
     // The headers read since the last call, in the order the files were given. When none has
-    // come, waits a moment for one first (the caller yields between two calls, so the window
-    // goes on). None once the user has left the read (left raised meanwhile).
-    std::vector<Answer> TakeAnswered(const bool& left) {
+    // come and wait is asked, waits a moment for one first (the caller yields between two calls,
+    // so the window goes on). None once the user has left the read (left raised meanwhile).
+    std::vector<Answer> TakeAnswered(const bool& left, bool wait = true) {
         std::vector<Answer> answers;
         std::unique_lock lock(m_state->lock);
         if (left) return answers;
-        if (m_state->answered.empty())
+        if (wait && m_state->answered.empty())
             m_state->changed.wait_for(lock, std::chrono::milliseconds(20));
         std::sort(m_state->answered.begin(), m_state->answered.end());
         answers.reserve(m_state->answered.size());
@@ -180,37 +182,46 @@ public:
     // How many times the read going on, or the last one, found every reader waiting. Tests.
     static inline std::atomic<int> timesAllWaited{0};
 
-    struct Unanswered {
-        qsizetype n;   // the index of the picture file given
-        bool begun;    // its read began; else no reader was left for it
-    };
-    // Called when no header has come for a while. Once other files have answered and the read
-    // has since brought nothing for boundMs, no file answering and none bringing bytes, and no
-    // file waits for a reader that may still come, the files not answered are given up: none
-    // begins any more, and they are given in the order given. None while anything of the read
-    // still answers, nor while no file has: a folder whose share wakes slowly is waited for.
-    std::vector<Unanswered> GiveUpWhenSilent(qint64 boundMs) {
+    // Called when no header has come for a while: whether the read may end without the files
+    // not answered yet. So once the read has brought nothing for boundMs, no file answering and
+    // none bringing bytes (nor any read of their share), and no file waits for a reader that may
+    // still come; never while anything of it answers. A share silent from the start counts as
+    // silent too: whatever the share does, the read ends. Its pace is not waited for beyond the
+    // bound, since nothing is given up: the reads not answered go on, and those not begun begin
+    // once a reader is free, each to join the list should it answer (LateFiles).
+    bool GiveUpWhenSilent(qint64 boundMs) const {
         const qint64 now = platform::ReadProgress::Now();
         const bool noMoreReaders =
             m_added >= std::max(1, QThread::idealThreadCount()) &&
             m_state->pool.activeThreadCount() >= m_state->pool.maxThreadCount();
         const std::lock_guard guard(m_state->lock);
-        if (!m_state->answered.empty() || now - m_state->lastAnswer <= boundMs) return {};
-        std::vector<Unanswered> silent;
-        bool othersAnswered = false;
-        for (size_t n = 0; n < m_state->entries.size(); ++n) {
-            const Slot& slot = m_state->entries[n];
-            if (slot.done) {
-                othersAnswered = true;
-                continue;
-            }
-            if (slot.started ? !slot.read.Silent(boundMs, now) : !noMoreReaders) return {};
-            silent.push_back({qsizetype(n), slot.started});
+        if (!m_state->answered.empty() || now - m_state->lastAnswer <= boundMs) return false;
+        bool awaited = false;
+        for (const Slot& slot : m_state->entries) {
+            if (slot.done) continue;
+            if (slot.started ? !slot.read.QuietFor(boundMs, now) : !noMoreReaders) return false;
+            awaited = true;
         }
-        if (!othersAnswered) return {};
-        m_state->cancelled = true;
-        return silent;
+        return awaited;
     }
+
+    struct Unanswered {
+        qsizetype n; // the index of the picture file given
+        bool begun;  // its read began; else it waits for a reader
+    };
+    // The files that have not answered yet, in the order given.
+    std::vector<Unanswered> NotAnswered() const {
+        std::vector<Unanswered> files;
+        const std::lock_guard guard(m_state->lock);
+        for (size_t n = 0; n < m_state->entries.size(); ++n)
+            if (!m_state->entries[n].done)
+                files.push_back({qsizetype(n), m_state->entries[n].started});
+        return files;
+    }
+
+    // How many header reads answered once their folder read was left, since the program
+    // started. Tests.
+    static inline std::atomic<int> answersLeft{0};
 
 private:
     struct Slot {
@@ -250,7 +261,9 @@ private:
                 left = entries[size_t(n)].left;
             }
             changed.notify_all();
-            if (left) ResizePool(pool, -1);
+            if (!left) return;
+            ResizePool(pool, -1);
+            ++answersLeft;
         }
     };
 
@@ -324,10 +337,10 @@ void TellLeftOut(QList<LeftOut> files) {
                      ZuvadBasic::Warning + " !");
 }
 
-// Picture files whose names are not valid UTF-8: no listing holds them and nothing opens them.
-QList<LeftOut> UnreadablyNamedPictures(const platform::FolderItem& folder) {
+// Picture files whose names are not valid UTF-8: no path the program forms opens them.
+QList<LeftOut> UnreadablyNamedPictures(const QStringList& undecodable) {
     QList<LeftOut> files;
-    for (const QString& name : platform::UndecodableNames(folder))
+    for (const QString& name : undecodable)
         if (HasPictureExtension(name)) files.append({name, ZuvadResize::StrNameNotReadable});
     return files;
 }
@@ -341,8 +354,120 @@ struct FolderRead {
     platform::FolderItem next;  // the folder chosen during the read
     QList<platform::FolderItem> items; // the folder's items, listed aside once
     QList<LeftOut> leftOut;     // the picture files it left out, told once the list is shown
+    bool telling = false;       // its box is up: the read is over, the list is the user's
 };
 FolderRead* readGoingOn = nullptr;
+
+// The picture files a read ended without, their reads going on: each picture that answers later
+// joins the list in its place, as long as its folder is the one listed. It waits while anything
+// walks the list or aims at its rows (a run, a print job, a read, a question, a dialog or a menu,
+// a handler that yields, crop commands held for the canvas), but for the read's own box, which
+// comes once the read is over. Dropped once the list is replaced or the user quits.
+struct LatePicture {
+    platform::FolderItem file;
+    QSize size;
+};
+struct LateFiles {
+    std::unique_ptr<HeaderReader> headers;
+    QList<platform::FolderItem> pictureFiles; // as given to headers
+    std::vector<LatePicture> heldBack;        // answered, waiting for the list to be free
+};
+std::unique_ptr<LateFiles> lateFiles;
+QTimer* lateTick = nullptr; // takes their answers while there are late files
+bool joining = false;       // a join counts the pictures, which yields
+
+void DropLateFiles() {
+    lateFiles.reset();
+    if (lateTick) lateTick->stop();
+}
+
+bool ListIsFree(const MW& mw) {
+    const bool readsOwnBox = readGoingOn && readGoingOn->telling && !readGoingOn->left;
+    if ((readGoingOn && !readsOwnBox) || mw.Printing ||
+        (mw.EnregistreImages && mw.EnregistreImages->IsRunning()))
+        return false;
+    if ((QApplication::activeModalWidget() && !readsOwnBox) || QApplication::activePopupWidget())
+        return false;
+    return !platform::AskingAside() && !platform::HeldInputPending() && crop::HeldCount() == 0;
+}
+
+// Sets the palette beside the window, its buttons as for a new list: a read's end, or the first
+// picture of the folder joining the list.
+void ShowPalette(MW& mw) {
+    Tools& palette = Tools::instance();
+    palette.PBChanged->setText(ZuvadResize::StrUnchangedSerie);
+    palette.ShowIdleCropButtons();
+    // It comes up beside the window, which keeps the keys, at the size-choice popup's lower
+    // right corner where the screen has room for it; placed after it shows, so that its frame
+    // counts wherever the system has told it.
+    palette.show();
+    const QPoint corner = mw.PPMenuSizeChoice->mapToGlobal(
+        QPoint(mw.PPMenuSizeChoice->width(), mw.PPMenuSizeChoice->height()));
+    palette.MoveOnScreen({corner.x(), corner.y() + App::instance().WindowBarHeight});
+    mw.TimerYoda->stop();
+    mw.update();
+}
+
+void JoinLatePictures(MW& mw, const std::vector<LatePicture>& pictures) {
+    const bool wasEmpty = mw.NbrImages == 0;
+    for (const LatePicture& picture : pictures) {
+        const QString path = picture.file.NativePath();
+        if (std::any_of(Dizere::Pictures.cbegin(), Dizere::Pictures.cend(),
+                        [&path](const Image& listed) { return listed.SrcImageFolder == path; }))
+            continue;
+        mw.JoinPictureInList(picture.file, picture.size);
+    }
+    // A click made before the rows moved aimed at the rows as they stood.
+    platform::TargetChanged(mw.ListPict->viewport());
+    if (wasEmpty && mw.NbrImages > 0) {
+        mw.LastRow = 0;
+        mw.ListPict->SetSelected(0, true);
+        mw.EraseCanvas();
+        mw.ShowPicture(mw.GetCellTag(0, 0));
+        ShowPalette(mw);
+        mw.LBSourceDir->setText(mw.SourceFolderLine());
+    }
+    mw.NumberOfSelected();
+}
+
+// Takes what the late files answered, and joins the pictures among them when the list is free.
+// A late file that answers no picture stays out of the list: the read's box named it already.
+void TakeLateFiles(MW& mw, bool listIsFree) {
+    if (!lateFiles || joining) return;
+    const QScopedValueRollback<bool> busy(joining, true);
+    const bool stays = false;
+    for (const HeaderReader::Answer& answer : lateFiles->headers->TakeAnswered(stays, false))
+        if (answer.info.ok)
+            lateFiles->heldBack.push_back({lateFiles->pictureFiles.at(answer.n),
+                                           QSize(answer.info.width, answer.info.height)});
+    if (listIsFree && !lateFiles->heldBack.empty())
+        JoinLatePictures(mw, std::exchange(lateFiles->heldBack, {}));
+    if (lateFiles && lateFiles->heldBack.empty() && lateFiles->headers->NotAnswered().empty())
+        DropLateFiles();
+}
+
+void AwaitLateFiles(MW& mw, std::unique_ptr<HeaderReader> headers,
+                    const QList<platform::FolderItem>& pictureFiles) {
+    lateFiles = std::make_unique<LateFiles>(LateFiles{std::move(headers), pictureFiles, {}});
+    if (!lateTick) {
+        lateTick = new QTimer(&mw);
+        lateTick->setInterval(100);
+        QObject::connect(lateTick, &QTimer::timeout, &mw,
+                         [&mw] { TakeLateFiles(mw, ListIsFree(mw)); });
+    }
+    lateTick->start();
+}
+
+// The files the read ended without that have not answered yet, each with why.
+QList<LeftOut> StillAwaited() {
+    QList<LeftOut> files;
+    if (!lateFiles) return files;
+    for (const HeaderReader::Unanswered& file : lateFiles->headers->NotAnswered())
+        files.append(
+            {lateFiles->pictureFiles.at(file.n).Name(),
+             file.begun ? ZuvadResize::StrReasonNoAnswerYet : ZuvadResize::StrReasonNotReachedYet});
+    return files;
+}
 
 // Whether event is the close box, or the keys of one of commands.
 bool CloseOrKeysOf(QEvent* event, std::initializer_list<const QAction*> commands) {
@@ -375,21 +500,23 @@ bool LeavesTheRead(QWindow* window, QEvent* event) {
            (aimed == mw.PBSelectSourceFolder || mw.PBSelectSourceFolder->isAncestorOf(aimed));
 }
 
-// A folder as its listing found it: its items, and which folder it is on the disk.
+// A folder as its one listing found it: its items, the names no listing holds, and which folder
+// it is on the disk.
 struct ListedFolder {
-    QList<platform::FolderItem> items;
+    platform::FolderNames names;
     platform::FileIdentity identity;
 };
 
 // The folder's items, listed on a worker while the window goes on; none when the user left (the
 // quit leaves the folder read too) or the system gave no thread for it (refused). The listing
 // looks at the folder anyway: its identity comes with it, so that no later question waits on the
-// share for it.
+// share for it. Nothing else of the read lists the folder: on a share that answers one request
+// at a time, a second listing would wait behind any read that never answers.
 platform::AsideAnswer<ListedFolder> ListedAside(const platform::FolderItem& folder) {
     return platform::AskAside<ListedFolder>(folder.Name(), [folder] {
         ListedFolder listed;
         listed.identity = platform::IdentityOf(folder.NativePath());
-        listed.items = folder.Children();
+        listed.names = platform::ListFolder(folder);
         return listed;
     });
 }
@@ -432,8 +559,21 @@ int MW::TimesAllReadersWaited() {
     return HeaderReader::timesAllWaited.load();
 }
 
+int MW::LatePicturesAwaited() {
+    return lateFiles ? int(lateFiles->headers->NotAnswered().size()) : 0;
+}
+
+int MW::LatePicturesHeldBack() {
+    return lateFiles ? int(lateFiles->heldBack.size()) : 0;
+}
+
+int MW::AnswersToReadsLeft() {
+    return HeaderReader::answersLeft.load();
+}
+
 void MW::LeaveFolderRead() {
     if (readGoingOn) readGoingOn->left = true;
+    DropLateFiles();
 }
 
 bool MW::SourceFolderChangeRefused() {
@@ -505,7 +645,7 @@ void MW::ReadSourceFolder(const platform::FolderItem& folder) {
         return;
     }
     const ListedFolder found = listing.value_or(ListedFolder());
-    read.items = found.items;
+    read.items = found.names.items;
     if (read.left) return;
     ProgressBar1->show();
     ProgressBar1->setMaximum(int(read.items.size()));
@@ -520,32 +660,41 @@ void MW::ReadSourceFolder(const platform::FolderItem& folder) {
     InitialFolderIdentity = found.identity;
     App::instance().WritePreferences();
     LBSourceDir->setText(ZuvadResize::StrSourceDir + platform::ShownName(folder.Name()));
+    // The files an earlier read ended without join no other folder's list.
+    DropLateFiles();
     NbrImages = 0;
     Dizere::Pictures.clear();
     LabelPictInfos->setText(QString());
     LabelPictInfos->setToolTip(QString());
     LoadPictures();
     if (read.left) return;
-    const platform::FolderItem listed = InitialFolder;
-    const platform::AsideAnswer<QList<LeftOut>> unreadable = platform::AskAside<QList<LeftOut>>(
-        listed.Name(), [listed] { return UnreadablyNamedPictures(listed); });
-    if ((!unreadable && !unreadable.refused) || read.left) return;
-    if (unreadable) read.leftOut += *unreadable;
+    read.leftOut += UnreadablyNamedPictures(found.names.undecodable);
     FinishRead();
     if (read.left) return;
-    // The folder answered: what an earlier end left in it goes now, aside.
-    SweepLeftovers(listed.NativePath());
-    const QList<LeftOut>& leftOut = read.leftOut;
-    if (leftOut.isEmpty() && !unreadable.refused) return;
-    // The box comes over the list as the read leaves it: sorted, its first picture on the canvas.
-    while (ScreenRenderPending() && !read.left) {
+    // The folder answered: what an earlier end left in it goes now, aside, found in its listing.
+    QStringList names;
+    for (const platform::FolderItem& item : found.names.items)
+        names << item.Name();
+    SweepLeftovers(folder.NativePath(), names);
+    if (read.leftOut.isEmpty() && !lateFiles) return;
+    // The box comes over the list as the read leaves it: sorted, its first picture on the canvas,
+    // which it waits for no longer than the bound; at once where the read ended on a silence.
+    QElapsedTimer waited;
+    waited.start();
+    while (!lateFiles && ScreenRenderPending() && !read.left &&
+           waited.elapsed() < platform::hooks().silentFileMs) {
         platform::Yield();
         if (ScreenRenderPending()) QThread::msleep(5);
     }
     if (read.left) return;
+    // What answered meanwhile joins the list; the box names what is still awaited.
+    TakeLateFiles(*this, true);
+    if (read.left) return;
+    const QList<LeftOut> leftOut = read.leftOut + StillAwaited();
+    if (leftOut.isEmpty()) return;
+    // Over for the user: a picture that answers now joins the list behind the box.
+    read.telling = true;
     TellLeftOut(leftOut);
-    // The names no listing holds could not be looked for.
-    if (unreadable.refused) ZuvadBasic::NoThreadBox();
 }
 
 void MW::LoadPictures() {
@@ -567,9 +716,11 @@ void MW::LoadPictures() {
     // One listing for the whole read: listing again for every item would cost the square of
     // the folder's size. An item gone meanwhile simply does not open.
     const QList<platform::FolderItem> items =
-        readGoingOn ? readGoingOn->items : ListedAside(InitialFolder).value_or(ListedFolder()).items;
+        readGoingOn ? readGoingOn->items
+                    : ListedAside(InitialFolder).value_or(ListedFolder()).names.items;
     const QList<platform::FolderItem> pictureFiles = PictureFilesInListOrder(items);
-    HeaderReader headers(pictureFiles);
+    auto headers = std::make_unique<HeaderReader>(pictureFiles);
+    bool endedWithout = false; // files not answered yet, whose reads go on
     WindowPace pace;
     // The items that need no read count at once; each picture file counts when it answers.
     const int otherItems = int(items.size() - pictureFiles.size());
@@ -581,7 +732,7 @@ void MW::LoadPictures() {
         // that one is listed once it answers. Each record and row takes its place in the list's
         // order, so whatever order the reads answer in, the records are in that order: the
         // print job, the save run and every walk over them follow the list.
-        const std::vector<HeaderReader::Answer> answers = headers.TakeAnswered(left);
+        const std::vector<HeaderReader::Answer> answers = headers->TakeAnswered(left);
         for (const HeaderReader::Answer& answer : answers) {
             const platform::FolderItem& item = pictureFiles.at(answer.n);
             // The header gives the size; the picture is decoded again whenever it is shown.
@@ -601,18 +752,14 @@ void MW::LoadPictures() {
         }
         if (!answers.empty()) tookSince = true;
         if (pace.Due()) {
-            const qsizetype awaited = tookSince ? -1 : headers.Awaited();
+            const qsizetype awaited = tookSince ? -1 : headers->Awaited();
             if (awaited >= 0) {
-                headers.AddReaderWhenAllWait();
-                // A file that never answers (a share's file whose bytes never come) holds the
-                // read no longer than the bound once nothing else of it answers: it is named.
-                const std::vector<HeaderReader::Unanswered> silent =
-                    headers.GiveUpWhenSilent(platform::hooks().silentFileMs);
-                for (const HeaderReader::Unanswered& file : silent)
-                    leftOut.append({pictureFiles.at(file.n).Name(),
-                                    file.begun ? ZuvadResize::StrReasonNoAnswer
-                                               : ZuvadResize::StrReasonNotReached});
-                if (!silent.empty()) break;
+                headers->AddReaderWhenAllWait();
+                // A file that has not answered (a share's file whose bytes never come, an open
+                // that takes seconds) holds the read no longer than the bound once nothing else
+                // of it answers: the read ends, and the file joins the list should it answer.
+                endedWithout = headers->GiveUpWhenSilent(platform::hooks().silentFileMs);
+                if (endedWithout) break;
                 ProgressBar1->setValue(otherItems + loaded);
                 ProgressBar1->repaint();
                 SayWaitingFor(pictureFiles.at(awaited).Name());
@@ -636,6 +783,7 @@ void MW::LoadPictures() {
     STNbrSaved->setText(QString());
     STNbrSaved->hide();
     if (readGoingOn) readGoingOn->leftOut = leftOut;
+    if (endedWithout && !left) AwaitLateFiles(*this, std::move(headers), pictureFiles);
 }
 
 void MW::FinishRead() {
@@ -655,26 +803,14 @@ void MW::FinishRead() {
         ShowPicture(GetCellTag(0, 0));
     } else if (!AbortedByUser) {
         EraseCanvas();
-        // A folder whose picture files were all left out is not one without pictures: the box
-        // that names them, each with its reason, tells what came of it instead.
-        if (!(readGoingOn && !readGoingOn->leftOut.isEmpty()))
+        // A folder whose picture files were all left out, or are still awaited, is not one
+        // without pictures: the box that names them, each with its reason, tells what came of
+        // it instead.
+        if (!(readGoingOn && !readGoingOn->leftOut.isEmpty()) && !lateFiles)
             ZuvadBasic::NoteBox(ZuvadResize::StrFolderHasNoPictures);
     }
 
-    if (NbrImages > 0) {
-        Tools& palette = Tools::instance();
-        palette.PBChanged->setText(ZuvadResize::StrUnchangedSerie);
-        palette.ShowIdleCropButtons();
-        // It comes up beside the window, which keeps the keys, at the size-choice popup's lower
-        // right corner where the screen has room for it; placed after it shows, so that its frame
-        // counts wherever the system has told it.
-        palette.show();
-        const QPoint corner = PPMenuSizeChoice->mapToGlobal(
-            QPoint(PPMenuSizeChoice->width(), PPMenuSizeChoice->height()));
-        palette.MoveOnScreen({corner.x(), corner.y() + App::instance().WindowBarHeight});
-        TimerYoda->stop();
-        update();
-    }
+    if (NbrImages > 0) ShowPalette(*this);
     // The user's keys go to the list, also after the box of an empty folder: Down browses the
     // pictures just read, and never changes a setting of the print-size panel.
     ListPict->setFocus(Qt::OtherFocusReason);

@@ -53,6 +53,7 @@ struct PendingFailures {
     quint64 releases = 0; // counts releaseHeld() calls, so each held operation knows its own
     std::function<void(const QString&)> readHook;
     std::function<void(const QString&, qint64)> bytesReadHook;
+    std::function<void(const QString&)> listingHook;
     bool recording = false;
     QStringList calls;
 };
@@ -307,6 +308,7 @@ void clearFileFailures() {
     p.holds.clear();
     p.readHook = nullptr;
     p.bytesReadHook = nullptr;
+    p.listingHook = nullptr;
     ++p.releases;
     p.changed.notify_all();
 }
@@ -347,6 +349,22 @@ void setBytesReadHook(std::function<void(const QString& path, qint64 bytes)> hoo
     PendingFailures& p = pending();
     const std::lock_guard<std::mutex> guard(p.lock);
     p.bytesReadHook = std::move(hook);
+}
+
+void setListingHook(std::function<void(const QString& folder)> hook) {
+    PendingFailures& p = pending();
+    const std::lock_guard<std::mutex> guard(p.lock);
+    p.listingHook = std::move(hook);
+}
+
+void NoteListing(const QString& folder) {
+    std::function<void(const QString&)> hook;
+    {
+        PendingFailures& p = pending();
+        const std::lock_guard<std::mutex> guard(p.lock);
+        hook = p.listingHook;
+    }
+    if (hook) hook(absolute(folder));
 }
 
 namespace {
@@ -552,6 +570,13 @@ qint64 ReadProgress::QuietAllowed(qint64 boundMs, qint64 now) const {
 
 bool ReadProgress::Silent(qint64 boundMs, qint64 now) const {
     return m_since.load() >= 0 && MsUntilSilent(boundMs, now) == 0;
+}
+
+bool ReadProgress::QuietFor(qint64 boundMs, qint64 now) const {
+    qint64 last = m_since.load();
+    if (last < 0) return false;
+    if (const ShareHeard* share = m_share.load()) last = std::max(last, share->Last());
+    return now - last > boundMs;
 }
 
 qint64 ReadProgress::MsUntilSilent(qint64 boundMs, qint64 now) const {
@@ -837,7 +862,26 @@ QStringList takeRecordedCalls() {
     return std::exchange(p.calls, {});
 }
 
+namespace {
+
+// Removes name from the folder at dir when it is a temporary file of ours: a plain file whose
+// lock nobody holds, still under that name.
+bool RemoveIfAbandoned(int dir, const char* name) {
+    if (!IsTemporaryName(name)) return false;
+    const int fd = ::openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info {};
+    const bool removed = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+                         ::flock(fd, LOCK_EX | LOCK_NB) == 0 && NamesFile(dir, name, fd) &&
+                         ::unlinkat(dir, name, 0) == 0;
+    ::close(fd);
+    return removed;
+}
+
+} // namespace
+
 int RemoveAbandonedTemporaries(const QString& folder) {
+    NoteListing(folder);
     const int dir = ::open(systemName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0) return 0;
     DIR* listing = ::fdopendir(::fcntl(dir, F_DUPFD_CLOEXEC, 0));
@@ -846,19 +890,24 @@ int RemoveAbandonedTemporaries(const QString& folder) {
         return 0;
     }
     int removed = 0;
-    while (const dirent* entry = ::readdir(listing)) {
-        if (!IsTemporaryName(entry->d_name)) continue;
-        const int fd = ::openat(dir, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) continue;
-        struct stat info {};
-        // Only a plain file of ours whose lock nobody holds, still under that name.
-        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && NamesFile(dir, entry->d_name, fd) &&
-            ::unlinkat(dir, entry->d_name, 0) == 0)
-            ++removed;
-        ::close(fd);
-    }
+    while (const dirent* entry = ::readdir(listing))
+        if (RemoveIfAbandoned(dir, entry->d_name)) ++removed;
     ::closedir(listing);
+    ::close(dir);
+    return removed;
+}
+
+int RemoveAbandonedTemporaries(const QString& folder, const QStringList& names) {
+    QList<QByteArray> ours;
+    for (const QString& name : names)
+        if (const QByteArray raw = QFile::encodeName(name); IsTemporaryName(raw.constData()))
+            ours << raw;
+    if (ours.isEmpty()) return 0;
+    const int dir = ::open(systemName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return 0;
+    int removed = 0;
+    for (const QByteArray& name : ours)
+        if (RemoveIfAbandoned(dir, name.constData())) ++removed;
     ::close(dir);
     return removed;
 }

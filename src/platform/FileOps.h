@@ -100,6 +100,13 @@ void setReadHook(std::function<void(const QString& path)> hook);
 // there as long as a slow share would take to bring it. Empty for none; dropped by
 // clearFileFailures() too.
 void setBytesReadHook(std::function<void(const QString& path, qint64 bytes)> hook);
+// Called with a folder's path each time its names are read from the system (a listing, on the
+// thread that lists): a test counts how often a folder is asked for them, which on a share that
+// answers one request at a time is a wait behind every read. Empty for none; dropped by
+// clearFileFailures() too.
+void setListingHook(std::function<void(const QString& folder)> hook);
+// Every listing of a folder says so here, before it asks the system.
+void NoteListing(const QString& folder);
 
 // The next operation of kind op (given a path, the next one on that file) waits, on its own
 // thread, at the point where failNext() would fail it, until releaseHeld(); a failure chosen for
@@ -203,6 +210,10 @@ struct ReadProgress {
     bool Silent(qint64 boundMs, qint64 now = Now()) const;
     // How long until it would be silent if nothing comes: 0 when it is.
     qint64 MsUntilSilent(qint64 boundMs, qint64 now = Now()) const;
+    // On any thread: whether, once begun, nothing has come to it nor to any read of its share
+    // for longer than boundMs, whatever pace would explain the quiet. Where ending a wait gives
+    // nothing up (the read goes on, and what it brings is still taken), the user waits no longer.
+    bool QuietFor(qint64 boundMs, qint64 now = Now()) const;
 
 private:
     qint64 QuietAllowed(qint64 boundMs, qint64 now) const;
@@ -308,6 +319,9 @@ FileResult RenameFile(const QString& from, const QString& to);
 // holds. A write under way holds its file's lock from its creation to its rename, so its file
 // is never taken. Returns how many were removed.
 int RemoveAbandonedTemporaries(const QString& folder);
+// The same among names, the folder's names as a listing found them: the folder is not listed
+// again, and nothing is asked of it when none is a name of ours.
+int RemoveAbandonedTemporaries(const QString& folder, const QStringList& names);
 
 // Sets the modification date to the millisecond, leaving the access date as it is.
 FileResult SetModificationTime(const QString& path, const QDateTime& when);

@@ -109,6 +109,7 @@ QList<FolderItem> FolderItem::Children() const {
     QList<FolderItem> items;
     if (!Directory()) return items;
     if (m_status && StatusFailure(m_path) != 0) return items;
+    NoteListing(m_path);
     const QDir dir(m_path);
     const auto names = dir.entryList(
         QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Unsorted);

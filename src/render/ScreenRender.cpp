@@ -182,6 +182,13 @@ void MW::StopScreenRender() {
     StopAwaited();
 }
 
+void MW::RecordInsertedAt(int index) {
+    if (ShownPicture >= index) ++ShownPicture;
+    for (const std::shared_ptr<ScreenRenderDone>& job : {g_running, g_waiting})
+        if (job && job->idx >= index) ++job->idx;
+    if (render::DamageOnCanvas().index >= index) ++render::DamageOnCanvas().index;
+}
+
 void MW::ShowPicture(int pictureIndex) {
     ShowThatPicture(pictureIndex, MaxCanvasSize);
     const Photographie* rec = RecordAt(pictureIndex);

@@ -27,6 +27,8 @@
 #include "support/ReadTaskStandIns.h"
 #include "support/ReadTasks.h"
 #include "support/ReplaceableReadTask.h"
+#include "support/SaveRunFixtures.h"
+#include "support/SlowShare.h"
 #include "support/TestMain.h"
 #include "support/UntrustedFiles.h"
 #include "support/Watchdog.h"
@@ -125,6 +127,50 @@ ReadTaskWatchdog(std::source_location where = std::source_location::current()) {
         testsupport::Watchdog::On::EventLoop, where);
 }
 
+// Holds every open of one file until let go, as an on-demand share holds a file it fetches; let
+// go at the latest when it goes, and the read hook then dropped.
+class SlowOpen {
+public:
+    explicit SlowOpen(const QString& path) : m_state(std::make_shared<State>()) {
+        platform::setReadHook(
+            [state = m_state, path = QFileInfo(path).absoluteFilePath()](const QString& opened) {
+                if (QFileInfo(opened).absoluteFilePath() != path) return;
+                std::unique_lock lock(state->lock);
+                ++state->waiting;
+                state->changed.wait(lock, [&state] { return state->open; });
+                --state->waiting;
+            });
+    }
+    ~SlowOpen() {
+        LetGo();
+        platform::setReadHook(nullptr);
+    }
+    SlowOpen(const SlowOpen&) = delete;
+    SlowOpen& operator=(const SlowOpen&) = delete;
+
+    // The opens held now.
+    int Waiting() const {
+        const std::lock_guard lock(m_state->lock);
+        return m_state->waiting;
+    }
+    void LetGo() {
+        {
+            const std::lock_guard lock(m_state->lock);
+            m_state->open = true;
+        }
+        m_state->changed.notify_all();
+    }
+
+private:
+    struct State {
+        mutable std::mutex lock;
+        std::condition_variable changed;
+        int waiting = 0;
+        bool open = false;
+    };
+    std::shared_ptr<State> m_state;
+};
+
 QStringList rowNames(const MW& mw) {
     QStringList names;
     for (int r = 0; r < mw.ListPict->ListCount(); ++r)
@@ -146,6 +192,30 @@ class TestSourceFolder : public QObject {
         return script.done();
     }
 
+    // Reads folder, whose file slow is held at its open: once the others are listed, the bound
+    // is let pass and the read ends without it. The read's box, or an empty text when none came.
+    QString readFolderWithoutASlowFile(const QString& folder, const SlowOpen& slow,
+                                       const QStringList& others) {
+        MW& mw = MW::instance();
+        const auto restore =
+            qScopeGuard([bound = hooks().silentFileMs] { hooks().silentFileMs = bound; });
+        QTimer look;
+        look.setInterval(5);
+        connect(&look, &QTimer::timeout, this, [&] {
+            if (slow.Waiting() != 1 || rowNames(mw) != others) return;
+            look.stop();
+            hooks().silentFileMs = 0;
+        });
+        look.start();
+        ModalScript script;
+        script.expectFolder(folder).expectMessage(AnswerOk);
+        const testsupport::Watchdog watchdog(
+            20000, "left the read: it never ended without the file", [] { MW::LeaveFolderRead(); });
+        mw.DoSelectSourceFolder();
+        if (!script.done() || script.requests().size() < 2) return {};
+        return script.requests().last().text;
+    }
+
 private slots:
     void initTestCase() {
         hooks().availableScreenArea = [] { return QRect(0, 22, 1280, 1000); };
@@ -156,6 +226,8 @@ private slots:
     // What a test held, chose to fail or watched over ends with it, whatever its outcome: none
     // of it may act inside a later test.
     void cleanup() {
+        // Files a read ended without join no later test's list.
+        MW::LeaveFolderRead();
         clearFileFailures();
         QCOMPARE(testsupport::Watchdog::Live(), 0);
     }
@@ -1012,8 +1084,8 @@ private slots:
 
     // A file that never answers (a share's file whose bytes never come) holds its folder's read
     // only for a while once every other file has answered: then the read ends, naming it in the
-    // "not read" box as not answering, and the pictures read are listed, sorted and usable. The
-    // test holds the bound long until the others are in, then lets it pass.
+    // "not read" box as not answering yet, and the pictures read are listed, sorted and usable.
+    // The test holds the bound long until the others are in, then lets it pass.
     void aFileThatNeverAnswersIsNamedOnceTheOthersAreIn_data() {
         QTest::addColumn<QStringList>("silent");
         QTest::addColumn<int>("language");
@@ -1063,7 +1135,7 @@ private slots:
         QCOMPARE(heldCount(), silent.size()); // they never answered
         QStringList lines{QString::number(silent.size()) + ZuvadResize::StrPicturesNotRead};
         for (const QString& name : silent)
-            lines << name + (language == 0 ? ": does not answer" : " : ne répond pas");
+            lines << name + (language == 0 ? ": does not answer yet" : " : ne répond pas encore");
         QCOMPARE(script.requests().last().text, lines.join('\n'));
         QCOMPARE(rowNames(mw), answering);
         QVERIFY(testsupport::WaitShown());
@@ -1071,6 +1143,155 @@ private slots:
         QVERIFY(mw.PBSelectTargetFolder->isEnabled());
         QCOMPARE(mw.STNbrPict->text(), "3" + ZuvadResize::StrNbrImages + "/3" +
                                            ZuvadResize::StrSelected);
+    }
+
+    // A picture whose open takes longer than the bound (an on-demand share fetching it, a disk
+    // waking up) ends the read without it, named as not answering yet; once it answers it joins
+    // the list in its place, records and rows in the list's order, and the picture current
+    // before stays current and shown. Into an empty list it comes as the first picture of a read.
+    void aSlowPictureJoinsTheListInItsPlace_data() {
+        QTest::addColumn<QStringList>("others");
+        QTest::addColumn<QString>("slow");
+        QTest::addColumn<QString>("current"); // made current before it answers; none if empty
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("before the current picture")
+            << QStringList{"a.png", "c.png"} << "b.png"
+            << "c.png" << 0 << "1 picture file(s) not read:\nb.png: does not answer yet";
+        QTest::newRow("after it, French")
+            << QStringList{"m.png", "n.png"} << "z.png"
+            << "m.png" << 1 << "1 fichier(s) image non lu(s) :\nz.png : ne répond pas encore";
+        QTest::newRow("the only picture")
+            << QStringList{} << "a.png" << QString() << 0
+            << "1 picture file(s) not read:\na.png: does not answer yet";
+    }
+    void aSlowPictureJoinsTheListInItsPlace() {
+        QFETCH(QStringList, others);
+        QFETCH(QString, slow);
+        QFETCH(QString, current);
+        QFETCH(int, language);
+        QFETCH(QString, box);
+        QTemporaryDir dir;
+        for (const QString& name : others + QStringList{slow})
+            QVERIFY(writePicture(dir.filePath(name), "PNG"));
+        ZuvadBasic::Langage = language;
+        ZuvadBasic::SetLangage();
+        const auto restore = qScopeGuard([] {
+            ZuvadBasic::Langage = 0;
+            ZuvadBasic::SetLangage();
+        });
+        MW& mw = MW::instance();
+        SlowOpen held(dir.filePath(slow));
+        QCOMPARE(readFolderWithoutASlowFile(dir.path(), held, others), box);
+        QCOMPARE(rowNames(mw), others);
+        QCOMPARE(held.Waiting(), 1);
+        if (!current.isEmpty()) {
+            mw.ListPict->SetSelected(int(others.indexOf(current)), true);
+            mw.ListPict_Change();
+        }
+        QVERIFY(testsupport::WaitShown());
+
+        held.LetGo();
+        QStringList all = others + QStringList{slow};
+        all.sort();
+        QTRY_COMPARE(rowNames(mw), all);
+        QCOMPARE(MW::LatePicturesAwaited(), 0);
+        for (int r = 0; r < all.size(); ++r) {
+            const int index = mw.GetCellTag(r, 0);
+            QCOMPARE(index, r); // the records in the list's order
+            QCOMPARE(Dizere::Pictures.at(index).ImageData.NewName, all.at(r));
+            QCOMPARE(Dizere::Pictures.at(index).ImageData.Tag, r);
+        }
+        const int currentRow = int(all.indexOf(current.isEmpty() ? slow : current));
+        QCOMPARE(mw.LastRow, currentRow);
+        QVERIFY(mw.ListPict->Selected(currentRow));
+        QVERIFY(testsupport::WaitShown());
+        QCOMPARE(mw.ShownPicture, mw.GetCellTag(currentRow, 0));
+        QCOMPARE(mw.STNbrPict->text(), QString::number(all.size()) + ZuvadResize::StrNbrImages +
+                                           "/" + QString::number(all.size()) +
+                                           ZuvadResize::StrSelected);
+        QVERIFY(Tools::instance().isVisible());
+    }
+
+    // A picture that answers after its read ended while a save run walks the list is held back
+    // until the run's end, then joins; once another folder is listed, it joins no list.
+    void aLatePictureWaitsForTheRunAndNeverJoinsAnotherFolder_data() {
+        QTest::addColumn<bool>("anotherFolder");
+        QTest::newRow("a save run walks the list") << false;
+        QTest::newRow("another folder was chosen") << true;
+    }
+    void aLatePictureWaitsForTheRunAndNeverJoinsAnotherFolder() {
+        QFETCH(bool, anotherFolder);
+        QTemporaryDir dir, target, other;
+        const QStringList others{"a.png", "b.png"};
+        for (const QString& name : others + QStringList{"c.png"})
+            QVERIFY(writePicture(dir.filePath(name), "PNG"));
+        QVERIFY(writePicture(other.filePath("x.png"), "PNG"));
+        MW& mw = MW::instance();
+        mw.SerieChanged = false;
+        SlowOpen held(dir.filePath("c.png"));
+        QCOMPARE(readFolderWithoutASlowFile(dir.path(), held, others),
+                 "1 picture file(s) not read:\nc.png: does not answer yet");
+        QCOMPARE(MW::LatePicturesAwaited(), 1);
+
+        if (anotherFolder) {
+            const int answered = MW::AnswersToReadsLeft();
+            QVERIFY(readFolder(other.path()));
+            QCOMPARE(MW::LatePicturesAwaited(), 0);
+            held.LetGo();
+            QTRY_COMPARE(MW::AnswersToReadsLeft(), answered + 1);
+            QCoreApplication::processEvents();
+            QCOMPARE(rowNames(mw), QStringList{"x.png"});
+            QCOMPARE(mw.NbrImages, 1);
+            return;
+        }
+        ModalScript script;
+        script.expectFolder(target.path()).expectMessage(AnswerOk); // the run's report
+        holdNext(FileOp::Write, target.filePath("a.jpg"));
+        const auto release = qScopeGuard([] { releaseHeld(); });
+        mw.PBSelectTargetFolder_Action();
+        QTRY_COMPARE(heldCount(), 1);
+        held.LetGo();
+        QTRY_COMPARE(MW::LatePicturesHeldBack(), 1);
+        QCOMPARE(rowNames(mw), others);
+        QVERIFY(mw.EnregistreImages->IsRunning());
+        releaseHeld();
+        QVERIFY(testsupport::waitForRunEnd());
+        QVERIFY(script.done());
+        QCOMPARE(script.requests().last().text, testsupport::report(2, target.path()));
+        QTRY_COMPARE(rowNames(mw), (QStringList{"a.png", "b.png", "c.png"}));
+        QCOMPARE(MW::LatePicturesHeldBack(), 0);
+    }
+
+    // On a share that answers one request at a time, a file whose first byte never comes holds
+    // the share's one thread: the files behind it never answer either. The read still ends past
+    // the bound, the pictures that answered listed, every picture file still awaited named as not
+    // answering yet, and the count line no longer waits.
+    void aSilentShareEndsTheReadNamingWhatItAwaits() {
+        QTemporaryDir dir;
+        const QStringList names{"0_silent.png", "a.png", "b.png", "c.png"};
+        for (const QString& name : names)
+            QVERIFY(writePicture(dir.filePath(name), "PNG"));
+        const auto restore =
+            qScopeGuard([bound = hooks().silentFileMs] { hooks().silentFileMs = bound; });
+        hooks().silentFileMs = 0;
+        const testsupport::BusyShare share(dir.path(), 1000 * 1000, dir.filePath("0_silent.png"));
+        MW& mw = MW::instance();
+        ModalScript script;
+        script.expectFolder(dir.path()).expectMessage(AnswerOk);
+        const testsupport::Watchdog watchdog(20000, "left the read: the silent share held it",
+                                             [] { MW::LeaveFolderRead(); });
+        mw.DoSelectSourceFolder();
+        QVERIFY(script.done());
+        const QStringList listed = rowNames(mw);
+        QStringList lines;
+        for (const QString& name : names)
+            if (!listed.contains(name)) lines << name + ": does not answer yet";
+        lines.prepend(QString::number(lines.size()) + ZuvadResize::StrPicturesNotRead);
+        QCOMPARE(script.requests().last().text, lines.join('\n'));
+        QVERIFY(lines.contains("0_silent.png: does not answer yet"));
+        QVERIFY(!mw.STNbrPict->text().startsWith(ZuvadResize::StrWaitingFor));
+        QVERIFY(MW::LatePicturesAwaited() >= 1); // the silent file, at least, still awaited
     }
 
     // What stands in a picture file's place and is no file (a named pipe, whose open would wait
@@ -1241,8 +1462,8 @@ private slots:
 
     // A folder where no file answers (a share gone silent): however long the read waits, the
     // readers it adds past the hung ones stop at the core count, so it holds twice as many reads
-    // as there are cores, not one per file. No file gave up on for its silence, while none of
-    // the folder has answered: a share that wakes slowly is waited for.
+    // as there are cores, not one per file. Past the bound the read ends, naming every file: those
+    // begun as not answering yet, the others as not reached yet; each may still join the list.
     void aFolderWhereNoFileAnswersHoldsBoundedReads_data() {
         QTest::addColumn<qint64>("silentFileMs");
         QTest::newRow("held") << qint64(600000);
@@ -1269,20 +1490,41 @@ private slots:
         look.setInterval(5);
         connect(&look, &QTimer::timeout, this, [&] {
             mostHeld = std::max(mostHeld, heldCount());
-            if (mostHeld > bound || (mostHeld == bound && MW::TimesAllReadersWaited() >= waits))
+            if (silentFileMs > 0 &&
+                (mostHeld > bound || (mostHeld == bound && MW::TimesAllReadersWaited() >= waits)))
                 MW::LeaveFolderRead();
         });
         look.start();
         const testsupport::Watchdog watchdog(
             60000, "left the folder read: its readers never reached the bound",
             [] { MW::LeaveFolderRead(); });
+        const bool ends = silentFileMs == 0;
         ModalScript script;
         script.expectFolder(dir.path());
+        if (ends) script.expectMessage(AnswerOk);
         MW::instance().DoSelectSourceFolder();
         look.stop();
         QVERIFY(script.done());
-        QCOMPARE(mostHeld, bound);
-        QVERIFY(MW::TimesAllReadersWaited() >= waits);
+        if (!ends) {
+            QCOMPARE(mostHeld, bound);
+            QVERIFY(MW::TimesAllReadersWaited() >= waits);
+            return;
+        }
+        // Its last reader may not have reached its file yet when the read ends.
+        QVERIFY(mostHeld <= bound);
+        // Which of them a reader had begun when the read ended is the readers' own race.
+        const int total = bound + 4;
+        const QStringList lines = script.requests().last().text.split('\n');
+        QCOMPARE(lines.size(), 1 + std::min(10, total) + (total > 10 ? 1 : 0));
+        QCOMPARE(lines.first(), QString::number(total) + ZuvadResize::StrPicturesNotRead);
+        for (int i = 0; i < std::min(10, total); ++i) {
+            const QString name = QString("p%1.png: ").arg(i, 3, 10, QChar('0'));
+            QVERIFY2(lines.at(1 + i) == name + "does not answer yet" ||
+                         lines.at(1 + i) == name + "not reached yet",
+                     qPrintable(lines.at(1 + i)));
+        }
+        if (total > 10) QCOMPARE(lines.last(), QString("and %1 more").arg(total - 10));
+        QCOMPARE(MW::LatePicturesAwaited(), total);
     }
 
     // A program in the read task's place that is no read task (one that ends at once, one that

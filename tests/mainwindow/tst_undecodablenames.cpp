@@ -3,6 +3,7 @@
 #include "app/Startup.h"
 #include "app/ZuvadBasic.h"
 #include "mainwindow/MW.h"
+#include "platform/FileOps.h"
 #include "platform/FolderNames.h"
 #include "platform/ModalScript.h"
 #include "platform/System.h"
@@ -11,10 +12,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <cstdio>
+#include <memory>
 
 using namespace platform;
 
@@ -75,6 +80,37 @@ private slots:
         }
         ZuvadBasic::Langage = 0;
         ZuvadBasic::SetLangage();
+    }
+
+    // A read lists its folder once: the pictures, the names that are not UTF-8 and the files an
+    // earlier end of the program left in it all come from that one listing. On a share that
+    // answers one request at a time, any other would wait behind every read.
+    void theFolderIsListedOnce() {
+        QTemporaryDir folder;
+        QImage picture(20, 10, QImage::Format_RGB32);
+        picture.fill(Qt::gray);
+        QVERIFY(picture.save(folder.filePath("plain.png")));
+        QVERIFY(WriteUnderRawName(folder.path(), "caf\xe9.png"));
+        const QString leftover = folder.filePath(".lumivane-tmp-0123abcd");
+        QFile left(leftover);
+        QVERIFY(left.open(QIODevice::WriteOnly) && left.write("half") == 4);
+        left.close();
+        const QString listed = QFileInfo(folder.path()).absoluteFilePath();
+        const auto listings = std::make_shared<std::atomic<int>>(0);
+        setListingHook([listed, listings](const QString& folderListed) {
+            if (folderListed == listed) ++*listings;
+        });
+        const auto restore = qScopeGuard([] { setListingHook(nullptr); });
+        const int swept = MW::FolderSweeps();
+        ModalScript script;
+        script.expectFolder(folder.path()).expectMessage(AnswerOk);
+        MW::instance().DoSelectSourceFolder();
+        QVERIFY(script.done());
+        QVERIFY(script.requests().last().text.contains(QString::fromUtf8("caf\uFFFD.png")));
+        QCOMPARE(testsupport::RowNames(), QStringList{"plain.png"});
+        QTRY_COMPARE(MW::FolderSweeps(), swept + 1);
+        QVERIFY(!QFile::exists(leftover));
+        QCOMPARE(listings->load(), 1);
     }
 
     void aFolderWithReadableNamesSaysNothing() {

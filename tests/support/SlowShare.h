@@ -168,14 +168,16 @@ private:
 // in requests that grow as the system's read-ahead asks them (32 KB, 64 KB, then 128 KB); bytes a
 // request of any reader of that file brought come at once, from the file's cache. Each open of a
 // file drops that cache, as FUSE does: the other readers' next bytes wait again, behind every
-// request asked before theirs. Reads made in place or aside; it takes the read hook while it
-// lives. When it goes, every wait ends at once.
+// request asked before theirs. A silent file's first request, once its turn comes, never ends:
+// the share then answers nothing more, as one whose only thread waits for good. Reads made in
+// place or aside; it takes the read hook while it lives. When it goes, every wait ends at once.
 class BusyShare {
 public:
-    BusyShare(const QString& folder, qint64 bytesPerSecond)
+    BusyShare(const QString& folder, qint64 bytesPerSecond, const QString& silent = {})
         : m_state(std::make_shared<State>()) {
         m_state->folder = QDir::cleanPath(folder);
         m_state->bytesPerSecond = bytesPerSecond;
+        if (!silent.isEmpty()) m_state->silent = QFileInfo(silent).absoluteFilePath();
         platform::setReadHook([state = m_state](const QString& path) {
             if (state->OnShare(path)) state->Opened(path);
         });
@@ -251,6 +253,7 @@ private:
 
     struct State {
         QString folder;
+        QString silent; // the file whose request never ends
         qint64 bytesPerSecond = 0;
         mutable std::mutex lock;
         std::condition_variable turn;
@@ -287,6 +290,8 @@ private:
                 ++reader.requests;
                 const quint64 ticket = nextTicket++;
                 turn.wait(guard, [&] { return ended || serving == ticket; });
+                if (!ended && QFileInfo(path).absoluteFilePath() == silent)
+                    turn.wait(guard, [&] { return ended; });
                 if (ended) break;
                 ++requestsBegun;
                 lastRequest = request;
