@@ -1914,8 +1914,8 @@ private slots:
     }
 
     // A name too long for its cell gives up its middle to "…" in its caption, as the
-    // information line's does, and keeps its start, its end and its folder: never squeezed into
-    // an unreadable strip.
+    // information line's does once its folder gave way, and keeps its start and its end: never
+    // squeezed into an unreadable strip.
     void aLongNameGivesUpItsMiddleInItsCaption() {
         App& app = App::instance();
         MW& mw = MW::instance();
@@ -1937,8 +1937,9 @@ private slots:
         mw.PBPrint_Action();
         QVERIFY2(script.done(), qPrintable(script.unexpected().join(", ")));
         const QString caption = engine.texts.join(QString());
-        QVERIFY2(caption.startsWith("Trip:Start_") && caption.endsWith("_End.jpg") &&
-                     caption.contains(QChar(0x2026)) && caption.size() < name.size(),
+        QVERIFY2(caption.startsWith(QChar(0x2026) + QString(":Start_")) &&
+                     caption.endsWith("_End.jpg") && caption.count(QChar(0x2026)) == 2 &&
+                     caption.size() < name.size(),
                  qPrintable(caption));
     }
 
