@@ -690,7 +690,7 @@ private slots:
         QVERIFY(script.done());
         if (pages < 0) {
             QCOMPARE(script.requests().last().text,
-                     QString("No page of this job is in the chosen range: nothing is printed."));
+                     QString("No page of this job is in the chosen range: nothing was printed."));
             QCOMPARE(script.requests().last().title, QString("Warning !"));
             QCOMPARE(script.requests().last().code, int(MsgCautionOk));
             QVERIFY(!QFile::exists(pdf));
@@ -1213,7 +1213,7 @@ private slots:
         mw.PBPrint_Action();
         QVERIFY(script.done());
         QCOMPARE(script.requests().last().text,
-                 QString("The print size is below 1 pixel: nothing is printed."));
+                 QString("The print size is below 1 pixel: nothing was printed."));
         QCOMPARE(script.requests().last().title, QString("Warning !"));
         QVERIFY(!QFile::exists(pdf));
 
@@ -1304,7 +1304,7 @@ private slots:
         QTest::addColumn<QString>("told");
         QTest::addColumn<int>("size"); // 250: two pictures a sheet; 100: all on one
         const QString nothing = "Printing stopped. Nothing was printed.";
-        const QString refused = "The printer refused the job: nothing is printed.";
+        const QString refused = "The printer refused the job: nothing was printed.";
         QTest::newRow("on sheet 2, the queue calls the job back")
             << 3 << int(ByStop) << true << false << 0 << 1 << nothing << 250;
         QTest::newRow("on sheet 2, the queue cannot")
@@ -1401,7 +1401,7 @@ private slots:
         QTest::addColumn<QString>("told"); // empty: no box
         QTest::addColumn<int>("jobs");     // on the queue afterwards
         QTest::addColumn<bool>("laidOut"); // the pictures were read for their cells
-        const QString refused = "The printer refused the job: nothing is printed.";
+        const QString refused = "The printer refused the job: nothing was printed.";
         QTest::newRow("rejects jobs") << int(Rejects) << 0 << refused << 0 << false;
         QTest::newRow("rejects jobs, French")
             << int(Rejects) << 1
@@ -1617,7 +1617,7 @@ private slots:
 
     // Stopped on its second sheet, a job on a queue of the system's printing (which cannot call a
     // job back) sends its first sheet as it closes: the box says it will still be printed where
-    // the queue takes it, and that nothing is printed where the queue, meanwhile, refuses jobs.
+    // the queue takes it, and that nothing was printed where the queue, meanwhile, refuses jobs.
     void aStoppedJobTheQueueRefusesIsTold_data() {
         QTest::addColumn<bool>("rejects");
         QTest::addColumn<QString>("told");
@@ -1628,7 +1628,7 @@ private slots:
                        "that will still be printed: 1")
             << 1;
         QTest::newRow("the queue refuses it")
-            << true << QString("The printer refused the job: nothing is printed.") << 0;
+            << true << QString("The printer refused the job: nothing was printed.") << 0;
     }
     void aStoppedJobTheQueueRefusesIsTold() {
         QFETCH(bool, rejects);
@@ -2053,8 +2053,8 @@ private slots:
             for (const Image& entry : Dizere::Pictures)
                 named << entry.ImageData.NewName + " (" + ZuvadResize::NoThreadReason() + ")";
             QCOMPARE(script.requests().last().text,
-                     "None of the checked pictures could be opened: nothing is printed.\n2 checked "
-                     "picture(s) not printed: " + named.join(", "));
+                     "None of the checked pictures could be opened: nothing was printed.\n"
+                     "2 checked picture(s) not printed: " + named.join(", "));
             QVERIFY(!QFile::exists(pdf));
             QVERIFY(!mw.Printing);
         }
@@ -2088,8 +2088,8 @@ private slots:
         for (const Image& entry : Dizere::Pictures)
             named << entry.ImageData.NewName + " (" + SystemErrorText(ENOENT) + ")";
         QCOMPARE(script.requests().last().text,
-                 "None of the checked pictures could be opened: nothing is printed.\n2 checked "
-                 "picture(s) not printed: " + named.join(", "));
+                 "None of the checked pictures could be opened: nothing was printed.\n"
+                 "2 checked picture(s) not printed: " + named.join(", "));
         QCOMPARE(script.requests().last().title, QString("Warning !"));
         QCOMPARE(script.requests().last().code, int(MsgCautionOk));
         QVERIFY(!QFile::exists(pdf));
