@@ -126,6 +126,9 @@ const LanguageText textsTable[] = {
      "Le serveur d'impression est injoignable : rien n'a été imprimé."},
     {&StrPrintServerNoAnswer, "The print server does not answer: nothing was printed.",
      "Le serveur d'impression ne répond pas : rien n'a été imprimé."},
+    {&StrJobNotAnswered, "The print server did not answer: the job may or may not print.",
+     "Le serveur d'impression n'a pas répondu : le travail sera peut-être imprimé, peut-être "
+     "pas."},
     {&StrPrintServerSilent, "The print server does not answer.",
      "Le serveur d'impression ne répond pas."},
     {&StrNothingDrawn, "None of the checked pictures could be opened: nothing was printed.",

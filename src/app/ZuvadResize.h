@@ -85,6 +85,8 @@ inline QString StrPrinterRefused;
 inline QString StrQueueNotFound;
 inline QString StrPrintServerUnreachable;
 inline QString StrPrintServerNoAnswer;
+// The print server took the job and its answer never came: the job may print or not.
+inline QString StrJobNotAnswered;
 // The print server did not answer the program's question in time (at start, before the page setup
 // or the print dialog): printing goes on as with no print server.
 inline QString StrPrintServerSilent;

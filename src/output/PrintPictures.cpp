@@ -255,9 +255,11 @@ void Warn(const QString& text) {
     ZuvadBasic::WarningBox(text);
 }
 
-// Why the print system took nothing of a job.
+// Why the print system took nothing of a job, or may not have.
 QString NotTaken(platform::QueueAnswer answer) {
     switch (answer) {
+    case platform::QueueAnswer::JobUnanswered:
+        return ZuvadResize::StrJobNotAnswered;
     case platform::QueueAnswer::NotFound:
         return ZuvadResize::StrQueueNotFound;
     case platform::QueueAnswer::Unreachable:
@@ -354,7 +356,7 @@ void App::PrintPictures() {
     // original's: a page of camera photos stays a few megabytes.
     const double pixels = DevicePixels(job.box, device.logicalDpiX());
     std::optional<output::PrinterSurface::Stopped> queueStopped;
-    QString notTaken; // why the print system took nothing of the job
+    QString notTaken; // why the print system took nothing of the job, or may not have
     bool closeAsked = false;
     bool nothingDrawn = false;
     QString notWritten;
@@ -395,7 +397,8 @@ void App::PrintPictures() {
         output::WalkSheets(job, source, surface);
 
         // The queue's answer to the job, which it gets as the device ends: sheets it did not
-        // take will not be printed, whatever the job laid out. Empty where it took them.
+        // take will not be printed, whatever the job laid out; where no answer came, they may
+        // be. Empty where it took them.
         // The queue is asked as the window turns; Stop given meanwhile stops the job before it
         // is handed over: nothing is printed.
         bool stoppedAsSent = false;
@@ -406,7 +409,9 @@ void App::PrintPictures() {
             const std::optional<platform::QueueAnswer> answer =
                 platform::SendToQueue(queue, end, wait);
             stoppedAsSent = !answer;
-            return answer && platform::TakesNothing(*answer) ? NotTaken(*answer) : QString();
+            const bool told = answer && (platform::TakesNothing(*answer) ||
+                                         *answer == platform::QueueAnswer::JobUnanswered);
+            return told ? NotTaken(*answer) : QString();
         };
         if (window.Stopped() || surface.Failed()) {
             if (pdf) {

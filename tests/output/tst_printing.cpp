@@ -1600,6 +1600,69 @@ private slots:
                  qPrintable(QString("the window's thread was held %1 ms").arg(gap)));
     }
 
+    // A job handed to a print server that had just answered the program's question is told as
+    // the server answered the job, and only so: refused where it said so; where its answer never
+    // came (the connection dropped under the job, the job passed on whole), the job may print
+    // all the same, and the box says neither that it was refused nor that nothing was printed.
+    void aJobIsToldAsTheServerAnsweredIt_data() {
+        using Fate = testsupport::JobProxy::Fate;
+        QTest::addColumn<int>("fate");   // Fate
+        QTest::addColumn<int>("status"); // the IPP status of a refusal
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("told");
+        const QString refused = "The printer refused the job: nothing was printed.";
+        QTest::newRow("refused: not possible") << int(Fate::Refused) << 0x0404 << 0 << refused;
+        QTest::newRow("refused: not accepting jobs")
+            << int(Fate::Refused) << 0x0506 << 0 << refused;
+        QTest::newRow("refused, French")
+            << int(Fate::Refused) << 0x0506 << 1
+            << QString("L'imprimante a refusé le travail : rien n'a été imprimé.");
+        QTest::newRow("no answer to the job")
+            << int(Fate::AnswerLost) << 0 << 0
+            << QString("The print server did not answer: the job may or may not print.");
+        QTest::newRow("no answer to the job, French")
+            << int(Fate::AnswerLost) << 0 << 1
+            << QString("Le serveur d'impression n'a pas répondu : le travail sera peut-être "
+                       "imprimé, peut-être pas.");
+    }
+    void aJobIsToldAsTheServerAnsweredIt() {
+        QFETCH(int, fate);
+        QFETCH(int, status);
+        QFETCH(int, language);
+        QFETCH(QString, told);
+        App& app = App::instance();
+        MW& mw = MW::instance();
+        ReadPhotos();
+        const ChosenPrintableArea area(559, 300);
+        SetSize(142);
+        const TestQueue queue(m_cups, ++m_queues);
+        QVERIFY(queue.made);
+        const testsupport::JobProxy proxy(m_cups.Socket(),
+                                          static_cast<testsupport::JobProxy::Fate>(fate), status);
+        QVERIFY(proxy.Listening());
+        testsupport::PrivateCups::Use(proxy.Socket());
+        const auto back = qScopeGuard([this] { testsupport::PrivateCups::Use(m_cups.Socket()); });
+        ZuvadBasic::Langage = language;
+        ZuvadBasic::SetLangage();
+        const auto english = qScopeGuard([] {
+            ZuvadBasic::Langage = 0;
+            ZuvadBasic::SetLangage();
+        });
+        const KeptPrinter kept;
+        app.PtrSp = std::make_shared<QPrinter>(QPrinter::HighResolution);
+        JobWatchdog watchdog;
+        ModalScript script;
+        ExpectQueuePrint(script, queue.name);
+        script.expectMessage(AnswerOk);
+        mw.PBPrint_Action();
+        watchdog.Stop();
+        QVERIFY2(script.done(), qPrintable(script.unexpected().join(", ")));
+        QVERIFY(!watchdog.Fired());
+        // The job was handed over, past the question.
+        QVERIFY(proxy.Jobs() > 0);
+        QCOMPARE(script.requests().last().text, told);
+    }
+
     // A PDF file needs no print server: printing to one works with none there at all.
     void aPdfFileNeedsNoPrintServer() {
         ReadPhotos();
