@@ -1602,12 +1602,13 @@ private slots:
 
     // A job handed to a print server that had just answered the program's question is told as
     // the server answered the job, and only so: refused where it said so; where its answer never
-    // came (the connection dropped under the job, the job passed on whole), the job may print
-    // all the same, and the box says neither that it was refused nor that nothing was printed.
+    // came (the connection dropped under the job, the job passed on whole; an HTTP error with no
+    // IPP answer), the job may print all the same, and the box says neither that it was refused
+    // nor that nothing was printed.
     void aJobIsToldAsTheServerAnsweredIt_data() {
         using Fate = testsupport::JobProxy::Fate;
         QTest::addColumn<int>("fate");   // Fate
-        QTest::addColumn<int>("status"); // the IPP status of a refusal
+        QTest::addColumn<int>("status"); // the IPP or HTTP status the job is answered with
         QTest::addColumn<int>("language");
         QTest::addColumn<QString>("told");
         const QString refused = "The printer refused the job: nothing was printed.";
@@ -1619,6 +1620,9 @@ private slots:
             << QString("L'imprimante a refusé le travail : rien n'a été imprimé.");
         QTest::newRow("no answer to the job")
             << int(Fate::AnswerLost) << 0 << 0
+            << QString("The print server did not answer: the job may or may not print.");
+        QTest::newRow("an HTTP error, no IPP answer to the job")
+            << int(Fate::HttpError) << 503 << 0
             << QString("The print server did not answer: the job may or may not print.");
         QTest::newRow("no answer to the job, French")
             << int(Fate::AnswerLost) << 0 << 1

@@ -375,7 +375,7 @@ void JobProxy::Run() {
                             operation == kSendDocument;
                     if (c.job) ++m_jobs;
                     if (c.job && m_fate == Fate::AnswerLost) c.answerKept = true;
-                    if (c.job && m_fate == Fate::Refused) {
+                    if (c.job && m_fate != Fate::AnswerLost) {
                         take(count);
                         SendAll(c.server, out.constData(), out.size());
                         out.clear();
@@ -458,8 +458,12 @@ void JobProxy::Run() {
             return;
         }
         if (!ended) return;
-        if (m_fate == Fate::Refused) {
-            const QByteArray answer = Refusal(m_status, c.start.mid(4, 4));
+        if (m_fate != Fate::AnswerLost) {
+            const QByteArray answer =
+                m_fate == Fate::Refused
+                    ? Refusal(m_status, c.start.mid(4, 4))
+                    : "HTTP/1.1 " + QByteArray::number(m_status) +
+                          " Error\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
             SendAll(c.client, answer.constData(), answer.size());
         }
         // The server's answer, if any, is read and dropped until it closes.

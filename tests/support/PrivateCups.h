@@ -90,6 +90,9 @@ public:
         AnswerLost,
         // Refused in the server's place with the IPP status given, never passed on.
         Refused,
+        // Answered in the server's place with the HTTP status given and no IPP answer, never
+        // passed on.
+        HttpError,
     };
     JobProxy(const QString& server, Fate fate, int status = 0);
     ~JobProxy();
