@@ -80,6 +80,10 @@ inline QString StrPagesAlreadyPrinted;
 inline QString StrPagesStillPrinted;
 inline QString StrNothingPrinted;
 inline QString StrPrinterRefused;
+// Qt's print device on this computer failed (its spool file, say): at the job's start, or at a
+// new page, followed then by what became of the sheets before.
+inline QString StrPrintNotStarted;
+inline QString StrPrintNotContinued;
 // The print system took nothing of a job: its queue is gone, its server cannot be reached or does
 // not answer.
 inline QString StrQueueNotFound;

@@ -169,7 +169,7 @@ QList<QSize> PdfImageSizes(const QString& path) {
 class QueueEngine : public QPaintEngine, public QPrintEngine {
 public:
     bool abortWorks = false;
-    bool beginFails = false; // the print system refuses the job
+    int failsAtSheet = 0; // the sheet the device cannot begin (1: the job's start); 0: none
     int abortsAsked = 0;
     int sheetsSent = 0;
     QStringList texts; // drawn, in order
@@ -177,7 +177,7 @@ public:
 
     QueueEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
     bool begin(QPaintDevice*) override {
-        if (beginFails) return false;
+        if (failsAtSheet == 1) return false;
         m_state = QPrinter::Active;
         m_sheets = 1;
         return true;
@@ -205,6 +205,7 @@ public:
         return m_properties.value(key);
     }
     bool newPage() override {
+        if (m_sheets + 1 == failsAtSheet) return false;
         ++m_sheets;
         return true;
     }
@@ -1293,56 +1294,82 @@ private slots:
     // becomes of them, whatever stopped it: on its second sheet, nothing more where the queue
     // calls the job back, else how many sheets it will still print; before its first sheet is
     // whole, that nothing was printed, the job never having begun (a quit then goes on once the
-    // box is answered). A queue that refuses the job is told too.
+    // box is answered). A print device that fails on this computer, at the job's start or at a
+    // new page, stops the job the same way, and the box says so, never that the printer refused.
     void stoppedQueueJobTellsTheTruth_data() {
         QTest::addColumn<int>("heldPicture"); // the picture the job waits on; -1: none
         QTest::addColumn<int>("by");          // StopBy; -1: nothing stops the job
         QTest::addColumn<bool>("abortWorks");
-        QTest::addColumn<bool>("beginFails");
+        QTest::addColumn<int>("failsAtSheet");
         QTest::addColumn<int>("sent");
         QTest::addColumn<int>("aborts");
         QTest::addColumn<QString>("told");
         QTest::addColumn<int>("size"); // 250: two pictures a sheet; 100: all on one
+        QTest::addColumn<int>("language");
         const QString nothing = "Printing stopped. Nothing was printed.";
-        const QString refused = "The printer refused the job: nothing was printed.";
+        const QString willPrint = "Printing stopped. The print system cannot call the job back: "
+                                  "page(s) that will still be printed: ";
         QTest::newRow("on sheet 2, the queue calls the job back")
-            << 3 << int(ByStop) << true << false << 0 << 1 << nothing << 250;
+            << 3 << int(ByStop) << true << 0 << 0 << 1 << nothing << 250 << 0;
         QTest::newRow("on sheet 2, the queue cannot")
-            << 3 << int(ByStop) << false << false << 1 << 1
-            << QString("Printing stopped. The print system cannot call the job back: page(s) "
-                       "that will still be printed: 1")
-            << 250;
+            << 3 << int(ByStop) << false << 0 << 1 << 1 << willPrint + "1" << 250 << 0;
         QTest::newRow("before sheet 1 is whole, Stop")
-            << 1 << int(ByStop) << false << false << 0 << 0 << nothing << 250;
+            << 1 << int(ByStop) << false << 0 << 0 << 0 << nothing << 250 << 0;
         QTest::newRow("before sheet 1 is whole, Ctrl+Q")
-            << 1 << int(ByQuitKey) << false << false << 0 << 0 << nothing << 250;
+            << 1 << int(ByQuitKey) << false << 0 << 0 << 0 << nothing << 250 << 0;
         QTest::newRow("before sheet 1 is whole, the close box")
-            << 1 << int(ByCloseBox) << false << false << 0 << 0 << nothing << 250;
-        QTest::newRow("the queue refuses the job at its first sheet")
-            << -1 << -1 << false << true << 0 << 0 << refused << 250;
-        QTest::newRow("the queue refuses a job of one sheet")
-            << -1 << -1 << false << true << 0 << 0 << refused << 100;
+            << 1 << int(ByCloseBox) << false << 0 << 0 << 0 << nothing << 250 << 0;
+        const QString notStarted =
+            "The print job could not be started on this computer: nothing was printed.";
+        const QString notContinued = "The print job could not be continued on this computer.\n";
+        QTest::newRow("the device fails at the job's start")
+            << -1 << -1 << false << 1 << 0 << 0 << notStarted << 250 << 0;
+        QTest::newRow("the device fails at the start of a job of one sheet")
+            << -1 << -1 << false << 1 << 0 << 0 << notStarted << 100 << 0;
+        QTest::newRow("the device fails at sheet 2, the queue calls the job back")
+            << -1 << -1 << true << 2 << 0 << 1 << notContinued + nothing << 250 << 0;
+        QTest::newRow("the device fails at sheet 2, the queue cannot")
+            << -1 << -1 << false << 2 << 1 << 1 << notContinued + willPrint + "1" << 250 << 0;
+        QTest::newRow("the device fails at the last sheet")
+            << -1 << -1 << false << 3 << 2 << 1 << notContinued + willPrint + "2" << 250 << 0;
+        QTest::newRow("the device fails at the job's start, French")
+            << -1 << -1 << false << 1 << 0 << 0
+            << QString("Le travail d'impression n'a pas pu commencer sur cet ordinateur : rien n'a "
+                       "été imprimé.")
+            << 250 << 1;
+        QTest::newRow("the device fails at sheet 2, French")
+            << -1 << -1 << true << 2 << 0 << 1
+            << QString("Le travail d'impression n'a pas pu se poursuivre sur cet ordinateur.\n"
+                       "Impression arrêtée. Rien n'a été imprimé.")
+            << 250 << 1;
     }
     void stoppedQueueJobTellsTheTruth() {
         QFETCH(int, heldPicture);
         QFETCH(int, by);
         QFETCH(bool, abortWorks);
-        QFETCH(bool, beginFails);
+        QFETCH(int, failsAtSheet);
         QFETCH(int, sent);
         QFETCH(int, aborts);
         QFETCH(QString, told);
         QFETCH(int, size);
+        QFETCH(int, language);
         App& app = App::instance();
         MW& mw = MW::instance();
         QTemporaryDir folder;
         ReadSixPhotos(folder);
         const ChosenPrintableArea area(559, 300);
         SetSize(size);
+        ZuvadBasic::Langage = language;
+        ZuvadBasic::SetLangage();
+        const auto english = qScopeGuard([] {
+            ZuvadBasic::Langage = 0;
+            ZuvadBasic::SetLangage();
+        });
         QCOMPARE(output::ContactGrid::Compute(559, 300, size, size).PageCount(6),
                  size == 250 ? 3 : 1);
         QueueEngine engine;
         engine.abortWorks = abortWorks;
-        engine.beginFails = beginFails;
+        engine.failsAtSheet = failsAtSheet;
         const KeptPrinter kept;
         app.PtrSp = std::make_shared<QueuePrinter>(engine);
 
@@ -1374,7 +1401,8 @@ private slots:
             releaseHeld();
             QVERIFY2(script.done(), qPrintable(script.unexpected().join(", ")));
             QCOMPARE(script.requests().last().text, told);
-            QCOMPARE(script.requests().last().title, QString("Warning !"));
+            QCOMPARE(script.requests().last().title,
+                     QString(language == 0 ? "Warning !" : "Attention !"));
         }
         QVERIFY(!watchdog.Fired());
         QCOMPARE(engine.abortsAsked, aborts);
