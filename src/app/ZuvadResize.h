@@ -80,11 +80,17 @@ inline QString StrPagesAlreadyPrinted;
 inline QString StrPagesStillPrinted;
 inline QString StrNothingPrinted;
 inline QString StrPrinterRefused;
+// Qt's print device on this computer failed (its spool file, say): at the job's start, or at a
+// new page, followed then by what became of the sheets before.
+inline QString StrPrintNotStarted;
+inline QString StrPrintNotContinued;
 // The print system took nothing of a job: its queue is gone, its server cannot be reached or does
 // not answer.
 inline QString StrQueueNotFound;
 inline QString StrPrintServerUnreachable;
 inline QString StrPrintServerNoAnswer;
+// The print server took the job and its answer never came: the job may print or not.
+inline QString StrJobNotAnswered;
 // The print server did not answer the program's question in time (at start, before the page setup
 // or the print dialog): printing goes on as with no print server.
 inline QString StrPrintServerSilent;

@@ -255,9 +255,11 @@ void Warn(const QString& text) {
     ZuvadBasic::WarningBox(text);
 }
 
-// Why the print system took nothing of a job.
+// Why the print system took nothing of a job, or may not have.
 QString NotTaken(platform::QueueAnswer answer) {
     switch (answer) {
+    case platform::QueueAnswer::JobUnanswered:
+        return ZuvadResize::StrJobNotAnswered;
     case platform::QueueAnswer::NotFound:
         return ZuvadResize::StrQueueNotFound;
     case platform::QueueAnswer::Unreachable:
@@ -354,7 +356,8 @@ void App::PrintPictures() {
     // original's: a page of camera photos stays a few megabytes.
     const double pixels = DevicePixels(job.box, device.logicalDpiX());
     std::optional<output::PrinterSurface::Stopped> queueStopped;
-    QString notTaken; // why the print system took nothing of the job
+    QString notTaken; // why the print system took nothing of the job, or may not have
+    enum { No, AtStart, AtAPage } deviceFailed = No;
     bool closeAsked = false;
     bool nothingDrawn = false;
     QString notWritten;
@@ -395,7 +398,8 @@ void App::PrintPictures() {
         output::WalkSheets(job, source, surface);
 
         // The queue's answer to the job, which it gets as the device ends: sheets it did not
-        // take will not be printed, whatever the job laid out. Empty where it took them.
+        // take will not be printed, whatever the job laid out; where no answer came, they may
+        // be. Empty where it took them.
         // The queue is asked as the window turns; Stop given meanwhile stops the job before it
         // is handed over: nothing is printed.
         bool stoppedAsSent = false;
@@ -406,35 +410,42 @@ void App::PrintPictures() {
             const std::optional<platform::QueueAnswer> answer =
                 platform::SendToQueue(queue, end, wait);
             stoppedAsSent = !answer;
-            return answer && platform::TakesNothing(*answer) ? NotTaken(*answer) : QString();
+            const bool told = answer && (platform::TakesNothing(*answer) ||
+                                         *answer == platform::QueueAnswer::JobUnanswered);
+            return told ? NotTaken(*answer) : QString();
         };
+        const auto abortQueue = [&printer] { return printer.abort(); };
         if (window.Stopped() || surface.Failed()) {
             if (pdf) {
                 surface.Cancel({});
                 pdf->file.cancelWriting();
                 fileStopped = !surface.Failed();
+            } else if (surface.Failed() && !surface.Drawn()) {
+                // The device never began: there is no job to send, nor to ask the queue about.
+                surface.Cancel({});
             } else {
-                notTaken = notTakenAsSent(
-                    [&] { queueStopped = surface.Cancel([&printer] { return printer.abort(); }); });
-                if (surface.Failed() && notTaken.isEmpty()) notTaken = ZuvadResize::StrPrinterRefused;
+                notTaken = notTakenAsSent([&] { queueStopped = surface.Cancel(abortQueue); });
             }
         } else {
-            const QString sentNotTaken = notTakenAsSent([&surface] { surface.Finish(); });
+            // The device failing at the last sheet leaves the sheets before as a stopped job's.
+            const QString sentNotTaken = notTakenAsSent([&] {
+                surface.Finish();
+                if (surface.Failed())
+                    queueStopped = surface.Cancel(pdf ? std::function<bool()>() : abortQueue);
+            });
             // A job with no picture that rendered leaves no empty file, and says so; one the
-            // device refused at its last sheet is told as refused, one the print system did not
-            // take as it was sent with why.
+            // print system did not take as it was sent is told with why.
             nothingDrawn = !surface.Drawn() && !surface.Failed();
-            if (pdf && !surface.Drawn()) pdf->file.cancelWriting();
-            if (pdf && surface.Drawn() && !pdf->file.commit())
+            if (pdf && (!surface.Drawn() || surface.Failed())) pdf->file.cancelWriting();
+            if (pdf && surface.Drawn() && !surface.Failed() && !pdf->file.commit())
                 notWritten = fileName + " (" + pdf->file.errorString() + ")";
-            if (!pdf)
-                notTaken = !sentNotTaken.isEmpty() ? sentNotTaken
-                           : surface.Failed()      ? ZuvadResize::StrPrinterRefused
-                                                   : QString();
+            if (!pdf) notTaken = sentNotTaken;
             // Stopped while the queue was asked: the job was handed nothing.
             if (stoppedAsSent) queueStopped = output::PrinterSurface::Stopped{};
         }
         if (surface.Failed() && pdf) notWritten = fileName;
+        // Qt's print device failed here, not the print server: told as such, never as refused.
+        if (surface.Failed() && !pdf) deviceFailed = surface.Drawn() ? AtAPage : AtStart;
         closeAsked = window.CloseAsked();
     }
     // Told once the job is over, never over it.
@@ -449,16 +460,22 @@ void App::PrintPictures() {
     // it names must not read as left out of a file that was written. A stopped job for a print
     // queue says what became of its sheets, none included, whatever stopped it (Stop, the close
     // box or Quit, which goes on once the box is answered).
+    // A device that failed at a new page heads what became of the sheets before.
+    const QString failedHead =
+        deviceFailed == AtAPage ? ZuvadResize::StrPrintNotContinued + "\n" : QString();
     if (nothingDrawn)
         Warn(withNotPrinted(ZuvadResize::StrNothingDrawn));
     else if (fileStopped)
         Warn(withNotPrinted(ZuvadResize::StrPrintStoppedNoFile + fileName));
+    else if (deviceFailed == AtStart)
+        Warn(withNotPrinted(ZuvadResize::StrPrintNotStarted));
     else if (!notTaken.isEmpty())
         Warn(withNotPrinted(notTaken));
     else if (queueStopped && queueStopped->sheets == 0)
-        Warn(withNotPrinted(ZuvadResize::StrNothingPrinted));
+        Warn(withNotPrinted(failedHead + ZuvadResize::StrNothingPrinted));
     else if (queueStopped)
-        Warn(withNotPrinted((queueStopped->aborted ? ZuvadResize::StrPagesAlreadyPrinted
+        Warn(withNotPrinted(failedHead +
+                            (queueStopped->aborted ? ZuvadResize::StrPagesAlreadyPrinted
                                                    : ZuvadResize::StrPagesStillPrinted) +
                             QString::number(queueStopped->sheets)));
     else if (!notPrintedLine.isEmpty())

@@ -46,15 +46,16 @@ public:
         m_pageOpen = false;
     }
 
-    // The device refused the job: nothing can be drawn.
+    // The device failed, at the job's start or at a new page (its spool file, say): nothing more
+    // can be drawn. The sheets before stay with the job, to be cancelled as a stopped job's are.
     bool Failed() const { return m_failed; }
     // Something was drawn.
     bool Drawn() const { return m_sheets > 0; }
 
-    // The job as laid out goes to the device.
+    // The job as laid out goes to the device; one the device failed on is left to Cancel.
     void Finish() {
         Flush();
-        if (m_g.isActive()) m_g.end();
+        if (m_g.isActive() && !m_failed) m_g.end();
     }
     // What a stopped job left to the print system.
     struct Stopped {
@@ -109,7 +110,10 @@ private:
             m_failed = true;
             return false;
         }
-        if (m_sheets > 0) m_device.newPage();
+        if (m_sheets > 0 && !m_device.newPage()) {
+            m_failed = true;
+            return false;
+        }
         m_pageOpen = true;
         ++m_sheets;
         return true;

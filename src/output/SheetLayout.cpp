@@ -71,8 +71,9 @@ QString CaptionText(const QString& absolutePath, const QString& displayName) {
 
 QString CaptionText(const QFontMetrics& fm, int width, const QString& absolutePath,
                     const QString& displayName) {
-    return platform::FitPathLine(fm, width, platform::ShownName(FolderOf(absolutePath)) + ":",
-                                 displayName, {});
+    // The folder and the name as a path, so that the folder gives way first.
+    return platform::FitPathLine(fm, width, {}, FolderOf(absolutePath) + "/" + displayName, {},
+                                 u':');
 }
 
 void DrawCondensed(QPainter& g, int x, int y, const QString& text, int limit) {

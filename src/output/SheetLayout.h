@@ -43,8 +43,9 @@ QRect PictureRect(int x, int y, int box, QSize picture);
 // "Folder:name": the name of the folder that holds the file, then its display name, each as
 // platform::ShownName shows it.
 QString CaptionText(const QString& absolutePath, const QString& displayName);
-// The same, no wider than width in fm's font: where it does not fit, the name gives up its middle
-// to "…" as the information line's does (platform::FitPathLine), never squeezed to a strip.
+// The same, no wider than width in fm's font, shortened as the information line is
+// (platform::FitPathLine): the folder gives way first, from its front, down to "…:" before the
+// name; only then the name its middle. Never squeezed to a strip.
 QString CaptionText(const QFontMetrics& fm, int width, const QString& absolutePath,
                     const QString& displayName);
 

@@ -88,24 +88,33 @@ QString ShownName(const QString& name) {
     return NameWithIsolates(Visible(name));
 }
 
-QString ShownPath(const QString& path) {
+namespace {
+
+// As ShownPath, with separator shown before the last name.
+QString ShownPath(const QString& path, QChar separator) {
     QString line;
     const QStringList names = path.split(u'/');
     for (qsizetype i = 0; i < names.size(); ++i) {
-        if (i > 0) line += u'/';
+        if (i > 0) line += i + 1 < names.size() ? QChar(u'/') : separator;
         line += ShownName(names[i]);
     }
     return line;
 }
 
+} // namespace
+
+QString ShownPath(const QString& path) {
+    return ShownPath(path, u'/');
+}
+
 QString FitPathLine(const QFontMetrics& fm, int room, const QString& before,
-                    const QString& original, const QString& after) {
+                    const QString& original, const QString& after, QChar separator) {
     // Measured as the one text shown: the widths of its pieces, each rounded, may add up to less.
     const auto fits = [&](const QString& text) { return fm.horizontalAdvance(text) <= room; };
     // The cuts are made in the path's characters as shown, the isolates put around what is kept
     // (a mark shows as itself: ShownPath of what is shown only adds the isolates).
     const QString path = Visible(original);
-    const QString whole = before + ShownPath(path) + after;
+    const QString whole = before + ShownPath(path, separator) + after;
     if (fits(whole)) return whole;
 
     const qsizetype slash = path.lastIndexOf(u'/');
@@ -117,7 +126,8 @@ QString FitPathLine(const QFontMetrics& fm, int room, const QString& before,
         const QList<qsizetype> places = CutPlaces(folders);
         const auto line = [&](qsizetype kept) {
             return before + Ellipsis +
-                   ShownPath(folders.mid(places[places.size() - 1 - kept]) + name) + after;
+                   ShownPath(folders.mid(places[places.size() - 1 - kept]) + name, separator) +
+                   after;
         };
         // Kept characters: at least the slash, at most all but the first.
         const qsizetype kept =
@@ -125,7 +135,9 @@ QString FitPathLine(const QFontMetrics& fm, int room, const QString& before,
         if (kept >= 1) return line(kept);
     }
     // A name straight under the root keeps its slash: an ellipsis there would stand for nothing.
-    const QString head = before + (folders.size() > 1 ? Ellipsis + "/" : folders);
+    const QString head = before + (folders.size() > 1  ? Ellipsis + separator
+                                   : folders.isEmpty() ? QString()
+                                                       : QString(separator));
 
     // 2. The end of the line gives way, the name whole.
     if (!after.isEmpty()) {

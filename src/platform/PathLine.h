@@ -33,7 +33,8 @@ QString ShownPath(const QString& path);
 //    extension stands) than of its start, and nothing follows it.
 // Cuts fall between whole characters as the user sees them, never inside one, and never inside
 // an isolate's pair of marks. before and after are the program's own words, shown as they are.
+// separator is shown in place of the slash before the name (a printed caption's ":").
 QString FitPathLine(const QFontMetrics& fm, int room, const QString& before, const QString& path,
-                    const QString& after);
+                    const QString& after, QChar separator = u'/');
 
 } // namespace platform

@@ -417,13 +417,23 @@ std::optional<QueueAnswer> SendToQueue(const QString& queue, const std::function
     }
     MarkLastStatus();
     send();
-    if (Successful(cupsLastError())) return QueueAnswer::Takes;
+    const ipp_status_t status = cupsLastError();
+    if (Successful(status)) return QueueAnswer::Takes;
     if (TakesNothing(*before)) return before;
     // The job left no status of its own: nothing says what became of it.
     if (LastStatusMarked()) return QueueAnswer::Unknown;
-    // The job failed: the queue or its server may have gone meanwhile; else the queue refused it.
-    // Stopped meanwhile, the job's failure is what is known.
+    // libcups's own status where the server's answer never came: the connection broke or timed
+    // out under the job. Its request may have reached the queue whole, and libcups may even have
+    // sent it again: it may print.
+    if (status == IPP_STATUS_ERROR_INTERNAL) return QueueAnswer::JobUnanswered;
+    // The queue or its server may have gone meanwhile. Stopped meanwhile, the job's failure is
+    // what is known.
     const QueueAnswer after = QueueAcceptsJobs(queue, &wait).value_or(QueueAnswer::Refuses);
+    // No connection could be made (again) for the job: nothing of it reached a server that is
+    // gone; one that is still there may hold what reached it before.
+    if (status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE)
+        return after == QueueAnswer::Unreachable ? after : QueueAnswer::JobUnanswered;
+    // The server answered the job with a refusal.
     return TakesNothing(after) ? after : QueueAnswer::Refuses;
 }
 

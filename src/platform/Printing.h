@@ -88,7 +88,10 @@ enum class QueueAnswer {
     NotFound,    // the print server knows no such queue, nor does the network
     Unreachable, // no print server there, or it went away while asked
     NoAnswer,    // the print server did not answer in time
-    Unknown,     // it could not be asked (no queue: a file), or gave no answer that says
+    // The job was handed over and the print server's answer to it never came (the connection
+    // broke or timed out under it): it may print or not.
+    JobUnanswered,
+    Unknown, // it could not be asked (no queue: a file), or gave no answer that says
 };
 
 // Whether answer means that a job was not, or would not be, taken.
@@ -104,7 +107,8 @@ QString QueueName(const QPrinter& printer);
 std::optional<QueueAnswer> QueueAcceptsJobs(const QString& queue, const JobWait* wait = nullptr);
 
 // Runs send, which hands a job to the queue on this thread (Qt's printing does so as its painter
-// ends), and says whether the queue took it, and where not, why. A server that did not answer
+// ends), and says whether the queue took it, and where not, why: refused only where the server
+// said so; where its answer to the job never came, JobUnanswered. A server that did not answer
 // just before is handed nothing: the job is not left waiting on it; nor is a job the user
 // stopped while the queue was asked (std::nullopt).
 std::optional<QueueAnswer> SendToQueue(const QString& queue, const std::function<void()>& send,

@@ -169,7 +169,7 @@ QList<QSize> PdfImageSizes(const QString& path) {
 class QueueEngine : public QPaintEngine, public QPrintEngine {
 public:
     bool abortWorks = false;
-    bool beginFails = false; // the print system refuses the job
+    int failsAtSheet = 0; // the sheet the device cannot begin (1: the job's start); 0: none
     int abortsAsked = 0;
     int sheetsSent = 0;
     QStringList texts; // drawn, in order
@@ -177,7 +177,7 @@ public:
 
     QueueEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
     bool begin(QPaintDevice*) override {
-        if (beginFails) return false;
+        if (failsAtSheet == 1) return false;
         m_state = QPrinter::Active;
         m_sheets = 1;
         return true;
@@ -205,6 +205,7 @@ public:
         return m_properties.value(key);
     }
     bool newPage() override {
+        if (m_sheets + 1 == failsAtSheet) return false;
         ++m_sheets;
         return true;
     }
@@ -690,7 +691,7 @@ private slots:
         QVERIFY(script.done());
         if (pages < 0) {
             QCOMPARE(script.requests().last().text,
-                     QString("No page of this job is in the chosen range: nothing is printed."));
+                     QString("No page of this job is in the chosen range: nothing was printed."));
             QCOMPARE(script.requests().last().title, QString("Warning !"));
             QCOMPARE(script.requests().last().code, int(MsgCautionOk));
             QVERIFY(!QFile::exists(pdf));
@@ -1213,7 +1214,7 @@ private slots:
         mw.PBPrint_Action();
         QVERIFY(script.done());
         QCOMPARE(script.requests().last().text,
-                 QString("The print size is below 1 pixel: nothing is printed."));
+                 QString("The print size is below 1 pixel: nothing was printed."));
         QCOMPARE(script.requests().last().title, QString("Warning !"));
         QVERIFY(!QFile::exists(pdf));
 
@@ -1293,56 +1294,82 @@ private slots:
     // becomes of them, whatever stopped it: on its second sheet, nothing more where the queue
     // calls the job back, else how many sheets it will still print; before its first sheet is
     // whole, that nothing was printed, the job never having begun (a quit then goes on once the
-    // box is answered). A queue that refuses the job is told too.
+    // box is answered). A print device that fails on this computer, at the job's start or at a
+    // new page, stops the job the same way, and the box says so, never that the printer refused.
     void stoppedQueueJobTellsTheTruth_data() {
         QTest::addColumn<int>("heldPicture"); // the picture the job waits on; -1: none
         QTest::addColumn<int>("by");          // StopBy; -1: nothing stops the job
         QTest::addColumn<bool>("abortWorks");
-        QTest::addColumn<bool>("beginFails");
+        QTest::addColumn<int>("failsAtSheet");
         QTest::addColumn<int>("sent");
         QTest::addColumn<int>("aborts");
         QTest::addColumn<QString>("told");
         QTest::addColumn<int>("size"); // 250: two pictures a sheet; 100: all on one
+        QTest::addColumn<int>("language");
         const QString nothing = "Printing stopped. Nothing was printed.";
-        const QString refused = "The printer refused the job: nothing is printed.";
+        const QString willPrint = "Printing stopped. The print system cannot call the job back: "
+                                  "page(s) that will still be printed: ";
         QTest::newRow("on sheet 2, the queue calls the job back")
-            << 3 << int(ByStop) << true << false << 0 << 1 << nothing << 250;
+            << 3 << int(ByStop) << true << 0 << 0 << 1 << nothing << 250 << 0;
         QTest::newRow("on sheet 2, the queue cannot")
-            << 3 << int(ByStop) << false << false << 1 << 1
-            << QString("Printing stopped. The print system cannot call the job back: page(s) "
-                       "that will still be printed: 1")
-            << 250;
+            << 3 << int(ByStop) << false << 0 << 1 << 1 << willPrint + "1" << 250 << 0;
         QTest::newRow("before sheet 1 is whole, Stop")
-            << 1 << int(ByStop) << false << false << 0 << 0 << nothing << 250;
+            << 1 << int(ByStop) << false << 0 << 0 << 0 << nothing << 250 << 0;
         QTest::newRow("before sheet 1 is whole, Ctrl+Q")
-            << 1 << int(ByQuitKey) << false << false << 0 << 0 << nothing << 250;
+            << 1 << int(ByQuitKey) << false << 0 << 0 << 0 << nothing << 250 << 0;
         QTest::newRow("before sheet 1 is whole, the close box")
-            << 1 << int(ByCloseBox) << false << false << 0 << 0 << nothing << 250;
-        QTest::newRow("the queue refuses the job at its first sheet")
-            << -1 << -1 << false << true << 0 << 0 << refused << 250;
-        QTest::newRow("the queue refuses a job of one sheet")
-            << -1 << -1 << false << true << 0 << 0 << refused << 100;
+            << 1 << int(ByCloseBox) << false << 0 << 0 << 0 << nothing << 250 << 0;
+        const QString notStarted =
+            "The print job could not be started on this computer: nothing was printed.";
+        const QString notContinued = "The print job could not be continued on this computer.\n";
+        QTest::newRow("the device fails at the job's start")
+            << -1 << -1 << false << 1 << 0 << 0 << notStarted << 250 << 0;
+        QTest::newRow("the device fails at the start of a job of one sheet")
+            << -1 << -1 << false << 1 << 0 << 0 << notStarted << 100 << 0;
+        QTest::newRow("the device fails at sheet 2, the queue calls the job back")
+            << -1 << -1 << true << 2 << 0 << 1 << notContinued + nothing << 250 << 0;
+        QTest::newRow("the device fails at sheet 2, the queue cannot")
+            << -1 << -1 << false << 2 << 1 << 1 << notContinued + willPrint + "1" << 250 << 0;
+        QTest::newRow("the device fails at the last sheet")
+            << -1 << -1 << false << 3 << 2 << 1 << notContinued + willPrint + "2" << 250 << 0;
+        QTest::newRow("the device fails at the job's start, French")
+            << -1 << -1 << false << 1 << 0 << 0
+            << QString("Le travail d'impression n'a pas pu commencer sur cet ordinateur : rien n'a "
+                       "été imprimé.")
+            << 250 << 1;
+        QTest::newRow("the device fails at sheet 2, French")
+            << -1 << -1 << true << 2 << 0 << 1
+            << QString("Le travail d'impression n'a pas pu se poursuivre sur cet ordinateur.\n"
+                       "Impression arrêtée. Rien n'a été imprimé.")
+            << 250 << 1;
     }
     void stoppedQueueJobTellsTheTruth() {
         QFETCH(int, heldPicture);
         QFETCH(int, by);
         QFETCH(bool, abortWorks);
-        QFETCH(bool, beginFails);
+        QFETCH(int, failsAtSheet);
         QFETCH(int, sent);
         QFETCH(int, aborts);
         QFETCH(QString, told);
         QFETCH(int, size);
+        QFETCH(int, language);
         App& app = App::instance();
         MW& mw = MW::instance();
         QTemporaryDir folder;
         ReadSixPhotos(folder);
         const ChosenPrintableArea area(559, 300);
         SetSize(size);
+        ZuvadBasic::Langage = language;
+        ZuvadBasic::SetLangage();
+        const auto english = qScopeGuard([] {
+            ZuvadBasic::Langage = 0;
+            ZuvadBasic::SetLangage();
+        });
         QCOMPARE(output::ContactGrid::Compute(559, 300, size, size).PageCount(6),
                  size == 250 ? 3 : 1);
         QueueEngine engine;
         engine.abortWorks = abortWorks;
-        engine.beginFails = beginFails;
+        engine.failsAtSheet = failsAtSheet;
         const KeptPrinter kept;
         app.PtrSp = std::make_shared<QueuePrinter>(engine);
 
@@ -1374,7 +1401,8 @@ private slots:
             releaseHeld();
             QVERIFY2(script.done(), qPrintable(script.unexpected().join(", ")));
             QCOMPARE(script.requests().last().text, told);
-            QCOMPARE(script.requests().last().title, QString("Warning !"));
+            QCOMPARE(script.requests().last().title,
+                     QString(language == 0 ? "Warning !" : "Attention !"));
         }
         QVERIFY(!watchdog.Fired());
         QCOMPARE(engine.abortsAsked, aborts);
@@ -1401,7 +1429,7 @@ private slots:
         QTest::addColumn<QString>("told"); // empty: no box
         QTest::addColumn<int>("jobs");     // on the queue afterwards
         QTest::addColumn<bool>("laidOut"); // the pictures were read for their cells
-        const QString refused = "The printer refused the job: nothing is printed.";
+        const QString refused = "The printer refused the job: nothing was printed.";
         QTest::newRow("rejects jobs") << int(Rejects) << 0 << refused << 0 << false;
         QTest::newRow("rejects jobs, French")
             << int(Rejects) << 1
@@ -1600,6 +1628,73 @@ private slots:
                  qPrintable(QString("the window's thread was held %1 ms").arg(gap)));
     }
 
+    // A job handed to a print server that had just answered the program's question is told as
+    // the server answered the job, and only so: refused where it said so; where its answer never
+    // came (the connection dropped under the job, the job passed on whole; an HTTP error with no
+    // IPP answer), the job may print all the same, and the box says neither that it was refused
+    // nor that nothing was printed.
+    void aJobIsToldAsTheServerAnsweredIt_data() {
+        using Fate = testsupport::JobProxy::Fate;
+        QTest::addColumn<int>("fate");   // Fate
+        QTest::addColumn<int>("status"); // the IPP or HTTP status the job is answered with
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("told");
+        const QString refused = "The printer refused the job: nothing was printed.";
+        QTest::newRow("refused: not possible") << int(Fate::Refused) << 0x0404 << 0 << refused;
+        QTest::newRow("refused: not accepting jobs")
+            << int(Fate::Refused) << 0x0506 << 0 << refused;
+        QTest::newRow("refused, French")
+            << int(Fate::Refused) << 0x0506 << 1
+            << QString("L'imprimante a refusé le travail : rien n'a été imprimé.");
+        QTest::newRow("no answer to the job")
+            << int(Fate::AnswerLost) << 0 << 0
+            << QString("The print server did not answer: the job may or may not print.");
+        QTest::newRow("an HTTP error, no IPP answer to the job")
+            << int(Fate::HttpError) << 503 << 0
+            << QString("The print server did not answer: the job may or may not print.");
+        QTest::newRow("no answer to the job, French")
+            << int(Fate::AnswerLost) << 0 << 1
+            << QString("Le serveur d'impression n'a pas répondu : le travail sera peut-être "
+                       "imprimé, peut-être pas.");
+    }
+    void aJobIsToldAsTheServerAnsweredIt() {
+        QFETCH(int, fate);
+        QFETCH(int, status);
+        QFETCH(int, language);
+        QFETCH(QString, told);
+        App& app = App::instance();
+        MW& mw = MW::instance();
+        ReadPhotos();
+        const ChosenPrintableArea area(559, 300);
+        SetSize(142);
+        const TestQueue queue(m_cups, ++m_queues);
+        QVERIFY(queue.made);
+        const testsupport::JobProxy proxy(m_cups.Socket(),
+                                          static_cast<testsupport::JobProxy::Fate>(fate), status);
+        QVERIFY(proxy.Listening());
+        testsupport::PrivateCups::Use(proxy.Socket());
+        const auto back = qScopeGuard([this] { testsupport::PrivateCups::Use(m_cups.Socket()); });
+        ZuvadBasic::Langage = language;
+        ZuvadBasic::SetLangage();
+        const auto english = qScopeGuard([] {
+            ZuvadBasic::Langage = 0;
+            ZuvadBasic::SetLangage();
+        });
+        const KeptPrinter kept;
+        app.PtrSp = std::make_shared<QPrinter>(QPrinter::HighResolution);
+        JobWatchdog watchdog;
+        ModalScript script;
+        ExpectQueuePrint(script, queue.name);
+        script.expectMessage(AnswerOk);
+        mw.PBPrint_Action();
+        watchdog.Stop();
+        QVERIFY2(script.done(), qPrintable(script.unexpected().join(", ")));
+        QVERIFY(!watchdog.Fired());
+        // The job was handed over, past the question.
+        QVERIFY(proxy.Jobs() > 0);
+        QCOMPARE(script.requests().last().text, told);
+    }
+
     // A PDF file needs no print server: printing to one works with none there at all.
     void aPdfFileNeedsNoPrintServer() {
         ReadPhotos();
@@ -1617,7 +1712,7 @@ private slots:
 
     // Stopped on its second sheet, a job on a queue of the system's printing (which cannot call a
     // job back) sends its first sheet as it closes: the box says it will still be printed where
-    // the queue takes it, and that nothing is printed where the queue, meanwhile, refuses jobs.
+    // the queue takes it, and that nothing was printed where the queue, meanwhile, refuses jobs.
     void aStoppedJobTheQueueRefusesIsTold_data() {
         QTest::addColumn<bool>("rejects");
         QTest::addColumn<QString>("told");
@@ -1628,7 +1723,7 @@ private slots:
                        "that will still be printed: 1")
             << 1;
         QTest::newRow("the queue refuses it")
-            << true << QString("The printer refused the job: nothing is printed.") << 0;
+            << true << QString("The printer refused the job: nothing was printed.") << 0;
     }
     void aStoppedJobTheQueueRefusesIsTold() {
         QFETCH(bool, rejects);
@@ -1914,8 +2009,8 @@ private slots:
     }
 
     // A name too long for its cell gives up its middle to "…" in its caption, as the
-    // information line's does, and keeps its start, its end and its folder: never squeezed into
-    // an unreadable strip.
+    // information line's does once its folder gave way, and keeps its start and its end: never
+    // squeezed into an unreadable strip.
     void aLongNameGivesUpItsMiddleInItsCaption() {
         App& app = App::instance();
         MW& mw = MW::instance();
@@ -1937,8 +2032,9 @@ private slots:
         mw.PBPrint_Action();
         QVERIFY2(script.done(), qPrintable(script.unexpected().join(", ")));
         const QString caption = engine.texts.join(QString());
-        QVERIFY2(caption.startsWith("Trip:Start_") && caption.endsWith("_End.jpg") &&
-                     caption.contains(QChar(0x2026)) && caption.size() < name.size(),
+        QVERIFY2(caption.startsWith(QChar(0x2026) + QString(":Start_")) &&
+                     caption.endsWith("_End.jpg") && caption.count(QChar(0x2026)) == 2 &&
+                     caption.size() < name.size(),
                  qPrintable(caption));
     }
 
@@ -2052,8 +2148,8 @@ private slots:
             for (const Image& entry : Dizere::Pictures)
                 named << entry.ImageData.NewName + " (" + ZuvadResize::NoThreadReason() + ")";
             QCOMPARE(script.requests().last().text,
-                     "None of the checked pictures could be opened: nothing is printed.\n2 checked "
-                     "picture(s) not printed: " + named.join(", "));
+                     "None of the checked pictures could be opened: nothing was printed.\n"
+                     "2 checked picture(s) not printed: " + named.join(", "));
             QVERIFY(!QFile::exists(pdf));
             QVERIFY(!mw.Printing);
         }
@@ -2087,8 +2183,8 @@ private slots:
         for (const Image& entry : Dizere::Pictures)
             named << entry.ImageData.NewName + " (" + SystemErrorText(ENOENT) + ")";
         QCOMPARE(script.requests().last().text,
-                 "None of the checked pictures could be opened: nothing is printed.\n2 checked "
-                 "picture(s) not printed: " + named.join(", "));
+                 "None of the checked pictures could be opened: nothing was printed.\n"
+                 "2 checked picture(s) not printed: " + named.join(", "));
         QCOMPARE(script.requests().last().title, QString("Warning !"));
         QCOMPARE(script.requests().last().code, int(MsgCautionOk));
         QVERIFY(!QFile::exists(pdf));

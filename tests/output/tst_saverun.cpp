@@ -200,7 +200,7 @@ private slots:
             << "6 checked picture(s) not saved: a.png, b.png, c.png, d.png, e.png and 1 more";
         QTest::newRow("French")
             << 1 << six + QStringList{"g.png"}
-            << QString::fromUtf8("7 image(s) cochée(s) non sauvegardée(s): a.png, b.png, c.png, "
+            << QString::fromUtf8("7 image(s) cochée(s) non sauvegardée(s) : a.png, b.png, c.png, "
                                  "d.png, e.png et 2 autre(s)");
     }
     void notSavedReport() {

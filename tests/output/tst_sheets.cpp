@@ -4,7 +4,10 @@
 #include "output/SheetLayout.h"
 #include "output/SheetWalk.h"
 #include "support/TestMain.h"
+#include "support/TextFit.h"
 
+#include <QFontMetrics>
+#include <QScopeGuard>
 #include <QSet>
 
 using namespace output;
@@ -62,6 +65,8 @@ SheetJob TwoPerPage(int first = 1, int last = 1000) {
 
 class TestSheets : public QObject {
     Q_OBJECT
+    const QString LongFolder = "Very_long_folder_name_for_the_test";
+
 private slots:
     void grid_data() {
         QTest::addColumn<QSize>("printable");
@@ -224,6 +229,31 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, caption);
         QCOMPARE(CaptionText("/home/ann/" + folder + "/" + name, name), caption);
+    }
+
+    // A caption wider than its box gives way as the information line does: the folder first,
+    // from its front, so that a short name under a long folder is printed whole; only a name
+    // that does not fit after "…:" gives up its middle.
+    void captionGivesUpTheFolderFirst_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("fitting"); // the caption as wide as the box
+        const QString dots(QChar(0x2026));
+        QTest::newRow("whole") << "short.jpg" << LongFolder + ":short.jpg";
+        QTest::newRow("the folder's end") << "short.jpg" << dots + "for_the_test:short.jpg";
+        QTest::newRow("the folder gone") << "short.jpg" << dots + ":short.jpg";
+        QTest::newRow("the name's middle")
+            << "a_long_picture_name.jpg" << dots + ":a_l" + dots + "me.jpg";
+    }
+    void captionGivesUpTheFolderFirst() {
+        QFETCH(QString, name);
+        QFETCH(QString, fitting);
+        const QFont font = QApplication::font();
+        const auto restore = qScopeGuard([&font] { QApplication::setFont(font); });
+        QVERIFY2(testsupport::UseFixedFont(9), "DejaVu Sans (fonts-dejavu-core) is missing");
+        const QFontMetrics fm(QApplication::font());
+        QCOMPARE(CaptionText(fm, fm.horizontalAdvance(fitting),
+                             "/home/ann/" + LongFolder + "/" + name, name),
+                 fitting);
     }
 
     // Reading order, unchecked records taking no cell, one new page per full page.

@@ -10,12 +10,18 @@
 
 #include <cups/cups.h>
 
+#include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
+#include <list>
+#include <poll.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <vector>
 
 namespace testsupport {
 namespace {
@@ -41,6 +47,23 @@ QString Program(const QString& name) {
 bool Write(const QString& path, const QString& text) {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) == text.toUtf8().size();
+}
+
+// A socket listening at path, or -1.
+int ListenAt(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (name.size() >= int(sizeof address.sun_path)) return -1;
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (socket < 0) return -1;
+    if (::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(socket, 64) != 0) {
+        ::close(socket);
+        return -1;
+    }
+    return socket;
 }
 
 } // namespace
@@ -208,18 +231,7 @@ QString PrivateCups::Log() const {
 }
 
 SilentServer::SilentServer() : m_folder(FolderTemplate()) {
-    const QByteArray path = QFile::encodeName(Socket());
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (!m_folder.isValid() || path.size() >= int(sizeof address.sun_path)) return;
-    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
-    m_socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (m_socket < 0) return;
-    if (::bind(m_socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(m_socket, 64) != 0) {
-        ::close(m_socket);
-        m_socket = -1;
-    }
+    if (m_folder.isValid()) m_socket = ListenAt(Socket());
 }
 
 SilentServer::~SilentServer() {
@@ -228,6 +240,293 @@ SilentServer::~SilentServer() {
 
 QString SilentServer::Socket() const {
     return QDir(m_folder.path()).filePath("silent.sock");
+}
+
+namespace {
+
+// Longer than any test lives: a proxy left running ends by itself.
+constexpr auto kProxyLifetime = std::chrono::minutes(5);
+
+// IPP's operations that hand a job over.
+constexpr int kPrintJob = 0x0002;
+constexpr int kCreateJob = 0x0005;
+constexpr int kSendDocument = 0x0006;
+
+bool SendAll(int fd, const char* data, qsizetype size) {
+    while (size > 0) {
+        const ssize_t sent = ::send(fd, data, size_t(size), MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR) continue;
+        if (sent <= 0) return false;
+        data += sent;
+        size -= sent;
+    }
+    return true;
+}
+
+void Close(int& fd) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+}
+
+int ConnectTo(const QByteArray& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= int(sizeof address.sun_path)) return -1;
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+void AddAttribute(QByteArray& ipp, char tag, const QByteArray& name, const QByteArray& value) {
+    ipp += tag;
+    ipp += char(name.size() >> 8);
+    ipp += char(name.size() & 0xff);
+    ipp += name;
+    ipp += char(value.size() >> 8);
+    ipp += char(value.size() & 0xff);
+    ipp += value;
+}
+
+// An HTTP answer carrying an IPP response of status to the request whose id is given.
+QByteArray Refusal(int status, const QByteArray& requestId) {
+    QByteArray ipp;
+    ipp += char(2);
+    ipp += char(0);
+    ipp += char(status >> 8);
+    ipp += char(status & 0xff);
+    ipp += requestId;
+    ipp += char(0x01); // operation attributes
+    AddAttribute(ipp, 0x47, "attributes-charset", "utf-8");
+    AddAttribute(ipp, 0x48, "attributes-natural-language", "en");
+    AddAttribute(ipp, 0x41, "status-message", "The job is not taken.");
+    ipp += char(0x03); // end of attributes
+    return "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Type: application/ipp\r\n"
+           "Content-Length: " +
+           QByteArray::number(ipp.size()) + "\r\n\r\n" + ipp;
+}
+
+} // namespace
+
+// One connection of the program's, and the one it opened on the server; the request the program
+// is sending, read as HTTP so that its IPP operation is known.
+struct JobProxy::Connection {
+    int client = -1;
+    int server = -1;
+    enum class Phase { Head, Body, ChunkSize, ChunkData, ChunkDataEnd, Trailer };
+    Phase phase = Phase::Head;
+    QByteArray line;  // the head, a chunk's size or a trailer's line so far
+    qint64 left = 0;  // of the body or the chunk
+    QByteArray start; // the body's first eight bytes: version, operation, request id
+    bool job = false;
+    bool answerKept = false; // the server's bytes go nowhere
+    bool toServer = true;    // the request's bytes go on to the server
+};
+
+JobProxy::JobProxy(const QString& server, Fate fate, int status)
+    : m_server(QFile::encodeName(server)), m_fate(fate), m_status(status),
+      m_folder(FolderTemplate()) {
+    if (!m_folder.isValid() || ::pipe2(m_wake, O_CLOEXEC) != 0) return;
+    m_socket = ListenAt(Socket());
+    if (m_socket >= 0) m_thread = std::thread([this] { Run(); });
+}
+
+JobProxy::~JobProxy() {
+    if (m_thread.joinable()) {
+        const char stop = 1;
+        while (::write(m_wake[1], &stop, 1) < 0 && errno == EINTR) {
+        }
+        m_thread.join();
+    }
+    Close(m_socket);
+    Close(m_wake[0]);
+    Close(m_wake[1]);
+}
+
+QString JobProxy::Socket() const {
+    return QDir(m_folder.path()).filePath("proxy.sock");
+}
+
+void JobProxy::Run() {
+    std::list<Connection> connections;
+    const auto until = std::chrono::steady_clock::now() + kProxyLifetime;
+    // The program's bytes of one request, as they come: each passed on while the request goes to
+    // the server; a job's met its fate once its operation is read.
+    const auto fromClient = [this](Connection& c, const char* data, qsizetype size) {
+        QByteArray out;
+        bool ended = false; // a job's request, whole
+        const auto take = [&](qsizetype count) {
+            if (c.toServer) out.append(data, count);
+            data += count;
+            size -= count;
+        };
+        const auto bodyBytes = [&](qsizetype most) {
+            // Byte by byte until the operation is known, then as they come.
+            const qsizetype count = c.start.size() < 8 ? 1 : most;
+            if (c.start.size() < 8) {
+                c.start += *data;
+                if (c.start.size() == 8) {
+                    const int operation = (uchar(c.start[2]) << 8) | uchar(c.start[3]);
+                    c.job = operation == kPrintJob || operation == kCreateJob ||
+                            operation == kSendDocument;
+                    if (c.job) ++m_jobs;
+                    if (c.job && m_fate == Fate::AnswerLost) c.answerKept = true;
+                    if (c.job && m_fate != Fate::AnswerLost) {
+                        take(count);
+                        SendAll(c.server, out.constData(), out.size());
+                        out.clear();
+                        Close(c.server);
+                        c.toServer = false;
+                        return count;
+                    }
+                }
+            }
+            take(count);
+            return count;
+        };
+        const auto requestEnds = [&] {
+            if (c.job) {
+                ended = true;
+                return;
+            }
+            c.phase = Connection::Phase::Head;
+            c.line.clear();
+            c.start.clear();
+        };
+        while (size > 0 && !ended) {
+            switch (c.phase) {
+            case Connection::Phase::Head: {
+                c.line += *data;
+                take(1);
+                if (!c.line.endsWith("\r\n\r\n")) break;
+                const QByteArray head = c.line.toLower();
+                c.line.clear();
+                const bool chunked = head.contains("transfer-encoding: chunked");
+                c.left = 0;
+                const qsizetype at = head.indexOf("content-length:");
+                if (at >= 0) {
+                    const qsizetype end = head.indexOf("\r\n", at);
+                    c.left = head.mid(at + 15, end - at - 15).trimmed().toLongLong();
+                }
+                c.phase = chunked      ? Connection::Phase::ChunkSize
+                          : c.left > 0 ? Connection::Phase::Body
+                                       : Connection::Phase::Head;
+                if (c.phase == Connection::Phase::Head) requestEnds();
+                break;
+            }
+            case Connection::Phase::Body:
+                c.left -= bodyBytes(std::min<qint64>(c.left, size));
+                if (c.left == 0) requestEnds();
+                break;
+            case Connection::Phase::ChunkSize:
+                c.line += *data;
+                take(1);
+                if (!c.line.endsWith("\r\n")) break;
+                c.left = c.line.split(';').first().trimmed().toLongLong(nullptr, 16);
+                c.line.clear();
+                c.phase = c.left > 0 ? Connection::Phase::ChunkData : Connection::Phase::Trailer;
+                break;
+            case Connection::Phase::ChunkData:
+                c.left -= bodyBytes(std::min<qint64>(c.left, size));
+                if (c.left == 0) {
+                    c.phase = Connection::Phase::ChunkDataEnd;
+                    c.left = 2;
+                }
+                break;
+            case Connection::Phase::ChunkDataEnd:
+                take(1);
+                if (--c.left == 0) c.phase = Connection::Phase::ChunkSize;
+                break;
+            case Connection::Phase::Trailer:
+                c.line += *data;
+                take(1);
+                if (c.line == "\r\n") {
+                    c.line.clear();
+                    requestEnds();
+                } else if (c.line.endsWith("\r\n")) {
+                    c.line.clear();
+                }
+                break;
+            }
+        }
+        if (c.toServer && !out.isEmpty() && !SendAll(c.server, out.constData(), out.size())) {
+            Close(c.client);
+            return;
+        }
+        if (!ended) return;
+        if (m_fate != Fate::AnswerLost) {
+            const QByteArray answer =
+                m_fate == Fate::Refused
+                    ? Refusal(m_status, c.start.mid(4, 4))
+                    : "HTTP/1.1 " + QByteArray::number(m_status) +
+                          " Error\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
+            SendAll(c.client, answer.constData(), answer.size());
+        }
+        // The server's answer, if any, is read and dropped until it closes.
+        Close(c.client);
+    };
+
+    for (;;) {
+        std::vector<pollfd> watched{{m_wake[0], POLLIN, 0}, {m_socket, POLLIN, 0}};
+        for (const Connection& c : connections) {
+            if (c.client >= 0) watched.push_back({c.client, POLLIN, 0});
+            if (c.server >= 0) watched.push_back({c.server, POLLIN, 0});
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            until - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        const int ready = ::poll(watched.data(), nfds_t(watched.size()), int(left.count()));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready < 0 || watched[0].revents) break;
+        if (watched[1].revents & POLLIN) {
+            const int client = ::accept4(m_socket, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client >= 0) {
+                Connection c;
+                c.client = client;
+                c.server = ConnectTo(m_server);
+                if (c.server < 0)
+                    Close(c.client);
+                else
+                    connections.push_back(c);
+            }
+        }
+        const auto readyFd = [&watched](int fd) {
+            for (const pollfd& p : watched)
+                if (p.fd == fd) return (p.revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+            return false;
+        };
+        char buffer[65536];
+        for (Connection& c : connections) {
+            if (c.client >= 0 && readyFd(c.client)) {
+                const ssize_t got = ::recv(c.client, buffer, sizeof buffer, 0);
+                if (got <= 0) {
+                    Close(c.client);
+                    if (!c.answerKept) Close(c.server);
+                } else {
+                    fromClient(c, buffer, got);
+                }
+            }
+            if (c.server >= 0 && readyFd(c.server)) {
+                const ssize_t got = ::recv(c.server, buffer, sizeof buffer, 0);
+                if (got <= 0) {
+                    Close(c.server);
+                    Close(c.client);
+                } else if (!c.answerKept && c.client >= 0 && !SendAll(c.client, buffer, got)) {
+                    Close(c.client);
+                    Close(c.server);
+                }
+            }
+        }
+        connections.remove_if([](const Connection& c) { return c.client < 0 && c.server < 0; });
+    }
+    for (Connection& c : connections) {
+        Close(c.client);
+        Close(c.server);
+    }
 }
 
 } // namespace testsupport

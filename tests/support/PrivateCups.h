@@ -10,6 +10,9 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <thread>
+
 namespace testsupport {
 
 class PrivateCups {
@@ -74,6 +77,45 @@ public:
 private:
     QTemporaryDir m_folder;
     int m_socket = -1;
+};
+
+// A door of the test's own in front of a print server: the program's questions and their answers
+// pass, while each request that hands a job over (Print-Job, Create-Job, Send-Document) meets the
+// fate the test chose. Its one thread ends with it.
+class JobProxy {
+public:
+    enum class Fate {
+        // Passed on whole to the server, whose answer never reaches the program: its connection
+        // is closed once the request is out, as a network that dropped it would.
+        AnswerLost,
+        // Refused in the server's place with the IPP status given, never passed on.
+        Refused,
+        // Answered in the server's place with the HTTP status given and no IPP answer, never
+        // passed on.
+        HttpError,
+    };
+    JobProxy(const QString& server, Fate fate, int status = 0);
+    ~JobProxy();
+    JobProxy(const JobProxy&) = delete;
+    JobProxy& operator=(const JobProxy&) = delete;
+
+    bool Listening() const { return m_socket >= 0; }
+    QString Socket() const;
+    // The requests of a job that met their fate.
+    int Jobs() const { return m_jobs; }
+
+private:
+    struct Connection;
+    const QByteArray m_server;
+    const Fate m_fate;
+    const int m_status;
+    QTemporaryDir m_folder;
+    int m_socket = -1;
+    int m_wake[2] = {-1, -1};
+    std::atomic<int> m_jobs{0};
+    std::thread m_thread;
+
+    void Run();
 };
 
 } // namespace testsupport
