@@ -20,6 +20,10 @@
 #include <atomic>
 #include <cstdio>
 #include <memory>
+#include <vector>
+
+#include <dirent.h>
+#include <unistd.h>
 
 using namespace platform;
 
@@ -35,10 +39,27 @@ bool WriteUnderRawName(const QString& folder, const QByteArray& rawName) {
     return std::rename(QFile::encodeName(staging).constData(), target.constData()) == 0;
 }
 
+// Removes the files of folder by their bytes: Qt's own removal cannot name what is not UTF-8,
+// and would leave the folder behind.
+void RemoveFilesByRawName(const QString& folder) {
+    const QByteArray path = QFile::encodeName(folder);
+    std::vector<QByteArray> names;
+    if (DIR* dir = ::opendir(path.constData())) {
+        while (const dirent* entry = ::readdir(dir))
+            names.emplace_back(entry->d_name);
+        ::closedir(dir);
+    }
+    for (const QByteArray& name : names)
+        if (name != "." && name != "..") ::unlink((path + '/' + name).constData());
+}
+
 } // namespace
 
 class TestUndecodableNames : public QObject {
     Q_OBJECT
+
+    // The test's own folder, which must be gone once the test is over.
+    QString m_folder;
 
 private slots:
     void initTestCase() {
@@ -46,8 +67,16 @@ private slots:
         QVERIFY(testsupport::StartProgram());
     }
 
+    void cleanup() {
+        QVERIFY2(m_folder.isEmpty() || !QFileInfo::exists(m_folder),
+                 qPrintable(m_folder + " is left in the temporary folder"));
+        m_folder.clear();
+    }
+
     void namesThatAreNotUtf8() {
         QTemporaryDir folder;
+        m_folder = folder.path();
+        const auto removeRawNames = qScopeGuard([&folder] { RemoveFilesByRawName(folder.path()); });
         QImage picture(20, 10, QImage::Format_RGB32);
         picture.fill(Qt::gray);
         QVERIFY(picture.save(folder.filePath("plain.png")));
@@ -87,6 +116,8 @@ private slots:
     // answers one request at a time, any other would wait behind every read.
     void theFolderIsListedOnce() {
         QTemporaryDir folder;
+        m_folder = folder.path();
+        const auto removeRawNames = qScopeGuard([&folder] { RemoveFilesByRawName(folder.path()); });
         QImage picture(20, 10, QImage::Format_RGB32);
         picture.fill(Qt::gray);
         QVERIFY(picture.save(folder.filePath("plain.png")));
@@ -115,6 +146,7 @@ private slots:
 
     void aFolderWithReadableNamesSaysNothing() {
         QTemporaryDir folder;
+        m_folder = folder.path();
         QImage picture(20, 10, QImage::Format_RGB32);
         picture.fill(Qt::gray);
         QVERIFY(picture.save(folder.filePath(QString::fromUtf8("caf\xc3\xa9.png"))));

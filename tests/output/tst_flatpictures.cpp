@@ -1,4 +1,4 @@
-// Large flat pictures (a poster of four colours, a 16-bit gradient, a fax page with one line, a
+// Large flat pictures (a poster of four colours, a 16-bit gradient, a fax strip with one line, a
 // chart) are decoded a band of rows at a time and averaged down: shown and saved at both sizes
 // they look as Qt's own decode of the whole picture makes them, and a padded 250-megapixel PNG
 // is shown and saved at the contact size in well under a gigabyte. A raised flag stops a decode;
@@ -30,6 +30,8 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 using testsupport::PngLayout;
 using testsupport::RowFill;
@@ -40,6 +42,7 @@ namespace {
 enum class Kind { Png, Tiff };
 
 struct Fixture {
+    QString file; // its name in the test's folder, written once for every test that reads it
     Kind kind = Kind::Png;
     PngLayout png;
     TiffLayout tiff;
@@ -51,19 +54,24 @@ void Put16(unsigned char* at, int value) {
     at[1] = uchar(value & 0xFF);
 }
 
-// The four colours of a poster, in blocks, two bits a pixel.
+// Each large picture is as small as keeps the factor its decode is reduced by for the screen and
+// the contact size (from its longer side) and whether the last blocks of that reduction are
+// partial: the cost of every road is its pixels.
+
+// The four colours of a poster, in blocks, two bits a pixel; reduced by 4.
 Fixture PalettePoster() {
     Fixture f;
-    f.png.size = {7000, 5000};
+    f.file = "poster";
+    f.png.size = {6800, 1000};
     f.png.colourType = 3;
     f.png.depth = 2;
     f.png.palette = {qRgb(255, 255, 255), qRgb(200, 30, 30), qRgb(20, 40, 160), qRgb(0, 0, 0)};
     f.fill = [](int y, unsigned char* row) {
-        for (int byte = 0; byte < 7000 / 4; ++byte) {
+        for (int byte = 0; byte < 6800 / 4; ++byte) {
             unsigned char packed = 0;
             for (int i = 0; i < 4; ++i) {
                 const int x = byte * 4 + i;
-                packed = uchar(packed << 2 | ((x / 430 + y / 610) % 4));
+                packed = uchar(packed << 2 | ((x / 430 + y / 250) % 4));
             }
             row[byte] = packed;
         }
@@ -71,42 +79,47 @@ Fixture PalettePoster() {
     return f;
 }
 
+// Reduced by 3, its last blocks partial.
 Fixture Gradient16() {
     Fixture f;
-    f.png.size = {6000, 4000};
+    f.file = "gradient16";
+    f.png.size = {4801, 1201};
     f.png.depth = 16;
     f.fill = [](int y, unsigned char* row) {
-        for (int x = 0; x < 6000; ++x) {
-            Put16(row + x * 6, x * 65535 / 5999);
-            Put16(row + x * 6 + 2, y * 65535 / 3999);
-            Put16(row + x * 6 + 4, 65535 - x * 65535 / 5999);
+        for (int x = 0; x < 4801; ++x) {
+            Put16(row + x * 6, x * 65535 / 4800);
+            Put16(row + x * 6 + 2, y * 65535 / 1200);
+            Put16(row + x * 6 + 4, 65535 - x * 65535 / 4800);
         }
     };
     return f;
 }
 
-// A 600 dpi page, white but for one ruled line.
+// A strip of a 600 dpi page, white but for one ruled line; reduced by 4. It is stored in one strip,
+// as scanners do, which the decode reads in parts of 32 MB of pixels: the line lies in the second.
 Fixture FaxPage() {
     Fixture f;
+    f.file = "faxpage";
     f.kind = Kind::Tiff;
-    f.tiff.size = {5100, 6600};
+    f.tiff.size = {1300, 6600};
     f.tiff.kind = TiffLayout::FaxPage;
     f.fill = [](int y, unsigned char* row) {
-        std::memset(row, 0, 5100 / 8 + 1);
-        if (y >= 3300 && y < 3306) std::memset(row + 60, 0xFF, 500);
+        std::memset(row, 0, 1300 / 8 + 1);
+        if (y >= 6462 && y < 6468) std::memset(row + 10, 0xFF, 140);
     };
     return f;
 }
 
-// Axes and a curve four pixels wide on white.
+// Axes and a curve four pixels wide on white; reduced by 3, its last blocks partial.
 Fixture LineChart() {
     Fixture f;
-    f.png.size = {6000, 4000};
+    f.file = "linechart";
+    f.png.size = {4801, 1201};
     f.fill = [](int y, unsigned char* row) {
-        std::memset(row, 255, 6000 * 3);
-        for (int x = 0; x < 6000; ++x) {
-            const double curve = 2000 + 1500 * std::sin(x / 600.0);
-            const bool axis = (x >= 300 && x < 304) || (y >= 3700 && y < 3704);
+        std::memset(row, 255, 4801 * 3);
+        for (int x = 0; x < 4801; ++x) {
+            const double curve = 600 + 450 * std::sin(x / 600.0);
+            const bool axis = (x >= 300 && x < 304) || (y >= 1100 && y < 1104);
             if (axis || std::abs(y - curve) < 2.0) {
                 row[x * 3] = axis ? 0 : 20;
                 row[x * 3 + 1] = axis ? 0 : 60;
@@ -120,6 +133,7 @@ Fixture LineChart() {
 // Adam7, with a colour of the palette transparent and another half so.
 Fixture InterlacedPalette() {
     Fixture f;
+    f.file = "interlacedpalette";
     f.png.size = {1203, 805};
     f.png.colourType = 3;
     f.png.depth = 4;
@@ -136,6 +150,7 @@ Fixture InterlacedPalette() {
 
 Fixture GreyAlpha16() {
     Fixture f;
+    f.file = "greyalpha16";
     f.png.size = {999, 701};
     f.png.colourType = 4;
     f.png.depth = 16;
@@ -152,6 +167,7 @@ Fixture GreyAlpha16() {
 // RGB strips stored turned: orientation 6 shows them a quarter turn clockwise.
 Fixture TurnedTiff() {
     Fixture f;
+    f.file = "turnedtiff";
     f.kind = Kind::Tiff;
     f.tiff.size = {900, 600};
     f.tiff.orientation = 6;
@@ -167,6 +183,7 @@ Fixture TurnedTiff() {
 
 Fixture TiledAlphaTiff() {
     Fixture f;
+    f.file = "tiledalphatiff";
     f.kind = Kind::Tiff;
     f.tiff.size = {700, 500};
     f.tiff.kind = TiffLayout::RgbaTiled;
@@ -240,14 +257,19 @@ output::SaveRowInput Input(const QString& path, QSize size, bool fullSize) {
 // Smooth light, hard edges and fine grain, as in a camera's photo.
 QImage Photo(QSize size) {
     QImage image(size, QImage::Format_RGB32);
+    // The light's two waves, once per column and once per row.
+    std::vector<double> across(size_t(size.width()));
+    for (int x = 0; x < size.width(); ++x)
+        across[size_t(x)] = 60 * std::sin(x * 0.01);
     quint32 state = 12345;
     for (int y = 0; y < size.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        const double down = 50 * std::cos(y * 0.013);
         for (int x = 0; x < size.width(); ++x) {
             state = state * 1664525u + 1013904223u;
             const int grain = int(state >> 28) - 8;
             const int edge = ((x / 37 + y / 23) % 3) * 40;
-            const int base = 128 + int(60 * std::sin(x * 0.01) + 50 * std::cos(y * 0.013));
+            const int base = 128 + int(across[size_t(x)] + down);
             line[x] =
                 qRgb(qBound(0, base + edge + grain, 255), qBound(0, base - edge / 2 + grain, 255),
                      qBound(0, 255 - base + grain, 255));
@@ -256,18 +278,16 @@ QImage Photo(QSize size) {
     return image;
 }
 
-// The photo of size as a camera or a print shop stores it: as shot (orientation 1), stored on its
-// side or upside down with an EXIF orientation (the size given is the way up), or in CMYK with
-// Adobe's marker (the inks inverted, as Adobe writes them).
-bool WritePhoto(const QString& path, QSize size, int orientation, bool inks) {
-    const bool turned = orientation >= 5;
-    const QImage photo = Photo(turned ? size.transposed() : size);
+// The photo as a camera or a print shop stores it: as shot (orientation 1), stored on its side or
+// upside down with an EXIF orientation, or in CMYK with Adobe's marker (the inks inverted, as
+// Adobe writes them).
+bool WritePhoto(const QString& path, const QImage& photo, int orientation, bool inks) {
     QByteArray bytes;
     if (inks) {
         bytes = testsupport::EncodeJpeg(
             photo.size(), 4, 92, [](jpeg_compress_struct&) {},
             [&photo](int x, int y, int c) {
-                const QRgb p = photo.pixel(x, y);
+                const QRgb p = reinterpret_cast<const QRgb*>(photo.constScanLine(y))[x];
                 return JSAMPLE(c == 0 ? qRed(p) : c == 1 ? qGreen(p) : c == 2 ? qBlue(p) : 255);
             });
     } else {
@@ -293,6 +313,14 @@ class TestFlatPictures : public QObject {
 
     QTemporaryDir m_dir;
 
+    // The fixture's file, written by the first test that asks for it.
+    QString FixtureFile(const Fixture& fixture) {
+        const QString path = m_dir.filePath(fixture.file);
+        if (QFile::exists(path) || Write(path, fixture)) return path;
+        QFile::remove(path);
+        return {};
+    }
+
 private slots:
     void initTestCase() {
         // Qt's own decode of the whole picture, for reference.
@@ -301,10 +329,10 @@ private slots:
 
     void shownAndSavedAsQtDecodesThem_data() {
         QTest::addColumn<Fixture>("fixture");
-        QTest::newRow("4-colour palette PNG 7000x5000") << PalettePoster();
-        QTest::newRow("16-bit gradient PNG 6000x4000") << Gradient16();
-        QTest::newRow("G4 TIFF page 5100x6600 with one line") << FaxPage();
-        QTest::newRow("line chart PNG 6000x4000") << LineChart();
+        QTest::newRow("4-colour palette PNG 6800x1000") << PalettePoster();
+        QTest::newRow("16-bit gradient PNG 4801x1201") << Gradient16();
+        QTest::newRow("G4 TIFF strip 1300x6600 with one line") << FaxPage();
+        QTest::newRow("line chart PNG 4801x1201") << LineChart();
         QTest::newRow("interlaced palette PNG, transparent colours") << InterlacedPalette();
         QTest::newRow("interlaced 16-bit grey and alpha PNG") << GreyAlpha16();
         QTest::newRow("RGB TIFF stored turned") << TurnedTiff();
@@ -312,8 +340,8 @@ private slots:
     }
     void shownAndSavedAsQtDecodesThem() {
         QFETCH(Fixture, fixture);
-        const QString path = m_dir.filePath(QString(QTest::currentDataTag()).left(12));
-        QVERIFY(Write(path, fixture));
+        const QString path = FixtureFile(fixture);
+        QVERIFY(!path.isEmpty());
         const QImage reference = QtDecodeOnWhite(path);
         QVERIFY(!reference.isNull());
         const platform::FolderItem item(path);
@@ -350,6 +378,7 @@ private slots:
         PngLayout layout;
         layout.size = {15800, 15800};
         layout.colourType = 0; // grey: a third of the data to write
+        layout.filtered = false; // rows of zeros: nothing for a filter to find
         layout.textBytes = 600'000;
         QVERIFY(testsupport::WritePng(path, layout,
                                       [](int, unsigned char* row) { std::memset(row, 0, 15800); }));
@@ -424,8 +453,8 @@ private slots:
     }
     void aRaisedFlagStopsTheDecode() {
         QFETCH(Fixture, fixture);
-        const QString path = m_dir.filePath("stopped");
-        QVERIFY(Write(path, fixture));
+        const QString path = FixtureFile(fixture);
+        QVERIFY(!path.isEmpty());
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();
@@ -489,9 +518,18 @@ private slots:
         QFETCH(bool, inks);
         QFETCH(double, most);
         const QSize size = orientation >= 5 ? QSize(3200, 4800) : QSize(4800, 3200);
-        const QString path =
-            m_dir.filePath(QString("photo-%1%2.jpg").arg(orientation).arg(inks ? "-cmyk" : ""));
-        if (!QFile::exists(path)) QVERIFY(WritePhoto(path, size, orientation, inks));
+        const auto photoPath = [this](int orientation, bool inks) {
+            return m_dir.filePath(
+                QString("photo-%1%2.jpg").arg(orientation).arg(inks ? "-cmyk" : ""));
+        };
+        const QString path = photoPath(orientation, inks);
+        if (!QFile::exists(path)) {
+            // Every row's photo is the same one as stored, made once.
+            const QImage stored = Photo(QSize(4800, 3200));
+            for (const auto& [o, cmyk] : {std::pair(1, false), std::pair(6, false),
+                                          std::pair(4, false), std::pair(1, true)})
+                QVERIFY(WritePhoto(photoPath(o, cmyk), stored, o, cmyk));
+        }
         output::SaveRowInput in = Input(path, size, fullSize);
         in.record.Rotation = rotation;
         in.record.BrigthNess = brightness;

@@ -1,4 +1,5 @@
-// Start-up order, placement, title, and the quit road with its save-changes question.
+// Start-up order, placement, title, the shared workers it keeps, and the quit road with its
+// save-changes question.
 #include "app/App.h"
 #include "app/EditNum.h"
 #include "app/Startup.h"
@@ -9,7 +10,10 @@
 #include "platform/Listbox.h"
 #include "platform/ModalScript.h"
 #include "platform/System.h"
+#include "platform/WorkerThreads.h"
 #include "render/Tools.h"
+#include "support/ChildTest.h"
+#include "support/OrdinaryUser.h"
 #include "support/TestMain.h"
 
 #include <QApplication>
@@ -19,9 +23,20 @@
 #include <QImage>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTimer>
 
+#include <sys/resource.h>
+
 using namespace platform;
+
+namespace {
+
+// Set in the child at the process limit: how many of the shared pool's threads the system gives
+// at the start before it refuses one (-1: all of them).
+constexpr char LimitChild[] = "STARTUP_LIMIT_CHILD";
+
+} // namespace
 
 class TestStartup : public QObject {
     Q_OBJECT
@@ -34,9 +49,49 @@ private slots:
         hooks().quit = [this] { ++m_quits; };
         hooks().printerExists = [] { return false; }; // whatever this machine has
         QVERIFY(!MW::exists());
+        if (qEnvironmentVariableIsSet(LimitChild)) {
+            // Qt lets its idle workers go at once, as it does once the program has waited a while.
+            QThreadPool::globalInstance()->setExpiryTimeout(0);
+            const int had = qEnvironmentVariableIntValue(LimitChild);
+            if (had >= 0) RefuseThreadStarts(1, had);
+        }
         ModalScript script; // start-up asks nothing
         Startup::Start();
+        ForgetThreadRefusals();
         QVERIFY(script.done());
+    }
+
+    // Qt's own picture work on the window's thread (a smooth scale of a large picture) hands
+    // pieces to Qt's shared pool and waits for every one. Once the program has started, that
+    // pool never asks the system for a thread: at the process limit the work is done, also when
+    // the system refused the pool some of its threads at the start. Run in a child of its own:
+    // its limit stays with it. The child ends as a test program does, leaving nothing behind.
+    void sharedWorkersNeverAskForAThreadAgain_data() {
+        QTest::addColumn<int>("had");
+        QTest::newRow("every one had") << -1;
+        QTest::newRow("one had, then refused") << 1;
+    }
+    void sharedWorkersNeverAskForAThreadAgain() {
+        QFETCH(int, had);
+        if (qEnvironmentVariableIsSet(LimitChild)) {
+            QImage large(2400, 1600, QImage::Format_RGB32);
+            large.fill(qRgb(30, 120, 200));
+            const testsupport::AsOrdinaryUser nobody;
+            QVERIFY(nobody.ok());
+            // Below what the user runs already: no new thread for this process.
+            const rlimit none{1, 1};
+            QCOMPARE(::setrlimit(RLIMIT_NPROC, &none), 0);
+            const QImage scaled =
+                large.scaled(600, 400, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            QCOMPARE(scaled.size(), QSize(600, 400));
+            return;
+        }
+        const testsupport::ChildEnd end = testsupport::RunTestInAChild(
+            QString("sharedWorkersNeverAskForAThreadAgain:") + QTest::currentDataTag(), LimitChild,
+            QString::number(had));
+        QVERIFY2(end.ended, "the window's thread waited for a thread the system refused");
+        QCOMPARE(end.status, QProcess::NormalExit);
+        QCOMPARE(end.code, 0);
     }
 
     // The window has its texts from the start, before any activation: a window manager may show

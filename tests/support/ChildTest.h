@@ -3,8 +3,13 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QProcess>
 #include <QString>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
 
 namespace testsupport {
 
@@ -15,28 +20,42 @@ struct ChildEnd {
 };
 
 // The child runs offscreen with marker set to 1, or to value when given: the function sees the
-// marker and plays the child's part.
+// marker and plays the child's part. The child's temporary folder is one of the parent's, removed
+// once the child has ended: a child that ends abruptly (std::_Exit, a crash, killed) never removes
+// its own temporary folders.
 inline ChildEnd RunTestInAChild(const QString& function, const QString& marker,
                                 const QString& value = QStringLiteral("1")) {
+    ChildEnd end;
+    QTemporaryDir temporary;
+    if (!temporary.isValid()) {
+        QTest::qFail("no temporary folder for the child", __FILE__, __LINE__);
+        return end;
+    }
+    // Open to all as the system's is: a child may go on as an ordinary user.
+    ::chmod(QFile::encodeName(temporary.path()).constData(), 01777);
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(marker, value);
+    environment.insert("TMPDIR", temporary.path());
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // A crash ends the child at once, as it would the program: QTest's own handler would catch
     // it on the crashing thread and stop for a stack trace while the others go on to a clean end.
     process.start(QCoreApplication::applicationFilePath(), {function, "-nocrashhandler"});
-    ChildEnd end;
     if (!process.waitForStarted()) return end;
     end.ended = process.waitForFinished(60000);
-    if (!end.ended) {
+    if (end.ended) {
+        end.status = process.exitStatus();
+        end.code = process.exitCode();
+    } else {
         process.kill();
         process.waitForFinished();
-        return end;
     }
-    end.status = process.exitStatus();
-    end.code = process.exitCode();
+    const QString path = temporary.path();
+    if (!temporary.remove() || QFileInfo::exists(path))
+        QTest::qFail(qPrintable("the child's temporary folder stayed: " + path), __FILE__,
+                     __LINE__);
     return end;
 }
 

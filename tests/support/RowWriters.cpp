@@ -26,6 +26,7 @@ bool WritePngRows(png_structp png, png_infop info, const PngLayout& layout, cons
                  layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_compression_level(png, layout.level);
+    if (!layout.filtered) png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     if (layout.colourType == PNG_COLOR_TYPE_PALETTE) {
         for (const QRgb c : layout.palette) {
             colours.push_back({png_byte(qRed(c)), png_byte(qGreen(c)), png_byte(qBlue(c))});

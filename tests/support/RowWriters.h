@@ -23,6 +23,9 @@ struct PngLayout {
     QList<QRgb> palette;      // with its alpha, for colour type 3
     qsizetype textBytes = 0;  // a tEXt chunk of this many bytes before the data
     int level = 1;            // zlib's
+    // false: the rows unfiltered, where libpng's trying every filter on every row would cost
+    // more than the file gains (a picture of one colour).
+    bool filtered = true;
 };
 bool WritePng(const QString& path, const PngLayout& layout, const RowFill& fill);
 
