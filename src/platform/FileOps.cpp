@@ -831,6 +831,7 @@ QStringList takeRecordedCalls() {
 }
 
 int RemoveAbandonedTemporaries(const QString& folder) {
+    if (takeFailure(FileOp::Sweep, folder)) return 0;
     const int dir = ::open(systemName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0) return 0;
     DIR* listing = ::fdopendir(::fcntl(dir, F_DUPFD_CLOEXEC, 0));
