@@ -142,8 +142,14 @@ void MW::CommitCrop(int pictureIndex, const platform::FolderItem& file) {
             if (late.written && MW::exists())
                 MW::instance().CropWrittenLate(sourcePath, late.target, size);
         });
-    // Quit came first: nothing more is done.
-    if (!made && !made.refused) return;
+    // Quit came first: nothing more is done now. The request goes, so that no render commits
+    // the same crop again while this one is in the system; its file joins the list when it
+    // lands.
+    if (!made && !made.refused) {
+        for (qsizetype i = 0; i < Dizere::Pictures.size(); ++i)
+            if (Dizere::Pictures[i].SrcImageFolder == sourcePath) clearRequest(int(i));
+        return;
+    }
     // The held input moved no record meanwhile; should anything have, the source is found by its
     // path, and a file written still gets its row.
     if (idx >= Dizere::Pictures.size() || Dizere::Pictures[idx].SrcImageFolder != sourcePath) {
