@@ -1118,10 +1118,14 @@ void Traitement::NameTheRest(int first) {
             m_stop && std::any_of(m_ahead.cbegin(), m_ahead.cend(), [&](const Ahead& ahead) {
                 return ahead.index == planned.index && ahead.render.watch->Begun();
             });
-        m_notSaved.append(ShownName(planned.index, planned.path) + " (" +
-                          (begun ? ZuvadResize::StrReasonStopped
-                                 : ZuvadResize::StrReasonNotReached) +
-                          ")");
+        // One a left act may still move would not have been written in its turn either.
+        const std::optional<ActsInFlight::Act> moving = ActsInFlight::Moving(planned.path);
+        const QString reason = moving ? (*moving == ActsInFlight::Act::Delete
+                                             ? ZuvadResize::StrReasonStillDeleted
+                                             : ZuvadResize::StrReasonStillRenamed)
+                               : begun ? ZuvadResize::StrReasonStopped
+                                       : ZuvadResize::StrReasonNotReached;
+        m_notSaved.append(ShownName(planned.index, planned.path) + " (" + reason + ")");
     }
 }
 
