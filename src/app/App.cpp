@@ -7,6 +7,7 @@
 #include "app/QuitWaitNote.h"
 #include "app/ZuvadBasic.h"
 #include "app/ZuvadResize.h"
+#include "mainwindow/ActsInFlight.h"
 #include "mainwindow/MW.h"
 #include "mainwindow/Pictures.h"
 #include "output/Traitement.h"
@@ -252,19 +253,41 @@ void App::WatchQuitWaits(Traitement& run) {
     connect(&run, &Traitement::Ended, this, [] { QuitWaitNote::Close(); });
 }
 
+namespace {
+
+// What the quit's note says of the act it waits for, "%1" for the picture's name.
+QString QuitNoteSaying(ActsInFlight::Act act) {
+    switch (act) {
+    case ActsInFlight::Act::Rename: return ZuvadResize::StrQuitAfterRename;
+    case ActsInFlight::Act::Delete: return ZuvadResize::StrQuitAfterDelete;
+    case ActsInFlight::Act::Dates: return ZuvadResize::StrQuitAfterDates;
+    case ActsInFlight::Act::Crop: return ZuvadResize::StrQuitAfterCrop;
+    }
+    return {};
+}
+
+} // namespace
+
 bool App::QuitWaitsForAnAct() {
     // An act waits for the disk (a rename, a removal, a date, a crop's file): the edits the quit
     // saves follow its answer, or the save would write under a name the act is changing. With
-    // nothing to save the act is simply left. A folder read is left by the quit in any case.
+    // nothing to save the act is simply left, but for a crop, whose new file the quit would
+    // lose. A folder read is left by the quit in any case.
     if (!platform::AskingAside() || MW::ReadingFolder()) return false;
+    const std::optional<ActsInFlight::Waited> act = ActsInFlight::WaitedFor();
     MW& mw = MW::instance();
-    if (!mw.SerieChanged && !mw.IfSerieChanged()) return false;
+    if (!(act && act->act == ActsInFlight::Act::Crop) && !mw.SerieChanged && !mw.IfSerieChanged())
+        return false;
     if (std::exchange(m_quitAfterAct, true)) {
-        // Quit again: the act is left, and the quit goes on once its wait has unwound.
+        // Quit again: the act is left, and the quit goes on once its wait has unwound. Its
+        // answer is still taken when it comes (ActsInFlight).
         platform::LeaveQuestionsAside();
         return true;
     }
-    QuitWaitNote::Tell(platform::QuestionWaitedFor());
+    if (act)
+        QuitWaitNote::Tell(act->name, QuitNoteSaying(act->act));
+    else
+        QuitWaitNote::Tell(platform::QuestionWaitedFor());
     QuitAfterAct();
     return true;
 }

@@ -16,9 +16,11 @@ QPointer<QMessageBox> note;
 int told = 0;
 } // namespace
 
-void Tell(const QString& fileName) {
+void Tell(const QString& fileName, const QString& saying) {
     ++told;
-    const QString text = platform::ShownName(fileName) + ZuvadResize::StrQuitAfterWrite;
+    const QString text = saying.isEmpty()
+                             ? platform::ShownName(fileName) + ZuvadResize::StrQuitAfterWrite
+                             : saying.arg(platform::ShownName(fileName));
     if (note && note->isVisible() && note->text() == text) {
         note->raise();
         note->activateWindow();

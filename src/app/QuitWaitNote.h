@@ -10,8 +10,9 @@ class QObject;
 
 namespace QuitWaitNote {
 
-// Shows the note for the file named, or, when it is up, raises it to the front.
-void Tell(const QString& fileName);
+// Shows the note for the file named, or, when it is up, raises it to the front. saying is the
+// note's text, "%1" standing for the name; none: the file is still being written.
+void Tell(const QString& fileName, const QString& saying = {});
 // The write landed: the note no longer holds.
 void Close();
 // Input aimed at the note: a job that holds input back lets it through.

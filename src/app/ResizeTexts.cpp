@@ -161,6 +161,8 @@ const LanguageText textsTable[] = {
     {&StrReasonNotReached, "not reached", "non atteinte"},
     {&StrReasonNoAnswerYet, "does not answer yet", "ne répond pas encore"},
     {&StrReasonNotReachedYet, "not reached yet", "pas encore atteinte"},
+    {&StrReasonStillRenamed, "still being renamed", "encore en cours de renommage"},
+    {&StrReasonStillDeleted, "still being deleted", "encore en cours de suppression"},
     {&StrNoThread, "The system gave the program no new thread",
      "Le système n'a pas donné de nouveau fil d'exécution au programme"},
     {&StrSaveNotStarted, "The save could not start.", "La sauvegarde n'a pas pu commencer."},
@@ -193,6 +195,28 @@ const LanguageText textsTable[] = {
      "that write to the system.",
      " est encore en cours d'écriture : le programme se fermera ensuite. Quittez à nouveau pour "
      "le fermer tout de suite et laisser cette écriture au système."},
+    {&StrQuitAfterRename,
+     "%1 is still being renamed: the program quits once it is. Quit again to quit now and leave "
+     "that rename to the system.",
+     "%1 est encore en cours de renommage : le programme se fermera ensuite. Quittez à nouveau "
+     "pour le fermer tout de suite et laisser ce renommage au système."},
+    {&StrQuitAfterDelete,
+     "%1 is still being deleted: the program quits once it is. Quit again to quit now and leave "
+     "that deletion to the system.",
+     "%1 est encore en cours de suppression : le programme se fermera ensuite. Quittez à nouveau "
+     "pour le fermer tout de suite et laisser cette suppression au système."},
+    {&StrQuitAfterDates,
+     "The dates of %1 are still being changed: the program quits once they are. Quit again to "
+     "quit now; the dates may then stay as they were.",
+     "Les dates de %1 sont encore en cours de modification : le programme se fermera ensuite. "
+     "Quittez à nouveau pour le fermer tout de suite ; les dates pourront alors rester "
+     "inchangées."},
+    {&StrQuitAfterCrop,
+     "The crop of %1 is still being written: the program quits once it is. Quit again to quit "
+     "now; the crop may then not be written.",
+     "Le recadrage de %1 est encore en cours d'écriture : le programme se fermera ensuite. "
+     "Quittez à nouveau pour le fermer tout de suite ; le recadrage pourra alors ne pas être "
+     "écrit."},
     {&StrStopping, "Stopping…", "Arrêt…"},
     {&StrNotDeleted,
      "This picture file could not be deleted:", "Ce fichier image n'a pas pu être supprimé :"},

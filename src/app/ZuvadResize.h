@@ -116,11 +116,19 @@ inline QString StrReasonStopped;
 // it answer later.
 inline QString StrReasonNoAnswerYet;
 inline QString StrReasonNotReachedYet;
+// A rename or a deletion the user left by quitting may still move or remove its file.
+inline QString StrReasonStillRenamed;
+inline QString StrReasonStillDeleted;
 // The system refused the program a thread for its work (the user's process limit reached).
 inline QString StrNoThread;
 inline QString StrSaveNotStarted;
 // After a picture's name: a quit waits for its write, whose rename is under way.
 inline QString StrQuitAfterWrite;
+// The same for an act on a picture's file, "%1" standing for its name.
+inline QString StrQuitAfterRename;
+inline QString StrQuitAfterDelete;
+inline QString StrQuitAfterDates;
+inline QString StrQuitAfterCrop;
 inline QString StrStopping;
 inline QString StrNotDeleted;
 inline QString StrChangeCreationDate;

@@ -7,6 +7,7 @@
 #include "app/ZuvadResize.h"
 #include "dates/DateFields.h"
 #include "dates/WChangeDate.h"
+#include "mainwindow/ActsInFlight.h"
 #include "mainwindow/Pictures.h"
 #include "platform/AskAside.h"
 #include "platform/Listbox.h"
@@ -58,11 +59,16 @@ void MW::ChangesDates() {
 
     const QDateTime wanted = window.IciDateModification;
     // Written, then read back: a file system may keep another date than the one written.
+    const QString path = listed.NativePath();
     const platform::AsideAnswer<std::pair<bool, platform::FolderItem>> written =
-        platform::AskAside<std::pair<bool, platform::FolderItem>>(
-            file.Name(), [file, wanted]() mutable {
+        ActsInFlight::Ask<std::pair<bool, platform::FolderItem>>(
+            ActsInFlight::Act::Dates, path,
+            [file, wanted]() mutable {
                 const bool done = file.SetModificationDate(wanted);
                 return std::pair(done, file.LookedAt());
+            },
+            [path](const std::pair<bool, platform::FolderItem>& late) {
+                if (MW::exists()) MW::instance().DatesChangedLate(path, late.second);
             });
     if (written.refused) {
         ZuvadBasic::NoThreadBox(ZuvadResize::StrModifDateNotWritten + "\n" +
@@ -85,4 +91,13 @@ void MW::ChangesDates() {
 
     platform::TickWait(1);
     if (index < Dizere::Pictures.size()) ShowPictData(index, file);
+}
+
+void MW::DatesChangedLate(const QString& path, const platform::FolderItem& file) {
+    // Only the information line shows a file's dates: the current picture's.
+    if (NbrImages < 1 || LastRow < 0 || LastRow >= NbrImages) return;
+    const int index = GetCellTag(LastRow, 0);
+    if (index >= 0 && index < Dizere::Pictures.size() &&
+        Dizere::Pictures[index].SrcImageFolder == path)
+        ShowPictData(index, file);
 }

@@ -6,6 +6,7 @@
 #include "app/ZuvadBasic.h"
 #include "app/ZuvadResize.h"
 #include "listedit/DialogYesNo.h"
+#include "mainwindow/ActsInFlight.h"
 #include "mainwindow/Pictures.h"
 #include "output/Traitement.h"
 #include "platform/AskAside.h"
@@ -20,6 +21,8 @@
 #include <QLabel>
 #include <QScopedValueRollback>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -125,8 +128,11 @@ void MW::DeleteThisRow() {
     // the picture stays current and checked as it was.
     // Asked aside: the window goes on while a busy share answers. Held input waits for it, so
     // the list is as it was when the answer comes.
-    const platform::AsideAnswer<Removal> removal = platform::AskAside<Removal>(
-        platform::FolderItem(victimPath).Name(), [victimPath] { return Remove(victimPath); });
+    const platform::AsideAnswer<Removal> removal = ActsInFlight::Ask<Removal>(
+        ActsInFlight::Act::Delete, victimPath, [victimPath] { return Remove(victimPath); },
+        [victimPath](const Removal& late) {
+            if (late.gone && MW::exists()) MW::instance().DeletedLate(victimPath);
+        });
     if (!removal && !removal.refused) return;
     if (LastRow != r || ListPict->ListCount() != n || GetCellTag(r, 0) != d ||
         d >= Dizere::Pictures.size() || Dizere::Pictures.at(d).SrcImageFolder != victimPath) {
@@ -169,4 +175,42 @@ void MW::DeleteThisRow() {
     ShowPagesSetup();
     ResetSelected();
     ZuvadBasic::Click();
+}
+
+void MW::DeletedLate(const QString& path) {
+    int d = -1;
+    for (int i = 0; i < Dizere::Pictures.size() && d < 0; ++i)
+        if (Dizere::Pictures.at(i).SrcImageFolder == path) d = i;
+    if (d < 0) return;
+    RestoreListPict();
+    const int r = Dizere::Pictures.at(d).ImageData.Tag;
+    if (r < 0 || r >= ListPict->ListCount() || GetCellTag(r, 0) != d) return;
+    const int current = LastRow >= 0 && LastRow < NbrImages ? GetCellTag(LastRow, 0) : -1;
+    // Nothing yields until the rows are rebuilt: records and rows change together. The check
+    // marks stay as they are, a snapshot of them (a run's) losing the deleted picture's.
+    ListPict->RemoveRow(r);
+    Dizere::Pictures.removeAt(d);
+    if (size_t(d) < WasSelectedPict.size()) WasSelectedPict.erase(WasSelectedPict.begin() + d);
+    NbrImages = int(Dizere::Pictures.size());
+    RebuildRowsAfter(*this, r);
+    // The current picture stays current; the deleted one's row goes to its neighbour, as the
+    // deletion gives it.
+    int row = -1;
+    if (current == d)
+        row = std::min(r, NbrImages - 1);
+    else if (current >= 0)
+        row = Dizere::Pictures.at(current > d ? current - 1 : current).ImageData.Tag;
+    LastRow = row;
+    if (row > -1) {
+        ListPict->SetSelected(row, true);
+        // Indices past the deleted one moved down: the canvas takes its picture again.
+        ShowPicture(GetCellTag(row, 0));
+    } else {
+        EraseCanvas();
+        MyCanvas->show();
+        TimerYoda->start();
+        LabelPictInfos->setText(QString());
+        LabelPictInfos->setToolTip(QString());
+    }
+    NumberOfSelected();
 }

@@ -2,6 +2,7 @@
 
 #include "app/SharedFunctions.h"
 #include "listedit/RenameDlg.h"
+#include "mainwindow/ActsInFlight.h"
 #include "mainwindow/MW.h"
 #include "output/Traitement.h"
 #include "platform/AskAside.h"
@@ -26,11 +27,18 @@ QString FullName(const QString& entry, const QString& ext) {
 
 Outcome RenameTo(platform::FolderItem& file, const QString& entry, const QString& fullName) {
     if (!platform::FolderItem::IsSafeName(entry)) return {false, platform::FolderItem::InvalidName};
+    const QString path = file.NativePath();
     const platform::AsideAnswer<platform::FolderItem> renamed =
-        platform::AskAside<platform::FolderItem>(file.Name(), [file, fullName]() mutable {
-            if (!file.Rename(fullName)) return file;
-            return file.LookedAt();
-        });
+        ActsInFlight::Ask<platform::FolderItem>(
+            ActsInFlight::Act::Rename, path,
+            [file, fullName]() mutable {
+                if (!file.Rename(fullName)) return file;
+                return file.LookedAt();
+            },
+            [path, fullName](const platform::FolderItem& landed) {
+                if (ZuvadBasic::SetStrTE(landed.Name()) == fullName && MW::exists())
+                    MW::instance().RenamedLate(path, landed, fullName);
+            });
     if (renamed.refused) return {false, platform::FolderItem::NoError, false, true};
     if (!renamed) return {false, platform::FolderItem::NoError, true};
     file = *renamed;

@@ -25,6 +25,7 @@ struct Outcome {
 // would give a file without a name of its own ("", ".", "..") or leave the folder is refused as
 // an invalid name and the file is not touched. Success is the name the file now reports. The
 // rename is made aside (platform/AskAside.h); the file comes back with its status looked at.
+// Should the user leave it by quitting again, the picture follows the rename when it lands.
 Outcome RenameTo(platform::FolderItem& file, const QString& entry, const QString& fullName);
 
 // Refused with a beep while another rename runs or a save run walks the records a rename

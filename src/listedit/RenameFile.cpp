@@ -103,3 +103,18 @@ void MW::RenameThisRow() {
     ShowPictData(idx, file);
     ListPict->SetScrollPosition(LastRow - offset);
 }
+
+void MW::RenamedLate(const QString& path, const platform::FolderItem& renamed,
+                     const QString& fullName) {
+    for (int idx = 0; idx < Dizere::Pictures.size(); ++idx) {
+        Image& image = Dizere::Pictures[idx];
+        if (image.SrcImageFolder != path) continue;
+        image.ImageData.NewName = fullName;
+        image.ImageData.OriginalName = fullName;
+        image.SrcImageFolder = renamed.AbsolutePath();
+        // The current picture stays current, wherever the sort puts the renamed one.
+        SortList();
+        if (NbrImages > 0 && GetCellTag(LastRow, 0) == idx) ShowPictData(idx, renamed);
+        return;
+    }
+}

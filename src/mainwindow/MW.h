@@ -383,6 +383,13 @@ public:
     void RenameThisRow();
     void RenameAllRows();
     void ChangesDates();
+    // The answer of an act the user left by quitting again, come once the system was done: the
+    // picture listed from the file at path follows it, as the act would have made it follow.
+    void RenamedLate(const QString& path, const platform::FolderItem& renamed,
+                     const QString& fullName);
+    void DeletedLate(const QString& path);
+    void DatesChangedLate(const QString& path, const platform::FolderItem& file);
+    void CropWrittenLate(const QString& sourcePath, const platform::FolderItem& crop, QSize size);
 
 signals:
     // A screen render is on the canvas: its picture, sizes, crop handles and information line.

@@ -10,6 +10,7 @@
 #include "app/DamageReasons.h"
 #include "app/ZuvadResize.h"
 #include "listedit/DlgAskOverWrite.h"
+#include "mainwindow/ActsInFlight.h"
 #include "mainwindow/MW.h"
 #include "mainwindow/Pictures.h"
 #include "output/SaveRow.h"
@@ -311,6 +312,15 @@ Traitement::Traitement(QObject* parent) : QObject(parent), m_renderers(new QThre
             [this] { Guarded([this] { LeaveUnansweredRead(); }); });
     m_writeLook.setInterval(250);
     connect(&m_writeLook, &QTimer::timeout, this, [this] { LookAtWrite(); });
+    // The folder's clean-up waits behind whatever holds the folder (a crop's rename on a hung
+    // share): named as a silent write is.
+    m_cleanUpLook.setSingleShot(true);
+    m_cleanUpLook.setInterval(int(kWriteSilenceBeforeNamingMs));
+    connect(&m_cleanUpLook, &QTimer::timeout, this, [this] {
+        if (!m_waitingForCleanUp || m_cleanUpNamed) return;
+        m_cleanUpNamed = true;
+        MW::instance().SayWaitingFor(m_order.folder.Name());
+    });
     m_trim.setInterval(50);
     connect(&m_trim, &QTimer::timeout, this, &Traitement::TrimWhenIdle);
 }
@@ -424,7 +434,10 @@ void Traitement::RequestStop() {
     if (!std::exchange(m_stop, true)) ShowStopping();
     // The render in progress and those ahead stop at their next step.
     m_dropAll->store(true);
-    if (std::exchange(m_waitingForCleanUp, false)) ScheduleNextRow();
+    if (std::exchange(m_waitingForCleanUp, false)) {
+        CleanUpAnswered();
+        ScheduleNextRow();
+    }
     // A look at the target is never waited for: a share that does not answer holds no Stop.
     if (std::exchange(m_looking, false)) {
         ++m_looks;
@@ -478,8 +491,10 @@ bool Traitement::FirstRowAfterCleanUp() {
     const int run = ++m_runs;
     connect(cleared, &QFutureWatcher<void>::finished, this, [this, cleared, run] {
         cleared->deleteLater();
-        if (run == m_runs && std::exchange(m_waitingForCleanUp, false))
+        if (run == m_runs && std::exchange(m_waitingForCleanUp, false)) {
+            CleanUpAnswered();
             Guarded([this] { ScheduleNextRow(); });
+        }
     });
     QFuture<void> clearing;
     try {
@@ -493,6 +508,7 @@ bool Traitement::FirstRowAfterCleanUp() {
         return false;
     }
     m_waitingForCleanUp = true;
+    m_cleanUpLook.start();
     cleared->setFuture(clearing);
     return true;
 }
@@ -614,6 +630,15 @@ void Traitement::NextRow() {
         ScheduleNextRow();
         return;
     }
+    // A rename or a deletion the user left by quitting may move or remove the file under the
+    // write: the picture keeps its edits, and the report says why.
+    if (const std::optional<ActsInFlight::Act> act = ActsInFlight::Moving(entry->SrcImageFolder)) {
+        NotWritten(*act == ActsInFlight::Act::Delete ? ZuvadResize::StrReasonStillDeleted
+                                                     : ZuvadResize::StrReasonStillRenamed);
+        Counters();
+        ScheduleNextRow();
+        return;
+    }
     m_confirmed = false;
     m_input = InputFor(*entry);
     Render render = TakeAhead(m_input);
@@ -688,7 +713,9 @@ void Traitement::LookAhead() {
     for (int position = m_position + 1; position < m_plan.size() && next.size() < room;
          ++position) {
         const Image* entry = PlannedEntry(position);
-        if (!entry || NothingToWrite(*entry, m_order.intoSourceFolder)) continue;
+        if (!entry || NothingToWrite(*entry, m_order.intoSourceFolder) ||
+            ActsInFlight::Moving(entry->SrcImageFolder))
+            continue;
         Ahead ahead{m_plan[position].index, InputFor(*entry), {}};
         const qint64 cost = output::RowCost(ahead.input);
         if (used + cost > budget) break;
@@ -961,6 +988,13 @@ void Traitement::LookAtWrite() {
         mw.SayPictureCount(mw.NbrImages, mw.NbrSelectedPictures);
 }
 
+void Traitement::CleanUpAnswered() {
+    m_cleanUpLook.stop();
+    if (!std::exchange(m_cleanUpNamed, false)) return;
+    MW& mw = MW::instance();
+    mw.SayPictureCount(mw.NbrImages, mw.NbrSelectedPictures);
+}
+
 void Traitement::WriteAnswered() {
     m_writeLook.stop();
     if (!std::exchange(m_writeNamed, false)) return;
@@ -1084,10 +1118,14 @@ void Traitement::NameTheRest(int first) {
             m_stop && std::any_of(m_ahead.cbegin(), m_ahead.cend(), [&](const Ahead& ahead) {
                 return ahead.index == planned.index && ahead.render.watch->Begun();
             });
-        m_notSaved.append(ShownName(planned.index, planned.path) + " (" +
-                          (begun ? ZuvadResize::StrReasonStopped
-                                 : ZuvadResize::StrReasonNotReached) +
-                          ")");
+        // One a left act may still move would not have been written in its turn either.
+        const std::optional<ActsInFlight::Act> moving = ActsInFlight::Moving(planned.path);
+        const QString reason = moving ? (*moving == ActsInFlight::Act::Delete
+                                             ? ZuvadResize::StrReasonStillDeleted
+                                             : ZuvadResize::StrReasonStillRenamed)
+                               : begun ? ZuvadResize::StrReasonStopped
+                                       : ZuvadResize::StrReasonNotReached;
+        m_notSaved.append(ShownName(planned.index, planned.path) + " (" + reason + ")");
     }
 }
 
@@ -1164,6 +1202,7 @@ void Traitement::Finished() {
     m_writing = false;
     m_writingBack.clear();
     m_waitingForCleanUp = false;
+    CleanUpAnswered();
     m_stopDeadline.stop();
     m_slowWrite.stop();
     m_slowWriteNamed = false;

@@ -289,6 +289,11 @@ private:
     bool m_writeNamed = false;
     void LookAtWrite();
     void WriteAnswered();
+    // The folder's clean-up before the first row, silent for a second, is named on the count
+    // line until it answers.
+    QTimer m_cleanUpLook;
+    bool m_cleanUpNamed = false;
+    void CleanUpAnswered();
     QTimer m_stopDeadline;
     // The caller waits for the run's end (RunToEnd); the write in progress was named as slow.
     bool m_callerWaits = false;

@@ -34,7 +34,23 @@ struct Question {
     std::condition_variable done;
     State state = State::Waiting;
     std::atomic<bool> left = false; // its caller went on: not begun yet, it never acts
+    bool ran = false;                // it was done (on its worker, before Answer)
     std::function<void(bool answered)> ended; // told once, on the thread that ends it
+    std::function<void(bool ran)> late;       // its caller left it: told on the window's thread
+
+    // Its caller goes on without it: late is told once it is over (at once when it just was).
+    void Leave(std::function<void(bool ran)> then) {
+        bool over = false;
+        bool answered = false;
+        {
+            const std::lock_guard guard(lock);
+            left = true;
+            over = state == State::Answered || state == State::Refused;
+            answered = ran && state == State::Answered;
+            if (!over) late = std::move(then);
+        }
+        if (over && then) TellLate(std::move(then), answered);
+    }
 
     // On its worker: false when it was refused first, and then it never acts.
     bool Begin() {
@@ -61,18 +77,46 @@ struct Question {
         return std::nullopt;
     }
 
+    // then, on the window's thread, unless the application object has gone.
+    static void TellLate(std::function<void(bool)> then, bool ran);
+
 private:
     bool Finish(State from, State to) {
+        std::function<void(bool)> leftThen;
         {
             const std::lock_guard guard(lock);
             if (state != from) return false;
             state = to;
+            leftThen = std::move(late);
         }
         done.notify_all();
         if (ended) ended(to == State::Answered);
+        if (leftThen) TellLate(std::move(leftThen), ran);
         return true;
     }
 };
+
+// What tells the window's thread about questions left behind; gone with the application object.
+std::mutex lateLock;
+QObject* lateReceiver = nullptr;
+
+void Question::TellLate(std::function<void(bool)> then, bool ran) {
+    const std::lock_guard guard(lateLock);
+    if (!lateReceiver) return;
+    QMetaObject::invokeMethod(
+        lateReceiver, [then = std::move(then), ran] { then(ran); }, Qt::QueuedConnection);
+}
+
+// Made on the window's thread by the first question asked there.
+void KeepLateReceiver() {
+    const std::lock_guard guard(lateLock);
+    if (lateReceiver || !qApp) return;
+    lateReceiver = new QObject(qApp);
+    QObject::connect(lateReceiver, &QObject::destroyed, [] {
+        const std::lock_guard gone(lateLock);
+        lateReceiver = nullptr;
+    });
+}
 
 QThreadPool* NewPool() {
     auto* pool = new QThreadPool;
@@ -102,7 +146,10 @@ public:
     bool Hand(const std::shared_ptr<Question>& question, std::function<void()> run) {
         auto task = [this, question, run = std::move(run)] {
             if (!question->Begin()) return; // refused meanwhile, its worker given back then
-            if (!question->left) run();
+            if (!question->left) {
+                run();
+                question->ran = true;
+            }
             question->Answer();
             GiveBack();
         };
@@ -219,11 +266,13 @@ void AfterQuestionsAndBoxes(QObject* context, std::function<void()> then) {
     });
 }
 
-Asked RunAside(const QString& name, std::function<void()> run) {
+Asked RunAside(const QString& name, std::function<void()> run,
+               std::function<void(bool ran)> late) {
     if (!QCoreApplication::instance() || QThread::currentThread() != qApp->thread()) {
         run();
         return Asked::Answered;
     }
+    if (late) KeepLateReceiver();
     auto question = std::make_shared<Question>();
     if (!QuestionWorkers::Get().Hand(question, std::move(run))) return Asked::Refused;
     if (const std::optional<Asked> over = question->Over(AtOnceMs)) return *over;
@@ -251,7 +300,7 @@ Asked RunAside(const QString& name, std::function<void()> run) {
     }
     --g_waiting;
     g_waitedFor = outer;
-    if (!over) question->left = true;
+    if (!over) question->Leave(std::move(late));
     if (told && Teller().answered) Teller().answered();
     if (g_waiting == 0) RunAfterwards();
     return over.value_or(Asked::Left);

@@ -61,12 +61,36 @@ template <class Answer> struct AsideAnswer : std::optional<Answer> {
 template <class Answer>
 AsideAnswer<Answer> AskAside(const QString& name, std::function<Answer()> question);
 
-// The untyped core: run is done on a worker.
-Asked RunAside(const QString& name, std::function<void()> run);
+// The same, for a question that changes something (a rename, a removal): should the user leave
+// it once it began, late is told on the window's thread when the system is done with it, true
+// when it ran, false when it was left before it began and never acts. Nothing is told once the
+// application object has gone.
+template <class Answer>
+AsideAnswer<Answer> AskAside(const QString& name, std::function<Answer()> question,
+                             std::function<void(std::optional<Answer>)> late);
+
+// The untyped core: run is done on a worker; late as above.
+Asked RunAside(const QString& name, std::function<void()> run,
+               std::function<void(bool ran)> late = {});
 
 // For what may come late (a cursor over a line): runs question on a worker and returns at once;
 // then, back on the window's thread, gives the answer to then, unless context has gone. Where the
 // system gives no thread, refused comes instead, as late.
+template <class Answer>
+AsideAnswer<Answer> AskAside(const QString& name, std::function<Answer()> question,
+                             std::function<void(std::optional<Answer>)> late) {
+    auto answer = std::make_shared<std::optional<Answer>>();
+    AsideAnswer<Answer> told;
+    const Asked asked = RunAside(
+        name, [answer, question = std::move(question)] { *answer = question(); },
+        [answer, late = std::move(late)](bool ran) {
+            if (late) late(ran ? std::move(*answer) : std::nullopt);
+        });
+    if (asked == Asked::Answered) static_cast<std::optional<Answer>&>(told) = std::move(*answer);
+    told.refused = asked == Asked::Refused;
+    return told;
+}
+
 template <class Answer>
 void AskAsideThen(QObject* context, std::function<Answer()> question,
                   std::function<void(const Answer&)> then, std::function<void()> refused = {});

@@ -882,6 +882,7 @@ bool RemoveIfAbandoned(int dir, const char* name) {
 
 int RemoveAbandonedTemporaries(const QString& folder) {
     NoteListing(folder);
+    if (takeFailure(FileOp::Sweep, folder)) return 0;
     const int dir = ::open(systemName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0) return 0;
     DIR* listing = ::fdopendir(::fcntl(dir, F_DUPFD_CLOEXEC, 0));

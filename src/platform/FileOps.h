@@ -43,6 +43,7 @@ enum class FileOp {
              // system refuses that (EOPNOTSUPP, EISDIR, EINVAL), as a named one
     Folder,  // making a folder (MakeFolder): before the first folder is made
     Status,  // asking an item's status or listing a folder (FolderItem): before the call
+    Sweep,   // listing a folder for the temporary files a killed process left: before the open
 };
 
 // The point of no return of a whole write, shared by the writer and whoever may call the write

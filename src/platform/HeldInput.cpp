@@ -18,6 +18,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <deque>
 #include <limits>
 #include <memory>
@@ -318,8 +319,12 @@ private:
         // Stamps and changes are whole milliseconds: input stamped in the millisecond of a change
         // may have been made before it, and no one aims at what came up that same millisecond.
         bool drop = made && *made <= m_questionAt;
-        if (!drop && made && (e->type() == QEvent::KeyPress || e->type() == QEvent::ShortcutOverride))
-            drop = KeyAimsAtMovedRows(window, e, *made);
+        if (!drop && made && (e->type() == QEvent::KeyPress || e->type() == QEvent::ShortcutOverride)) {
+            if (const std::optional<qint64> moved = KeyAimsAtMovedRows(window, e, *made)) {
+                drop = true;
+                DropTheRestMadeBy(*moved);
+            }
+        }
         if (!drop && made && (e->type() == QEvent::MouseButtonPress ||
                               e->type() == QEvent::MouseButtonDblClick)) {
             QWidget* top = WidgetOf(window);
@@ -329,10 +334,15 @@ private:
             for (QWidget* w = aimed; w && !drop; w = w->parentWidget()) {
                 const QVariant changed = w->property(ChangedAt);
                 drop = changed.isValid() && *made <= changed.toLongLong();
+                if (drop) DropTheRestMadeBy(changed.toLongLong());
                 const QVariant caption = w->property(CaptionShownAt);
                 drop = drop || (caption.isValid() && *made <= caption.toLongLong());
             }
         }
+        // What the user did after a click that found its rows moved followed from that click
+        // (a key on the row it would have made current): it goes with it. A quit aims at no row.
+        if (!drop && made && *made <= m_droppedRowsMadeBy)
+            drop = !(m_stillActs && m_stillActs(window, e));
         if (!drop) {
             m_dropping = false;
             return true;
@@ -343,16 +353,22 @@ private:
         return false;
     }
 
-    // A key made before the rows it would act on moved under it, while the focus is on them.
-    bool KeyAimsAtMovedRows(QWindow* window, QInputEvent* e, qint64 made) const {
+    // A key made before the rows it would act on moved under it, while the focus is on them:
+    // when they moved.
+    std::optional<qint64> KeyAimsAtMovedRows(QWindow* window, QInputEvent* e, qint64 made) const {
         const QWidget* top = WidgetOf(window);
         for (const QWidget* w = top ? top->focusWidget() : nullptr; w; w = w->parentWidget()) {
             const QVariant changed = w->property(OrderChangedAt);
-            if (changed.isValid() && made <= changed.toLongLong())
-                return !(m_stillActs && m_stillActs(window, e));
+            if (changed.isValid() && made <= changed.toLongLong()) {
+                if (m_stillActs && m_stillActs(window, e)) return std::nullopt;
+                return changed.toLongLong();
+            }
         }
-        return false;
+        return std::nullopt;
     }
+
+    // Input made up to then and not handed over yet is dropped with what was just dropped.
+    void DropTheRestMadeBy(qint64 then) { m_droppedRowsMadeBy = std::max(m_droppedRowsMadeBy, then); }
 
     // The press of a dropped click or key is remembered, so that its release and drags go too.
     void NoteDropped(const QInputEvent& e) {
@@ -411,6 +427,8 @@ private:
     LettingThrough::Predicate m_stillActs; // what acts though the rows moved under it
     std::vector<LettingThrough::Predicate> m_letting;
     qint64 m_questionAt = std::numeric_limits<qint64>::min();
+    // Input made by then follows a click or key dropped because the rows it aimed at moved.
+    qint64 m_droppedRowsMadeBy = std::numeric_limits<qint64>::min();
     std::optional<qint64> m_offset;
     qint64 m_lastStamp = 0;
     Qt::MouseButtons m_droppedButtons;

@@ -31,7 +31,8 @@ qint64 InputClockNow();
 
 // An act the user waited for moved the rows target shows (a rename that sorts the list again):
 // the input held meanwhile aimed at them as they stood. A click on target, or a key while it has
-// the focus, made before now is dropped, unless stillActs takes it (a quit).
+// the focus, made before now is dropped, unless stillActs takes it (a quit); so is whatever was
+// held after such a click or key, which followed from it.
 void OrderChanged(QWidget* target, std::function<bool(QWindow*, QEvent*)> stillActs);
 // True from a yield's start until the input it held has been handed over.
 bool HeldInputPending();

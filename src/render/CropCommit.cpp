@@ -8,6 +8,7 @@
 #include "app/ZuvadBasic.h"
 #include "crop/Selection.h"
 #include "imaging/JpegWriter.h"
+#include "mainwindow/ActsInFlight.h"
 #include "mainwindow/MW.h"
 #include "mainwindow/Pictures.h"
 #include "output/Traitement.h"
@@ -134,10 +135,21 @@ void MW::CommitCrop(int pictureIndex, const platform::FolderItem& file) {
     // marker. A file that was not written gets no row.
     const QString marker = ZuvadBasic::GetDateAndTime("short");
     const QString sourcePath = Dizere::Pictures[idx].SrcImageFolder;
-    const platform::AsideAnswer<CropFile> made = platform::AskAside<CropFile>(
-        file.Name(), [cut, file, marker] { return WriteCropFile(cut, file, marker); });
-    // Quit came first: nothing more is done.
-    if (!made && !made.refused) return;
+    const platform::AsideAnswer<CropFile> made = ActsInFlight::Ask<CropFile>(
+        ActsInFlight::Act::Crop, sourcePath,
+        [cut, file, marker] { return WriteCropFile(cut, file, marker); },
+        [sourcePath, size = cut.size()](const CropFile& late) {
+            if (late.written && MW::exists())
+                MW::instance().CropWrittenLate(sourcePath, late.target, size);
+        });
+    // Quit came first: nothing more is done now. The request goes, so that no render commits
+    // the same crop again while this one is in the system; its file joins the list when it
+    // lands.
+    if (!made && !made.refused) {
+        for (qsizetype i = 0; i < Dizere::Pictures.size(); ++i)
+            if (Dizere::Pictures[i].SrcImageFolder == sourcePath) clearRequest(int(i));
+        return;
+    }
     // The held input moved no record meanwhile; should anything have, the source is found by its
     // path, and a file written still gets its row.
     if (idx >= Dizere::Pictures.size() || Dizere::Pictures[idx].SrcImageFolder != sourcePath) {
@@ -180,4 +192,18 @@ void MW::CommitCrop(int pictureIndex, const platform::FolderItem& file) {
     // The new row stands where the source's stood in view.
     ListPict->SetScrollPosition(std::max(0, LastRow - keep));
     ListPict->SetSelected(LastRow, true);
+}
+
+void MW::CropWrittenLate(const QString& sourcePath, const platform::FolderItem& crop, QSize size) {
+    // The crop joins the list of its source's folder, checked; the current picture stays.
+    int source = -1;
+    for (qsizetype i = 0; i < Dizere::Pictures.size() && source < 0; ++i)
+        if (Dizere::Pictures[i].SrcImageFolder == sourcePath) source = int(i);
+    if (source < 0) return;
+    clearRequest(source);
+    int newIndex = 0;
+    AddPictureToList(crop, size, newIndex);
+    SortList();
+    ListPict->SetSelected(LastRow, true);
+    NumberOfSelected();
 }

@@ -111,7 +111,10 @@ class TestHeldInput : public QObject {
     }
 
 private slots:
-    void cleanup() { clearFileFailures(); }
+    void cleanup() {
+        clearFileFailures();
+        m_beeps = 0; // each test counts its own
+    }
 
     void initTestCase() {
         hooks().availableScreenArea = [] { return QRect(0, 22, 1280, 1000); };
@@ -558,6 +561,73 @@ private slots:
         QCOMPARE(mw.NbrImages, 60);
         QCOMPARE(testsupport::RowNames().at(mw.LastRow),
                  moved ? newName + ".png" : QString("p01.png"));
+    }
+
+    void keysAfterAClickDroppedAcrossARenameAreDropped_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Ctrl+D") << int(Qt::Key_D) << QString(QChar(4));
+        QTest::newRow("Ctrl+= (next checked)") << int(Qt::Key_Equal) << QString("=");
+    }
+
+    // The keys are in the size field. A click on row 4, then a command on the current picture,
+    // while the rename of the third picture waits for its share and then sorts it elsewhere: the
+    // click aimed at rows that are no more, and the command at the picture it would have made
+    // current. The whole held input goes, with one beep; the renamed picture stays current.
+    void keysAfterAClickDroppedAcrossARenameAreDropped() {
+        QFETCH(int, key);
+        QFETCH(QString, text);
+        LoadChangedSeries();
+        MW& mw = MW::instance();
+        App::instance().UpdateMenus();
+        mw.ListPict->SetSelected(0, false);
+        mw.LastRow = 2;
+        mw.ListPict->SetSelected(2, true);
+        mw.ShowPicture(mw.GetCellTag(2, 0));
+        QTRY_VERIFY(!mw.ScreenRenderPending());
+        mw.EFMaxSize->setFocus();
+        const QString renamed = QDir(m_source.path()).filePath("p02.png");
+        const QString newName = "p50a";
+        const auto putBack = qScopeGuard([this, &newName, renamed] {
+            QFile::rename(QDir(m_source.path()).filePath(newName + ".png"), renamed);
+        });
+        platform::Listbox* list = mw.ListPict;
+        list->SetScrollPosition(0);
+        const QPoint rowFour = list->visualItemRect(list->item(4, 1)).center();
+        QVERIFY(list->viewport()->rect().contains(rowFour));
+        SeenAsItIs();
+
+        holdNext(FileOp::Rename, renamed);
+        const QObject thisTest; // what the timer reaches ends with the test
+        QTimer input;
+        input.setInterval(20);
+        int ticks = 0;
+        connect(&input, &QTimer::timeout, &thisTest, [&] {
+            if (heldCount() < 1) return;
+            if (++ticks == 3) {
+                QueueClick(list->viewport(), rowFour);
+                QueueKey(&mw, key, text, Qt::ControlModifier);
+            } else if (ticks == 6) {
+                releaseHeld();
+            }
+        });
+        input.start();
+        ModalScript script;
+        script.expectDialog([&newName](QDialog*) {
+            RenameDlg::instance().EFNewName->setText(newName);
+            RenameDlg::instance().PBOk->click();
+        });
+        mw.RenameThisRow();
+        input.stop();
+        QVERIFY(ticks >= 6);
+        QTRY_COMPARE(m_beeps, 1);
+        QCoreApplication::processEvents();
+        QVERIFY2(script.done(), qPrintable(script.unexpected().join(", ")));
+        QCOMPARE(m_beeps, 1);
+        QCOMPARE(mw.NbrImages, 60);
+        QVERIFY(QFile::exists(QDir(m_source.path()).filePath(newName + ".png")));
+        QCOMPARE(testsupport::RowNames().at(mw.LastRow), newName + ".png");
+        QCOMPARE(mw.ShownPicture, mw.GetCellTag(mw.LastRow, 0));
     }
 
     // Ctrl+Q pressed while a folder is read aims at no row and never waits for the read: it quits

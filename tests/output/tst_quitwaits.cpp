@@ -8,6 +8,7 @@
 #include "app/Startup.h"
 #include "app/ZuvadBasic.h"
 #include "app/ZuvadResize.h"
+#include "crop/Selection.h"
 #include "dates/WChangeDate.h"
 #include "heldinput/QueuedInput.h"
 #include "listedit/DialogYesNo.h"
@@ -16,6 +17,7 @@
 #include "mainwindow/Pictures.h"
 #include "output/Traitement.h"
 #include "platform/FileOps.h"
+#include "platform/KeyString.h"
 #include "platform/Label.h"
 #include "platform/ModalScript.h"
 #include "platform/System.h"
@@ -472,26 +474,34 @@ private slots:
     }
 
     // Quit while an act on the current picture waits for the disk, its edit pending: the quit
-    // waits for the act's answer, saying which file, then asks its question, and Yes saves the
-    // edit where the act left the picture. Quitting at once would save it under its old name
-    // while the act moves or removes the file.
+    // waits for the act's answer, its note naming the act and the file, then asks its question,
+    // and Yes saves the edit where the act left the picture. Quitting at once would save it under
+    // its old name while the act moves or removes the file. A crop waits so with nothing else to
+    // save too: the quit would lose its new file.
     void theSaveAtQuitFollowsAnActThatWaits_data() {
         QTest::addColumn<QString>("act");
         QTest::addColumn<FileOp>("op");
-        QTest::newRow("rename") << "rename" << FileOp::Rename;
-        QTest::newRow("delete") << "delete" << FileOp::Remove;
-        QTest::newRow("dates") << "dates" << FileOp::SetTime;
+        QTest::addColumn<bool>("edits");
+        QTest::newRow("rename") << "rename" << FileOp::Rename << true;
+        QTest::newRow("delete") << "delete" << FileOp::Remove << true;
+        QTest::newRow("dates") << "dates" << FileOp::SetTime << true;
+        QTest::newRow("crop") << "crop" << FileOp::Commit << true;
+        QTest::newRow("crop, nothing else to save") << "crop" << FileOp::Commit << false;
     }
     void theSaveAtQuitFollowsAnActThatWaits() {
         QFETCH(QString, act);
         QFETCH(FileOp, op);
+        QFETCH(bool, edits);
         QTemporaryDir source;
         QVERIFY(writePicture(source.filePath("a.jpg"), "JPEG"));
         QVERIFY(writePicture(source.filePath("b.jpg"), "JPEG"));
         QVERIFY(loadFolder(source.path()));
         MW& mw = MW::instance();
-        record("a.jpg").Invert = true;
-        record("b.jpg").Invert = true;
+        QVERIFY(testsupport::WaitShown());
+        QCOMPARE(Dizere::Pictures.at(mw.GetCellTag(mw.LastRow, 0)).ImageData.NewName,
+                 QString("a.jpg"));
+        record("a.jpg").Invert = edits;
+        record("b.jpg").Invert = edits;
         const QColor inverted = QColor(255 - 200, 255 - 120, 255 - 40);
 
         const int quits = m_quits;
@@ -505,14 +515,16 @@ private slots:
             });
         else if (act == "delete")
             script.expectDialog([](QDialog* d) { static_cast<DialogYesNo*>(d)->PBOk->click(); });
-        else
+        else if (act == "dates")
             script.expectDialog([](QDialog*) {
                 WChangeDate::instance().IciDateModification =
                     QDateTime(QDate(2011, 3, 4), QTime(5, 6, 7), Qt::UTC);
                 WChangeDate::instance().PBOk->click();
             });
-        script.expectMessage(AnswerYes); // save the changes before quitting?
-        holdNext(op, source.filePath("a.jpg"));
+        if (edits) script.expectMessage(AnswerYes); // save the changes before quitting?
+        // The crop's new file is the next whole write: its name comes with the time.
+        App::instance().WaitForPreferences();
+        holdNext(op, act == "crop" ? QString() : source.filePath("a.jpg"));
         const testsupport::Watchdog watchdog(20000, "let the held act go: the quit never came",
                                              [] { releaseHeld(); });
         Steps steps;
@@ -525,21 +537,36 @@ private slots:
             releaseHeld();
         });
         steps.start();
-        if (act == "rename")
+        if (act == "rename") {
             mw.RenameThisRow();
-        else if (act == "delete")
+        } else if (act == "delete") {
             mw.DeleteThisRow();
-        else
+        } else if (act == "dates") {
             mw.ChangesDates();
+        } else {
+            Tools::instance().DoBBCatch();
+            mw.APt[0]->Set(2, 2);
+            mw.APt[1]->Set(20, 16);
+            mw.Event_KeyDown(QString(QChar(KeyReturn)));
+        }
         QTRY_COMPARE_WITH_TIMEOUT(m_quits, quits + 1, 15000);
         QVERIFY(steps.done());
         QVERIFY2(script.done(), qPrintable(script.unexpected().join(" | ")));
         QCOMPARE(quitsWhileHeld, 0);
-        QCOMPARE(noteWhileHeld, "a.jpg" + ZuvadResize::StrQuitAfterWrite);
+        const QString saying = act == "rename"   ? ZuvadResize::StrQuitAfterRename
+                               : act == "delete" ? ZuvadResize::StrQuitAfterDelete
+                               : act == "dates"  ? ZuvadResize::StrQuitAfterDates
+                                                 : ZuvadResize::StrQuitAfterCrop;
+        QCOMPARE(noteWhileHeld, saying.arg("a.jpg"));
         QVERIFY(!QuitWaitNote::Shown());
 
-        const QStringList files = QDir(source.path()).entryList(QDir::Files | QDir::Hidden);
+        QStringList files = QDir(source.path()).entryList(QDir::Files | QDir::Hidden);
         const QString kept = act == "rename" ? "zz_renamed.jpg" : "a.jpg";
+        if (act == "crop") {
+            QCOMPARE(files.size(), 3);
+            QCOMPARE(mw.NbrImages, 3);
+            files.removeIf([](const QString& name) { return name != "a.jpg" && name != "b.jpg"; });
+        }
         if (act == "delete") {
             QCOMPARE(files, QStringList{"b.jpg"});
         } else {
@@ -547,12 +574,166 @@ private slots:
             expected.sort();
             QCOMPARE(files, expected);
             QVERIFY(!record(kept).IfPictureChanged());
-            const QColor written = QImage(source.filePath(kept)).pixelColor(5, 5);
-            QVERIFY2(std::abs(written.red() - inverted.red()) < 8 &&
-                         std::abs(written.blue() - inverted.blue()) < 8,
-                     qPrintable(written.name()));
+            if (edits) {
+                const QColor written = QImage(source.filePath(kept)).pixelColor(5, 5);
+                QVERIFY2(std::abs(written.red() - inverted.red()) < 8 &&
+                             std::abs(written.blue() - inverted.blue()) < 8,
+                         qPrintable(written.name()));
+            }
         }
         QVERIFY(!record("b.jpg").IfPictureChanged());
+    }
+
+    // A second Quit leaves the act on a.jpg while the system still holds it, and Yes to the save
+    // question follows: the save at quit writes no picture whose file the act may still move or
+    // remove, and names it, with why; b.jpg is saved. When the act lands, the list follows it, as
+    // the act would have made it follow: the renamed picture under its new name (its edit still
+    // pending), the deleted one gone, the crop's new picture listed.
+    void anActLeftByASecondQuitIsTakenWhenItLands_data() {
+        QTest::addColumn<QString>("act");
+        QTest::addColumn<FileOp>("op");
+        QTest::newRow("rename") << "rename" << FileOp::Rename;
+        QTest::newRow("delete") << "delete" << FileOp::Remove;
+        QTest::newRow("crop") << "crop" << FileOp::Commit;
+    }
+    void anActLeftByASecondQuitIsTakenWhenItLands() {
+        QFETCH(QString, act);
+        QFETCH(FileOp, op);
+        QTemporaryDir source;
+        QVERIFY(writePicture(source.filePath("a.jpg"), "JPEG"));
+        QVERIFY(writePicture(source.filePath("b.jpg"), "JPEG"));
+        QVERIFY(loadFolder(source.path()));
+        MW& mw = MW::instance();
+        QVERIFY(testsupport::WaitShown());
+        record("a.jpg").Invert = true;
+        record("b.jpg").Invert = true;
+        const QMap<QString, QByteArray> before = folderState(source.path());
+        Traitement* run = mw.EnregistreImages;
+
+        const int quits = m_quits;
+        ModalScript script;
+        if (act == "rename")
+            script.expectDialog([](QDialog*) {
+                RenameDlg::instance().EFNewName->setText("zz_renamed");
+                RenameDlg::instance().PBOk->click();
+            });
+        else if (act == "delete")
+            script.expectDialog([](QDialog* d) { static_cast<DialogYesNo*>(d)->PBOk->click(); });
+        script.expectMessage(AnswerYes); // save the changes before quitting?
+        // The report: a.jpg not saved. A crop moves no listed file: both are saved, the quit
+        // goes on.
+        if (act != "crop") script.expectMessage(AnswerOk);
+        App::instance().WaitForPreferences();
+        holdNext(op, act == "crop" ? QString() : source.filePath("a.jpg"));
+        const testsupport::Watchdog watchdog(20000, "let the held act go: the quit never came",
+                                             [] { releaseHeld(); });
+        Steps steps;
+        steps.add([] { return heldCount() == 1; }, [&] {
+            heldinput::QueueKey(&mw, Qt::Key_Q, QString(QChar(17)), Qt::ControlModifier);
+        });
+        steps.add([] { return QuitWaitNote::Shown() != nullptr; }, [&] {
+            heldinput::QueueKey(&mw, Qt::Key_Q, QString(QChar(17)), Qt::ControlModifier);
+        });
+        steps.start();
+        if (act == "rename") {
+            mw.RenameThisRow();
+        } else if (act == "delete") {
+            mw.DeleteThisRow();
+        } else {
+            Tools::instance().DoBBCatch();
+            mw.APt[0]->Set(2, 2);
+            mw.APt[1]->Set(20, 16);
+            mw.Event_KeyDown(QString(QChar(KeyReturn)));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(steps.done() && script.pending() == 0 && !run->IsRunning(), 15000);
+        QVERIFY2(script.done(), qPrintable(script.unexpected().join(" | ")));
+        QCOMPARE(heldCount(), 1); // the act is still in the system
+        const QMap<QString, QByteArray> atTheEnd = folderState(source.path());
+        QVERIFY(atTheEnd.value("b.jpg") != before.value("b.jpg"));
+        if (act == "crop") {
+            QTRY_COMPARE(m_quits, quits + 1);
+            QVERIFY(atTheEnd.value("a.jpg") != before.value("a.jpg"));
+        } else {
+            // Not saved, and never written under its old name.
+            QCOMPARE(m_quits, quits);
+            QCOMPARE(atTheEnd.value("a.jpg"), before.value("a.jpg"));
+            QCOMPARE(script.requests().last().text,
+                     "1" + ZuvadResize::StrNotSavedCount + "a.jpg (" +
+                         (act == "rename" ? ZuvadResize::StrReasonStillRenamed
+                                          : ZuvadResize::StrReasonStillDeleted) +
+                         ")");
+        }
+
+        releaseHeld();
+        if (act == "rename") {
+            QTRY_VERIFY(testsupport::RowNames().contains("zz_renamed.jpg"));
+            QCOMPARE(testsupport::RowNames(), (QStringList{"b.jpg", "zz_renamed.jpg"}));
+            QVERIFY(record("zz_renamed.jpg").Invert);
+            QCOMPARE(folderState(source.path()).value("zz_renamed.jpg"), before.value("a.jpg"));
+        } else if (act == "delete") {
+            QTRY_COMPARE(mw.NbrImages, 1);
+            QCOMPARE(testsupport::RowNames(), QStringList{"b.jpg"});
+            QCOMPARE(mw.LastRow, 0);
+            QVERIFY(!QFile::exists(source.filePath("a.jpg")));
+        } else {
+            QTRY_COMPARE(mw.NbrImages, 3);
+            QCOMPARE(folderState(source.path()).size(), 3);
+        }
+    }
+
+    // Yes to the save question while a crop's rename holds its folder (a hung share): the save
+    // at quit's first step, the clean-up of that folder, waits behind it, and the count line
+    // names the folder it waits for, as a write that does not answer is named; then it counts
+    // again.
+    void theSaveAtQuitNamesTheFolderItWaitsFor() {
+        QTemporaryDir top;
+        QVERIFY(QDir(top.path()).mkdir("share"));
+        const QString folder = QDir(top.path()).filePath("share");
+        QVERIFY(writePicture(QDir(folder).filePath("a.jpg"), "JPEG"));
+        QVERIFY(writePicture(QDir(folder).filePath("b.jpg"), "JPEG"));
+        // The read's own clean-up of the folder is over before the save's is held.
+        const int swept = MW::FolderSweeps();
+        QVERIFY(loadFolder(folder));
+        QTRY_COMPARE(MW::FolderSweeps(), swept + 1);
+        MW& mw = MW::instance();
+        QVERIFY(testsupport::WaitShown());
+        record("b.jpg").Invert = true;
+        Traitement* run = mw.EnregistreImages;
+
+        const int quits = m_quits;
+        ModalScript script;
+        script.expectMessage(AnswerYes); // save the changes before quitting?
+        App::instance().WaitForPreferences();
+        holdNext(FileOp::Commit, QString()); // the crop's new file
+        holdNext(FileOp::Sweep, folder);     // the folder, held by that rename
+        const testsupport::Watchdog watchdog(20000, "let the held act go: the wait never named",
+                                             [] { releaseHeld(); });
+        QString named;
+        Steps steps;
+        steps.add([] { return heldCount() == 1; }, [&] {
+            heldinput::QueueKey(&mw, Qt::Key_Q, QString(QChar(17)), Qt::ControlModifier);
+        });
+        steps.add([] { return QuitWaitNote::Shown() != nullptr; }, [&] {
+            heldinput::QueueKey(&mw, Qt::Key_Q, QString(QChar(17)), Qt::ControlModifier);
+        });
+        steps.add([&] { return run->IsRunning() && heldCount() == 2 &&
+                               mw.STNbrPict->text().startsWith(ZuvadResize::StrWaitingFor); },
+                  [&] {
+                      named = mw.STNbrPict->text();
+                      releaseHeld();
+                  });
+        steps.start();
+        Tools::instance().DoBBCatch();
+        mw.APt[0]->Set(2, 2);
+        mw.APt[1]->Set(20, 16);
+        mw.Event_KeyDown(QString(QChar(KeyReturn)));
+        QTRY_COMPARE_WITH_TIMEOUT(m_quits, quits + 1, 15000);
+        QVERIFY(steps.done());
+        QVERIFY2(script.done(), qPrintable(script.unexpected().join(" | ")));
+        QCOMPARE(named, ZuvadResize::StrWaitingFor + "share");
+        QVERIFY(!mw.STNbrPict->text().startsWith(ZuvadResize::StrWaitingFor));
+        QVERIFY(!record("b.jpg").IfPictureChanged());
+        QTRY_COMPARE(mw.NbrImages, 3);
     }
 
     // A folder's read removes the temporary files an earlier end left in it, and only those:

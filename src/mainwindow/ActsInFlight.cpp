@@ -1,0 +1,93 @@
+#include "mainwindow/ActsInFlight.h"
+
+#include "mainwindow/MW.h"
+#include "output/Traitement.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <algorithm>
+#include <vector>
+
+namespace ActsInFlight {
+
+namespace {
+
+struct Entry {
+    int id = 0;
+    Act act = Act::Rename;
+    QString path;
+    bool left = false;
+};
+
+std::vector<Entry>& Entries() {
+    static std::vector<Entry> entries;
+    return entries;
+}
+
+int lastId = 0;
+
+void Forget(int id) {
+    std::erase_if(Entries(), [id](const Entry& e) { return e.id == id; });
+}
+
+// A save run walks the records by identity, and a folder read builds them: an answer changing
+// them waits for their end.
+bool WindowBusy() {
+    if (MW::ReadingFolder()) return true;
+    return MW::exists() && MW::instance().EnregistreImages &&
+           MW::instance().EnregistreImages->IsRunning();
+}
+
+// Looks again this often while the window is busy.
+constexpr int RetryMs = 50;
+
+} // namespace
+
+std::optional<Waited> WaitedFor() {
+    const std::vector<Entry>& entries = Entries();
+    for (auto e = entries.rbegin(); e != entries.rend(); ++e)
+        if (!e->left) return Waited{e->act, platform::FolderItem(e->path).Name()};
+    return std::nullopt;
+}
+
+std::optional<Act> Moving(const QString& path) {
+    for (const Entry& e : Entries())
+        if ((e.act == Act::Rename || e.act == Act::Delete) && e.path == path) return e.act;
+    return std::nullopt;
+}
+
+int LeftCount() {
+    return int(std::count_if(Entries().cbegin(), Entries().cend(),
+                             [](const Entry& e) { return e.left; }));
+}
+
+namespace detail {
+
+int Begin(Act act, const QString& path) {
+    Entries().push_back({++lastId, act, path, false});
+    return lastId;
+}
+
+void Answered(int id) {
+    Forget(id);
+}
+
+void Left(int id) {
+    for (Entry& e : Entries())
+        if (e.id == id) e.left = true;
+}
+
+void Late(int id, std::function<void()> apply) {
+    if (WindowBusy() && qApp) {
+        QTimer::singleShot(RetryMs, qApp,
+                           [id, apply = std::move(apply)]() mutable { Late(id, std::move(apply)); });
+        return;
+    }
+    Forget(id);
+    if (apply) apply();
+}
+
+} // namespace detail
+
+} // namespace ActsInFlight
