@@ -32,6 +32,7 @@
 #include <mutex>
 #include <vector>
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -880,9 +881,9 @@ private slots:
         QCOMPARE(FileHead(path("none.txt")).Open().error, ENOENT);
     }
 
-    // What stands in a file's place (a named pipe, whose open would wait for a writer; a device;
-    // a socket, which no open takes) is never waited on: a head or a whole read of it returns at
-    // once, on the local disk as on a share, and the head says what it is.
+    // What stands in a file's place (a named pipe, whose open would wait for a writer; a device,
+    // whose open may act on it; a socket, which no open takes) is never opened: a head or a whole
+    // read of it returns at once, on the local disk as on a share, and the head says what it is.
     void whatIsNoFileIsNeverWaitedOn_data() {
         QTest::addColumn<bool>("aside");
         QTest::addColumn<QString>("name");
@@ -912,6 +913,13 @@ private slots:
             ::close(listening);
             QCOMPARE(bound, 0);
         }
+        // Every open of the pipe, by this process or a read task, is told to a watch on it (the
+        // device is the system's, which others open too).
+        const int opens = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        QVERIFY(opens >= 0);
+        const auto closeWatch = qScopeGuard([opens] { ::close(opens); });
+        if (kind == FileKind::Pipe)
+            QVERIFY(::inotify_add_watch(opens, file.constData(), IN_OPEN) >= 0);
         aside::MakeEveryReadAside(aside);
         const auto inPlace = qScopeGuard([] { aside::MakeEveryReadAside(false); });
         struct Reads {
@@ -941,6 +949,9 @@ private slots:
         QVERIFY(!r.opened);
         QCOMPARE(r.kind, kind);
         QVERIFY(r.content.isEmpty());
+        alignas(inotify_event) char events[4096];
+        QCOMPARE(::read(opens, events, sizeof events), ssize_t(-1));
+        QCOMPARE(errno, EAGAIN);
     }
 
     // A regular file is opened as any program opens it: another program's lease on it (a file
