@@ -398,7 +398,6 @@ constexpr qint64 SharePauseMs = 2000;
 // read. A pace learned from them would be faster than the share's.
 constexpr qint64 WaitedForMs = 20;
 
-
 } // namespace
 
 namespace {
@@ -702,7 +701,8 @@ FileResult FileHead::Open() {
     m_file = std::make_unique<aside::ReadFile>(aside::ReadsAside(m_path));
     struct stat before {};
     const int opened = m_file->OpenAndStat(systemName(m_path), before);
-    if (m_progress && opened == 0) m_progress->HeardThrough(&NoteShareOf(m_path, quint64(before.st_dev)));
+    if (m_progress && opened == 0)
+        m_progress->HeardThrough(&NoteShareOf(m_path, quint64(before.st_dev)));
     // A status comes with a failed open only for what no open takes (a socket).
     if (opened == 0 || before.st_mode != 0) m_kind = FileKindOf(before.st_mode);
     if (opened < 0) {

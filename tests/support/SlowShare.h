@@ -165,7 +165,8 @@ private:
         }
         // Milliseconds until the bytes that came so far are due at bytesPerSecond from the first.
         qint64 MsUntilDue(qint64 bytesPerSecond) const {
-            return std::max<qint64>(0, firstMs.load() + bytes.load() * 1000 / bytesPerSecond - Now());
+            const qint64 due = firstMs.load() + bytes.load() * 1000 / bytesPerSecond;
+            return std::max<qint64>(0, due - Now());
         }
         void Came(qint64 count) {
             qint64 none = -1;
