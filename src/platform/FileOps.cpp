@@ -393,6 +393,8 @@ namespace {
 // request at its pace, and the pause, before it is silent.
 constexpr qint64 ShareRequestBytes = 128 * 1024;
 constexpr qint64 SharePauseMs = 2000;
+// The first request of a read a share is asked for (FUSE's read-ahead: 32 KB).
+constexpr qint64 SmallestShareRequestBytes = 32 * 1024;
 // Bytes that came sooner than this after they were asked for came from the system's cache (a
 // share's request at 5 MB/s takes 25 ms): read ahead while nobody waited, or brought for another
 // read. A pace learned from them would be faster than the share's.
@@ -443,14 +445,19 @@ int StretchesCounted(qint64 since, qint64 now) {
 
 qint64 PacedBytes::Came(qint64 count, qint64 waitedMs, qint64 now) {
     // The rest of a request comes in one run after its wait; a later run the cache gave at once
-    // was read ahead while nobody waited.
-    if (waitedMs >= WaitedForMs)
-        credit = ShareRequestBytes;
-    else if (now - last >= WaitedForMs)
-        credit = 0;
+    // was read ahead while nobody waited. A wait brought a request of the smallest a share asks
+    // at least: a small file's few bytes took a request's time, and would make any share seem
+    // to take seconds for the next.
+    qint64 counted = 0;
+    if (waitedMs >= WaitedForMs) {
+        counted = std::max(std::min(count, ShareRequestBytes), SmallestShareRequestBytes);
+        credit = ShareRequestBytes - counted;
+    } else {
+        if (now - last >= WaitedForMs) credit = 0;
+        counted = std::min(count, credit);
+        credit -= counted;
+    }
     last = now;
-    const qint64 counted = std::min(count, credit);
-    credit -= counted;
     bytes += counted;
     return counted;
 }
