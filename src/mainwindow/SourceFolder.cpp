@@ -102,6 +102,10 @@ private:
     QElapsedTimer m_timer;
 };
 
+// How long the file awaited, and its share, must have brought nothing before the count line names
+// it: a header on a slow disk takes a moment, one that takes a second is worth telling.
+constexpr qint64 kSilenceBeforeNamingMs = 1000;
+
 // The headers of a folder's picture files, read on every core ahead of the read's loop, which
 // takes each as it comes: the loop's window work overlaps the reading, and a file that never
 // answers holds none of the others. A pool of its own, as Qt's global pool scales the window's
@@ -160,6 +164,13 @@ public:
         for (size_t n = 0; n < m_state->entries.size(); ++n)
             if (m_state->entries[n].started && !m_state->entries[n].done) return qsizetype(n);
         return -1;
+    }
+
+    // Whether the read of picture file n, begun, and its share have brought nothing for longer
+    // than boundMs and than their pace explains: a share serving a request is not waited on.
+    bool Silent(qsizetype n, qint64 boundMs) const {
+        const std::lock_guard guard(m_state->lock);
+        return m_state->entries[size_t(n)].read.Silent(boundMs);
     }
 
     // Called when no header has come for a while: where every reader waits inside a read while
@@ -725,7 +736,8 @@ void MW::LoadPictures() {
     // The items that need no read count at once; each picture file counts when it answers.
     const int otherItems = int(items.size() - pictureFiles.size());
     // A header taken since the window was last brought up to date: while none comes for a whole
-    // interval, the count line names the file the read waits on.
+    // interval, and the file awaited and its share have brought nothing for longer than the bound
+    // and their pace explain, the count line names that file.
     bool tookSince = true;
     while (loaded < pictureFiles.size() && !left) {
         // Every file that answered is listed, whatever file before it has not answered yet;
@@ -760,6 +772,8 @@ void MW::LoadPictures() {
                 // of it answers: the read ends, and the file joins the list should it answer.
                 endedWithout = headers->GiveUpWhenSilent(platform::hooks().silentFileMs);
                 if (endedWithout) break;
+            }
+            if (awaited >= 0 && headers->Silent(awaited, kSilenceBeforeNamingMs)) {
                 ProgressBar1->setValue(otherItems + loaded);
                 ProgressBar1->repaint();
                 SayWaitingFor(pictureFiles.at(awaited).Name());

@@ -411,6 +411,12 @@ namespace {
 // request at its pace, and the pause, before it is silent.
 constexpr qint64 ShareRequestBytes = 128 * 1024;
 constexpr qint64 SharePauseMs = 2000;
+// The first request of a read a share is asked for (FUSE's read-ahead: 32 KB).
+constexpr qint64 SmallestShareRequestBytes = 32 * 1024;
+// Bytes that came sooner than this after they were asked for came from the system's cache (a
+// share's request at 5 MB/s takes 25 ms): read ahead while nobody waited, or brought for another
+// read. A pace learned from them would be faster than the share's.
+constexpr qint64 WaitedForMs = 20;
 
 } // namespace
 
@@ -455,6 +461,25 @@ int StretchesCounted(qint64 since, qint64 now) {
 
 } // namespace
 
+qint64 PacedBytes::Came(qint64 count, qint64 waitedMs, qint64 now) {
+    // The rest of a request comes in one run after its wait; a later run the cache gave at once
+    // was read ahead while nobody waited. A wait brought a request of the smallest a share asks
+    // at least: a small file's few bytes took a request's time, and would make any share seem
+    // to take seconds for the next.
+    qint64 counted = 0;
+    if (waitedMs >= WaitedForMs) {
+        counted = std::max(std::min(count, ShareRequestBytes), SmallestShareRequestBytes);
+        credit = ShareRequestBytes - counted;
+    } else {
+        if (now - last >= WaitedForMs) credit = 0;
+        counted = std::min(count, credit);
+        credit -= counted;
+    }
+    last = now;
+    bytes += counted;
+    return counted;
+}
+
 void RecentLongest::Note(qint64 waitMs, qint64 now) {
     switch (StretchesCounted(m_since.load(), now)) {
     case 0:
@@ -483,8 +508,16 @@ qint64 RecentLongest::Value(qint64 now) const {
 
 void ShareHeard::Came(qint64 bytes, qint64 waitedMs, qint64 now) {
     const std::lock_guard guard(m_lock);
-    m_longest.Note(waitedMs, now);
     if (now > m_last.load()) m_last.store(now);
+    // The share worked for these bytes since the read asked, or since it last brought bytes a
+    // read waited for, whichever was later: the cache's answers meanwhile took none of its time.
+    const bool waited = waitedMs >= WaitedForMs;
+    const qint64 busyMs = waited ? now - std::max(now - waitedMs, m_waitedLast) : 0;
+    if (waited) {
+        m_longest.Note(busyMs, now);
+        m_waitedLast = now;
+    }
+    const qint64 counted = m_paced.Came(bytes, waitedMs, now);
     switch (StretchesCounted(m_paceSince, now)) {
     case 0:
         m_bytes[1] = m_busyMs[1] = m_bytes[0] = m_busyMs[0] = 0;
@@ -496,8 +529,8 @@ void ShareHeard::Came(qint64 bytes, qint64 waitedMs, qint64 now) {
         m_paceSince = now;
         break;
     }
-    m_bytes[0] += bytes;
-    m_busyMs[0] += waitedMs;
+    m_bytes[0] += counted;
+    m_busyMs[0] += busyMs;
 }
 
 qint64 ShareHeard::QuietAllowed(qint64 boundMs, qint64 now) const {
@@ -551,14 +584,14 @@ void ReadProgress::Came(qint64 count, qint64 now) {
     if (asked < 0) m_asked.store(asked = last);
     const qint64 from = std::max(last, asked);
     m_longestWait.Note(now - from, now);
-    const qint64 total = bytes.load() + count;
-    // The pace over the whole read: pieces a cache answered at once count with the waits that
-    // brought them.
-    const qint64 requestMs = total > 0 ? (now - asked) * ShareRequestBytes / total : 0;
+    // The pace over the whole read, by the bytes it waited for: the rest of a request, which the
+    // cache gives at once, counts with the wait that brought it; bytes read ahead beyond it do
+    // not make the share faster than it is.
+    m_paced.Came(count, now - from, now);
+    const qint64 paced = m_paced.bytes;
+    const qint64 requestMs = paced > 0 ? (now - asked) * ShareRequestBytes / paced : 0;
     m_requestAllows.store(requestMs + SharePauseMs);
-    // The share waited only since it last brought any read bytes.
-    if (ShareHeard* share = m_share.load())
-        share->Came(count, now - std::max(from, share->Last()), now);
+    if (ShareHeard* share = m_share.load()) share->Came(count, now - from, now);
     m_since.store(now);
     bytes += count;
 }
@@ -690,12 +723,18 @@ FileHead::FileHead(QString path, ReadProgress* progress)
 FileHead::~FileHead() = default;
 
 FileResult FileHead::Open() {
-    // An open that waits (a share gone silent, a test's hold) brings nothing meanwhile.
-    if (m_progress) m_progress->Began();
+    // An open that waits (a share gone silent, a test's hold) brings nothing meanwhile; the
+    // share's other reads are heard meanwhile, and this one's bytes are theirs to hear.
+    if (m_progress) {
+        m_progress->HeardThrough(ShareOfFolderOf(m_path));
+        m_progress->Began();
+    }
     if (const int error = takeFailure(FileOp::Read, m_path)) return failure(error);
     m_file = std::make_unique<aside::ReadFile>(aside::ReadsAside(m_path));
     struct stat before {};
     const int opened = m_file->OpenAndStat(systemName(m_path), before);
+    if (m_progress && opened == 0)
+        m_progress->HeardThrough(&NoteShareOf(m_path, quint64(before.st_dev)));
     // A status comes with a failed open only for what no open takes (a socket).
     if (opened == 0 || before.st_mode != 0) m_kind = FileKindOf(before.st_mode);
     if (opened < 0) {

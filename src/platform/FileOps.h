@@ -147,14 +147,27 @@ private:
     std::atomic<qint64> m_since{-1};
 };
 
+// The bytes of a read, or of a share, that tell its pace: those that came after a wait, one
+// request of a share's at most for each wait (its piece, then the rest at once from the cache);
+// bytes the cache gave at once beyond that were brought while nobody waited.
+struct PacedBytes {
+    qint64 bytes = 0;
+    qint64 credit = 0; // what may still come at once of the request last waited for
+    qint64 last = -1;  // when bytes last came
+
+    // count bytes came at now after a wait of waitedMs: how many of them count.
+    qint64 Came(qint64 count, qint64 waitedMs, qint64 now);
+};
+
 // What one share (a device, by st_dev: a disk, a network or FUSE file system) brought to all the
 // program's reads of it. A share serves the reads in turn: while one read's next request waits
 // behind another read's, the bytes that come to that other read tell that the share answers.
 class ShareHeard {
 public:
     // On a reading thread: bytes came to one of its reads, after that read had waited waitedMs
-    // for them (counted from its ask or its last bytes, whichever was later, or from the share's
-    // last bytes to any read, when later still).
+    // for them (counted from its ask or its last bytes, whichever was later). Only bytes a read
+    // waited for tell the share's pace: those the system's cache gave at once (read ahead while
+    // nobody waited, or brought for another read) beyond the request last waited for do not.
     void Came(qint64 bytes, qint64 waitedMs, qint64 now);
     // When it last brought bytes to any read; -1 before.
     qint64 Last() const { return m_last.load(); }
@@ -173,6 +186,8 @@ private:
     qint64 m_paceSince = -1;
     qint64 m_bytes[2] = {0, 0};
     qint64 m_busyMs[2] = {0, 0};
+    qint64 m_waitedLast = -1; // when it last brought bytes a read waited for
+    PacedBytes m_paced;
 };
 
 // The share of a device, made once and never destroyed (a read left in the system may come back
@@ -224,6 +239,7 @@ private:
     RecentLongest m_longestWait;          // for bytes, from the first ask on
     std::atomic<qint64> m_requestAllows{0}; // once bytes came: a request at their pace, a pause
     std::atomic<ShareHeard*> m_share{nullptr};
+    PacedBytes m_paced; // the reading thread's
 };
 
 // The size of the next piece of a read that brought bytes in the time since its first piece was

@@ -58,33 +58,51 @@ constexpr std::int64_t EndOfData = -1;
 // The largest piece: the task's whole buffer.
 constexpr std::int64_t MaxPiece = 256 * 1024;
 
-// Opens path to read it and takes its status: the descriptor, or -errno. A named pipe's open
-// waits for a writer, and a device's may wait on its hardware: the open never waits for either
-// (O_NONBLOCK), and only a regular file is then made to wait for its bytes as any read does. The
-// caller reads nothing but a regular file. Where the open fails, status still tells a named
-// pipe, a device or a socket (which no open takes), and is zero for anything else.
+// Opens path to read it and takes its status: the descriptor, or -errno. Only a regular file is
+// opened: a named pipe's open waits for a writer, and opening a device may act on its hardware,
+// so the kind is taken first, without an open, and anything else fails (EISDIR for a folder,
+// EINVAL for the rest) with its status kept, so the caller can name it. A socket, a pipe or a
+// device put in the file's place meanwhile is opened without waiting (O_NONBLOCK, taken back
+// once the file is a regular one), and the file opened must be the one looked at.
 inline int OpenToRead(const char* path, struct stat& status) {
-    int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    // Another program's lease on a regular file (a file server's) refuses an open that may not
-    // wait: that file is opened as any program opens it, once the lease is given up.
-    if (fd < 0 && errno == EWOULDBLOCK && ::stat(path, &status) == 0 && S_ISREG(status.st_mode))
-        fd = ::open(path, O_RDONLY | O_NOCTTY | O_CLOEXEC);
-    int error = fd < 0 ? errno : 0;
-    if (fd < 0) {
-        if (::stat(path, &status) != 0 || S_ISREG(status.st_mode) || S_ISDIR(status.st_mode))
+    // A file renamed over another between the look and the open (a sync's) is looked at again.
+    for (int tries = 0; tries < 3; ++tries) {
+        if (::stat(path, &status) != 0) {
+            const int error = errno;
             status = {};
+            return -error;
+        }
+        if (!S_ISREG(status.st_mode)) return S_ISDIR(status.st_mode) ? -EISDIR : -EINVAL;
+        int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        // Another program's lease on a regular file (a file server's) refuses an open that may
+        // not wait: that file is opened as any program opens it, once the lease is given up.
+        if (fd < 0 && errno == EWOULDBLOCK) fd = ::open(path, O_RDONLY | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) {
+            const int error = errno;
+            status = {};
+            return -error;
+        }
+        const struct stat looked = status;
+        int error = ::fstat(fd, &status) != 0 ? errno : 0;
+        if (error == 0 && !S_ISREG(status.st_mode)) {
+            ::close(fd);
+            return S_ISDIR(status.st_mode) ? -EISDIR : -EINVAL;
+        }
+        if (error == 0 && (status.st_dev != looked.st_dev || status.st_ino != looked.st_ino)) {
+            ::close(fd);
+            continue;
+        }
+        if (error == 0) {
+            const int flags = ::fcntl(fd, F_GETFL);
+            if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) error = errno;
+        }
+        if (error == 0) return fd;
+        ::close(fd);
+        status = {};
         return -error;
     }
-    if (::fstat(fd, &status) != 0) {
-        error = errno;
-    } else if (S_ISREG(status.st_mode)) {
-        const int flags = ::fcntl(fd, F_GETFL);
-        if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) error = errno;
-    }
-    if (error == 0) return fd;
-    ::close(fd);
     status = {};
-    return -error;
+    return -ENODATA;
 }
 
 // Takes size bytes from the socket; false once the other end has gone (or on any failure).

@@ -1082,6 +1082,40 @@ private slots:
             QVERIFY(script.requests().last().text.contains("hang.png"));
     }
 
+    // A slow share serves the header reads one request at a time: while it brings bytes, at its
+    // own pace, the count line counts and never names a file as waited for.
+    void aShareBringingBytesIsNotWaitedFor_data() {
+        QTest::addColumn<qint64>("speed");
+        QTest::newRow("200 KB/s") << qint64(200 * 1000);
+        QTest::newRow("100 KB/s") << qint64(100 * 1000);
+    }
+    void aShareBringingBytesIsNotWaitedFor() {
+        QFETCH(qint64, speed);
+        QTemporaryDir dir;
+        const QStringList names{"a.png", "b.png", "c.png", "d.png", "e.png", "f.png"};
+        for (const QString& name : names)
+            QVERIFY(writePicture(dir.filePath(name), "PNG"));
+        MW& mw = MW::instance();
+        ModalScript script;
+        script.expectFolder(dir.path());
+        QStringList named;
+        QTimer look;
+        look.setInterval(5);
+        connect(&look, &QTimer::timeout, this, [&] {
+            const QString line = mw.STNbrPict->text();
+            if (line.startsWith(ZuvadResize::StrWaitingFor) && !named.contains(line)) named << line;
+        });
+        look.start();
+        {
+            const testsupport::BusyShare share(dir.path(), speed);
+            mw.DoSelectSourceFolder();
+        }
+        look.stop();
+        QVERIFY(script.done());
+        QCOMPARE(rowNames(mw), names);
+        QCOMPARE(named, QStringList());
+    }
+
     // A file that never answers (a share's file whose bytes never come) holds its folder's read
     // only for a while once every other file has answered: then the read ends, naming it in the
     // "not read" box as not answering yet, and the pictures read are listed, sorted and usable.

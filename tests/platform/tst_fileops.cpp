@@ -32,6 +32,7 @@
 #include <mutex>
 #include <vector>
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -813,6 +814,62 @@ private slots:
         QCOMPARE(read.MsUntilSilent(Bound, last + quietMs) == 0, silent);
     }
 
+    // A share's pace is learned from the bytes its reads waited for: a request's piece, then the
+    // rest of the request at once. Bytes the system's cache gave a read at once later (read ahead
+    // while nobody waited, or brought for another read) tell nothing of how long its requests
+    // take. A read waiting behind the share's requests is not silent while one is under way,
+    // however many bytes came read ahead between them; past a request's time and a pause, it is.
+    void aShareIsPacedByTheBytesItsReadsWaitedFor_data() {
+        QTest::addColumn<Arrivals>("requests"); // a read's, each waited for since the one before
+        QTest::addColumn<Arrivals>("readAhead"); // came at once to other reads
+        QTest::addColumn<qint64>("quietMs");     // then nothing, after the last request
+        QTest::addColumn<bool>("silent");
+        // 40 KB/s, as the read-ahead grows: 32 KB, 64 KB, then 128 KB.
+        const Arrivals growing{{800, 32}, {2400, 64}, {5677, 128}, {8954, 128}};
+        const Arrivals between{{1600, 256}, {3200, 256}, {7000, 512}};
+        QTest::newRow("40 KB/s") << growing << Arrivals() << qint64(3000) << false;
+        QTest::newRow("40 KB/s, bytes read ahead between its requests")
+            << growing << between << qint64(3000) << false;
+        QTest::newRow("40 KB/s, bytes read ahead between its requests, then nothing")
+            << growing << between << qint64(7000) << true;
+    }
+    void aShareIsPacedByTheBytesItsReadsWaitedFor() {
+        QFETCH(Arrivals, requests);
+        QFETCH(Arrivals, readAhead);
+        QFETCH(qint64, quietMs);
+        QFETCH(bool, silent);
+        constexpr qint64 Bound = 1000;
+        ShareHeard share;
+        const auto begun = [&share](ReadProgress& read, qint64 at) {
+            read.HeardThrough(&share);
+            read.Began(at);
+            read.Asked(at);
+        };
+        // The read the requests are for, and one that waits behind them for its first bytes.
+        ReadProgress served;
+        ReadProgress waiting;
+        begun(served, 0);
+        begun(waiting, 0);
+        qsizetype ahead = 0;
+        qint64 last = 0;
+        for (const QPoint& request : requests) {
+            // Each read ahead is a read of its own (the next pictures'), whose bytes the cache
+            // holds when it asks.
+            for (; ahead < readAhead.size() && readAhead.at(ahead).x() < request.x(); ++ahead) {
+                ReadProgress next;
+                begun(next, readAhead.at(ahead).x());
+                next.Came(qint64(readAhead.at(ahead).y()) * 1024, readAhead.at(ahead).x());
+            }
+            QVERIFY2(!waiting.Silent(Bound, request.x() - 1),
+                     qPrintable(QString("silent before the request of %1 ms").arg(request.x())));
+            // Its piece, then the rest at once.
+            served.Came(4096, request.x());
+            served.Came(qint64(request.y()) * 1024 - 4096, request.x());
+            last = request.x();
+        }
+        QCOMPARE(waiting.Silent(Bound, last + quietMs), silent);
+    }
+
     // A read of a share that reads ahead asks pieces by the pace of all the bytes it brought,
     // never by one piece its cache answered at once: none is larger than a moment's bytes at the
     // share's speed, so a stop is heard and bytes keep coming, on either road.
@@ -880,9 +937,9 @@ private slots:
         QCOMPARE(FileHead(path("none.txt")).Open().error, ENOENT);
     }
 
-    // What stands in a file's place (a named pipe, whose open would wait for a writer; a device;
-    // a socket, which no open takes) is never waited on: a head or a whole read of it returns at
-    // once, on the local disk as on a share, and the head says what it is.
+    // What stands in a file's place (a named pipe, whose open would wait for a writer; a device,
+    // whose open may act on it; a socket, which no open takes) is never opened: a head or a whole
+    // read of it returns at once, on the local disk as on a share, and the head says what it is.
     void whatIsNoFileIsNeverWaitedOn_data() {
         QTest::addColumn<bool>("aside");
         QTest::addColumn<QString>("name");
@@ -912,6 +969,13 @@ private slots:
             ::close(listening);
             QCOMPARE(bound, 0);
         }
+        // Every open of the pipe, by this process or a read task, is told to a watch on it (the
+        // device is the system's, which others open too).
+        const int opens = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        QVERIFY(opens >= 0);
+        const auto closeWatch = qScopeGuard([opens] { ::close(opens); });
+        if (kind == FileKind::Pipe)
+            QVERIFY(::inotify_add_watch(opens, file.constData(), IN_OPEN) >= 0);
         aside::MakeEveryReadAside(aside);
         const auto inPlace = qScopeGuard([] { aside::MakeEveryReadAside(false); });
         struct Reads {
@@ -941,6 +1005,9 @@ private slots:
         QVERIFY(!r.opened);
         QCOMPARE(r.kind, kind);
         QVERIFY(r.content.isEmpty());
+        alignas(inotify_event) char events[4096];
+        QCOMPARE(::read(opens, events, sizeof events), ssize_t(-1));
+        QCOMPARE(errno, EAGAIN);
     }
 
     // A regular file is opened as any program opens it: another program's lease on it (a file

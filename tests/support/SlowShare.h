@@ -2,7 +2,8 @@
 // print job's). On the program's own roads, in place or aside by its read tasks, the read hook
 // holds each piece that comes for as long as the share takes to bring it; or a read task that
 // brings them slowly itself takes the reads (support/readtask/StandIn.cpp, "trickle": 100 KB a
-// second, in pieces of 4 KB). The share may go silent once it has brought some bytes: the read
+// second, in pieces of 4 KB), greeted before the job reads, and no read made in place all the
+// same brings the file faster. The share may go silent once it has brought some bytes: the read
 // then waits, until the share ends.
 //
 // A steady share brings every piece at exactly its speed. A real one brings its bytes in requests
@@ -48,6 +49,8 @@ public:
 
     // The stand-in's own speed, for the Task road.
     static constexpr qint64 TaskSpeed = 100 * 1000;
+    // How long the stand-in is given to greet before the job: as long as a loaded machine takes.
+    static constexpr int TaskGreetingWaitMs = 60 * 1000;
 
     // The file at path comes at bytesPerSecond (TaskSpeed on the Task road); with silentAfter,
     // nothing more comes once that many bytes came.
@@ -61,6 +64,17 @@ public:
                 const std::lock_guard guard(state->lock);
                 if (!state->tasks.contains(task)) state->tasks << task;
             });
+            // Tasks that have greeted wait for the job's reads (the file's and one beside it):
+            // on a loaded machine a task started by the job might greet late, its read waiting
+            // for the greeting, then made in place.
+            platform::aside::SetGreetingWait(TaskGreetingWaitMs);
+            {
+                platform::FileHead first(path);
+                platform::FileHead second(path);
+                first.Open();
+                second.Open();
+            }
+            platform::aside::SetGreetingWait(-1);
         }
         const bool paced = road != Task;
         platform::setBytesReadHook([state = m_state, path, bytesPerSecond, silentAfter, paced,
@@ -69,7 +83,10 @@ public:
             state->Came(bytes);
             if (silentAfter >= 0 && state->bytes >= silentAfter)
                 state->KeepSilent();
-            else if (paced && model == Steady)
+            else if (!paced)
+                // A read made in place all the same comes no sooner than the task's.
+                QThread::usleep(static_cast<unsigned long>(state->MsUntilDue(TaskSpeed) * 1000));
+            else if (model == Steady)
                 QThread::usleep(static_cast<unsigned long>(bytes * 1000000 / bytesPerSecond));
             else if (paced)
                 QThread::usleep(static_cast<unsigned long>(
@@ -89,6 +106,7 @@ public:
         if (m_road == Task) {
             platform::aside::SetTaskCallHook({});
             platform::aside::SetTaskProgram({});
+            platform::aside::SetGreetingWait(-1);
             for (const pid_t task : tasks)
                 ::kill(task, SIGKILL);
         }
@@ -144,6 +162,11 @@ private:
             return std::chrono::duration_cast<std::chrono::milliseconds>(
                        std::chrono::steady_clock::now().time_since_epoch())
                 .count();
+        }
+        // Milliseconds until the bytes that came so far are due at bytesPerSecond from the first.
+        qint64 MsUntilDue(qint64 bytesPerSecond) const {
+            const qint64 due = firstMs.load() + bytes.load() * 1000 / bytesPerSecond;
+            return std::max<qint64>(0, due - Now());
         }
         void Came(qint64 count) {
             qint64 none = -1;
