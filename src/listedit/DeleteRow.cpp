@@ -80,6 +80,15 @@ void RebuildRowsAfter(MW& mw, int deletedRow) {
     }
 }
 
+// The list is empty: the placeholder, the mascot, and no picture's line.
+void ShowNoPicture(MW& mw) {
+    mw.EraseCanvas();
+    mw.MyCanvas->show();
+    mw.TimerYoda->start();
+    mw.LabelPictInfos->setText(QString());
+    mw.LabelPictInfos->setToolTip(QString());
+}
+
 } // namespace
 
 void MW::DeleteThisRow() {
@@ -166,11 +175,7 @@ void MW::DeleteThisRow() {
         // The neighbour, the only checked picture now, becomes current and shown.
         GetFirstSelectedPicture();
     } else {
-        EraseCanvas();
-        MyCanvas->show();
-        TimerYoda->start();
-        LabelPictInfos->setText(QString());
-        LabelPictInfos->setToolTip(QString());
+        ShowNoPicture(*this);
     }
     ShowPagesSetup();
     ResetSelected();
@@ -206,11 +211,7 @@ void MW::DeletedLate(const QString& path) {
         // Indices past the deleted one moved down: the canvas takes its picture again.
         ShowPicture(GetCellTag(row, 0));
     } else {
-        EraseCanvas();
-        MyCanvas->show();
-        TimerYoda->start();
-        LabelPictInfos->setText(QString());
-        LabelPictInfos->setToolTip(QString());
+        ShowNoPicture(*this);
     }
     NumberOfSelected();
 }
