@@ -513,14 +513,19 @@ void FolderChooser::SelectionMoved() {
                         : ChildOf(m_folder, selected.first()->data(Qt::UserRole).toString()));
 }
 
-void FolderChooser::ChooseLine() {
+QString FolderChooser::LineFolder() const {
     QString typed = m_line->text();
     if (typed == "~" || typed.startsWith("~/")) typed = QDir::homePath() + typed.mid(1);
-    if (typed.trimmed().isEmpty()) {
+    if (typed.trimmed().isEmpty()) return {};
+    return Clean(QDir::isAbsolutePath(typed) ? typed : ChildOf(m_folder, typed));
+}
+
+void FolderChooser::ChooseLine() {
+    const QString folder = LineFolder();
+    if (folder.isEmpty()) {
         Beep();
         return;
     }
-    const QString folder = Clean(QDir::isAbsolutePath(typed) ? typed : ChildOf(m_folder, typed));
     if (folder == m_folder) {
         // The folder shown is chosen as it is, answered or not; one the system refused is not.
         if (m_failed) {
@@ -607,8 +612,9 @@ void FolderChooser::CompletionMoved() {
     for (const QString& name : found.names) completions.append(m_completingAs + name);
     completions.sort();
     m_completions->setStringList(completions);
-    // Offered at once if the line still types into that folder.
-    if (m_line->hasFocus() && m_line->text().startsWith(m_completingAs) &&
+    // Offered at once if the user still types into that folder: not once the line names a
+    // folder gone to, nor over a box.
+    if (m_lineEdited && m_line->hasFocus() && m_line->text().startsWith(m_completingAs) &&
         !m_line->text().mid(m_completingAs.size()).contains('/')) {
         m_completer->setCompletionPrefix(m_line->text());
         m_completer->complete();
@@ -617,6 +623,12 @@ void FolderChooser::CompletionMoved() {
 
 void FolderChooser::AskNewFolder() {
     if (m_newFolderBox) return;
+    // A folder typed and not gone to yet (Return closed the completions, or nothing was
+    // pressed) is where the user looks: the new folder is made there, never in the one the
+    // line no longer names.
+    if (m_lineEdited)
+        if (const QString folder = LineFolder(); !folder.isEmpty() && folder != m_folder)
+            Go(folder);
     auto* box = new QDialog(this);
     box->setObjectName("NewFolderBox");
     box->setAttribute(Qt::WA_DeleteOnClose);

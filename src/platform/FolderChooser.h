@@ -105,6 +105,8 @@ private:
     void NewFolderMade(const QString& folder, const QString& name, const FileResult& result);
     QListWidgetItem* AddEntry(const QString& name, const QIcon& icon);
     void GoUp();
+    // The folder the line names, typed or shown; empty when the line is blank.
+    QString LineFolder() const;
     void ChooseLine();
     void ListingMoved();
     void ShowWaiting();

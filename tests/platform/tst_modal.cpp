@@ -900,12 +900,16 @@ private slots:
     void aNewFolderIsMadeAndChosen_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("byReturn"); // else OK
-        QTest::newRow("Return") << "small" << true;
-        QTest::newRow("OK, a blank in the name") << "web copies" << false;
+        // The folder is typed on the line, and its completions closed with Return, not gone to.
+        QTest::addColumn<bool>("typedFirst");
+        QTest::newRow("Return") << "small" << true << false;
+        QTest::newRow("OK, a blank in the name") << "web copies" << false << false;
+        QTest::newRow("into a folder typed, not gone to") << "small" << true << true;
     }
     void aNewFolderIsMadeAndChosen() {
         QFETCH(QString, name);
         QFETCH(bool, byReturn);
+        QFETCH(bool, typedFirst);
         QTemporaryDir folders;
         const QDir root(folders.path());
         MakeAlbums(root);
@@ -918,7 +922,14 @@ private slots:
             FolderChooser* chooser = ShownChooser();
             QVERIFY(chooser);
             auto* list = chooser->findChild<QListWidget*>("FolderList");
-            QTRY_COMPARE_WITH_TIMEOUT(list->count(), 3, 5000);
+            if (typedFirst) {
+                QTRY_VERIFY_WITH_TIMEOUT(list->count() > 0, 5000);
+                auto* folderLine = chooser->findChild<QLineEdit*>("FolderLine");
+                folderLine->selectAll();
+                QTest::keyClicks(folderLine, root.filePath("u"));
+            } else {
+                QTRY_COMPARE_WITH_TIMEOUT(list->count(), 3, 5000);
+            }
             auto* button = chooser->findChild<QToolButton*>("NewFolder");
             QVERIFY(button);
             button->click();
@@ -940,7 +951,8 @@ private slots:
         });
         const testsupport::Watchdog watchdog(10000, "closed the chooser left up",
                                              CloseTheBoxLeftUp);
-        const FolderItem chosen = SelectFolder("Pick", FolderItem(root.filePath("u")));
+        const FolderItem chosen =
+            SelectFolder("Pick", FolderItem(typedFirst ? root.path() : root.filePath("u")));
         QCOMPARE(boxKeys, QString("NewFolderName"));
         QVERIFY(QFileInfo(made).isDir());
         QStringList expected{"album", "alps", "beach", name};
