@@ -97,6 +97,18 @@ class TestHeldInput : public QObject {
         QVERIFY(QTest::qWaitForWindowActive(&mw));
     }
 
+    // The series, with the third picture current and shown: the one a rename then moves.
+    bool LoadWithThirdCurrent() {
+        LoadChangedSeries();
+        MW& mw = MW::instance();
+        App::instance().UpdateMenus();
+        mw.ListPict->SetSelected(0, false);
+        mw.LastRow = 2;
+        mw.ListPict->SetSelected(2, true);
+        mw.ShowPicture(mw.GetCellTag(2, 0));
+        return QTest::qWaitFor([&mw] { return !mw.ScreenRenderPending(); }, 5000);
+    }
+
     // What the user saw when acting: the window as painted by now.
     void SeenAsItIs() {
         // Every window painted now, so a caption the test before restored counts before the
@@ -512,14 +524,8 @@ private slots:
     void keysHeldDuringARenameAimAtTheRowsAsTheyStood() {
         QFETCH(QString, newName);
         QFETCH(bool, moved);
-        LoadChangedSeries();
+        QVERIFY(LoadWithThirdCurrent());
         MW& mw = MW::instance();
-        App::instance().UpdateMenus();
-        mw.ListPict->SetSelected(0, false);
-        mw.LastRow = 2;
-        mw.ListPict->SetSelected(2, true);
-        mw.ShowPicture(mw.GetCellTag(2, 0));
-        QTRY_VERIFY(!mw.ScreenRenderPending());
         const QString renamed = QDir(m_source.path()).filePath("p02.png");
         // The folder as the other tests find it.
         const auto putBack = qScopeGuard([this, &newName, renamed] {
@@ -577,14 +583,8 @@ private slots:
     void keysAfterAClickDroppedAcrossARenameAreDropped() {
         QFETCH(int, key);
         QFETCH(QString, text);
-        LoadChangedSeries();
+        QVERIFY(LoadWithThirdCurrent());
         MW& mw = MW::instance();
-        App::instance().UpdateMenus();
-        mw.ListPict->SetSelected(0, false);
-        mw.LastRow = 2;
-        mw.ListPict->SetSelected(2, true);
-        mw.ShowPicture(mw.GetCellTag(2, 0));
-        QTRY_VERIFY(!mw.ScreenRenderPending());
         mw.EFMaxSize->setFocus();
         const QString renamed = QDir(m_source.path()).filePath("p02.png");
         const QString newName = "p50a";
