@@ -1,6 +1,7 @@
 #include "platform/FolderChooser.h"
 
 #include "platform/AskAside.h"
+#include "platform/BreakingLabel.h"
 #include "platform/FolderItem.h"
 #include "platform/FileOps.h"
 #include "platform/FolderListing.h"
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QShortcut>
 #include <QSplitter>
 #include <QStringListModel>
@@ -72,9 +74,21 @@ public:
     }
 };
 
+// The box that asks a new folder's name; each box hears the answer of its own making only.
+class NewFolderBox : public QDialog {
+public:
+    using QDialog::QDialog;
+    QLineEdit* name = nullptr;
+    BreakingLabel* said = nullptr;
+    QPushButton* ok = nullptr;
+    QTimer* bound = nullptr; // how long its making is waited for
+    quint64 making = 0;      // the making it waits for; 0 when none
+    QString asked;           // the name of that making
+};
+
 // Tells in the new folder's box why it was not made, the box grown to show it whole.
-void Say(QDialog* box, const QString& text) {
-    box->findChild<QLabel*>("NewFolderStatus")->setText(text);
+void Say(NewFolderBox* box, const QString& text) {
+    box->said->setText(text);
     box->adjustSize();
 }
 
@@ -217,6 +231,11 @@ FolderChooser::FolderChooser(QWidget* parent, const QString& title, const QStrin
     m_line->setCompleter(m_completer);
     connect(m_line, &QLineEdit::textEdited, this, [this](const QString& typed) {
         m_lineEdited = true;
+        // Typed again: a refusal of what was typed before is put right, or stale.
+        if (!m_typedRefused.isEmpty()) {
+            m_typedRefused.clear();
+            ShowStatus(m_folderSays);
+        }
         Complete(typed);
     });
 
@@ -264,6 +283,7 @@ FolderChooser::FolderChooser(QWidget* parent, const QString& title, const QStrin
     layout->addWidget(buttons);
 
     m_waitTimer = new QTimer(this);
+    m_waitTimer->setObjectName("WaitRecheck");
     m_waitTimer->setSingleShot(true);
     m_waitTimer->setInterval(WaitingAfterMs);
     connect(m_waitTimer, &QTimer::timeout, this, &FolderChooser::ShowWaiting);
@@ -271,15 +291,15 @@ FolderChooser::FolderChooser(QWidget* parent, const QString& title, const QStrin
     m_triedTimer->setSingleShot(true);
     m_triedTimer->setInterval(WaitingAfterMs);
     connect(m_triedTimer, &QTimer::timeout, this, [this] {
-        // Unanswered a while: shown as waited for, and still chosen once it opens.
+        // Unanswered a while: shown as waited for, and still chosen (or a new folder asked in it)
+        // once it opens.
         const QString folder = m_triedFolder;
         const QString from = m_folder;
+        const OnceOpen then = m_triedThen;
         ForgetTried();
         m_cameFrom = from;
-        Go(folder, true);
+        Go(folder, then);
     });
-    m_makingTimer = new QTimer(this);
-    m_makingTimer->setSingleShot(true);
 
     connect(m_folders, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
         Go(ChildOf(m_folder, item->data(Qt::UserRole).toString()));
@@ -302,27 +322,22 @@ FolderChooser::FolderChooser(QWidget* parent, const QString& title, const QStrin
     // devices apart.
     struct Mounts {
         QList<MountedPlace> places;
-        QStringList points;
+        QByteArray table;
     };
     AskAsideThen<Mounts>(
         this,
         [] {
-            Mounts found{{{QString(), Clean(PicturesFolderPath())}}, {}};
-            QFile mounts(QStringLiteral("/proc/self/mountinfo"));
-            if (mounts.open(QIODevice::ReadOnly)) {
-                const QByteArray table = mounts.readAll();
-                found.places += MountedPlaces(table);
-                found.points = MountPoints(table);
-            }
+            Mounts found{{{QString(), Clean(PicturesFolderPath())}}, FolderListing::MountTable()};
+            found.places += MountedPlaces(found.table);
             return found;
         },
         [this](const Mounts& found) {
-            if (!found.points.isEmpty()) FolderListing::KnowMounts(found.points);
+            FolderListing::KnowMountTable(found.table);
             PlacesCame(found.places);
         });
 
     const QString start = Clean(initialPath.isEmpty() ? QDir::homePath() : initialPath);
-    Go(QDir::isAbsolutePath(start) ? start : Clean(QDir::homePath()), false, {}, true);
+    Go(QDir::isAbsolutePath(start) ? start : Clean(QDir::homePath()), OnceOpen::Show, {}, true);
     // A path typed at once goes to the line, as in the system's own chooser.
     m_line->setFocus(Qt::OtherFocusReason);
 }
@@ -331,7 +346,7 @@ FolderChooser::~FolderChooser() {
     Detach();
     ForgetTried();
     if (m_completing) m_completing->Forget(this);
-    if (m_making) m_making->Forget();
+    for (const std::shared_ptr<FolderMaking>& making : std::as_const(m_makings)) making->Forget();
 }
 
 void FolderChooser::Detach() {
@@ -354,23 +369,27 @@ void FolderChooser::PlacesCame(const QList<MountedPlace>& places) {
     }
 }
 
-void FolderChooser::Go(const QString& folder, bool chooseOnceOpen, const QString& select,
+void FolderChooser::Go(const QString& folder, OnceOpen then, const QString& select,
                        bool climbIfMissing) {
     Detach();
     // A folder the user typed is still tried while the chooser finds where it opens.
     if (!climbIfMissing) ForgetTried();
-    if (!chooseOnceOpen) m_cameFrom.clear();
+    if (then == OnceOpen::Show) m_cameFrom.clear();
     m_typedRefused.clear();
     m_entries.clear();
     if (m_completer->popup()) m_completer->popup()->hide();
     m_climbIfMissing = climbIfMissing;
     m_folder = folder;
-    m_chooseOnceOpen = chooseOnceOpen;
+    m_onceOpen = then;
     m_selectOnceListed = select;
     m_failed = false;
     m_namesShown = 0;
-    m_folders->clear();
-    m_status->clear();
+    {
+        // Emptied by the chooser, not chosen by the user: the line is set below.
+        const QSignalBlocker quiet(m_folders);
+        m_folders->clear();
+    }
+    ShowStatus({});
     // The line names the folder shown, ready to be typed over; but what the user typed while the
     // folder remembered was found gone stays.
     if (!(climbIfMissing && m_lineEdited)) {
@@ -392,17 +411,22 @@ void FolderChooser::GoUp() {
         Beep();
         return;
     }
-    Go(parent, false, NameOf(m_folder));
+    Go(parent, OnceOpen::Show, NameOf(m_folder));
 }
 
 void FolderChooser::ListingMoved() {
     if (!m_listing) return;
     const FolderListing::Found found = m_listing->Since(m_namesShown);
     m_namesShown += found.names.size();
-    if (found.opened && m_chooseOnceOpen) {
+    if (found.opened && m_onceOpen == OnceOpen::Choose) {
         m_chosen = m_folder;
         accept();
         return;
+    }
+    if (found.opened && m_onceOpen == OnceOpen::NewFolder) {
+        m_onceOpen = OnceOpen::Show;
+        m_cameFrom.clear();
+        OpenNewFolderBox();
     }
     const QIcon icon = style()->standardIcon(QStyle::SP_DirIcon, nullptr, this);
     QHash<QString, QListWidgetItem*> awaitedShown;
@@ -437,9 +461,8 @@ void FolderChooser::ListingMoved() {
         // Named once unanswered for a while: the folder, or once its names are in, the entry
         // whose status is still awaited (its own folder, if it is one, shows when it answers).
         if (m_waitNamed)
-            m_status->setText(Words().waitingFor +
-                              ShownName(found.waitingFor.isEmpty() ? NameOf(m_folder)
-                                                                   : found.waitingFor));
+            ShowStatus(Words().waitingFor +
+                       ShownName(found.waitingFor.isEmpty() ? NameOf(m_folder) : found.waitingFor));
         return;
     }
     m_waitTimer->stop();
@@ -449,7 +472,7 @@ void FolderChooser::ListingMoved() {
         if (const QString parent = ParentOf(m_folder); !parent.isEmpty()) {
             // Not from inside the listing's own call; and only if the user went nowhere else.
             QTimer::singleShot(0, this, [this, gone = m_folder, parent] {
-                if (m_folder == gone && m_climbIfMissing) Go(parent, false, {}, true);
+                if (m_folder == gone && m_climbIfMissing) Go(parent, OnceOpen::Show, {}, true);
             });
             return;
         }
@@ -458,18 +481,24 @@ void FolderChooser::ListingMoved() {
         found.error ? ShownName(NameOf(m_folder)) + ": " + SystemErrorText(found.error) : QString();
     // A folder typed that could not be opened after all: the folder shown before it comes back,
     // and the line keeps what was typed.
-    if (!found.opened && m_chooseOnceOpen && !m_cameFrom.isEmpty()) {
+    if (!found.opened && m_onceOpen != OnceOpen::Show && !m_cameFrom.isEmpty()) {
         QTimer::singleShot(0, this, [this, gone = m_folder, from = m_cameFrom, why] {
             if (m_folder != gone) return;
             Go(from);
             m_line->setText(gone);
+            m_lineEdited = true; // what the user typed, still to be put right
             m_typedRefused = why;
-            m_status->setText(why);
+            ShowStatus({});
         });
         return;
     }
     m_failed = !found.opened;
-    m_status->setText(why.isEmpty() ? m_typedRefused : why);
+    ShowStatus(why);
+}
+
+void FolderChooser::ShowStatus(const QString& folderSays) {
+    m_folderSays = folderSays;
+    m_status->setText(m_typedRefused.isEmpty() ? folderSays : m_typedRefused);
 }
 
 QListWidgetItem* FolderChooser::AddEntry(const QString& name, const QIcon& icon) {
@@ -507,6 +536,8 @@ bool FolderChooser::IsAwaited(const QListWidgetItem* item) {
 }
 
 void FolderChooser::SelectionMoved() {
+    // The line names what the list shows chosen, not what was typed before.
+    m_lineEdited = false;
     const QList<QListWidgetItem*> selected = m_folders->selectedItems();
     m_line->setText(selected.isEmpty()
                         ? m_folder
@@ -547,13 +578,17 @@ void FolderChooser::ChooseLine() {
             }
     }
     // Not known as a folder yet: chosen once its listing opens it.
-    Try(folder);
+    Try(folder, OnceOpen::Choose);
 }
 
-void FolderChooser::Try(const QString& folder) {
-    if (m_tried && m_triedFolder == folder) return;
+void FolderChooser::Try(const QString& folder, OnceOpen then) {
+    if (m_tried && m_triedFolder == folder) {
+        m_triedThen = then; // the user's last ask
+        return;
+    }
     ForgetTried();
     m_triedFolder = folder;
+    m_triedThen = then;
     m_tried = FolderListing::Of(folder);
     m_tried->Listen(this, [this] { TriedMoved(); });
     m_triedTimer->start();
@@ -564,7 +599,13 @@ void FolderChooser::TriedMoved() {
     if (!m_tried) return;
     const FolderListing::Found found = m_tried->Since(0);
     if (found.opened) {
-        m_chosen = m_triedFolder;
+        const QString folder = m_triedFolder;
+        if (m_triedThen == OnceOpen::NewFolder) {
+            Go(folder);
+            OpenNewFolderBox();
+            return;
+        }
+        m_chosen = folder;
         ForgetTried();
         accept();
         return;
@@ -572,7 +613,7 @@ void FolderChooser::TriedMoved() {
     if (!found.done) return;
     // The folder shown stays; the line keeps what was typed, to be put right.
     m_typedRefused = ShownName(NameOf(m_triedFolder)) + ": " + SystemErrorText(found.error);
-    m_status->setText(m_typedRefused);
+    ShowStatus(m_folderSays);
     ForgetTried();
 }
 
@@ -622,98 +663,112 @@ void FolderChooser::CompletionMoved() {
 }
 
 void FolderChooser::AskNewFolder() {
-    if (m_newFolderBox) return;
+    if (m_newFolderBox && m_newFolderBox->isVisible()) return; // one closed goes later
     // A folder typed and not gone to yet (Return closed the completions, or nothing was
-    // pressed) is where the user looks: the new folder is made there, never in the one the
-    // line no longer names.
+    // pressed) is where the user looks: the new folder is made there once it opens, never in
+    // the one the line no longer names; one that cannot be opened is told, the folder shown
+    // staying and no box offered.
     if (m_lineEdited)
-        if (const QString folder = LineFolder(); !folder.isEmpty() && folder != m_folder)
-            Go(folder);
-    auto* box = new QDialog(this);
+        if (const QString folder = LineFolder(); !folder.isEmpty() && folder != m_folder) {
+            Try(folder, OnceOpen::NewFolder);
+            return;
+        }
+    OpenNewFolderBox();
+}
+
+void FolderChooser::OpenNewFolderBox() {
+    if (m_newFolderBox && m_newFolderBox->isVisible()) return; // one closed goes later
+    auto* box = new NewFolderBox(this);
     box->setObjectName("NewFolderBox");
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowTitle(Words().newFolder);
     auto* prompt = new QLabel(Words().newFolderName, box);
     prompt->setTextFormat(Qt::PlainText);
-    auto* name = new QLineEdit(box);
-    name->setObjectName("NewFolderName");
-    auto* said = new QLabel(box);
-    said->setObjectName("NewFolderStatus");
-    said->setTextFormat(Qt::PlainText);
-    said->setWordWrap(true);
+    box->name = new QLineEdit(box);
+    box->name->setObjectName("NewFolderName");
+    // Its line takes some fifty characters; what it tells wraps within that width, however long
+    // the name, so the box stays on the screen.
+    const int width = std::min(box->name->fontMetrics().averageCharWidth() * 50,
+                               AvailableScreenArea().width() * 3 / 4);
+    box->name->setMinimumWidth(width);
+    box->said = new BreakingLabel(box);
+    box->said->setObjectName("NewFolderStatus");
+    box->said->setLineLimit(width);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, box);
-    QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
-    ok->setObjectName("NewFolderOk");
-    ok->setDefault(true);
+    box->ok = buttons->button(QDialogButtonBox::Ok);
+    box->ok->setObjectName("NewFolderOk");
+    box->ok->setDefault(true);
     // Made aside: the box stays until the system answers.
-    connect(ok, &QPushButton::clicked, this, &FolderChooser::MakeNewFolder);
+    connect(box->ok, &QPushButton::clicked, this, [this, box] { MakeNewFolder(box); });
     connect(buttons, &QDialogButtonBox::rejected, box, &QDialog::reject);
-    connect(name, &QLineEdit::textEdited, said, &QLabel::clear);
-    // No name, nothing to make.
-    ok->setEnabled(false);
-    connect(name, &QLineEdit::textChanged, ok, [this, ok](const QString& typed) {
-        ok->setEnabled(!typed.isEmpty() && !m_makingTimer->isActive());
+    connect(box->name, &QLineEdit::textEdited, box->said, &QLabel::clear);
+    // No name, nothing to make; nor while its own making is awaited.
+    box->ok->setEnabled(false);
+    connect(box->name, &QLineEdit::textChanged, box, [box](const QString& typed) {
+        box->ok->setEnabled(!typed.isEmpty() && box->making == 0);
+    });
+    // A making left by Cancel lands in the list only.
+    connect(box, &QDialog::finished, box, [box] { box->making = 0; });
+    box->bound = new QTimer(box);
+    box->bound->setSingleShot(true);
+    // Unanswered this long, the box says so and takes another name or Cancel; the chooser is
+    // usable all the while. A making that answers later still shows its folder.
+    connect(box->bound, &QTimer::timeout, box, [box] {
+        box->making = 0;
+        Say(box, ShownName(box->asked) + Words().nameAndReason + Words().doesNotAnswer);
+        box->ok->setEnabled(!box->name->text().isEmpty());
     });
     auto* layout = new QVBoxLayout(box);
-    // Grows with what it tells; its line takes some fifty characters.
+    // Grows with what it tells.
     layout->setSizeConstraint(QLayout::SetMinimumSize);
-    name->setMinimumWidth(std::min(name->fontMetrics().averageCharWidth() * 50,
-                                   AvailableScreenArea().width() * 3 / 4));
     layout->addWidget(prompt);
-    layout->addWidget(name);
-    layout->addWidget(said);
+    layout->addWidget(box->name);
+    layout->addWidget(box->said);
     layout->addWidget(buttons);
     m_newFolderBox = box;
     box->setModal(true);
     box->open();
-    name->setFocus(Qt::OtherFocusReason);
+    box->name->setFocus(Qt::OtherFocusReason);
 }
 
-void FolderChooser::MakeNewFolder() {
-    QDialog* box = m_newFolderBox;
-    if (!box) return;
-    auto* line = box->findChild<QLineEdit*>("NewFolderName");
-    auto* said = box->findChild<QLabel*>("NewFolderStatus");
-    auto* ok = box->findChild<QPushButton*>("NewFolderOk");
-    const QString name = line->text();
-    const auto refuse = [&](const QString& why) {
-        Say(box, ShownName(name) + Words().nameAndReason + why);
-    };
+void FolderChooser::MakeNewFolder(QDialog* asking) {
+    auto* box = static_cast<NewFolderBox*>(asking);
+    const QString name = box->name->text();
     // A name typed never leaves the folder shown.
     if (!FolderItem::IsSafeName(name)) {
-        refuse(Words().nameNotAllowed);
+        Say(box, ShownName(name) + Words().nameAndReason + Words().nameNotAllowed);
         return;
     }
     const QString folder = m_folder;
-    said->clear();
-    ok->setEnabled(false);
-    if (m_making) m_making->Forget();
-    m_making = FolderMaking::Begin(ChildOf(folder, name), this,
-                                   [this, folder, name](const FileResult& result) {
-                                       NewFolderMade(folder, name, result);
-                                   });
-    // Unanswered this long, the box says so and takes another name or Cancel; the chooser is
-    // usable all the while. A making that answers later still shows its folder.
-    m_makingTimer->disconnect();
-    connect(m_makingTimer, &QTimer::timeout, this, [this, box = QPointer<QDialog>(box), name] {
-        if (!box) return;
-        Say(box, ShownName(name) + Words().nameAndReason + Words().doesNotAnswer);
-        box->findChild<QPushButton*>("NewFolderOk")->setEnabled(true);
-    });
-    m_makingTimer->start(g_makingBoundMs);
+    box->said->clear();
+    box->ok->setEnabled(false);
+    const quint64 making = ++m_makingsBegun;
+    box->making = making;
+    box->asked = name;
+    m_makings.insert(making, FolderMaking::Begin(
+                                 ChildOf(folder, name), this,
+                                 [this, box = QPointer<QDialog>(box), making, folder,
+                                  name](const FileResult& result) {
+                                     NewFolderMade(box, making, folder, name, result);
+                                 }));
+    box->bound->start(g_makingBoundMs);
     // Named as waited for meanwhile, as the chooser names a folder it waits for.
-    QTimer::singleShot(WaitingAfterMs, box,
-                       [this, box = QPointer<QDialog>(box), making = m_making.get(), name] {
-                           if (box && m_making.get() == making && m_makingTimer->isActive())
-                               Say(box, Words().waitingFor + ShownName(name));
-                       });
+    QTimer::singleShot(WaitingAfterMs, box, [box, making, name] {
+        if (box->making == making) Say(box, Words().waitingFor + ShownName(name));
+    });
 }
 
-void FolderChooser::NewFolderMade(const QString& folder, const QString& name,
+void FolderChooser::NewFolderMade(const QPointer<QDialog>& asking, quint64 making,
+                                  const QString& folder, const QString& name,
                                   const FileResult& result) {
-    const bool inTime = m_makingTimer->isActive();
-    m_makingTimer->stop();
-    m_making.reset();
+    m_makings.remove(making);
+    // Only the box that asked, still up and still waiting for this making, hears its answer.
+    auto* box = static_cast<NewFolderBox*>(asking.data());
+    if (box && box->making != making) box = nullptr;
+    if (box) {
+        box->making = 0;
+        box->bound->stop();
+    }
     if (result.ok() && folder == m_folder) {
         QListWidgetItem* item = m_entries.value(name);
         const QIcon icon = style()->standardIcon(QStyle::SP_DirIcon, nullptr, this);
@@ -721,13 +776,12 @@ void FolderChooser::NewFolderMade(const QString& folder, const QString& name,
             item = AddEntry(name, icon);
         else if (IsAwaited(item))
             ShowAsFolder(item, icon);
-        if (!inTime) return; // the user has gone on meanwhile
+        if (!box) return; // the user has gone on meanwhile
         // Shown selected, so that Select chooses it.
         m_folders->setCurrentItem(item);
         m_folders->scrollToItem(item);
     }
-    if (!inTime || !m_newFolderBox) return;
-    QDialog* box = m_newFolderBox;
+    if (!box) return;
     if (result.ok()) {
         box->accept();
         m_line->setFocus(Qt::OtherFocusReason);
@@ -755,7 +809,7 @@ void FolderChooser::NewFolderMade(const QString& folder, const QString& name,
         why = result.reason;
     }
     Say(box, ShownName(name) + Words().nameAndReason + why);
-    box->findChild<QPushButton*>("NewFolderOk")->setEnabled(true);
+    box->ok->setEnabled(!box->name->text().isEmpty());
 }
 
 bool FolderChooser::eventFilter(QObject* watched, QEvent* event) {

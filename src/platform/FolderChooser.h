@@ -90,19 +90,26 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void Go(const QString& folder, bool chooseOnceOpen = false, const QString& select = {},
+    // What follows once a folder gone to or typed opens.
+    enum class OnceOpen { Show, Choose, NewFolder };
+    void Go(const QString& folder, OnceOpen then = OnceOpen::Show, const QString& select = {},
             bool climbIfMissing = false);
-    // A folder typed: chosen once its listing opens it, while the folder shown stays; one that
-    // cannot be opened is told and the folder shown stays; one unanswered for a while is shown as
-    // waited for.
-    void Try(const QString& folder);
+    // A folder typed: chosen (or a new folder asked in it) once its listing opens it, while the
+    // folder shown stays; one that cannot be opened is told and the folder shown stays; one
+    // unanswered for a while is shown as waited for.
+    void Try(const QString& folder, OnceOpen then);
     void TriedMoved();
     void ForgetTried();
     void Complete(const QString& typed);
     void CompletionMoved();
     void AskNewFolder();
-    void MakeNewFolder();
-    void NewFolderMade(const QString& folder, const QString& name, const FileResult& result);
+    void OpenNewFolderBox();
+    void MakeNewFolder(QDialog* box);
+    void NewFolderMade(const QPointer<QDialog>& box, quint64 making, const QString& folder,
+                       const QString& name, const FileResult& result);
+    // Why the folder typed last could not be opened, until the user types again; else what the
+    // folder shown waits for or why it failed.
+    void ShowStatus(const QString& folderSays);
     QListWidgetItem* AddEntry(const QString& name, const QIcon& icon);
     void GoUp();
     // The folder the line names, typed or shown; empty when the line is blank.
@@ -127,7 +134,8 @@ private:
     QString m_chosen;
     std::shared_ptr<FolderListing> m_listing;
     qsizetype m_namesShown = 0;
-    bool m_chooseOnceOpen = false;
+    OnceOpen m_onceOpen = OnceOpen::Show;
+    QString m_folderSays; // what the status line says of the folder shown
     bool m_failed = false;   // the folder shown could not be listed
     bool m_climbIfMissing = false; // the folder opened on: one gone shows the nearest above
     bool m_waitNamed = false; // the folder shown was unanswered long enough to name what it waits for
@@ -137,6 +145,7 @@ private:
     // The folder typed while the folder shown stays, and where a typed folder shown came from.
     std::shared_ptr<FolderListing> m_tried;
     QString m_triedFolder;
+    OnceOpen m_triedThen = OnceOpen::Choose;
     QTimer* m_triedTimer = nullptr;
     QString m_cameFrom;
     QString m_typedRefused; // why the folder typed last could not be opened
@@ -150,10 +159,11 @@ private:
     QString m_completingAs; // the folder as typed, before each name
     qsizetype m_completionsCame = 0;
 
-    // The box that asks a new folder's name, and the making under way.
+    // The box that asks a new folder's name, and the makings under way, each its box's: one
+    // that answers late lands in the list and never in a later box.
     QPointer<QDialog> m_newFolderBox;
-    std::shared_ptr<FolderMaking> m_making;
-    QTimer* m_makingTimer = nullptr;
+    QHash<quint64, std::shared_ptr<FolderMaking>> m_makings;
+    quint64 m_makingsBegun = 0;
 };
 
 // Shows the chooser modally; the folder chosen, or empty when cancelled.

@@ -1,6 +1,7 @@
 #include "platform/FolderListing.h"
 
 #include "platform/FileOps.h"
+#include "platform/FolderChooser.h"
 #include "platform/WorkerThreads.h"
 
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <algorithm>
 #include <atomic>
@@ -43,6 +45,10 @@ std::atomic<int> g_threads{0};
 struct Unanswered {
     std::mutex lock;
     QStringList mountPoints; // deepest first
+    QList<dev_t> devices;    // theirs, when the table gave them
+    QList<dev_t> strangers;  // devices met that the table read again did not give either
+    bool rereading = false;  // the table is being read again
+    std::function<QByteArray()> readTable; // a test's; none: the system's
     std::vector<std::shared_ptr<FolderListing>> begun;
     std::vector<std::shared_ptr<FolderListing>> waiting; // the newest, the one shown, first out
 };
@@ -68,6 +74,24 @@ int BegunOn(const Unanswered& pending, const QString& device) {
 
 // Runs work on a thread of its own, counted until everything it holds is let go; false when the
 // system gave no thread.
+bool Spawn(std::function<void()> work);
+
+// The devices of a mountinfo text's mount points, its third fields ("major:minor").
+QList<dev_t> Devices(const QByteArray& mountInfo) {
+    QList<dev_t> devices;
+    for (const QByteArray& line : mountInfo.split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() < 5) continue;
+        const QList<QByteArray> numbers = fields[2].split(':');
+        bool major = false, minor = false;
+        if (numbers.size() == 2) {
+            const uint high = numbers[0].toUInt(&major), low = numbers[1].toUInt(&minor);
+            if (major && minor) devices.append(makedev(high, low));
+        }
+    }
+    return devices;
+}
+
 bool Spawn(std::function<void()> work) {
     ++g_threads;
     std::thread thread;
@@ -115,6 +139,55 @@ int FolderListing::ThreadsUnderWay() {
     return g_threads.load();
 }
 
+QByteArray FolderListing::MountTable() {
+    std::function<QByteArray()> read;
+    {
+        Unanswered& pending = Pending();
+        const std::lock_guard guard(pending.lock);
+        read = pending.readTable;
+    }
+    if (read) return read();
+    QFile table(QStringLiteral("/proc/self/mountinfo"));
+    return table.open(QIODevice::ReadOnly) ? table.readAll() : QByteArray();
+}
+
+void FolderListing::ReadMountTableWith(std::function<QByteArray()> read) {
+    Unanswered& pending = Pending();
+    const std::lock_guard guard(pending.lock);
+    pending.readTable = std::move(read);
+    pending.strangers.clear();
+}
+
+void FolderListing::KnowMountTable(const QByteArray& mountInfo) {
+    const QStringList points = MountPoints(mountInfo);
+    if (points.isEmpty()) return;
+    KnowMounts(points);
+    Unanswered& pending = Pending();
+    const std::lock_guard guard(pending.lock);
+    pending.devices = Devices(mountInfo);
+}
+
+void FolderListing::ReadMountsAgain() {
+    {
+        Unanswered& pending = Pending();
+        const std::lock_guard guard(pending.lock);
+        if (pending.rereading) return;
+        pending.rereading = true;
+    }
+    const auto over = [] {
+        Unanswered& pending = Pending();
+        const std::lock_guard guard(pending.lock);
+        pending.rereading = false;
+    };
+    // Never on the window's thread, though the table is the kernel's own and answers at once.
+    if (!Spawn([over] {
+            const QByteArray table = MountTable();
+            over();
+            KnowMountTable(table);
+        }))
+        over();
+}
+
 void FolderListing::KnowMounts(const QStringList& mountPoints) {
     QStringList points;
     for (const QString& point : mountPoints)
@@ -128,6 +201,7 @@ void FolderListing::KnowMounts(const QStringList& mountPoints) {
         Unanswered& pending = Pending();
         const std::lock_guard guard(pending.lock);
         pending.mountPoints = points;
+        pending.devices.clear(); // until a table gives them
         // Devices told apart now may have room for listings that waited behind another's, the
         // newest first.
         QHash<QString, int> begun;
@@ -187,14 +261,20 @@ void FolderListing::Tell() {
 }
 
 void FolderListing::Begin() {
+    bool full = false;
     {
         Unanswered& pending = Pending();
         const std::lock_guard guard(pending.lock);
-        if (BegunOn(pending, DeviceOf(pending, m_folder)) >= MostUnansweredPerDevice) {
+        full = BegunOn(pending, DeviceOf(pending, m_folder)) >= MostUnansweredPerDevice;
+        if (full)
             pending.waiting.push_back(shared_from_this());
-            return;
-        }
-        pending.begun.push_back(shared_from_this());
+        else
+            pending.begun.push_back(shared_from_this());
+    }
+    if (full) {
+        // The listings that hold its place may be on a share mounted since the table was read.
+        ReadMountsAgain();
+        return;
     }
     if (Spawn([self = shared_from_this()] { self->Read(); })) return;
     // The system gave no thread: the listing never ran, and says why.
@@ -246,6 +326,18 @@ void FolderListing::Read() {
         return;
     }
     const auto dir = std::make_shared<Dir>(opened);
+    // A device no mount point known has: a share mounted since the table was read.
+    if (struct stat status {}; ::fstat(::dirfd(opened), &status) == 0) {
+        bool stranger = false;
+        {
+            Unanswered& pending = Pending();
+            const std::lock_guard guard(pending.lock);
+            stranger = !pending.devices.isEmpty() && !pending.devices.contains(status.st_dev) &&
+                       !pending.strangers.contains(status.st_dev);
+            if (stranger) pending.strangers.append(status.st_dev);
+        }
+        if (stranger) ReadMountsAgain();
+    }
     {
         const std::lock_guard guard(m_lock);
         m_opened = true;

@@ -48,6 +48,15 @@ public:
     // deepest mount point its path lies in, so a share that never answers holds no listing of
     // another device. Until they are known, every folder counts as one device.
     static void KnowMounts(const QStringList& mountPoints);
+    // The same from a mount table (/proc/self/mountinfo's form), which also gives each mount
+    // point's device: a listing that meets a device none of them has (a share mounted since)
+    // has the table read again aside, and so does a listing that would wait for its device's
+    // place, so that a share mounted since counts as its own device.
+    static void KnowMountTable(const QByteArray& mountInfo);
+    // The system's mount table, read on the calling thread; for tests, the one given by
+    // ReadMountTableWith (nullptr: the system's again).
+    static QByteArray MountTable();
+    static void ReadMountTableWith(std::function<QByteArray()> read);
     // Listings that wait in the system at once on one device; past it a further listing of that
     // device waits for one of them to answer, the newest asked first.
     static constexpr int MostUnansweredPerDevice = 32;
@@ -73,6 +82,7 @@ private:
     void Look(const std::shared_ptr<Dir>& dir);
     bool LookerWanted(const std::shared_ptr<Dir>& dir); // false when none is started
     void Ended(); // the listing answered: a listing of its device waiting for its place begins
+    static void ReadMountsAgain(); // aside; returns at once
     void Tell();  // under the lock
 
     const QString m_folder;

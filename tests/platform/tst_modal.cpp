@@ -30,6 +30,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
+#include <atomic>
 #include <limits>
 
 using namespace platform;
@@ -896,24 +897,40 @@ private slots:
     }
 
     // NewFolder asks a name in a small box with the keys on its line; Return or OK makes that
-    // folder in the folder shown, which then shows it selected: Select chooses it.
+    // folder in the folder shown, which then shows it selected: Select chooses it. A folder typed
+    // on the line and not gone to is where it is made, once that folder opens; an entry selected
+    // in the list after some typing leaves it in the folder shown, as without the typing.
     void aNewFolderIsMadeAndChosen_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("byReturn"); // else OK
-        // The folder is typed on the line, and its completions closed with Return, not gone to.
-        QTest::addColumn<bool>("typedFirst");
-        QTest::newRow("Return") << "small" << true << false;
-        QTest::newRow("OK, a blank in the name") << "web copies" << false << false;
-        QTest::newRow("into a folder typed, not gone to") << "small" << true << true;
+        // What the user did before NewFolder: "typed" the folder on the line and closed its
+        // completions with Return, not gone to ("typed, unanswered a while": its listing held
+        // first); "typed, then Down": typed on the line, then selected an entry with Down.
+        QTest::addColumn<QString>("before");
+        QTest::newRow("Return") << "small" << true << "";
+        QTest::newRow("OK, a blank in the name") << "web copies" << false << "";
+        QTest::newRow("into a folder typed, not gone to") << "small" << true << "typed";
+        QTest::newRow("into a folder typed, unanswered a while")
+            << "small" << true << "typed, unanswered a while";
+        QTest::newRow("an entry selected after typing") << "small" << true << "typed, then Down";
     }
     void aNewFolderIsMadeAndChosen() {
         QFETCH(QString, name);
         QFETCH(bool, byReturn);
-        QFETCH(bool, typedFirst);
+        QFETCH(QString, before);
+        const bool typedFolder = before.startsWith("typed") && before != "typed, then Down";
         QTemporaryDir folders;
         const QDir root(folders.path());
         MakeAlbums(root);
         const QString made = root.filePath("u/" + name);
+        const auto letGo = qScopeGuard([] {
+            releaseHeld();
+            QTRY_COMPARE_WITH_TIMEOUT(FolderChooser::ListingsUnderWay(), 0, 5000);
+            clearFileFailures();
+        });
+        const testsupport::Watchdog release(20000, "let go a listing held on the window's thread",
+                                            [] { clearFileFailures(); },
+                                            testsupport::Watchdog::On::OwnThread);
         QString boxKeys;
         QStringList listed, selected;
         QString line;
@@ -922,19 +939,35 @@ private slots:
             FolderChooser* chooser = ShownChooser();
             QVERIFY(chooser);
             auto* list = chooser->findChild<QListWidget*>("FolderList");
-            if (typedFirst) {
+            auto* folderLine = chooser->findChild<QLineEdit*>("FolderLine");
+            if (typedFolder) {
                 QTRY_VERIFY_WITH_TIMEOUT(list->count() > 0, 5000);
-                auto* folderLine = chooser->findChild<QLineEdit*>("FolderLine");
+                if (before == "typed, unanswered a while")
+                    holdNext(FileOp::Status, root.filePath("u"));
                 folderLine->selectAll();
                 QTest::keyClicks(folderLine, root.filePath("u"));
             } else {
                 QTRY_COMPARE_WITH_TIMEOUT(list->count(), 3, 5000);
             }
+            if (before == "typed, then Down") {
+                QTest::keyClicks(folderLine, "x");
+                list->setFocus(Qt::OtherFocusReason);
+                QTest::keyClick(list, Qt::Key_Down);
+                QCOMPARE(Selected(list).size(), 1);
+            }
             auto* button = chooser->findChild<QToolButton*>("NewFolder");
             QVERIFY(button);
             button->click();
+            if (before == "typed, unanswered a while") {
+                // Shown as waited for; the box comes once the folder opens.
+                QTRY_VERIFY_WITH_TIMEOUT(heldCount() == 1 && chooser->Folder() == root.filePath("u"),
+                                         5000);
+                QCOMPARE(QApplication::activeModalWidget(), chooser);
+                releaseHeld();
+            }
+            QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeModalWidget() != chooser, 5000);
             QWidget* box = QApplication::activeModalWidget();
-            QVERIFY(box && box != chooser);
+            QVERIFY(box && box->objectName() == "NewFolderBox");
             QWidget* keys = KeysOf(box);
             QVERIFY(keys);
             boxKeys = keys->objectName();
@@ -944,15 +977,16 @@ private slots:
             else
                 box->findChild<QPushButton*>("NewFolderOk")->click();
             QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeModalWidget() == chooser, 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(list->count(), 4, 5000);
             listed = Shown(list);
             selected = Selected(list);
-            line = chooser->findChild<QLineEdit*>("FolderLine")->text();
+            line = folderLine->text();
             chooser->findChild<QPushButton*>("ChooseButton")->click();
         });
         const testsupport::Watchdog watchdog(10000, "closed the chooser left up",
                                              CloseTheBoxLeftUp);
         const FolderItem chosen =
-            SelectFolder("Pick", FolderItem(typedFirst ? root.path() : root.filePath("u")));
+            SelectFolder("Pick", FolderItem(typedFolder ? root.path() : root.filePath("u")));
         QCOMPARE(boxKeys, QString("NewFolderName"));
         QVERIFY(QFileInfo(made).isDir());
         QStringList expected{"album", "alps", "beach", name};
@@ -961,7 +995,6 @@ private slots:
         QCOMPARE(selected, QStringList{name});
         QCOMPARE(line, made);
         QCOMPARE(chosen.NativePath(), made);
-        QTRY_COMPARE_WITH_TIMEOUT(FolderChooser::ListingsUnderWay(), 0, 5000);
     }
 
     // A name that cannot be made is told in the box, which stays for another name; nothing else
@@ -982,6 +1015,10 @@ private slots:
                                    << "small: " + SystemErrorText(ENOSPC);
         QTest::newRow("a share that does not answer")
             << "small" << -1 << "small: " + words.doesNotAnswer;
+        // Its reason wraps: the box stays on the screen, OK and Cancel with it.
+        const QString longName(240, u'k');
+        QTest::newRow("a long name refused")
+            << longName << int(EACCES) << longName + ": " + words.noPermission;
     }
     void aNewFolderRefusedChangesNothing() {
         QFETCH(QString, name);
@@ -1009,6 +1046,8 @@ private slots:
         QStringList listed, selected;
         QString line, folder;
         bool boxUp = false;
+        int boxWidth = -1;
+        bool toldWhole = false;
         const QObject thisTest;
         QTimer::singleShot(0, &thisTest, [&] {
             FolderChooser* chooser = ShownChooser();
@@ -1032,6 +1071,8 @@ private slots:
                 !status->text().isEmpty() && !status->text().startsWith("Waiting for"), 5000);
             told = status->text();
             boxUp = QApplication::activeModalWidget() == box;
+            boxWidth = box->frameGeometry().width();
+            toldWhole = status->heightForWidth(status->width()) <= status->height();
             listed = Shown(list);
             selected = Selected(list);
             line = chooser->findChild<QLineEdit*>("FolderLine")->text();
@@ -1046,6 +1087,9 @@ private slots:
         const FolderItem chosen = SelectFolder("Pick", FolderItem(root.filePath("u")));
         QCOMPARE(told, said);
         QVERIFY(boxUp);
+        QVERIFY2(boxWidth <= AvailableScreenArea().width(),
+                 qPrintable(QString("%1 > %2").arg(boxWidth).arg(AvailableScreenArea().width())));
+        QVERIFY(toldWhole);
         QCOMPARE(listed, (QStringList{"album", "alps", "beach"}));
         QCOMPARE(selected, QStringList());
         QCOMPARE(line, root.filePath("u"));
@@ -1056,6 +1100,118 @@ private slots:
         if (failure < 0) QCOMPARE(heldCount(), 1); // never waited for
     }
 
+    // A making the user left by Cancel lands in the list only: a second box, up when it lands,
+    // keeps its name and its own OK, and makes its own folder.
+    void aMakingLeftLandsInTheListOnly() {
+        QTemporaryDir folders;
+        const QDir root(folders.path());
+        MakeAlbums(root);
+        const auto letGo = qScopeGuard([] {
+            releaseHeld();
+            QTRY_COMPARE_WITH_TIMEOUT(FolderChooser::ListingsUnderWay(), 0, 5000);
+            clearFileFailures();
+        });
+        holdNext(FileOp::Folder, root.filePath("u/first"));
+        const testsupport::Watchdog release(20000, "let go a making held on the window's thread",
+                                            [] { clearFileFailures(); },
+                                            testsupport::Watchdog::On::OwnThread);
+        bool okWhileFirstAwaited = false, secondUpWhenLanded = false;
+        QString nameWhenLanded;
+        QStringList selectedWhenLanded = {"?"}, listedAtLast, selectedAtLast;
+        const QObject thisTest;
+        QTimer::singleShot(0, &thisTest, [&] {
+            FolderChooser* chooser = ShownChooser();
+            QVERIFY(chooser);
+            auto* list = chooser->findChild<QListWidget*>("FolderList");
+            QTRY_COMPARE_WITH_TIMEOUT(list->count(), 3, 5000);
+            auto* button = chooser->findChild<QToolButton*>("NewFolder");
+            button->click();
+            QWidget* first = QApplication::activeModalWidget();
+            QVERIFY(first && first != chooser);
+            QTest::keyClicks(first->findChild<QLineEdit*>("NewFolderName"), "first");
+            QTest::keyClick(first->findChild<QLineEdit*>("NewFolderName"), Qt::Key_Return);
+            QTRY_COMPARE_WITH_TIMEOUT(heldCount(), 1, 5000);
+            QTest::keyClick(first, Qt::Key_Escape);
+            QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeModalWidget() == chooser, 5000);
+            button->click();
+            const QPointer<QWidget> second = QApplication::activeModalWidget();
+            QVERIFY(second && second != chooser);
+            auto* name = second->findChild<QLineEdit*>("NewFolderName");
+            QTest::keyClicks(name, "second");
+            okWhileFirstAwaited = second->findChild<QPushButton*>("NewFolderOk")->isEnabled();
+            releaseHeld();
+            QTRY_COMPARE_WITH_TIMEOUT(list->findItems("first", Qt::MatchExactly).size(), 1, 5000);
+            secondUpWhenLanded = second && QApplication::activeModalWidget() == second;
+            if (second) nameWhenLanded = name->text();
+            selectedWhenLanded = Selected(list);
+            if (second) QTest::keyClick(name, Qt::Key_Return);
+            QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeModalWidget() == chooser, 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(list->count(), 5, 5000);
+            listedAtLast = Shown(list);
+            selectedAtLast = Selected(list);
+            QTest::keyClick(chooser, Qt::Key_Escape);
+        });
+        const testsupport::Watchdog watchdog(10000, "closed the chooser left up",
+                                             CloseTheBoxLeftUp);
+        QVERIFY(SelectFolder("Pick", FolderItem(root.filePath("u"))).isNull());
+        QVERIFY(okWhileFirstAwaited);
+        QVERIFY(secondUpWhenLanded);
+        QCOMPARE(nameWhenLanded, QString("second"));
+        QCOMPARE(selectedWhenLanded, QStringList());
+        QCOMPARE(listedAtLast, (QStringList{"album", "alps", "beach", "first", "second"}));
+        QCOMPARE(selectedAtLast, QStringList{"second"});
+        QVERIFY(QFileInfo(root.filePath("u/first")).isDir());
+        QVERIFY(QFileInfo(root.filePath("u/second")).isDir());
+    }
+
+    // While the folder shown is still awaited, why a path typed could not be opened stays on the
+    // status line, however often the chooser looks at the folder again, until the user types.
+    void aRefusalStaysWhileTheFolderShownIsAwaited() {
+        QTemporaryDir folders;
+        const QDir root(folders.path());
+        MakeAlbums(root);
+        const QString shown = root.filePath("u");
+        const auto letGo = qScopeGuard([] {
+            releaseHeld();
+            QTRY_COMPARE_WITH_TIMEOUT(FolderChooser::ListingsUnderWay(), 0, 5000);
+            clearFileFailures();
+        });
+        holdNext(FileOp::Status, shown);
+        const testsupport::Watchdog release(20000, "let go a listing held on the window's thread",
+                                            [] { clearFileFailures(); },
+                                            testsupport::Watchdog::On::OwnThread);
+        QString waiting, told, typedAgain;
+        const QObject thisTest;
+        QTimer::singleShot(0, &thisTest, [&] {
+            FolderChooser* chooser = ShownChooser();
+            QVERIFY(chooser);
+            auto* status = chooser->findChild<QLabel*>("FolderStatus");
+            auto* edit = chooser->findChild<QLineEdit*>("FolderLine");
+            auto* recheck = chooser->findChild<QTimer*>("WaitRecheck");
+            QVERIFY(recheck);
+            QTRY_VERIFY_WITH_TIMEOUT(heldCount() == 1 && !status->text().isEmpty(), 5000);
+            waiting = status->text();
+            edit->selectAll();
+            QTest::keyClicks(edit, "/nonexistent/x");
+            QTest::keyClick(edit, Qt::Key_Return);
+            QTRY_VERIFY_WITH_TIMEOUT(status->text() != waiting, 5000);
+            // The folder shown looked at again twice since.
+            int looks = 0;
+            connect(recheck, &QTimer::timeout, &thisTest, [&looks] { ++looks; });
+            QTRY_VERIFY_WITH_TIMEOUT(looks >= 2, 5000);
+            told = status->text();
+            QTest::keyClicks(edit, "y");
+            typedAgain = status->text();
+            QTest::keyClick(chooser, Qt::Key_Escape);
+        });
+        const testsupport::Watchdog watchdog(10000, "closed the chooser left up",
+                                             CloseTheBoxLeftUp);
+        QVERIFY(SelectFolder("Pick", FolderItem(shown)).isNull());
+        QCOMPARE(waiting, QString("Waiting for u"));
+        QCOMPARE(told, "x: " + SystemErrorText(ENOENT));
+        QCOMPARE(typedAgain, waiting);
+    }
+
     // A path typed that cannot be opened, at once or after a while unanswered: the folder shown
     // stays (Up climbs from it), the line keeps what was typed and the status line says why.
     void aWrongPathTypedKeepsTheFolderShown_data() {
@@ -1063,20 +1219,33 @@ private slots:
         QTest::addColumn<QString>("said");
         QTest::addColumn<int>("failure"); // chosen through the seam
         QTest::addColumn<bool>("held");   // unanswered for a while first
+        // What tries the path: Return, or NewFolder (a new folder is asked where the line says),
+        // or Return and then NewFolder; no new folder's box is offered for a path refused.
+        QTest::addColumn<QString>("by");
         QTest::newRow("missing") << "/nonexistent/x/" << "x: " + SystemErrorText(ENOENT) << 0
-                                 << false;
-        QTest::newRow("below a file")
-            << "u/file.txt/inside" << "inside: " + SystemErrorText(ENOTDIR) << 0 << false;
+                                 << false << "Return";
+        QTest::newRow("below a file") << "u/file.txt/inside"
+                                      << "inside: " + SystemErrorText(ENOTDIR) << 0 << false
+                                      << "Return";
         QTest::newRow("refused") << "v" << "v: " + SystemErrorText(EACCES) << int(EACCES)
-                                 << false;
+                                 << false << "Return";
         QTest::newRow("unanswered, then refused")
-            << "v" << "v: " + SystemErrorText(EACCES) << int(EACCES) << true;
+            << "v" << "v: " + SystemErrorText(EACCES) << int(EACCES) << true << "Return";
+        QTest::newRow("missing, then New Folder") << "/nonexistent/x/"
+                                                  << "x: " + SystemErrorText(ENOENT) << 0 << false
+                                                  << "Return, then NewFolder";
+        QTest::newRow("missing, by New Folder") << "/nonexistent/x/"
+                                                << "x: " + SystemErrorText(ENOENT) << 0 << false
+                                                << "NewFolder";
+        QTest::newRow("unanswered, then refused, by New Folder")
+            << "v" << "v: " + SystemErrorText(EACCES) << int(EACCES) << true << "NewFolder";
     }
     void aWrongPathTypedKeepsTheFolderShown() {
         QFETCH(QString, typed);
         QFETCH(QString, said);
         QFETCH(int, failure);
         QFETCH(bool, held);
+        QFETCH(QString, by);
         QTemporaryDir folders;
         const QDir root(folders.path());
         MakeAlbums(root);
@@ -1095,6 +1264,7 @@ private slots:
                                             testsupport::Watchdog::On::OwnThread);
         QString told, line, folder, above;
         QStringList listed;
+        bool boxOffered = false;
         const QObject thisTest;
         QTimer::singleShot(0, &thisTest, [&] {
             FolderChooser* chooser = ShownChooser();
@@ -1103,13 +1273,26 @@ private slots:
             auto* status = chooser->findChild<QLabel*>("FolderStatus");
             auto* edit = chooser->findChild<QLineEdit*>("FolderLine");
             QTRY_COMPARE_WITH_TIMEOUT(list->count(), 3, 5000);
-            edit->setText(typed.startsWith('/') ? typed : path);
-            QTest::keyClick(edit, Qt::Key_Return);
+            auto* newFolder = chooser->findChild<QToolButton*>("NewFolder");
+            if (by.contains("NewFolder")) {
+                edit->selectAll();
+                QTest::keyClicks(edit, typed.startsWith('/') ? typed : path);
+            } else {
+                edit->setText(typed.startsWith('/') ? typed : path);
+            }
+            if (by == "NewFolder")
+                newFolder->click();
+            else
+                QTest::keyClick(edit, Qt::Key_Return);
             if (held) {
                 QTRY_VERIFY_WITH_TIMEOUT(heldCount() == 1 && chooser->Folder() == path, 5000);
                 releaseHeld();
             }
             QTRY_VERIFY_WITH_TIMEOUT(!status->text().isEmpty() && list->count() == 3, 5000);
+            if (by == "Return, then NewFolder") newFolder->click();
+            QTRY_COMPARE_WITH_TIMEOUT(FolderChooser::ListingsUnderWay(), 0, 5000);
+            boxOffered = QApplication::activeModalWidget() != chooser;
+            if (boxOffered) QApplication::activeModalWidget()->close();
             told = status->text();
             line = edit->text();
             folder = chooser->Folder();
@@ -1121,6 +1304,7 @@ private slots:
         const testsupport::Watchdog watchdog(10000, "closed the chooser left up",
                                              CloseTheBoxLeftUp);
         QVERIFY(SelectFolder("Pick", FolderItem(shown)).isNull());
+        QVERIFY(!boxOffered);
         QCOMPARE(told, said);
         QCOMPARE(folder, shown);
         QCOMPARE(listed, (QStringList{"album", "alps", "beach"}));
@@ -1247,16 +1431,28 @@ private slots:
 
     // Listings that never answer on one share hold at most their bound of that share's listings,
     // and none of another device's: a folder there is listed at once. The share's next listing
-    // begins once one of its own answers.
+    // begins once one of its own answers. A share mounted since the mount table was read counts
+    // as its own device too: the table is read again when a listing meets its device, or when
+    // the listings it holds fill the device it was taken for.
     void hungListingsHoldNoOtherDevice_data() {
         QTest::addColumn<QString>("other"); // below the test's folder
         QTest::addColumn<QStringList>("mounts");
-        QTest::newRow("the system's disk") << "local" << QStringList{"/", "share"};
-        QTest::newRow("another share") << "nas/photos" << QStringList{"/", "share", "nas"};
+        QTest::addColumn<QStringList>("mountedSince"); // in the table read again only
+        QTest::addColumn<bool>("metFirst"); // a folder of the share listed before it hangs
+        QTest::newRow("the system's disk")
+            << "local" << QStringList{"/", "share"} << QStringList() << false;
+        QTest::newRow("another share")
+            << "nas/photos" << QStringList{"/", "share", "nas"} << QStringList() << false;
+        QTest::newRow("a share mounted since, found when full")
+            << "local" << QStringList{"/"} << QStringList{"share"} << false;
+        QTest::newRow("a share mounted since, met by a listing")
+            << "local" << QStringList{"/"} << QStringList{"share"} << true;
     }
     void hungListingsHoldNoOtherDevice() {
         QFETCH(QString, other);
         QFETCH(QStringList, mounts);
+        QFETCH(QStringList, mountedSince);
+        QFETCH(bool, metFirst);
         constexpr int Bound = FolderListing::MostUnansweredPerDevice;
         QTemporaryDir folders;
         const QDir root(folders.path());
@@ -1266,15 +1462,35 @@ private slots:
             QVERIFY(root.mkpath(hung.last()));
         }
         QVERIFY(root.mkpath(other + "/inside"));
-        QStringList points;
-        for (const QString& point : mounts) points << (point == "/" ? point : root.filePath(point));
+        QVERIFY(root.mkpath("share/met"));
+        // A mount table of the test's own, its devices none of the system's.
+        const auto table = [&root](const QStringList& points) {
+            QByteArray text;
+            int id = 40;
+            for (const QString& point : points)
+                text += QByteArray::number(id) + " 1 4095:" + QByteArray::number(id++) + " / " +
+                        (point == "/" ? point : root.filePath(point)).toUtf8() +
+                        " rw - ext4 /dev/x rw\n";
+            return text;
+        };
+        const QByteArray known = table(mounts), now = table(mounts + mountedSince);
+        std::atomic<int> tableReads{0};
         const auto letGo = qScopeGuard([] {
             releaseHeld();
             QTRY_COMPARE_WITH_TIMEOUT(FolderChooser::ListingsUnderWay(), 0, 5000);
             clearFileFailures();
+            FolderListing::ReadMountTableWith(nullptr);
             FolderListing::KnowMounts({});
         });
-        FolderListing::KnowMounts(points);
+        FolderListing::ReadMountTableWith([now, &tableReads] {
+            ++tableReads;
+            return now;
+        });
+        FolderListing::KnowMountTable(known);
+        if (metFirst) {
+            const std::shared_ptr<FolderListing> met = FolderListing::Of(root.filePath("share/met"));
+            QTRY_VERIFY_WITH_TIMEOUT(met->Since(0).done && tableReads == 1, 5000);
+        }
         for (const QString& folder : hung)
             holdNext(FileOp::Status, folder);
         const testsupport::Watchdog release(20000, "let go listings held",
