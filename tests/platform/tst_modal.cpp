@@ -1131,8 +1131,10 @@ private slots:
             QTest::keyClicks(first->findChild<QLineEdit*>("NewFolderName"), "first");
             QTest::keyClick(first->findChild<QLineEdit*>("NewFolderName"), Qt::Key_Return);
             QTRY_COMPARE_WITH_TIMEOUT(heldCount(), 1, 5000);
+            const QPointer<QWidget> firstBox = first;
             QTest::keyClick(first, Qt::Key_Escape);
-            QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeModalWidget() == chooser, 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(!firstBox && QApplication::activeModalWidget() == chooser,
+                                     5000);
             button->click();
             const QPointer<QWidget> second = QApplication::activeModalWidget();
             QVERIFY(second && second != chooser);
