@@ -19,6 +19,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -32,6 +33,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <iterator>
 
 namespace platform {
 
@@ -60,18 +62,22 @@ QString ChildOf(const QString& folder, const QString& name) {
     return folder.endsWith('/') ? folder + name : folder + '/' + name;
 }
 
+// Every entry of the folders' list is one: its order keys are kept, so that a folder of many
+// thousand subfolders is sorted in as it comes without holding the window.
 class FolderEntry : public QListWidgetItem {
 public:
     FolderEntry(const QIcon& icon, const QString& name)
-        : QListWidgetItem(icon, ShownName(name)) {
+        : QListWidgetItem(icon, ShownName(name)), m_name(name), m_folded(name.toCaseFolded()) {
         setData(Qt::UserRole, name);
     }
     bool operator<(const QListWidgetItem& other) const override {
-        const QString a = data(Qt::UserRole).toString();
-        const QString b = other.data(Qt::UserRole).toString();
-        const int folded = a.compare(b, Qt::CaseInsensitive);
-        return folded != 0 ? folded < 0 : a < b;
+        const auto& entry = static_cast<const FolderEntry&>(other);
+        return m_folded != entry.m_folded ? m_folded < entry.m_folded : m_name < entry.m_name;
     }
+
+private:
+    const QString m_name;
+    const QString m_folded;
 };
 
 // The box that asks a new folder's name; each box hears the answer of its own making only.
@@ -228,6 +234,17 @@ FolderChooser::FolderChooser(QWidget* parent, const QString& title, const QStrin
     m_completer = new QCompleter(m_completions, this);
     m_completer->setCaseSensitivity(Qt::CaseSensitive);
     m_completer->setCompletionMode(QCompleter::PopupCompletion);
+    // Kept sorted as names come, so that a key finds its names by halves, and its rows all of one
+    // height, so that thousands of them are laid out without measuring each: a folder of many
+    // thousand subfolders completes without holding the window.
+    m_completer->setModelSorting(QCompleter::CaseSensitivelySortedModel);
+    auto* offered = new QListView;
+    offered->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    offered->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    offered->setSelectionBehavior(QAbstractItemView::SelectRows);
+    offered->setSelectionMode(QAbstractItemView::SingleSelection);
+    offered->setUniformItemSizes(true);
+    m_completer->setPopup(offered);
     m_line->setCompleter(m_completer);
     connect(m_line, &QLineEdit::textEdited, this, [this](const QString& typed) {
         m_lineEdited = true;
@@ -248,6 +265,7 @@ FolderChooser::FolderChooser(QWidget* parent, const QString& title, const QStrin
     m_folders = new QListWidget(this);
     m_folders->setObjectName("FolderList");
     m_folders->setSortingEnabled(true);
+    m_folders->setUniformItemSizes(true); // thousands of entries laid out without each measured
     m_folders->setSelectionMode(QAbstractItemView::SingleSelection);
 
     m_status = new QLabel(this);
@@ -433,6 +451,11 @@ void FolderChooser::ListingMoved() {
     for (int row = 0; row < m_folders->count(); ++row)
         if (QListWidgetItem* item = m_folders->item(row); IsAwaited(item))
             awaitedShown.insert(item->data(Qt::UserRole).toString(), item);
+    // Many names at once (a folder of thousands of subfolders) are added, then sorted once:
+    // each sorted in alone would move the rows after it.
+    const bool many = found.names.size() > 16 && found.names.size() * 8 > m_folders->count();
+    if (many) m_folders->setSortingEnabled(false);
+    QListWidgetItem* left = nullptr;
     for (const QString& name : found.names) {
         QListWidgetItem* item = awaitedShown.take(name);
         if (item) {
@@ -440,12 +463,17 @@ void FolderChooser::ListingMoved() {
         } else if (item = m_entries.value(name); !item) {
             item = AddEntry(name, icon); // not made here meanwhile
         }
-        if (name == m_selectOnceListed) {
-            // Where the keys go on from, not a choice: the line still names the folder shown.
-            m_folders->setCurrentItem(item, QItemSelectionModel::NoUpdate);
-            m_folders->scrollToItem(item);
-            m_selectOnceListed.clear();
-        }
+        if (name == m_selectOnceListed) left = item;
+    }
+    if (many) {
+        m_folders->setSortingEnabled(true);
+        m_folders->sortItems();
+    }
+    if (left) {
+        // Where the keys go on from, not a choice: the line still names the folder shown.
+        m_folders->setCurrentItem(left, QItemSelectionModel::NoUpdate);
+        m_folders->scrollToItem(left);
+        m_selectOnceListed.clear();
     }
     // Entries still awaited are shown as such, and stay until they answer; those that answered
     // as no folder go.
@@ -649,9 +677,16 @@ void FolderChooser::CompletionMoved() {
     const FolderListing::Found found = m_completing->Since(m_completionsCame);
     m_completionsCame += found.names.size();
     if (found.names.isEmpty()) return;
-    QStringList completions = m_completions->stringList();
-    for (const QString& name : found.names) completions.append(m_completingAs + name);
-    completions.sort();
+    // Only what came is sorted; it is merged into what the completer holds, already sorted.
+    QStringList came;
+    came.reserve(found.names.size());
+    for (const QString& name : found.names) came.append(m_completingAs + name);
+    std::sort(came.begin(), came.end());
+    const QStringList held = m_completions->stringList();
+    QStringList completions;
+    completions.reserve(held.size() + came.size());
+    std::merge(held.cbegin(), held.cend(), came.cbegin(), came.cend(),
+               std::back_inserter(completions));
     m_completions->setStringList(completions);
     // Offered at once if the user still types into that folder: not once the line names a
     // folder gone to, nor over a box.

@@ -1318,21 +1318,27 @@ private slots:
     // answer nothing is offered and the window goes on; once it answers its subfolders are.
     void theLineCompletesFolderNames_data() {
         QTest::addColumn<bool>("absolute");
-        QTest::newRow("a whole path") << true;
-        QTest::newRow("in the folder shown") << false;
+        // An entry whose status is held (a link to a folder): its name comes after the others
+        // and is offered in its place among them.
+        QTest::addColumn<bool>("late");
+        QTest::newRow("a whole path") << true << false;
+        QTest::newRow("in the folder shown") << false << false;
+        QTest::newRow("a name that comes late") << true << true;
     }
     void theLineCompletesFolderNames() {
         QFETCH(bool, absolute);
+        QFETCH(bool, late);
         QTemporaryDir folders;
         const QDir root(folders.path());
         MakeAlbums(root);
+        if (late) QVERIFY(QFile::link("beach", root.filePath("u/ab_link")));
         const QString before = absolute ? root.filePath("u/") : QString("u/");
         const auto letGo = qScopeGuard([] {
             releaseHeld();
             QTRY_COMPARE_WITH_TIMEOUT(FolderChooser::ListingsUnderWay(), 0, 5000);
             clearFileFailures();
         });
-        holdNext(FileOp::Status, root.filePath("u"));
+        holdNext(FileOp::Status, root.filePath(late ? "u/ab_link" : "u"));
         const testsupport::Watchdog release(20000, "let go a listing held on the window's thread",
                                             [] { clearFileFailures(); },
                                             testsupport::Watchdog::On::OwnThread);
@@ -1349,9 +1355,10 @@ private slots:
             edit->clear();
             QTest::keyClicks(edit, before + "a");
             QTRY_COMPARE_WITH_TIMEOUT(heldCount(), 1, 5000);
+            if (late) QTRY_COMPARE_WITH_TIMEOUT(completer->completionCount(), 2, 5000);
             offeredWhileHeld = completer->completionCount();
             releaseHeld();
-            QTRY_COMPARE_WITH_TIMEOUT(completer->completionCount(), 2, 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(completer->completionCount(), late ? 3 : 2, 5000);
             for (int row = 0; completer->setCurrentRow(row); ++row)
                 offered << completer->currentCompletion();
             QTest::keyClick(chooser, Qt::Key_Escape);
@@ -1360,8 +1367,10 @@ private slots:
         const testsupport::Watchdog watchdog(10000, "closed the chooser left up",
                                              CloseTheBoxLeftUp);
         QVERIFY(SelectFolder("Pick", FolderItem(root.path())).isNull());
-        QCOMPARE(offeredWhileHeld, 0);
-        QCOMPARE(offered, (QStringList{before + "album", before + "alps"}));
+        QCOMPARE(offeredWhileHeld, late ? 2 : 0);
+        QStringList expected{before + "album", before + "alps"};
+        if (late) expected.prepend(before + "ab_link");
+        QCOMPARE(offered, expected);
     }
 
     // Two entries whose status does not answer are shown as awaited; the user selects the one
