@@ -268,9 +268,9 @@ FolderChooser::FolderChooser(QWidget* parent, const QString& title, const QStrin
     m_folders->setUniformItemSizes(true); // thousands of entries laid out without each measured
     m_folders->setSelectionMode(QAbstractItemView::SingleSelection);
 
-    m_status = new QLabel(this);
+    // A long name told there wraps: the chooser stays on the screen.
+    m_status = new BreakingLabel(this);
     m_status->setObjectName("FolderStatus");
-    m_status->setTextFormat(Qt::PlainText);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
     QPushButton* choose = acceptLabel.isEmpty()

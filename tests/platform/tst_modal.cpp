@@ -1241,6 +1241,11 @@ private slots:
                                                 << "NewFolder";
         QTest::newRow("unanswered, then refused, by New Folder")
             << "v" << "v: " + SystemErrorText(EACCES) << int(EACCES) << true << "NewFolder";
+        // Its reason wraps: the chooser stays on the screen.
+        const QString longName(250, u'q');
+        QTest::newRow("a long name missing") << "/nonexistent/" + longName
+                                             << longName + ": " + SystemErrorText(ENOENT) << 0
+                                             << false << "Return";
     }
     void aWrongPathTypedKeepsTheFolderShown() {
         QFETCH(QString, typed);
@@ -1267,6 +1272,8 @@ private slots:
         QString told, line, folder, above;
         QStringList listed;
         bool boxOffered = false;
+        int chooserWidth = -1;
+        bool toldWhole = false;
         const QObject thisTest;
         QTimer::singleShot(0, &thisTest, [&] {
             FolderChooser* chooser = ShownChooser();
@@ -1296,6 +1303,8 @@ private slots:
             boxOffered = QApplication::activeModalWidget() != chooser;
             if (boxOffered) QApplication::activeModalWidget()->close();
             told = status->text();
+            chooserWidth = chooser->frameGeometry().width();
+            toldWhole = status->heightForWidth(status->width()) <= status->height();
             line = edit->text();
             folder = chooser->Folder();
             listed = Shown(list);
@@ -1308,6 +1317,9 @@ private slots:
         QVERIFY(SelectFolder("Pick", FolderItem(shown)).isNull());
         QVERIFY(!boxOffered);
         QCOMPARE(told, said);
+        QVERIFY2(chooserWidth <= AvailableScreenArea().width(),
+                 qPrintable(QString("%1 > %2").arg(chooserWidth).arg(AvailableScreenArea().width())));
+        QVERIFY(toldWhole);
         QCOMPARE(folder, shown);
         QCOMPARE(listed, (QStringList{"album", "alps", "beach"}));
         QCOMPARE(QDir::cleanPath(line), QDir::cleanPath(path));
