@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <memory>
 #include <vector>
@@ -207,19 +208,26 @@ public:
     void RecordInsertedAt(int index);
     void SortList();
     void BuildPictList();
-    // Lives for an act the user may wait for (a rename, a delete, a crop, the dates): input held
-    // while it waited aimed at the rows as they stood when it began. Should the act have moved
-    // them, that input is dropped, with one beep; a quit still acts.
+    // Lives for an act the user may wait for (a rename, a delete, a crop, the dates) or for a
+    // folder read: input held while it waited aimed at the rows as they stood when it began.
+    // Should they have moved, that input is dropped, with one beep; a quit still acts.
     class RowsHeldInputAimedAt {
     public:
-        explicit RowsHeldInputAimedAt(MW& mw);
+        // What moves the rows: an act, a row showing another record (a rename that keeps its
+        // row moves none); a folder read, which makes every record anew, a row showing another
+        // file, or another row current.
+        enum class Moved { Records, Files };
+        explicit RowsHeldInputAimedAt(MW& mw, Moved moved = Moved::Records);
         ~RowsHeldInputAimedAt();
         RowsHeldInputAimedAt(const RowsHeldInputAimedAt&) = delete;
         RowsHeldInputAimedAt& operator=(const RowsHeldInputAimedAt&) = delete;
 
     private:
         MW& m_mw;
-        std::vector<int> m_rows; // each row's record
+        Moved m_moved;
+        std::vector<int> m_rows;  // each row's record
+        QStringList m_files;      // each row's file
+        int m_current = -1;       // the current row
     };
     void RestoreListPict();
     int GetCellTag(int row, int column);

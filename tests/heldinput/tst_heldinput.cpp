@@ -1,9 +1,10 @@
 // Input handled inside another handler's yield, or after it on a changed window: a quit that
 // skipped the save question, an Ok that kept the old value, a save run whose Stop button the
 // colour timer relabelled, a click on a row that had moved, an Ok aimed at a dialog before its
-// warning, a Stop that had become the reset of every picture, a second deletion. And input the
-// user plainly meant, which must act: keys made while a picture is still being decoded for the
-// screen, typing after a command, a double click on a check box, a quit during a folder read.
+// warning, a Stop that had become the reset of every picture, a second deletion, keys aimed at
+// rows a folder read replaced. And input the user plainly meant, which must act: keys made while
+// a picture is still being decoded for the screen, typing after a command, a double click on a
+// check box, a quit during a folder read, keys during a read that left the rows as they stood.
 // The input is queued as the window system queues it, then the handler runs.
 #include "QueuedInput.h"
 #include "app/App.h"
@@ -328,6 +329,59 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(mw.LastRow, acts ? 2 : 0);
         QCOMPARE(m_beeps, acts ? 0 : 1);
+    }
+
+    void keysHeldDuringAFolderRead_data() {
+        QTest::addColumn<bool>("moved"); // a picture that comes first by name joined the folder
+        QTest::newRow("rows moved") << true;
+        QTest::newRow("rows as they stood") << false;
+    }
+
+    // Down pressed twice on the list while a folder is read. Where the read moved the rows, the
+    // keys aimed at rows that are no more: they go at the read's end, with one beep, and the
+    // first row stays current. Where the read gave the rows as they stood, they act. A Down
+    // pressed after the read acts in both.
+    void keysHeldDuringAFolderRead() {
+        QFETCH(bool, moved);
+        LoadChangedSeries();
+        MW& mw = MW::instance();
+        mw.ListPict->setFocus();
+        const QStringList rowsBefore = testsupport::RowNames();
+        const QString top = QDir(m_source.path()).filePath("a.png");
+        const auto removeTop = qScopeGuard([top] { QFile::remove(top); });
+        if (moved) {
+            QImage photo(16, 12, QImage::Format_RGB32);
+            photo.fill(Qt::darkRed);
+            QVERIFY(photo.save(top));
+        }
+        SeenAsItIs();
+        ModalScript script;
+        script.expectFolder(m_source.path());
+        bool pressedDuringRead = false;
+        const QObject thisTest; // what the timer reaches ends with the test
+        QTimer::singleShot(0, &thisTest, [&] {
+            pressedDuringRead = MW::ReadingFolder();
+            QueueKey(mw.ListPict, Qt::Key_Down, QString());
+            QueueKey(mw.ListPict, Qt::Key_Down, QString());
+        });
+        mw.DoSelectSourceFolder();
+        mw.TimerColor->stop();
+        QVERIFY(script.done());
+        QVERIFY(pressedDuringRead);
+        QCOMPARE(testsupport::RowNames().mid(moved ? 1 : 0), rowsBefore);
+        QCOMPARE(mw.LastRow, 0);
+        if (moved)
+            QTRY_COMPARE(m_beeps, 1);
+        else
+            QTRY_COMPARE(mw.LastRow, 2);
+        QCoreApplication::processEvents();
+        QCOMPARE(mw.LastRow, moved ? 0 : 2);
+        QCOMPARE(m_beeps, moved ? 1 : 0);
+
+        QueueKey(mw.ListPict, Qt::Key_Down, QString());
+        QTRY_COMPARE(mw.LastRow, moved ? 1 : 3);
+        QCOMPARE(m_beeps, moved ? 1 : 0);
+        QVERIFY(testsupport::WaitShown());
     }
 
     // The user clicks Stop as the run ends: the click, held by a handler until the run has
