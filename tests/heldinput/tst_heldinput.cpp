@@ -43,6 +43,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <functional>
+
 using namespace platform;
 using namespace heldinput;
 
@@ -121,6 +123,23 @@ class TestHeldInput : public QObject {
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
         m_beeps = 0;
+    }
+
+    // The source folder chosen again and read, during running once the read has begun (the
+    // user's input made then); true when the folder was asked for and during ran in the read.
+    bool ReadAgainWhile(const std::function<void()>& during) {
+        MW& mw = MW::instance();
+        ModalScript script;
+        script.expectFolder(m_source.path());
+        bool inTheRead = false;
+        const QObject thisTest; // what the timer reaches ends with the test
+        QTimer::singleShot(0, &thisTest, [&] {
+            inTheRead = MW::ReadingFolder();
+            during();
+        });
+        mw.DoSelectSourceFolder();
+        mw.TimerColor->stop();
+        return script.done() && inTheRead;
     }
 
 private slots:
@@ -355,19 +374,10 @@ private slots:
             QVERIFY(photo.save(top));
         }
         SeenAsItIs();
-        ModalScript script;
-        script.expectFolder(m_source.path());
-        bool pressedDuringRead = false;
-        const QObject thisTest; // what the timer reaches ends with the test
-        QTimer::singleShot(0, &thisTest, [&] {
-            pressedDuringRead = MW::ReadingFolder();
+        QVERIFY(ReadAgainWhile([&mw] {
             QueueKey(mw.ListPict, Qt::Key_Down, QString());
             QueueKey(mw.ListPict, Qt::Key_Down, QString());
-        });
-        mw.DoSelectSourceFolder();
-        mw.TimerColor->stop();
-        QVERIFY(script.done());
-        QVERIFY(pressedDuringRead);
+        }));
         QCOMPARE(testsupport::RowNames().mid(moved ? 1 : 0), rowsBefore);
         QCOMPARE(mw.LastRow, 0);
         if (moved)
@@ -692,19 +702,9 @@ private slots:
         int quitsAfterTheRead = 0;
         int quitsDuringTheRead = 0;
         hooks().quit = [&] { ++(MW::ReadingFolder() ? quitsDuringTheRead : quitsAfterTheRead); };
-        ModalScript script;
-        script.expectFolder(m_source.path());
-        bool pressedDuringRead = false;
-        const QObject thisTest; // what the timer reaches ends with the test
-        QTimer::singleShot(0, &thisTest, [&] {
-            pressedDuringRead = MW::ReadingFolder();
-            QueueKey(&mw, Qt::Key_Q, QString(QChar(17)), Qt::ControlModifier);
-        });
         mw.SerieChanged = false; // nothing to save: the quit asks nothing
-        mw.DoSelectSourceFolder();
-        mw.TimerColor->stop();
-        QVERIFY(script.done());
-        QVERIFY(pressedDuringRead);
+        QVERIFY(ReadAgainWhile(
+            [&mw] { QueueKey(&mw, Qt::Key_Q, QString(QChar(17)), Qt::ControlModifier); }));
         QCOMPARE(quitsDuringTheRead, 1);
         QCoreApplication::processEvents();
         QCOMPARE(quitsAfterTheRead, 0);
