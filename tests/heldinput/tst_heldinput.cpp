@@ -691,6 +691,7 @@ private slots:
         QCOMPARE(mw.NbrImages, 60);
         QVERIFY(QFile::exists(QDir(m_source.path()).filePath(newName + ".png")));
         QCOMPARE(testsupport::RowNames().at(mw.LastRow), newName + ".png");
+        QVERIFY(testsupport::WaitShown());
         QCOMPARE(mw.ShownPicture, mw.GetCellTag(mw.LastRow, 0));
     }
 

@@ -960,6 +960,7 @@ private slots:
         QVERIFY(tried);
         QCOMPARE(m_beeps, beeps);
         QCOMPARE(rowNames(mw), QStringList({"x.png", "y.png", "z.png"}));
+        QVERIFY(testsupport::WaitShown());
         QCOMPARE(mw.ShownPicture, mw.GetCellTag(0, 0));
     }
 
