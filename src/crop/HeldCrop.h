@@ -1,6 +1,7 @@
-// Crop commands wait for the picture they aim at. The canvas keeps the previous picture, its size
-// and its handles until the new picture's render lands; a crop made in between would cut the new
-// picture with the old rectangle. Such a command is held and acts once the picture is on the
+// Commands aimed at the picture on the canvas wait for it. The canvas keeps the previous picture,
+// its size and its handles until the new picture's render lands; a crop made in between would cut
+// the new picture with the old rectangle, and a palette command would change a record whose
+// picture the user does not see. Such a command is held and acts once the picture is on the
 // canvas, in the order the user made it.
 #pragma once
 
@@ -12,10 +13,19 @@ namespace crop {
 // the handles are its own. False over the placeholder and while a render is on its way.
 bool CurrentOnCanvas();
 
-// True when command was held: a render is on its way or earlier commands wait. It then runs when
-// the current picture lands. Commands made for a picture the current row has left since, by any
-// other way than a held command, are dropped together with one beep.
-bool HoldUntilShown(std::function<void()> command);
+// What a held command waits for: the render last asked (a crop cuts and places its handles on
+// the picture as it lands), or the current picture on the canvas, whatever render of it is on its
+// way (a palette command changes the record the user sees, and asks for its own render).
+enum class Awaits { LastRender, Picture };
+
+// True when command was held: what it awaits is on its way, or earlier commands wait. It then
+// runs when the current picture lands. Commands made for a picture the current row has left
+// since, by any other way than a held command, are dropped together with one beep. A picture
+// whose file does not answer holds nothing: the command acts at once, on the canvas as it is.
+bool HoldUntilShown(std::function<void()> command, Awaits awaits = Awaits::LastRender);
+
+// The picture awaited does not answer: the commands held for it go, with one beep.
+void DropHeld();
 
 // How many commands wait.
 int HeldCount();

@@ -166,6 +166,7 @@ void MW::DeleteThisRow() {
     }
     ListPict->RemoveRow(r);
     Dizere::Pictures.removeAt(d);
+    RecordRemovedAt(d);
     if (size_t(d) < WasSelectedPict.size()) WasSelectedPict.erase(WasSelectedPict.begin() + d);
     NbrImages = int(Dizere::Pictures.size());
     if (LastRow > NbrImages - 1) LastRow = NbrImages - 1;
@@ -195,6 +196,7 @@ void MW::DeletedLate(const QString& path) {
     // marks stay as they are, a snapshot of them (a run's) losing the deleted picture's.
     ListPict->RemoveRow(r);
     Dizere::Pictures.removeAt(d);
+    RecordRemovedAt(d);
     if (size_t(d) < WasSelectedPict.size()) WasSelectedPict.erase(WasSelectedPict.begin() + d);
     NbrImages = int(Dizere::Pictures.size());
     RebuildRowsAfter(*this, r);

@@ -219,6 +219,19 @@ std::vector<int> RowsByRecord(MW& mw) {
     return rows;
 }
 
+QStringList RowsByFile(MW& mw) {
+    QStringList files;
+    for (const int record : RowsByRecord(mw))
+        files << (record >= 0 && record < Dizere::Pictures.size()
+                      ? Dizere::Pictures.at(record).SrcImageFolder
+                      : QString());
+    return files;
+}
+
+int CurrentRow(const MW& mw) {
+    return mw.NbrImages > 0 ? mw.LastRow : -1;
+}
+
 // A quit aims at no row.
 bool Quits(QWindow*, QEvent* event) {
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
@@ -230,9 +243,14 @@ bool Quits(QWindow*, QEvent* event) {
 
 } // namespace
 
-MW::RowsHeldInputAimedAt::RowsHeldInputAimedAt(MW& mw) : m_mw(mw), m_rows(RowsByRecord(mw)) {}
+MW::RowsHeldInputAimedAt::RowsHeldInputAimedAt(MW& mw, Moved moved)
+    : m_mw(mw), m_moved(moved), m_rows(RowsByRecord(mw)), m_files(RowsByFile(mw)),
+      m_current(CurrentRow(mw)) {}
 
 MW::RowsHeldInputAimedAt::~RowsHeldInputAimedAt() {
-    if (platform::HeldInputPending() && RowsByRecord(m_mw) != m_rows)
-        platform::OrderChanged(m_mw.ListPict, Quits);
+    if (!platform::HeldInputPending()) return;
+    const bool moved = m_moved == Moved::Records
+                           ? RowsByRecord(m_mw) != m_rows
+                           : RowsByFile(m_mw) != m_files || CurrentRow(m_mw) != m_current;
+    if (moved) platform::OrderChanged(m_mw.ListPict, Quits);
 }

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <memory>
 #include <vector>
@@ -61,12 +62,15 @@ public:
     int w = 0;
     int h = 0;
     QImage BackDropPict;
-    // The picture the canvas shows or is about to show (its render may still be on its way), -1
-    // for the placeholder: the palette edits a record only while it is shown.
+    // The picture the canvas shows (its render landed; another render of it may be on its way),
+    // -1 for the placeholder: the palette edits a record only while it is shown.
     int ShownPicture = -1;
     void SetShownPicture(int idx);
     // True from a screen render's request until its picture is on the canvas or given up.
     bool ScreenRenderPending() const;
+    // The render on its way waits for a file that does not answer: its read, and its share, have
+    // brought nothing for the bound a folder's read gives a silent file.
+    bool ScreenRenderSilent() const;
     // The screen render on its way, if any, never reaches the canvas.
     void StopScreenRender();
     // One screen render's request and, once its worker is done, its pictures.
@@ -202,24 +206,32 @@ public:
     // the records by name, and its row where the list's sort puts it; the current picture stays
     // current, where it stood in view. Returns the row.
     int JoinPictureInList(const platform::FolderItem& file, const QSize& pictureSize);
-    // A record was put at index: the canvas's picture and the renders on their way, which name
-    // their records by index, follow theirs.
+    // A record was put at index, or taken from there: the canvas's picture and the renders on
+    // their way, which name their records by index, follow theirs.
     void RecordInsertedAt(int index);
+    void RecordRemovedAt(int index);
     void SortList();
     void BuildPictList();
-    // Lives for an act the user may wait for (a rename, a delete, a crop, the dates): input held
-    // while it waited aimed at the rows as they stood when it began. Should the act have moved
-    // them, that input is dropped, with one beep; a quit still acts.
+    // Lives for an act the user may wait for (a rename, a delete, a crop, the dates) or for a
+    // folder read: input held while it waited aimed at the rows as they stood when it began.
+    // Should they have moved, that input is dropped, with one beep; a quit still acts.
     class RowsHeldInputAimedAt {
     public:
-        explicit RowsHeldInputAimedAt(MW& mw);
+        // What moves the rows: an act, a row showing another record (a rename that keeps its
+        // row moves none); a folder read, which makes every record anew, a row showing another
+        // file, or another row current.
+        enum class Moved { Records, Files };
+        explicit RowsHeldInputAimedAt(MW& mw, Moved moved = Moved::Records);
         ~RowsHeldInputAimedAt();
         RowsHeldInputAimedAt(const RowsHeldInputAimedAt&) = delete;
         RowsHeldInputAimedAt& operator=(const RowsHeldInputAimedAt&) = delete;
 
     private:
         MW& m_mw;
-        std::vector<int> m_rows; // each row's record
+        Moved m_moved;
+        std::vector<int> m_rows;  // each row's record
+        QStringList m_files;      // each row's file
+        int m_current = -1;       // the current row
     };
     void RestoreListPict();
     int GetCellTag(int row, int column);
@@ -274,7 +286,10 @@ public:
     QImage Blurr(const QImage& picture) const;
     QImage Sharpen(const QImage& picture) const;
     void CommitCrop(int pictureIndex, const platform::FolderItem& file);
+    // The placeholder, in place of a picture shown or on its way.
     void EraseCanvas();
+    // The placeholder on the canvas while the render on its way goes on.
+    void PlaceholderOnCanvas();
     // The placeholder, and the information line saying the picture cannot be shown: why, when
     // given, else how its data is damaged, when it is.
     void ShowUnreadable(int pictureIndex, const QString& why = {});

@@ -627,6 +627,9 @@ void MW::DoSelectSourceFolder() {
         AbortedByUser = true;
         return;
     }
+    // Keys held during the read aimed at the rows it replaces (Down from the row the user left):
+    // they go at its end, with one beep, as across an act that moved the rows.
+    const RowsHeldInputAimedAt heldInput(*this, RowsHeldInputAimedAt::Moved::Files);
     FolderRead read;
     const QScopedValueRollback<FolderRead*> going(readGoingOn, &read);
     const platform::LettingThrough leaving(LeavesTheRead);

@@ -35,6 +35,12 @@ void MW::ResetWithMaxCanvasSize(int row) {
 }
 
 void MW::EraseCanvas() {
+    // The placeholder replaces a picture still on its way too.
+    StopScreenRender();
+    PlaceholderOnCanvas();
+}
+
+void MW::PlaceholderOnCanvas() {
     render::DamageOnCanvas() = {};
     const QImage tree = Bundle::Picture("FlyingTree");
     const int side = MaxCanvasSize;
@@ -54,8 +60,6 @@ void MW::EraseCanvas() {
     MyCanvas->move(render::Centred(MinCanvasLeft, MaxCanvasWidth, cw),
                    render::Centred(MinCanvasTop, MaxCanvasHeight, ch));
 
-    // The placeholder replaces a picture still on its way too.
-    StopScreenRender();
     BackDropPict = tree.isNull() ? QImage() : render::DrawnOnWhite(tree, QSize(cw, ch));
     MyCanvas->SetBackdrop(BackDropPict);
     SetShownPicture(-1);

@@ -5,8 +5,10 @@
 #include "app/BundlePictures.h"
 #include "app/DamageReasons.h"
 #include "app/ZuvadResize.h"
+#include "crop/HeldCrop.h"
 #include "crop/Selection.h"
 #include "mainwindow/Pictures.h"
+#include "output/AwaitedRead.h"
 #include "output/RowCost.h"
 #include "platform/Canvas.h"
 #include "platform/FileOps.h"
@@ -21,13 +23,15 @@
 #include "render/Tools.h"
 #include "render/Transforms.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QFuture>
 #include <QFutureWatcher>
 #include <QPainter>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QCoreApplication>
 #include <QThreadPool>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <atomic>
@@ -53,6 +57,39 @@ std::shared_ptr<MW::ScreenRenderDone> g_waiting;
 quint64 g_awaited = 0;
 // The stop flag of the request at work; raised when a newer request or the placeholder comes.
 std::shared_ptr<std::atomic<bool>> g_stopAwaited;
+
+// A moment the canvas may go on showing what it showed before while the current picture's render
+// is on its way (browsing shows no placeholder between two pictures): as long as the program lets
+// a read bring nothing before it names it as waited for.
+constexpr qint64 kMomentMs = output::kSilenceBeforeNamingMs;
+// How often the wait is looked at.
+constexpr int kLookAtWaitMs = 250;
+// When the canvas began to wait: the first request since it last showed what was asked; -1
+// while it waits for nothing.
+qint64 g_waitingSince = -1;
+// The placeholder was put on the canvas for this wait.
+bool g_placeholderForWait = false;
+// What the count line says of the wait.
+enum class WaitTold { Nothing, Waiting, NoAnswer };
+WaitTold g_told = WaitTold::Nothing;
+// The request judged not to answer; 0 for none.
+quint64 g_silentRequest = 0;
+QTimer* g_lookAtWait = nullptr;
+
+// The count line while the canvas waits for the current picture's file: that it waits for it,
+// or, past the bound, that it does not answer. A type of its own, so the line is put back only
+// while it still says this.
+struct WaitOnCountLine {
+    QString name;
+    bool answers = true;
+    void operator()(platform::Label& line) const {
+        if (answers)
+            line.SetTextShorteningPath(ZuvadResize::StrWaitingFor, name, QString());
+        else
+            line.SetTextShorteningPath(
+                QString(), name, ZuvadResize::StrNameAndReason + ZuvadResize::StrReasonNoAnswer);
+    }
+};
 
 void StopAwaited() {
     if (g_stopAwaited) g_stopAwaited->store(true);
@@ -142,6 +179,77 @@ void StopScreenRendersAtTheEnd() {
 
 namespace {
 
+// The request the canvas waits for, once made; none when it waits for none.
+std::shared_ptr<MW::ScreenRenderDone> AwaitedRequest() {
+    for (const std::shared_ptr<MW::ScreenRenderDone>& job : {g_running, g_waiting})
+        if (job && g_awaited != 0 && job->id == g_awaited) return job;
+    return nullptr;
+}
+
+// What the count line says of the wait, and of which file.
+void TellOnCountLine(MW& mw, WaitTold told, const QString& path) {
+    static QString toldOf;
+    if (told == g_told && path == toldOf) return;
+    const bool ours = mw.STNbrPict->Said().target<WaitOnCountLine>() != nullptr;
+    g_told = told;
+    toldOf = path;
+    if (told == WaitTold::Nothing) {
+        // The count again, unless the line said something else since.
+        if (ours) mw.SayPictureCount(mw.NbrImages, mw.NbrSelectedPictures);
+        return;
+    }
+    mw.STNbrPict->Say(WaitOnCountLine{QFileInfo(path).fileName(), told == WaitTold::Waiting});
+}
+
+// The canvas no longer waits: the count line says the count again.
+void EndTheWait(MW& mw) {
+    g_waitingSince = -1;
+    g_placeholderForWait = false;
+    if (g_lookAtWait) g_lookAtWait->stop();
+    TellOnCountLine(mw, WaitTold::Nothing, {});
+}
+
+// Looked at while the canvas waits for the current picture. Past a moment the canvas shows the
+// placeholder, never another picture (or this one as it was) under the name asked for; the
+// count line names the file once its read, and its share, have brought nothing for as long and
+// for longer than their pace explains, and says it does not answer past the bound a folder's
+// read gives a silent file. The render goes on: should the file answer, its picture lands.
+void LookAtTheWait() {
+    MW& mw = MW::instance();
+    const std::shared_ptr<MW::ScreenRenderDone> job = AwaitedRequest();
+    if (!job || g_waitingSince < 0) {
+        EndTheWait(mw);
+        return;
+    }
+    const qint64 now = platform::ReadProgress::Now();
+    if (!g_placeholderForWait && now - g_waitingSince > kMomentMs) {
+        g_placeholderForWait = true;
+        mw.PlaceholderOnCanvas();
+    }
+    const platform::ReadProgress& read = *job->read;
+    const bool inItsRead = !read.done.load();
+    if (inItsRead && read.Silent(platform::hooks().silentFileMs, now)) {
+        g_silentRequest = job->id;
+        TellOnCountLine(mw, WaitTold::NoAnswer, job->path);
+        // Commands held for it would act at a moment nobody knows: they go now.
+        crop::DropHeld();
+    } else if (inItsRead && read.Silent(output::kSilenceBeforeNamingMs, now)) {
+        TellOnCountLine(mw, WaitTold::Waiting, job->path);
+    } else {
+        TellOnCountLine(mw, WaitTold::Nothing, {});
+    }
+}
+
+void BeginTheWait(MW& mw) {
+    if (g_waitingSince < 0) g_waitingSince = platform::ReadProgress::Now();
+    if (!g_lookAtWait) {
+        g_lookAtWait = new QTimer(&mw);
+        g_lookAtWait->setInterval(kLookAtWaitMs);
+        QObject::connect(g_lookAtWait, &QTimer::timeout, &mw, [] { LookAtTheWait(); });
+    }
+    if (!g_lookAtWait->isActive()) g_lookAtWait->start();
+}
+
 // The screen render's pixel work, on a worker: the file decoded at the size the canvas needs
 // (a file slow to read or decode never holds the window), then the transforms in their fixed
 // order, each blur and sharpen pass framed in white. A newer request stops it between bands of
@@ -152,6 +260,9 @@ void RenderOnWorker(MW::ScreenRenderDone& job) {
     // Charged like a save run's picture: browsing during a save stays within the one budget.
     const platform::BudgetCharge charge(job.cost, &stop);
     if (!charge.held() || stop) return;
+    // Its read is waited for from now: the look at the file before its open waits on a share
+    // that answers one request at a time too, behind the other reads.
+    job.read->Began();
     job.opened = platform::OpenAsPictureScaled(platform::FolderItem(job.path),
                                                std::max(job.device.width(), job.device.height()),
                                                &stop, job.read.get(), &job.damage, &job.unread,
@@ -178,8 +289,13 @@ bool MW::ScreenRenderPending() const {
     return g_awaited != 0;
 }
 
+bool MW::ScreenRenderSilent() const {
+    return g_awaited != 0 && g_silentRequest == g_awaited;
+}
+
 void MW::StopScreenRender() {
     StopAwaited();
+    EndTheWait(*this);
 }
 
 void MW::RecordInsertedAt(int index) {
@@ -187,6 +303,22 @@ void MW::RecordInsertedAt(int index) {
     for (const std::shared_ptr<ScreenRenderDone>& job : {g_running, g_waiting})
         if (job && job->idx >= index) ++job->idx;
     if (render::DamageOnCanvas().index >= index) ++render::DamageOnCanvas().index;
+}
+
+void MW::RecordRemovedAt(int index) {
+    // The canvas may still show the picture removed: it is none of the list's.
+    if (ShownPicture == index)
+        ShownPicture = -1;
+    else if (ShownPicture > index)
+        --ShownPicture;
+    // A request for the record removed finds it gone when it lands, by its file.
+    for (const std::shared_ptr<ScreenRenderDone>& job : {g_running, g_waiting})
+        if (job && job->idx > index) --job->idx;
+    render::ShownDamage& damage = render::DamageOnCanvas();
+    if (damage.index == index)
+        damage.index = -1;
+    else if (damage.index > index)
+        --damage.index;
 }
 
 void MW::ShowPicture(int pictureIndex) {
@@ -217,8 +349,10 @@ void MW::ShowThatPicture(int pictureIndex, int largestSide) {
     const int width0 = std::max(1, ToInt32(fit.width * k));
     const int height0 = std::max(1, ToInt32(fit.height * k));
 
-    // This request supersedes any other: the older one stops and its picture never shows.
+    // This request supersedes any other: the older one stops and its picture never shows. The
+    // canvas waits from the first request it has not shown.
     StopAwaited();
+    BeginTheWait(*this);
     auto job = std::make_shared<ScreenRenderDone>();
     job->id = ++g_rendersBegun;
     job->idx = idx;
@@ -234,9 +368,9 @@ void MW::ShowThatPicture(int pictureIndex, int largestSide) {
     job->cost = output::ScreenRenderCost(QSize(rec->Width, rec->Height), job->device);
     g_awaited = job->id;
     g_stopAwaited = job->stop;
-    // From here the palette edits this picture, while the canvas still shows the one before.
-    SetShownPicture(idx);
-    // Its file may take seconds to come from a share: the line tells at once what the list knows.
+    // The canvas still shows the picture before, which the palette does not edit: commands aimed
+    // at this one wait until it lands. Its file may take seconds to come from a share: the line
+    // tells at once what the list knows.
     ShowListedPictData(idx);
     StartScreenRender(job);
 }
@@ -323,6 +457,7 @@ void MW::LandScreenRender(const ScreenRenderDone& done) {
                                 ? ZuvadResize::NoThreadReason()
                                 : ZuvadResize::UnreadReason(done.unread, done.unreadWords);
         ShowUnreadable(idx, why);
+        EndTheWait(*this);
         emit PictureShown(idx);
         return;
     }
@@ -372,6 +507,7 @@ void MW::LandScreenRender(const ScreenRenderDone& done) {
 
     RestoreListPict();
     ShowPictData(idx, f);
+    EndTheWait(*this);
     emit PictureShown(idx);
     if (committed && NbrImages > 0) {
         const int current = GetCellTag(LastRow, 0);

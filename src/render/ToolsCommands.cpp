@@ -3,6 +3,7 @@
 // brightness and contrast buttons only move their slider, whose change handler does the rest.
 #include "render/Tools.h"
 
+#include "crop/HeldCrop.h"
 #include "mainwindow/MW.h"
 #include "mainwindow/Pictures.h"
 #include "output/Traitement.h"
@@ -10,6 +11,8 @@
 #include "platform/System.h"
 
 #include <QScopedValueRollback>
+
+#include <functional>
 
 namespace {
 
@@ -28,11 +31,17 @@ bool BeingWrittenBack(int idx) {
     return mw.EnregistreImages && mw.EnregistreImages->WritingBack(idx);
 }
 
-// The current picture when the canvas shows it. A record whose file could not be read is not
-// shown (the placeholder is), and one being written back cannot change: a command then changes
-// nothing and beeps.
-int EditableIndex() {
+// The current picture when the canvas shows it. A command made while the current picture's
+// render is on its way waits for it, as the crop commands do, and acts once it lands (again
+// runs it then): the user aims at the picture that comes, never at the one the canvas still
+// shows. A record whose file could not be read or does not answer is not shown (the placeholder
+// is), and one being written back cannot change: a command then changes nothing and beeps.
+// -1 when the command does not act now; held tells whether it waits.
+int EditableIndex(std::function<void()> again, bool* held = nullptr) {
     const int idx = CurrentIndex();
+    const bool waits = idx >= 0 && crop::HoldUntilShown(std::move(again), crop::Awaits::Picture);
+    if (held) *held = waits;
+    if (waits) return -1;
     if (idx >= 0 && (idx != MW::instance().ShownPicture || BeingWrittenBack(idx))) {
         platform::Beep();
         return -1;
@@ -41,7 +50,7 @@ int EditableIndex() {
 }
 
 void Toggle(bool Photographie::*field) {
-    const int idx = EditableIndex();
+    const int idx = EditableIndex([field] { Toggle(field); });
     if (idx < 0) return;
     Photographie& rec = Dizere::Pictures[idx].ImageData;
     rec.*field = !(rec.*field);
@@ -53,8 +62,10 @@ void Toggle(bool Photographie::*field) {
 void Store(int Photographie::*field, int value) {
     Tools& tools = Tools::instance();
     if (!tools.SliderEnabled) return;
-    const int idx = EditableIndex();
+    bool held = false;
+    const int idx = EditableIndex([field, value] { Store(field, value); }, &held);
     if (idx < 0) {
+        if (held) return; // the value is stored once its picture lands
         if (const int current = CurrentIndex(); current >= 0) {
             const Photographie& rec = Dizere::Pictures.at(current).ImageData;
             tools.LoadSliders(rec.Rotation, rec.BrigthNess, rec.Contrast);
@@ -67,7 +78,7 @@ void Store(int Photographie::*field, int value) {
 
 // Blur and sharpen move their two counts in opposite directions, so one signed count remains.
 void MoveCounts(int Photographie::*up, int Photographie::*down) {
-    const int idx = EditableIndex();
+    const int idx = EditableIndex([up, down] { MoveCounts(up, down); });
     if (idx < 0) return;
     Photographie& rec = Dizere::Pictures[idx].ImageData;
     rec.*up += 1;
@@ -77,7 +88,7 @@ void MoveCounts(int Photographie::*up, int Photographie::*down) {
 
 // The slider holds a value past its range at its bound.
 void Step(QSlider* slider, int by) {
-    if (EditableIndex() < 0) return;
+    if (EditableIndex([slider, by] { Step(slider, by); }) < 0) return;
     slider->setValue(slider->value() + by);
 }
 
@@ -99,7 +110,7 @@ void Tools::BBOriginal_Open() {
 }
 
 void Tools::BBOriginal_Action() {
-    const int idx = EditableIndex();
+    const int idx = EditableIndex([this] { BBOriginal_Action(); });
     if (idx < 0) return;
     MW& mw = MW::instance();
     mw.InitChanges(idx);
@@ -117,10 +128,10 @@ void Tools::BBInvert_Action() {
     Toggle(&Photographie::Invert);
 }
 void Tools::BBFlipHor_Action() {
-    if (EditableIndex() >= 0) MW::instance().MirrorHorizontal();
+    if (EditableIndex([this] { BBFlipHor_Action(); }) >= 0) MW::instance().MirrorHorizontal();
 }
 void Tools::BBFlipVer_Action() {
-    if (EditableIndex() >= 0) MW::instance().MirrorVertical();
+    if (EditableIndex([this] { BBFlipVer_Action(); }) >= 0) MW::instance().MirrorVertical();
 }
 
 // A positive rotation turns the picture to the left.
@@ -227,11 +238,11 @@ void Tools::PBChanged_Action() {
 }
 
 void Tools::BBCopyChanges_Action() {
-    const int idx = EditableIndex();
+    const int idx = EditableIndex([this] { BBCopyChanges_Action(); });
     if (idx >= 0) MW::instance().CopyStyle(idx);
 }
 void Tools::BBPasteChanges_Action() {
-    const int idx = EditableIndex();
+    const int idx = EditableIndex([this] { BBPasteChanges_Action(); });
     if (idx >= 0) MW::instance().PasteStyle(idx);
 }
 

@@ -1,9 +1,10 @@
 // Input handled inside another handler's yield, or after it on a changed window: a quit that
 // skipped the save question, an Ok that kept the old value, a save run whose Stop button the
 // colour timer relabelled, a click on a row that had moved, an Ok aimed at a dialog before its
-// warning, a Stop that had become the reset of every picture, a second deletion. And input the
-// user plainly meant, which must act: keys made while a picture is still being decoded for the
-// screen, typing after a command, a double click on a check box, a quit during a folder read.
+// warning, a Stop that had become the reset of every picture, a second deletion, keys aimed at
+// rows a folder read replaced. And input the user plainly meant, which must act: keys made while
+// a picture is still being decoded for the screen, typing after a command, a double click on a
+// check box, a quit during a folder read, keys during a read that left the rows as they stood.
 // The input is queued as the window system queues it, then the handler runs.
 #include "QueuedInput.h"
 #include "app/App.h"
@@ -41,6 +42,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <functional>
 
 using namespace platform;
 using namespace heldinput;
@@ -120,6 +123,23 @@ class TestHeldInput : public QObject {
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
         m_beeps = 0;
+    }
+
+    // The source folder chosen again and read, during running once the read has begun (the
+    // user's input made then); true when the folder was asked for and during ran in the read.
+    bool ReadAgainWhile(const std::function<void()>& during) {
+        MW& mw = MW::instance();
+        ModalScript script;
+        script.expectFolder(m_source.path());
+        bool inTheRead = false;
+        const QObject thisTest; // what the timer reaches ends with the test
+        QTimer::singleShot(0, &thisTest, [&] {
+            inTheRead = MW::ReadingFolder();
+            during();
+        });
+        mw.DoSelectSourceFolder();
+        mw.TimerColor->stop();
+        return script.done() && inTheRead;
     }
 
 private slots:
@@ -328,6 +348,50 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(mw.LastRow, acts ? 2 : 0);
         QCOMPARE(m_beeps, acts ? 0 : 1);
+    }
+
+    void keysHeldDuringAFolderRead_data() {
+        QTest::addColumn<bool>("moved"); // a picture that comes first by name joined the folder
+        QTest::newRow("rows moved") << true;
+        QTest::newRow("rows as they stood") << false;
+    }
+
+    // Down pressed twice on the list while a folder is read. Where the read moved the rows, the
+    // keys aimed at rows that are no more: they go at the read's end, with one beep, and the
+    // first row stays current. Where the read gave the rows as they stood, they act. A Down
+    // pressed after the read acts in both.
+    void keysHeldDuringAFolderRead() {
+        QFETCH(bool, moved);
+        LoadChangedSeries();
+        MW& mw = MW::instance();
+        mw.ListPict->setFocus();
+        const QStringList rowsBefore = testsupport::RowNames();
+        const QString top = QDir(m_source.path()).filePath("a.png");
+        const auto removeTop = qScopeGuard([top] { QFile::remove(top); });
+        if (moved) {
+            QImage photo(16, 12, QImage::Format_RGB32);
+            photo.fill(Qt::darkRed);
+            QVERIFY(photo.save(top));
+        }
+        SeenAsItIs();
+        QVERIFY(ReadAgainWhile([&mw] {
+            QueueKey(mw.ListPict, Qt::Key_Down, QString());
+            QueueKey(mw.ListPict, Qt::Key_Down, QString());
+        }));
+        QCOMPARE(testsupport::RowNames().mid(moved ? 1 : 0), rowsBefore);
+        QCOMPARE(mw.LastRow, 0);
+        if (moved)
+            QTRY_COMPARE(m_beeps, 1);
+        else
+            QTRY_COMPARE(mw.LastRow, 2);
+        QCoreApplication::processEvents();
+        QCOMPARE(mw.LastRow, moved ? 0 : 2);
+        QCOMPARE(m_beeps, moved ? 1 : 0);
+
+        QueueKey(mw.ListPict, Qt::Key_Down, QString());
+        QTRY_COMPARE(mw.LastRow, moved ? 1 : 3);
+        QCOMPARE(m_beeps, moved ? 1 : 0);
+        QVERIFY(testsupport::WaitShown());
     }
 
     // The user clicks Stop as the run ends: the click, held by a handler until the run has
@@ -627,6 +691,7 @@ private slots:
         QCOMPARE(mw.NbrImages, 60);
         QVERIFY(QFile::exists(QDir(m_source.path()).filePath(newName + ".png")));
         QCOMPARE(testsupport::RowNames().at(mw.LastRow), newName + ".png");
+        QVERIFY(testsupport::WaitShown());
         QCOMPARE(mw.ShownPicture, mw.GetCellTag(mw.LastRow, 0));
     }
 
@@ -638,19 +703,9 @@ private slots:
         int quitsAfterTheRead = 0;
         int quitsDuringTheRead = 0;
         hooks().quit = [&] { ++(MW::ReadingFolder() ? quitsDuringTheRead : quitsAfterTheRead); };
-        ModalScript script;
-        script.expectFolder(m_source.path());
-        bool pressedDuringRead = false;
-        const QObject thisTest; // what the timer reaches ends with the test
-        QTimer::singleShot(0, &thisTest, [&] {
-            pressedDuringRead = MW::ReadingFolder();
-            QueueKey(&mw, Qt::Key_Q, QString(QChar(17)), Qt::ControlModifier);
-        });
         mw.SerieChanged = false; // nothing to save: the quit asks nothing
-        mw.DoSelectSourceFolder();
-        mw.TimerColor->stop();
-        QVERIFY(script.done());
-        QVERIFY(pressedDuringRead);
+        QVERIFY(ReadAgainWhile(
+            [&mw] { QueueKey(&mw, Qt::Key_Q, QString(QChar(17)), Qt::ControlModifier); }));
         QCOMPARE(quitsDuringTheRead, 1);
         QCoreApplication::processEvents();
         QCOMPARE(quitsAfterTheRead, 0);

@@ -759,8 +759,8 @@ private slots:
         const quint64 before = platform::PictureDecodes();
         QVERIFY(readFolder(dir.path()));
         QCOMPARE(rowNames(mw).size(), 6);
-        QCOMPARE(mw.ShownPicture, mw.GetCellTag(0, 0));
         QVERIFY(testsupport::WaitShown());
+        QCOMPARE(mw.ShownPicture, mw.GetCellTag(0, 0));
         // Counted once its render has landed: the decode runs on a worker.
         QCOMPARE(platform::PictureDecodes(), before + 1); // the picture shown
         QVERIFY(std::max(mw.BackDropPict.width(), mw.BackDropPict.height()) <= mw.MaxCanvasSize);
@@ -960,6 +960,7 @@ private slots:
         QVERIFY(tried);
         QCOMPARE(m_beeps, beeps);
         QCOMPARE(rowNames(mw), QStringList({"x.png", "y.png", "z.png"}));
+        QVERIFY(testsupport::WaitShown());
         QCOMPARE(mw.ShownPicture, mw.GetCellTag(0, 0));
     }
 

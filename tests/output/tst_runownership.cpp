@@ -843,6 +843,7 @@ private slots:
         Tools::instance().show();
         const int index = indexOf("a.jpg");
         mw.ShowPicture(index);
+        QVERIFY(testsupport::WaitShown());
         QCOMPARE(mw.ShownPicture, index);
         click(before);
         QVERIFY(record("a.jpg").IfPictureChanged());

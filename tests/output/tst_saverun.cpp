@@ -1244,7 +1244,8 @@ private slots:
         mw.Init();
         QCOMPARE(mw.PPMenuSizeChoice->currentIndex(), 0);
         Tools& palette = Tools::instance();
-        palette.SliderRotation->setValue(90); // the user turns the picture
+        QVERIFY(testsupport::WaitShown());
+        palette.SliderRotation->setValue(90); // the user turns the picture shown
         QCOMPARE(record("a.png").Rotation, 90);
 
         ModalScript script; // no question, no report

@@ -5,8 +5,10 @@
 #include "app/Startup.h"
 #include "app/ZuvadBasic.h"
 #include "app/ZuvadResize.h"
+#include "crop/HeldCrop.h"
 #include "mainwindow/MW.h"
 #include "mainwindow/Pictures.h"
+#include "platform/FileOps.h"
 #include "platform/Label.h"
 #include "platform/Listbox.h"
 #include "platform/ModalScript.h"
@@ -400,6 +402,7 @@ private slots:
         mw.TimerColor->stop();
         QCOMPARE(t.SliderContrast->value(), 0);
         t.BBContrastUp->click();
+        QVERIFY(testsupport::WaitShown()); // the first picture's render may still be on its way
         QCOMPARE(Record(Current()).Contrast, 10);
 
         // Next checked picture: the rotation of the previous one does not come along.
@@ -412,6 +415,8 @@ private slots:
         QCOMPARE(t.SliderRotation->value(), 0);
         QCOMPARE(t.SliderContrast->value(), 0);
         Arrow(t.UDRotation, true)->click();
+        // The step acts once that picture is on the canvas.
+        QVERIFY(testsupport::WaitShown());
         QCOMPARE(Record(Current()).Rotation, 1);
     }
 
@@ -464,6 +469,113 @@ private slots:
         QCOMPARE(mw.ShownPicture, Current());
         t.BBSepia->click();
         QVERIFY(Record(Current()).Sepia);
+    }
+
+    void aCommandWaitsForThePictureItAimsAt_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QList<int>>("after"); // from contrast 20, the clipboard a negative
+        const QList<int> from = {0, 0, 0, 0, 0, 0, 0, 20, 0, 0};
+        const auto with = [from](int field, int value) {
+            QList<int> v = from;
+            v[field] = value;
+            return v;
+        };
+        QTest::newRow("rotate right") << "BBRotateRight" << with(2, -90);
+        QTest::newRow("sepia") << "BBSepia" << with(3, 1);
+        QTest::newRow("mirror") << "BBFlipHor" << with(0, 1);
+        QTest::newRow("blur") << "BBBlur" << QList<int>{0, 0, 0, 0, 0, 0, 1, 20, -1, 0};
+        QTest::newRow("brightness slider") << "SliderBrightness" << with(5, 50);
+        QTest::newRow("paste") << "BBPasteChanges" << QList<int>{0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+        QTest::newRow("reset") << "BBOriginal" << QList<int>(10, 0);
+    }
+
+    // A command made while the next picture's file is still on its way aims at that picture, not
+    // at the one the canvas still shows: neither record changes until it lands, then the
+    // command acts on it, with no beep.
+    void aCommandWaitsForThePictureItAimsAt() {
+        QFETCH(QString, command);
+        QFETCH(QList<int>, after);
+        MW& mw = MW::instance();
+        Tools& t = palette();
+        Dizere::PressePapierChanges = Image();
+        Dizere::PressePapierChanges.ImageData.Invert = true;
+        mw.StyleChangesExists = true;
+        const int shown = Current();
+        const int next = mw.GetCellTag(1, 0);
+        const QList<int> before = {0, 0, 0, 0, 0, 0, 0, 20, 0, 0};
+        SetTransforms(Record(next), before);
+        const auto release = qScopeGuard([] { releaseHeld(); });
+        holdNext(FileOp::Read, Dizere::Pictures.at(next).SrcImageFolder);
+        m_beeps = 0;
+        t.BBDown->click();
+        QCOMPARE(Current(), next);
+        QTRY_COMPARE(heldCount(), 1);
+
+        if (command == "SliderBrightness") {
+            t.SliderBrightness->setValue(50);
+        } else {
+            auto* button = t.findChild<QToolButton*>(command);
+            QVERIFY(button);
+            button->setEnabled(true);
+            button->click();
+        }
+        QCOMPARE(Transforms(Record(next)), before);
+        QCOMPARE(Transforms(Record(shown)), QList<int>(10, 0));
+        QCOMPARE(mw.ShownPicture, shown);
+        QCOMPARE(crop::HeldCount(), 1);
+
+        releaseHeld();
+        QVERIFY(testsupport::WaitShown());
+        QCOMPARE(Transforms(Record(next)), after);
+        QCOMPARE(Transforms(Record(shown)), QList<int>(10, 0));
+        QCOMPARE(mw.ShownPicture, next);
+        QCOMPARE(crop::HeldCount(), 0);
+        QCOMPARE(m_beeps, 0);
+    }
+
+    // The next picture's file does not answer. A command made while it was awaited goes, with
+    // one beep, once the file is judged silent; one made then is refused at once with a beep, and
+    // a slider moved goes back; its record never changes. The file answers after all: its
+    // picture lands, and the commands act again.
+    void aCommandOnAPictureThatDoesNotAnswerChangesNothing() {
+        MW& mw = MW::instance();
+        Tools& t = palette();
+        const int next = mw.GetCellTag(1, 0);
+        const qint64 bound = hooks().silentFileMs;
+        const auto restore = qScopeGuard([bound] {
+            hooks().silentFileMs = bound;
+            releaseHeld();
+        });
+        hooks().silentFileMs = 10 * 60 * 1000; // judged silent only once the test says
+        holdNext(FileOp::Read, Dizere::Pictures.at(next).SrcImageFolder);
+        m_beeps = 0;
+        t.BBDown->click();
+        QTRY_COMPARE(heldCount(), 1);
+        t.BBSepia->click();
+        QCOMPARE(crop::HeldCount(), 1);
+        QCOMPARE(m_beeps, 0);
+
+        hooks().silentFileMs = 0;
+        QTRY_VERIFY_WITH_TIMEOUT(mw.ScreenRenderSilent(), 10000);
+        QCOMPARE(crop::HeldCount(), 0);
+        QCOMPARE(m_beeps, 1);
+        t.BBRotateRight->click();
+        QCOMPARE(m_beeps, 2);
+        t.SliderBrightness->setValue(40);
+        QCOMPARE(m_beeps, 3);
+        QCOMPARE(t.SliderBrightness->value(), 0);
+        QCOMPARE(t.SliderRotation->value(), 0);
+        QCOMPARE(Transforms(Record(next)), QList<int>(10, 0));
+        QVERIFY(mw.ScreenRenderPending());
+
+        releaseHeld();
+        QVERIFY(testsupport::WaitShown());
+        QCOMPARE(mw.ShownPicture, next);
+        QCOMPARE(Transforms(Record(next)), QList<int>(10, 0));
+        t.BBSepia->click();
+        QVERIFY(Record(next).Sepia);
+        QVERIFY(testsupport::WaitShown());
+        QCOMPARE(m_beeps, 3);
     }
 
     void pasteBeforeAnyCopyClears() {

@@ -22,6 +22,7 @@
 #include "support/ChildTest.h"
 #include "support/OrdinaryUser.h"
 #include "support/ProgramFixtures.h"
+#include "support/SlowShare.h"
 #include "support/TestMain.h"
 
 #include <QDir>
@@ -33,13 +34,14 @@
 #include <QTimer>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sys/resource.h>
-#include <unistd.h>
-#include <chrono>
 #include <thread>
+#include <unistd.h>
 
 using namespace platform;
 using namespace std::chrono_literals;
@@ -61,6 +63,19 @@ QImage Detailed(int width, int height) {
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             image.setPixel(x, y, qRgb((x * 7) % 256, (y * 5) % 256, ((x + y) * 3) % 256));
+    return image;
+}
+
+// Pixels no encoder packs much: a picture file of several pieces of a read.
+QImage Noise(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    quint32 seed = 12345;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            image.setPixel(x, y,
+                           qRgb(int(seed >> 24), int(seed >> 16) & 255, int(seed >> 8) & 255));
+        }
     return image;
 }
 
@@ -611,6 +626,89 @@ private slots:
         mw.ShowPicture(slow);
         QCOMPARE(mw.LabelPictInfos->toolTip().split('\n'), lines);
         QVERIFY(testsupport::WaitShown());
+    }
+
+    void aPictureWaitedForShowsThePlaceholderAndNamesTheWait_data() {
+        QTest::addColumn<bool>("behindAnother");
+        QTest::newRow("its file stops after its first bytes") << false;
+        QTest::newRow("behind a silent file on a share of one request at a time") << true;
+    }
+
+    // The current picture's file brings nothing more, or waits behind one that never answers on
+    // a share that serves one request at a time: a moment after it was asked for, the canvas
+    // shows the placeholder, never the picture before under its name, and the count line names
+    // the file awaited; past the bound it says the file does not answer, in the language in
+    // force. The render goes on: the file answers after all, its picture lands and the count
+    // comes back.
+    void aPictureWaitedForShowsThePlaceholderAndNamesTheWait() {
+        QFETCH(bool, behindAnother);
+        MW& mw = MW::instance();
+        mw.EraseCanvas();
+        const QImage placeholder = mw.MyCanvas->Backdrop();
+        const int before = AddPicture("before.png", Detailed(200, 150));
+        ClearTransforms(Record(before));
+        mw.ShowPicture(before);
+        QVERIFY(testsupport::WaitShown());
+        QCOMPARE(mw.ShownPicture, before);
+
+        QTemporaryDir shared;
+        const int silent =
+            testsupport::AddPictureFile(shared.path(), "silent.png", Noise(200, 150));
+        const int next = testsupport::AddPictureFile(shared.path(), "next.png", Noise(150, 200));
+        QVERIFY(silent >= 0 && next >= 0);
+        const int awaited = behindAnother ? next : silent;
+        const QString name = behindAnother ? "next.png" : "silent.png";
+        const qint64 bound = hooks().silentFileMs;
+        const int lastRow = mw.LastRow;
+        const auto restore = qScopeGuard([bound, lastRow, &mw] {
+            hooks().silentFileMs = bound;
+            mw.LastRow = lastRow;
+            ZuvadBasic::Langage = 0;
+            ZuvadBasic::SetLangage();
+        });
+        hooks().silentFileMs = 10 * 60 * 1000; // judged silent only once the test says
+        // The picture awaited is the current row's, which a new layout shows again.
+        mw.LastRow = Record(awaited).Tag;
+        {
+            std::optional<testsupport::SlowShare> slow;
+            std::optional<testsupport::BusyShare> busy;
+            if (behindAnother) {
+                busy.emplace(shared.path(), 1000 * 1000,
+                             Dizere::Pictures.at(silent).SrcImageFolder);
+                mw.ShowPicture(silent);
+                // Its first request waits for good: every one after it waits behind.
+                QTRY_VERIFY_WITH_TIMEOUT(busy->RequestsAsked() > 0, 10000);
+            } else {
+                // The first piece of the read comes, then nothing.
+                slow.emplace(Dizere::Pictures.at(silent).SrcImageFolder,
+                             testsupport::SlowShare::InPlace, 1000 * 1000, 16 * 1024 + 1);
+            }
+            mw.ShowPicture(awaited);
+            QTRY_COMPARE_WITH_TIMEOUT(mw.STNbrPict->text(), ZuvadResize::StrWaitingFor + name,
+                                      10000);
+            QCOMPARE(mw.ShownPicture, -1);
+            QCOMPARE(mw.MyCanvas->Backdrop(), placeholder);
+            QVERIFY(mw.LabelPictInfos->toolTip().startsWith(
+                "[" + Dizere::Pictures.at(awaited).SrcImageFolder + "]\n"));
+            if (slow) QVERIFY(slow->Bytes() > 0);
+
+            hooks().silentFileMs = 0;
+            QTRY_COMPARE_WITH_TIMEOUT(
+                mw.STNbrPict->text(),
+                name + ZuvadResize::StrNameAndReason + ZuvadResize::StrReasonNoAnswer, 10000);
+            QCOMPARE(mw.MyCanvas->Backdrop(), placeholder);
+            ZuvadBasic::Langage = 1;
+            ZuvadBasic::SetLangage();
+            QCOMPARE(mw.STNbrPict->text(), name + " : ne répond pas");
+            ZuvadBasic::Langage = 0;
+            ZuvadBasic::SetLangage();
+            QVERIFY(mw.ScreenRenderPending());
+        }
+        QVERIFY(testsupport::WaitShown());
+        QCOMPARE(mw.ShownPicture, awaited);
+        QVERIFY(mw.MyCanvas->Backdrop() != placeholder);
+        QVERIFY2(mw.STNbrPict->text().contains(ZuvadResize::StrNbrImages),
+                 qPrintable(mw.STNbrPict->text()));
     }
 
     // A long path loses the front of its folders on the information line, the file's name kept,
