@@ -93,6 +93,12 @@ public:
         // Answered in the server's place with the HTTP status given and no IPP answer, never
         // passed on.
         HttpError,
+        // Only a document's request (Send-Document, Print-Job) meets AnswerLost's fate; the
+        // job's making (Create-Job) passes.
+        DocumentAnswerLost,
+        // Taken and never answered nor passed on: the connection stays open, silent, as a
+        // server that froze once it read the request.
+        Frozen,
     };
     JobProxy(const QString& server, Fate fate, int status = 0);
     ~JobProxy();
