@@ -1896,11 +1896,21 @@ private slots:
         });
         const KeptPrinter kept;
         app.PtrSp = std::make_shared<QPrinter>(QPrinter::HighResolution);
+        // A temporary folder of the test's own: nothing else writes there.
+        const QTemporaryDir temporary;
+        const QByteArray tmpdir = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+        const auto tmpBack = qScopeGuard([tmpdir] {
+            if (tmpdir.isNull())
+                qunsetenv("TMPDIR");
+            else
+                qputenv("TMPDIR", tmpdir);
+        });
         const QString spools = QDir::tempPath();
+        QCOMPARE(spools, temporary.path());
         if (room >= 0) fillDiskAfter(room, spools);
         if (flushFails) failNext(FileOp::Write, flushFails, spools);
         if (createFails) failNext(FileOp::Create, createFails, spools);
-        const QStringList tempBefore = QDir(spools).entryList(QDir::Files | QDir::Hidden);
         JobWatchdog watchdog;
         ModalScript script;
         ExpectQueuePrint(script, queue.name);
@@ -1912,7 +1922,7 @@ private slots:
         QCOMPARE(script.requests().last().text, told);
         QCOMPARE(m_cups.Jobs(queue.name), 0);
         // Nor is anything of it left in the temporary folder.
-        QCOMPARE(QDir(spools).entryList(QDir::Files | QDir::Hidden), tempBefore);
+        QCOMPARE(QDir(spools).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{});
         // Right after, with room, the job goes whole.
         ModalScript again;
         ExpectQueuePrint(again, queue.name);
