@@ -166,34 +166,64 @@ int BeforeDeadline(http_t*, void* data) {
     return static_cast<const QDeadlineTimer*>(data)->hasExpired() ? 0 : 1;
 }
 
+// A connection of the program's own to the server, every wait of it held to deadline; nullptr
+// with why (Unreachable, NoAnswer, or Unknown where no thread could look the name up) where none
+// could be made.
+http_t* Connect(const Server& server, const QDeadlineTimer& deadline, QueueAnswer* why) {
+    http_addrlist_t* addresses = nullptr;
+    const Errand looked = Addresses(server, deadline, &addresses);
+    *why = looked == Errand::Late         ? QueueAnswer::NoAnswer
+           : looked == Errand::NotStarted ? QueueAnswer::Unknown
+                                          : QueueAnswer::Unreachable;
+    if (!addresses) return nullptr;
+    http_t* http =
+        httpConnect2(server.host.constData(), server.port, addresses, AF_UNSPEC, server.encryption,
+                     1, int(std::max<qint64>(1, deadline.remainingTime())), nullptr);
+    httpAddrFreeList(addresses);
+    if (!http && deadline.hasExpired()) *why = QueueAnswer::NoAnswer;
+    if (http)
+        httpSetTimeout(http, kReplyTickSeconds, BeforeDeadline,
+                       const_cast<QDeadlineTimer*>(&deadline));
+    return http;
+}
+
+// One attribute of what path names on the server ("/printers/name", "/jobs/number", by its
+// uriName), asked on a connection of the question's own, every wait of it held to deadline; the
+// server's response, or nullptr where none came, with why where no connection could be made
+// (noConnection). The status libcups keeps for this thread is the answer's.
+ipp_t* AskAttribute(const Server& server, const QDeadlineTimer& deadline, ipp_op_t operation,
+                    const char* uriName, const QByteArray& path, const char* attribute,
+                    std::optional<QueueAnswer>* noConnection) {
+    QueueAnswer why = QueueAnswer::Unknown;
+    http_t* http = Connect(server, deadline, &why);
+    if (!http) {
+        *noConnection = why;
+        return nullptr;
+    }
+    ipp_t* request = ippNewRequest(operation);
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", server.port,
+                     "%s", path.constData());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, uriName, nullptr, uri);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                 cupsUser());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
+                 attribute);
+    ipp_t* response = cupsDoRequest(http, request, "/");
+    httpClose(http);
+    return response;
+}
+
 // The queue's "printer-is-accepting-jobs", asked on a connection of the question's own, each wait
 // held to the question's deadline. The status libcups keeps for this thread is the answer's.
 QueueAnswer Ask(const QByteArray& queue) {
     const Server server;
     const QDeadlineTimer deadline(kQuestionMs);
-    http_addrlist_t* addresses = nullptr;
-    const Errand looked = Addresses(server, deadline, &addresses);
-    if (looked == Errand::Late) return QueueAnswer::NoAnswer;
-    if (looked == Errand::NotStarted) return QueueAnswer::Unknown;
-    if (!addresses) return QueueAnswer::Unreachable;
-    http_t* http =
-        httpConnect2(server.host.constData(), server.port, addresses, AF_UNSPEC, server.encryption,
-                     1, int(std::max<qint64>(1, deadline.remainingTime())), nullptr);
-    httpAddrFreeList(addresses);
-    if (!http) return deadline.hasExpired() ? QueueAnswer::NoAnswer : QueueAnswer::Unreachable;
-    httpSetTimeout(http, kReplyTickSeconds, BeforeDeadline, const_cast<QDeadlineTimer*>(&deadline));
-
-    ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
-    char uri[HTTP_MAX_URI];
-    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", server.port,
-                     "/printers/%s", queue.constData());
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
-                 cupsUser());
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
-                 "printer-is-accepting-jobs");
-    ipp_t* response = cupsDoRequest(http, request, "/");
-    httpClose(http);
+    std::optional<QueueAnswer> noConnection;
+    ipp_t* response = AskAttribute(server, deadline, IPP_OP_GET_PRINTER_ATTRIBUTES, "printer-uri",
+                                   "/printers/" + queue, "printer-is-accepting-jobs",
+                                   &noConnection);
+    if (noConnection) return *noConnection;
     if (!response) {
         if (deadline.hasExpired()) return QueueAnswer::NoAnswer;
         // The connection failed or broke under the question; any other failure says nothing of
@@ -315,21 +345,6 @@ int WhileTheServerMoves(http_t*, void* data) {
     return 1;
 }
 
-// A connection of the program's own to the server, every wait of it held to deadline; nullptr
-// with why (Unreachable or NoAnswer) where none could be made.
-http_t* Connect(const Server& server, const QDeadlineTimer& deadline, QueueAnswer* why) {
-    http_addrlist_t* addresses = nullptr;
-    const Errand looked = Addresses(server, deadline, &addresses);
-    *why = looked == Errand::Late ? QueueAnswer::NoAnswer : QueueAnswer::Unreachable;
-    if (!addresses) return nullptr;
-    http_t* http =
-        httpConnect2(server.host.constData(), server.port, addresses, AF_UNSPEC, server.encryption,
-                     1, int(std::max<qint64>(1, deadline.remainingTime())), nullptr);
-    httpAddrFreeList(addresses);
-    if (!http && deadline.hasExpired()) *why = QueueAnswer::NoAnswer;
-    return http;
-}
-
 // An answer of the server's own, not libcups's for an answer that never came (the connection
 // broke or timed out, or could not be made again).
 bool Answered(ipp_status_t status) {
@@ -340,22 +355,10 @@ bool Answered(ipp_status_t status) {
 // it holds, prints or printed it, Refuses where it was cancelled or aborted, JobUnanswered where
 // it cannot say.
 QueueAnswer JobStands(const Server& server, int id) {
-    const QDeadlineTimer deadline(kQuestionMs);
-    QueueAnswer why = QueueAnswer::NoAnswer;
-    http_t* http = Connect(server, deadline, &why);
-    if (!http) return QueueAnswer::JobUnanswered;
-    httpSetTimeout(http, kReplyTickSeconds, BeforeDeadline, const_cast<QDeadlineTimer*>(&deadline));
-    ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
-    char uri[HTTP_MAX_URI];
-    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", server.port,
-                     "/jobs/%d", id);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
-                 cupsUser());
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
-                 "job-state");
-    ipp_t* response = cupsDoRequest(http, request, "/");
-    httpClose(http);
+    std::optional<QueueAnswer> noConnection;
+    ipp_t* response = AskAttribute(server, QDeadlineTimer(kQuestionMs), IPP_OP_GET_JOB_ATTRIBUTES,
+                                   "job-uri", "/jobs/" + QByteArray::number(id), "job-state",
+                                   &noConnection);
     if (!response) return QueueAnswer::JobUnanswered;
     ipp_attribute_t* state = ippFindAttribute(response, "job-state", IPP_TAG_ENUM);
     const int value = state ? ippGetInteger(state, 0) : 0;
@@ -381,8 +384,6 @@ std::optional<QueueAnswer> CallBack(const Server& server, const QByteArray& queu
     const QDeadlineTimer deadline(kQuestionMs);
     QueueAnswer why = QueueAnswer::NoAnswer;
     if (http_t* http = Connect(server, deadline, &why)) {
-        httpSetTimeout(http, kReplyTickSeconds, BeforeDeadline,
-                       const_cast<QDeadlineTimer*>(&deadline));
         const ipp_status_t status = cupsCancelJob2(http, queue.constData(), id, 0);
         httpClose(http);
         if (Successful(status)) return std::nullopt;
@@ -403,12 +404,14 @@ SendOutcome SendJob(const Server& server, const QueueJob& job,
     const QByteArray queue = job.queue.toLocal8Bit();
     const QByteArray title = job.title.toUtf8();
     QueueAnswer why = QueueAnswer::NoAnswer;
-    http_t* http = Connect(server, QDeadlineTimer(kQuestionMs), &why);
-    if (!http) return {why};
+    const QDeadlineTimer connecting(kQuestionMs);
+    http_t* http = Connect(server, connecting, &why);
+    if (!http) return {why == QueueAnswer::Unknown ? QueueAnswer::NoAnswer : why};
     const auto closed = qScopeGuard([&http] {
         if (http) httpClose(http);
     });
     sending->Moved();
+    // The question's deadline is over once connected: the server's silence bounds the job.
     httpSetTimeout(http, kReplyTickSeconds, WhileTheServerMoves, sending.get());
     std::vector<cups_option_t> options;
     for (const auto& [name, value] : job.options)
