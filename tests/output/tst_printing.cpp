@@ -351,6 +351,37 @@ void ReadSixPhotos(const QTemporaryDir& folder) {
     MW::instance().CBNamesOption->setChecked(false);
 }
 
+// The program speaks language (0 English, 1 French) until the test's end.
+struct InLanguage {
+    explicit InLanguage(int language) {
+        ZuvadBasic::Langage = language;
+        ZuvadBasic::SetLangage();
+    }
+    ~InLanguage() {
+        ZuvadBasic::Langage = 0;
+        ZuvadBasic::SetLangage();
+    }
+    InLanguage(const InLanguage&) = delete;
+    InLanguage& operator=(const InLanguage&) = delete;
+};
+
+// Six photos read as the list, printed without names two a sheet, on three sheets of a printable
+// area of 559 by 300; the names and the print size come back with the test's end.
+struct SixPhotosOnThreeSheets {
+    QTemporaryDir folder;
+    ChosenPrintableArea area{559, 300};
+    SixPhotosOnThreeSheets() {
+        ReadSixPhotos(folder);
+        SetSize(250);
+    }
+    ~SixPhotosOnThreeSheets() {
+        MW::instance().CBNamesOption->setChecked(true);
+        SetSize(142);
+    }
+    SixPhotosOnThreeSheets(const SixPhotosOnThreeSheets&) = delete;
+    SixPhotosOnThreeSheets& operator=(const SixPhotosOnThreeSheets&) = delete;
+};
+
 // Acts once, when a job waits on the held read of a picture, the pictures before it taken.
 class WhenJobWaitsOn : public QTimer {
 public:
@@ -1360,12 +1391,7 @@ private slots:
         ReadSixPhotos(folder);
         const ChosenPrintableArea area(559, 300);
         SetSize(size);
-        ZuvadBasic::Langage = language;
-        ZuvadBasic::SetLangage();
-        const auto english = qScopeGuard([] {
-            ZuvadBasic::Langage = 0;
-            ZuvadBasic::SetLangage();
-        });
+        const InLanguage speaking(language);
         QCOMPARE(output::ContactGrid::Compute(559, 300, size, size).PageCount(6),
                  size == 250 ? 3 : 1);
         QueueEngine engine;
@@ -1488,12 +1514,7 @@ private slots:
             if (reads == 1 && state == RemovedOnceLaidOut) rejecting = m_cups.RemoveQueue(queue);
         });
         const auto unhooked = qScopeGuard([] { setReadHook({}); });
-        ZuvadBasic::Langage = language;
-        ZuvadBasic::SetLangage();
-        const auto english = qScopeGuard([] {
-            ZuvadBasic::Langage = 0;
-            ZuvadBasic::SetLangage();
-        });
+        const InLanguage speaking(language);
         const KeptPrinter kept;
         app.PtrSp = std::make_shared<QPrinter>(QPrinter::HighResolution);
         JobWatchdog watchdog;
@@ -1553,12 +1574,7 @@ private slots:
         QFETCH(QString, told);
         App& app = App::instance();
         MW& mw = MW::instance();
-        QTemporaryDir folder;
-        ReadSixPhotos(folder);
-        const auto names = qScopeGuard([&mw] { mw.CBNamesOption->setChecked(true); });
-        const ChosenPrintableArea area(559, 300);
-        SetSize(250); // two pictures a sheet
-        const auto size = qScopeGuard([] { SetSize(142); });
+        const SixPhotosOnThreeSheets sheets;
         // A server of the row's own, which it stops; or the test's, which a silent one replaces.
         std::optional<testsupport::PrivateCups> own;
         if (fate == Stopped) {
@@ -1572,12 +1588,7 @@ private slots:
         const auto back = qScopeGuard([this] { testsupport::PrivateCups::Use(m_cups.Socket()); });
         const TestQueue queue(server, ++m_queues);
         QVERIFY(queue.made);
-        ZuvadBasic::Langage = language;
-        ZuvadBasic::SetLangage();
-        const auto english = qScopeGuard([] {
-            ZuvadBasic::Langage = 0;
-            ZuvadBasic::SetLangage();
-        });
+        const InLanguage speaking(language);
         const KeptPrinter kept;
         app.PtrSp = std::make_shared<QPrinter>(QPrinter::HighResolution);
         const auto befall = [&] {
@@ -1675,12 +1686,7 @@ private slots:
         QVERIFY(proxy.Listening());
         testsupport::PrivateCups::Use(proxy.Socket());
         const auto back = qScopeGuard([this] { testsupport::PrivateCups::Use(m_cups.Socket()); });
-        ZuvadBasic::Langage = language;
-        ZuvadBasic::SetLangage();
-        const auto english = qScopeGuard([] {
-            ZuvadBasic::Langage = 0;
-            ZuvadBasic::SetLangage();
-        });
+        const InLanguage speaking(language);
         const KeptPrinter kept;
         app.PtrSp = std::make_shared<QPrinter>(QPrinter::HighResolution);
         JobWatchdog watchdog;
@@ -1729,12 +1735,7 @@ private slots:
         QFETCH(int, jobs);
         App& app = App::instance();
         MW& mw = MW::instance();
-        QTemporaryDir folder;
-        ReadSixPhotos(folder);
-        const auto names = qScopeGuard([&mw] { mw.CBNamesOption->setChecked(true); });
-        const ChosenPrintableArea area(559, 300);
-        SetSize(250); // two pictures a sheet
-        const auto size = qScopeGuard([] { SetSize(142); });
+        const SixPhotosOnThreeSheets sheets;
         const TestQueue queue(m_cups, ++m_queues);
         QVERIFY(queue.made);
         const KeptPrinter kept;
@@ -1796,18 +1797,8 @@ private slots:
         QFETCH(int, language);
         QFETCH(QString, told);
         MW& mw = MW::instance();
-        QTemporaryDir folder;
-        ReadSixPhotos(folder);
-        const auto names = qScopeGuard([&mw] { mw.CBNamesOption->setChecked(true); });
-        const ChosenPrintableArea area(559, 300);
-        SetSize(250); // three sheets
-        const auto size = qScopeGuard([] { SetSize(142); });
-        ZuvadBasic::Langage = language;
-        ZuvadBasic::SetLangage();
-        const auto english = qScopeGuard([] {
-            ZuvadBasic::Langage = 0;
-            ZuvadBasic::SetLangage();
-        });
+        const SixPhotosOnThreeSheets sheets;
+        const InLanguage speaking(language);
         const KeptPrinter kept;
         App::instance().PtrSp = std::make_shared<QPrinter>(QPrinter::HighResolution);
         QTemporaryDir target;
@@ -1880,20 +1871,10 @@ private slots:
         QFETCH(QString, told);
         App& app = App::instance();
         MW& mw = MW::instance();
-        QTemporaryDir folder;
-        ReadSixPhotos(folder);
-        const auto names = qScopeGuard([&mw] { mw.CBNamesOption->setChecked(true); });
-        const ChosenPrintableArea area(559, 300);
-        SetSize(250); // three sheets
-        const auto size = qScopeGuard([] { SetSize(142); });
+        const SixPhotosOnThreeSheets sheets;
         const TestQueue queue(m_cups, ++m_queues);
         QVERIFY(queue.made);
-        ZuvadBasic::Langage = language;
-        ZuvadBasic::SetLangage();
-        const auto english = qScopeGuard([] {
-            ZuvadBasic::Langage = 0;
-            ZuvadBasic::SetLangage();
-        });
+        const InLanguage speaking(language);
         const KeptPrinter kept;
         app.PtrSp = std::make_shared<QPrinter>(QPrinter::HighResolution);
         // A temporary folder of the test's own: nothing else writes there.
