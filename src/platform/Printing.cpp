@@ -27,6 +27,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <mutex>
 #include <optional>
 #include <system_error>
@@ -187,12 +188,13 @@ http_t* Connect(const Server& server, const QDeadlineTimer& deadline, QueueAnswe
     return http;
 }
 
-// One attribute of what path names on the server ("/printers/name", "/jobs/number", by its
+// Attributes of what path names on the server ("/printers/name", "/jobs/number", by its
 // uriName), asked on a connection of the question's own, every wait of it held to deadline; the
 // server's response, or nullptr where none came, with why where no connection could be made
 // (noConnection). The status libcups keeps for this thread is the answer's.
 ipp_t* AskAttribute(const Server& server, const QDeadlineTimer& deadline, ipp_op_t operation,
-                    const char* uriName, const QByteArray& path, const char* attribute,
+                    const char* uriName, const QByteArray& path,
+                    std::initializer_list<const char*> attributes,
                     std::optional<QueueAnswer>* noConnection) {
     QueueAnswer why = QueueAnswer::Unknown;
     http_t* http = Connect(server, deadline, &why);
@@ -207,8 +209,8 @@ ipp_t* AskAttribute(const Server& server, const QDeadlineTimer& deadline, ipp_op
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, uriName, nullptr, uri);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
                  cupsUser());
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
-                 attribute);
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                  int(attributes.size()), nullptr, attributes.begin());
     ipp_t* response = cupsDoRequest(http, request, "/");
     httpClose(http);
     return response;
@@ -221,7 +223,7 @@ QueueAnswer Ask(const QByteArray& queue) {
     const QDeadlineTimer deadline(kQuestionMs);
     std::optional<QueueAnswer> noConnection;
     ipp_t* response = AskAttribute(server, deadline, IPP_OP_GET_PRINTER_ATTRIBUTES, "printer-uri",
-                                   "/printers/" + queue, "printer-is-accepting-jobs",
+                                   "/printers/" + queue, {"printer-is-accepting-jobs"},
                                    &noConnection);
     if (noConnection) return *noConnection;
     if (!response) {
@@ -352,17 +354,22 @@ bool Answered(ipp_status_t status) {
 }
 
 // What the queue says of job id now, asked on a connection of the question's own: Takes where
-// it holds, prints or printed it, Refuses where it was cancelled or aborted, JobUnanswered where
-// it cannot say.
+// it holds, prints or printed it with its document, NoAnswer where its document never came whole
+// (it waits for one, and will never print), Refuses where it was cancelled or aborted,
+// JobUnanswered where it cannot say.
 QueueAnswer JobStands(const Server& server, int id) {
     std::optional<QueueAnswer> noConnection;
     ipp_t* response = AskAttribute(server, QDeadlineTimer(kQuestionMs), IPP_OP_GET_JOB_ATTRIBUTES,
-                                   "job-uri", "/jobs/" + QByteArray::number(id), "job-state",
-                                   &noConnection);
+                                   "job-uri", "/jobs/" + QByteArray::number(id),
+                                   {"job-state", "number-of-documents"}, &noConnection);
     if (!response) return QueueAnswer::JobUnanswered;
     ipp_attribute_t* state = ippFindAttribute(response, "job-state", IPP_TAG_ENUM);
     const int value = state ? ippGetInteger(state, 0) : 0;
+    ipp_attribute_t* documents = ippFindAttribute(response, "number-of-documents", IPP_TAG_INTEGER);
+    const bool noDocument = documents && ippGetInteger(documents, 0) == 0;
     ippDelete(response);
+    if (noDocument && value >= IPP_JSTATE_PENDING && value <= IPP_JSTATE_STOPPED)
+        return QueueAnswer::NoAnswer;
     switch (value) {
     case IPP_JSTATE_PENDING:
     case IPP_JSTATE_HELD:
@@ -389,7 +396,7 @@ std::optional<QueueAnswer> CallBack(const Server& server, const QByteArray& queu
         if (Successful(status)) return std::nullopt;
     }
     const QueueAnswer stands = JobStands(server, id);
-    if (stands == QueueAnswer::Refuses) return std::nullopt;
+    if (stands == QueueAnswer::Refuses || stands == QueueAnswer::NoAnswer) return std::nullopt;
     return stands;
 }
 
@@ -459,8 +466,11 @@ SendOutcome SendJob(const Server& server, const QueueJob& job,
     if (sending->stop) return callBack();
     // The server refused the document.
     if (!sending->gaveUp && Answered(status)) return {QueueAnswer::Refuses};
-    // The whole document went out and its answer never came: the queue says what it holds.
-    return {JobStands(server, id)};
+    // The whole document went out and its answer never came: the queue says what it holds. A
+    // job still without its document is called back: it would wait for one in vain.
+    const QueueAnswer stands = JobStands(server, id);
+    if (stands == QueueAnswer::NoAnswer) CallBack(server, queue, id);
+    return {stands};
 }
 
 } // namespace

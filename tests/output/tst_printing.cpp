@@ -1912,10 +1912,20 @@ private slots:
         QCOMPARE(m_cups.Jobs(queue.name), 1);
     }
 
-    // A print server that answered the program's question and then froze once it read the job
-    // never holds the window: Stop answers while the job waits for it, the job is handed
-    // nothing more, and the box says nothing was printed.
+    // A print server that answered the program's question and then froze once it read the job's
+    // making or its document never holds the window: Stop answers while the job waits for it,
+    // the job is handed nothing more and, where the queue made it, called back; the box says
+    // nothing was printed, and nothing on the queue will print.
+    void aServerThatFreezesUnderTheJobHoldsNothing_data() {
+        using Fate = testsupport::JobProxy::Fate;
+        QTest::addColumn<int>("fate");
+        QTest::addColumn<int>("jobs"); // on the queue afterwards, called back
+        QTest::newRow("at the job's making") << int(Fate::Frozen) << 0;
+        QTest::newRow("at its document") << int(Fate::DocumentFrozen) << 1;
+    }
     void aServerThatFreezesUnderTheJobHoldsNothing() {
+        QFETCH(int, fate);
+        QFETCH(int, jobs);
         App& app = App::instance();
         MW& mw = MW::instance();
         ReadPhotos();
@@ -1923,7 +1933,8 @@ private slots:
         SetSize(142);
         const TestQueue queue(m_cups, ++m_queues);
         QVERIFY(queue.made);
-        const testsupport::JobProxy proxy(m_cups.Socket(), testsupport::JobProxy::Fate::Frozen);
+        const testsupport::JobProxy proxy(m_cups.Socket(),
+                                          static_cast<testsupport::JobProxy::Fate>(fate));
         QVERIFY(proxy.Listening());
         testsupport::PrivateCups::Use(proxy.Socket());
         const auto back = qScopeGuard([this] { testsupport::PrivateCups::Use(m_cups.Socket()); });
@@ -1954,7 +1965,8 @@ private slots:
         QVERIFY(!watchdog.Fired());
         QCOMPARE(proxy.Jobs(), 1);
         QCOMPARE(script.requests().last().text, QString("Printing stopped. Nothing was printed."));
-        QCOMPARE(m_cups.Jobs(queue.name), 0);
+        QCOMPARE(m_cups.Jobs(queue.name), jobs);
+        QCOMPARE(m_cups.JobsToPrint(queue.name), 0);
         // Far below the server's silence the job would otherwise wait out.
         QVERIFY2(ms < 10000, qPrintable(QString("the box came after %1 ms").arg(ms)));
         QVERIFY2(gap < kAnsweringGapMs,

@@ -179,8 +179,16 @@ bool PrivateCups::SetEnabled(const QString& name, bool enabled) const {
 }
 
 int PrivateCups::Jobs(const QString& name) const {
+    return Listed(name, "all");
+}
+
+int PrivateCups::JobsToPrint(const QString& name) const {
+    return Listed(name, "not-completed");
+}
+
+int PrivateCups::Listed(const QString& name, const QString& which) const {
     bool ok = false;
-    QStringList arguments{"-W", "all", "-o"};
+    QStringList arguments{"-W", which, "-o"};
     if (!name.isEmpty()) arguments << name;
     const QString listed = Tool(Program("lpstat"), arguments, &ok);
     if (!ok) qWarning().noquote() << "lpstat failed:" << listed;
@@ -375,7 +383,8 @@ void JobProxy::Run() {
                 if (c.start.size() == 8) {
                     const int operation = (uchar(c.start[2]) << 8) | uchar(c.start[3]);
                     c.job = operation == kPrintJob || operation == kSendDocument ||
-                            (operation == kCreateJob && m_fate != Fate::DocumentAnswerLost);
+                            (operation == kCreateJob && m_fate != Fate::DocumentAnswerLost &&
+                             m_fate != Fate::DocumentFrozen);
                     if (c.job) ++m_jobs;
                     if (c.job && lost) c.answerKept = true;
                     if (c.job && !lost) {
@@ -462,7 +471,7 @@ void JobProxy::Run() {
         }
         if (!ended) return;
         // Frozen: the request was read whole and nothing more happens on its connection.
-        if (m_fate == Fate::Frozen) {
+        if (m_fate == Fate::Frozen || m_fate == Fate::DocumentFrozen) {
             c.frozen = true;
             return;
         }
