@@ -42,6 +42,7 @@
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <atomic>
+#include <cerrno>
 #include <deque>
 #include <limits>
 #include <optional>
@@ -435,6 +436,11 @@ void App::PrintPictures() {
                                                               : printer.docName();
             platform::QueueJob sent{queue, title, platform::JobOptions(printer),
                                     pdf->file.ReadBack()};
+            if (sent.document < 0) {
+                spoolFailed = onThisComputer(ZuvadResize::StrPrintNotContinued,
+                                             {errno, platform::SystemErrorText(errno), {}});
+                return;
+            }
             const std::optional<platform::QueueAnswer> answer =
                 platform::SendToQueue(std::move(sent), wait);
             if (!answer)

@@ -18,7 +18,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <fcntl.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -612,8 +611,8 @@ QList<std::pair<QByteArray, QByteArray>> JobOptions(const QPrinter& printer) {
 }
 
 std::optional<QueueAnswer> SendToQueue(QueueJob job, const JobWait& wait) {
-    const int document = std::exchange(job.document, -1);
-    const auto closed = qScopeGuard([document] {
+    int document = std::exchange(job.document, -1);
+    const auto closed = qScopeGuard([&document] {
         if (document >= 0) ::close(document);
     });
     // A server that does not answer the question now would be handed a job it may never take;
@@ -624,10 +623,8 @@ std::optional<QueueAnswer> SendToQueue(QueueJob job, const JobWait& wait) {
     LoadPrintSupportHere();
     const Server server;
     const auto sending = std::make_shared<Sending>();
-    // The thread reads the document on its own descriptor, which it closes: the window may
-    // leave it before it ends.
-    job.document = ::fcntl(document, F_DUPFD_CLOEXEC, 0);
-    if (job.document < 0) return QueueAnswer::Refuses;
+    // The thread reads the document and closes it: the window may leave it before it ends.
+    job.document = std::exchange(document, -1);
     std::function<SendOutcome()> work = [name = server.Name(), encryption = server.encryption,
                                          server, job, sending] {
         const auto closed = qScopeGuard([&job] { ::close(job.document); });
