@@ -23,9 +23,12 @@
 #include "platform/Modal.h"
 #include "platform/PathLine.h"
 #include "platform/Printing.h"
+#include "platform/WholeFileDevice.h"
 #include "platform/WorkerThreads.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -33,13 +36,13 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QScopeGuard>
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <atomic>
+#include <cerrno>
 #include <deque>
 #include <limits>
 #include <optional>
@@ -271,14 +274,23 @@ QString NotTaken(platform::QueueAnswer answer) {
     }
 }
 
-// A PDF file is written under a temporary name and put in place only once the job is whole: a
-// stopped or failed job leaves the file the user chose as it was.
+// A PDF file is written whole or not at all: put in place only once the job is whole and every
+// byte of it was written, so a stopped job or a disk that fills up leaves the file the user chose
+// as it was. Qt's PDF engine drops what its writes answer: the device keeps it.
 struct PdfFile {
-    QSaveFile file;
+    platform::WholeFileDevice file;
     QPdfWriter writer;
 
-    PdfFile(const QPrinter& printer)
-        : file(printer.outputFileName()), writer(static_cast<QIODevice*>(&file)) {
+    // Into the file the user chose.
+    explicit PdfFile(const QPrinter& printer) : PdfFile(printer, printer.outputFileName(), 0) {}
+    // Into a spool of the program's own, for a print queue.
+    PdfFile(const QPrinter& printer, platform::WholeWrite spool)
+        : PdfFile(printer, std::move(spool), 0) {}
+
+private:
+    template <class Into>
+    PdfFile(const QPrinter& printer, Into&& into, int)
+        : file(std::forward<Into>(into)), writer(static_cast<QIODevice*>(&file)) {
         writer.setPdfVersion(printer.pdfVersion());
         writer.setResolution(printer.resolution());
         writer.setPageLayout(printer.pageLayout());
@@ -305,12 +317,18 @@ void App::PrintPictures() {
     MW& mw = MW::instance();
     const bool toFile =
         printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
+    // A job for a print queue is laid out in a spool of the program's own, checked whole, and
+    // only then handed to the queue: Qt's printing sends its own spool however it was cut short.
+    // A printer with engines of its own has no queue: it is drawn on, and sends what it takes.
+    const QString queue = toFile ? QString() : platform::QueueName(printer);
+    const bool spooled = !queue.isEmpty();
     std::optional<PdfFile> pdf;
     if (toFile) pdf.emplace(printer);
+    if (spooled) pdf.emplace(printer, platform::WholeWrite::Spool(QDir::tempPath()));
     // The file as the boxes name it.
     const QString fileName = platform::ShownName(QFileInfo(printer.outputFileName()).fileName());
     QPagedPaintDevice& device = pdf ? static_cast<QPagedPaintDevice&>(pdf->writer) : printer;
-    output::PrinterSurface surface(device, PrintFont, PrintStringHeight, !toFile);
+    output::PrinterSurface surface(device, PrintFont, PrintStringHeight, !pdf);
 
     const int captionHeight = surface.WrappedHeight(output::SampleCaption, MaxSizeInPixels);
     const bool names = mw.CBNamesOption->isChecked();
@@ -336,14 +354,22 @@ void App::PrintPictures() {
         Warn(ZuvadResize::StrNothingToPrint);
         return;
     }
+    // The file as the boxes name it, with the system's reason.
+    const auto notWrittenLine = [&fileName](const platform::FileResult& failed) {
+        return fileName + " (" + failed.reason + ")";
+    };
+    // Why the spool on this computer failed, the system's reason.
+    const auto onThisComputer = [](const QString& head, const platform::FileResult& failed) {
+        return head + " (" + failed.reason + ")";
+    };
     if (pdf && !pdf->file.open(QIODevice::WriteOnly)) {
-        Warn(ZuvadResize::StrPrintNotWritten + fileName + " (" + pdf->file.errorString() + ")");
+        Warn(toFile ? ZuvadResize::StrPrintNotWritten + notWrittenLine(pdf->file.Failure())
+                    : onThisComputer(ZuvadResize::StrPrintNotStarted, pdf->file.Failure()));
         return;
     }
     // A queue that takes no job, is gone, or whose server cannot be reached or does not answer,
     // is told before any sheet is laid out; where it cannot be asked, the job goes on and its
     // answer is read once it is sent.
-    const QString queue = pdf ? QString() : platform::QueueName(printer);
     const std::optional<platform::QueueAnswer> answer = platform::QueueAcceptsJobs(queue);
     // Quit came meanwhile: it goes on, nothing else does.
     if (!answer) return;
@@ -361,13 +387,16 @@ void App::PrintPictures() {
     bool closeAsked = false;
     bool nothingDrawn = false;
     QString notWritten;
+    QString spoolFailed; // why the job's spool could not be written whole
     bool fileStopped = false; // stopped: the file the user chose was not written
     QStringList notPrinted; // the checked pictures that did not render, each with why
     {
         output::PrintJobWindow window(mw, PicturesInRange(job, checked));
         CellRenders renders(mw.MaxCanvasSize, pixels, PicturesInRange(job, checked));
-        const std::function<bool()> stopped = [&window, &surface] {
-            return window.Stopped() || surface.Failed();
+        // A write of the file that failed stops the job: nothing more of it can be kept.
+        const auto fileFailed = [&pdf] { return pdf && !pdf->file.Failure(); };
+        const std::function<bool()> stopped = [&window, &surface, &fileFailed] {
+            return window.Stopped() || surface.Failed() || fileFailed();
         };
         output::SheetSource source;
         source.count = [&mw] { return std::min<int>(mw.NbrImages, Dizere::Pictures.size()); };
@@ -397,55 +426,70 @@ void App::PrintPictures() {
         source.names = [&mw] { return mw.CBNamesOption->isChecked(); };
         output::WalkSheets(job, source, surface);
 
-        // The queue's answer to the job, which it gets as the device ends: sheets it did not
-        // take will not be printed, whatever the job laid out; where no answer came, they may
-        // be. Empty where it took them.
-        // The queue is asked as the window turns; Stop given meanwhile stops the job before it
-        // is handed over: nothing is printed.
-        bool stoppedAsSent = false;
-        const auto notTakenAsSent = [&](const std::function<void()>& end) {
-            const bool stoppedBefore = stopped();
+        // The spool, whole, goes to the queue as the window turns; Stop given meanwhile calls
+        // the job back where the queue took it.
+        const auto send = [&] {
+            const bool stoppedBefore = window.Stopped();
             const platform::JobWait wait{&output::PrintJobWindow::Turn,
-                                         [&] { return !stoppedBefore && stopped(); }};
-            const std::optional<platform::QueueAnswer> answer =
-                platform::SendToQueue(queue, end, wait);
-            stoppedAsSent = !answer;
-            const bool told = answer && (platform::TakesNothing(*answer) ||
-                                         *answer == platform::QueueAnswer::JobUnanswered);
-            return told ? NotTaken(*answer) : QString();
-        };
-        const auto abortQueue = [&printer] { return printer.abort(); };
-        if (window.Stopped() || surface.Failed()) {
-            if (pdf) {
-                surface.Cancel({});
-                pdf->file.cancelWriting();
-                fileStopped = !surface.Failed();
-            } else if (surface.Failed() && !surface.Drawn()) {
-                // The device never began: there is no job to send, nor to ask the queue about.
-                surface.Cancel({});
-            } else {
-                notTaken = notTakenAsSent([&] { queueStopped = surface.Cancel(abortQueue); });
+                                         [&] { return !stoppedBefore && window.Stopped(); }};
+            const QString title = printer.docName().isEmpty() ? QCoreApplication::applicationName()
+                                                              : printer.docName();
+            platform::QueueJob sent{queue, title, platform::JobOptions(printer),
+                                    pdf->file.ReadBack()};
+            if (sent.document < 0) {
+                spoolFailed = onThisComputer(ZuvadResize::StrPrintNotContinued,
+                                             {errno, platform::SystemErrorText(errno), {}});
+                return;
             }
+            const std::optional<platform::QueueAnswer> answer =
+                platform::SendToQueue(std::move(sent), wait);
+            if (!answer)
+                queueStopped = output::PrinterSurface::Stopped{};
+            else if (*answer == platform::QueueAnswer::Takes && window.Stopped())
+                queueStopped = output::PrinterSurface::Stopped{false, surface.Sheets()};
+            else if (platform::TakesNothing(*answer) ||
+                     *answer == platform::QueueAnswer::JobUnanswered)
+                notTaken = NotTaken(*answer);
+        };
+        // A printer with engines of its own sends its sheets as its painter ends; it may call the
+        // job back.
+        const auto abortQueue = [&printer] { return printer.abort(); };
+        if (stopped()) {
+            if (pdf) surface.Cancel({});
+            if (fileFailed() && toFile)
+                notWritten = notWrittenLine(pdf->file.Failure());
+            else if (fileFailed())
+                spoolFailed = onThisComputer(ZuvadResize::StrPrintNotContinued,
+                                             pdf->file.Failure());
+            else if (toFile)
+                fileStopped = !surface.Failed();
+            else if (spooled)
+                queueStopped = output::PrinterSurface::Stopped{};
+            else if (!surface.Failed() || surface.Drawn())
+                queueStopped = surface.Cancel(abortQueue);
+            else
+                surface.Cancel({}); // the device never began: there is no job
         } else {
+            surface.Finish();
             // The device failing at the last sheet leaves the sheets before as a stopped job's.
-            const QString sentNotTaken = notTakenAsSent([&] {
-                surface.Finish();
-                if (surface.Failed())
-                    queueStopped = surface.Cancel(pdf ? std::function<bool()>() : abortQueue);
-            });
-            // A job with no picture that rendered leaves no empty file, and says so; one the
-            // print system did not take as it was sent is told with why.
+            if (surface.Failed()) {
+                const output::PrinterSurface::Stopped left =
+                    surface.Cancel(pdf ? std::function<bool()>() : abortQueue);
+                // A spool cut short is never sent: nothing of it will print.
+                queueStopped = spooled ? output::PrinterSurface::Stopped{} : left;
+            }
+            // A job with no picture that rendered leaves no empty file, and says so.
             nothingDrawn = !surface.Drawn() && !surface.Failed();
-            if (pdf && (!surface.Drawn() || surface.Failed())) pdf->file.cancelWriting();
-            if (pdf && surface.Drawn() && !surface.Failed() && !pdf->file.commit())
-                notWritten = fileName + " (" + pdf->file.errorString() + ")";
-            if (!pdf) notTaken = sentNotTaken;
-            // Stopped while the queue was asked: the job was handed nothing.
-            if (stoppedAsSent) queueStopped = output::PrinterSurface::Stopped{};
+            const bool whole = pdf && surface.Drawn() && !surface.Failed();
+            const platform::FileResult written = whole ? pdf->file.Finish() : platform::FileResult();
+            if (whole && !written && toFile) notWritten = notWrittenLine(written);
+            if (whole && !written && spooled)
+                spoolFailed = onThisComputer(ZuvadResize::StrPrintNotContinued, written);
+            if (whole && written && spooled) send();
         }
-        if (surface.Failed() && pdf) notWritten = fileName;
-        // Qt's print device failed here, not the print server: told as such, never as refused.
-        if (surface.Failed() && !pdf) deviceFailed = surface.Drawn() ? AtAPage : AtStart;
+        if (surface.Failed() && toFile && notWritten.isEmpty()) notWritten = fileName;
+        // The print device failed here, not the print server: told as such, never as refused.
+        if (surface.Failed() && !toFile) deviceFailed = surface.Drawn() ? AtAPage : AtStart;
         closeAsked = window.CloseAsked();
     }
     // Told once the job is over, never over it.
@@ -463,7 +507,9 @@ void App::PrintPictures() {
     // A device that failed at a new page heads what became of the sheets before.
     const QString failedHead =
         deviceFailed == AtAPage ? ZuvadResize::StrPrintNotContinued + "\n" : QString();
-    if (nothingDrawn)
+    if (!spoolFailed.isEmpty())
+        Warn(withNotPrinted(spoolFailed + "\n" + ZuvadResize::StrNothingPrinted));
+    else if (nothingDrawn)
         Warn(withNotPrinted(ZuvadResize::StrNothingDrawn));
     else if (fileStopped)
         Warn(withNotPrinted(ZuvadResize::StrPrintStoppedNoFile + fileName));

@@ -51,6 +51,8 @@ public:
     bool Failed() const { return m_failed; }
     // Something was drawn.
     bool Drawn() const { return m_sheets > 0; }
+    // The sheets something was drawn on.
+    int Sheets() const { return m_sheets; }
 
     // The job as laid out goes to the device; one the device failed on is left to Cancel.
     void Finish() {

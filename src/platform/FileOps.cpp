@@ -56,6 +56,7 @@ struct PendingFailures {
     std::function<void(const QString&)> listingHook;
     bool recording = false;
     QStringList calls;
+    std::deque<Failure> rooms; // bytes left on the disk for a whole write, in error's place
 };
 
 QString absolute(const QString& path) {
@@ -101,6 +102,19 @@ int takeFailure(FileOp op, const QString& path) {
     return 0;
 }
 
+// The bytes a test left on the disk for this whole write; -1 where it left none.
+qint64 takeRoom(const QString& path) {
+    PendingFailures& p = pending();
+    const std::lock_guard<std::mutex> guard(p.lock);
+    for (auto it = p.rooms.begin(); it != p.rooms.end(); ++it) {
+        if (!it->path.isEmpty() && it->path != absolute(path)) continue;
+        const qint64 room = it->error;
+        p.rooms.erase(it);
+        return room;
+    }
+    return -1;
+}
+
 // Notes a system call of a whole write while a test records them.
 void noteCall(const char* name) {
     PendingFailures& p = pending();
@@ -139,19 +153,27 @@ QByteArray systemName(const QString& path) {
 // unless it stalls.
 constexpr qint64 kWritePiece = 1 << 20;
 
-int writeAll(int fd, const QByteArray& content, ReadProgress* progress) {
+// Writes size bytes, each piece's answer checked: a write that comes back short is asked again
+// for the rest, as the system's answer to a disk that fills up is a short write, then a failure.
+// written counts the bytes the system took; room, where not negative, is what a test left on the
+// disk.
+int writeAll(int fd, const char* data, qint64 size, ReadProgress* progress, qint64* room,
+             qint64* written) {
     noteCall("write");
-    const char* data = content.constData();
-    qint64 left = content.size();
+    qint64 left = size;
     if (progress) progress->Asked();
     while (left > 0) {
-        const ssize_t n = ::write(fd, data, size_t(progress ? std::min(left, kWritePiece) : left));
+        size_t asked = size_t(progress ? std::min(left, kWritePiece) : left);
+        if (*room >= 0) asked = size_t(std::min<qint64>(qint64(asked), *room));
+        const ssize_t n = asked > 0 ? ::write(fd, data, asked) : (errno = ENOSPC, -1);
         if (n < 0) {
             if (errno == EINTR) continue;
             return errno;
         }
+        if (*room >= 0) *room -= n;
         data += n;
         left -= n;
+        *written += n;
         if (progress) progress->Came(n);
     }
     return 0;
@@ -242,6 +264,12 @@ public:
     }
     int fd() const { return m_fd; }
 
+    // A file that is never put in place loses the name it was made under at once: only the
+    // open file is left, which no kill leaves behind.
+    void unname() {
+        if (!m_name.isEmpty() && ::unlinkat(m_dir, m_name.constData(), 0) == 0) m_name.clear();
+    }
+
     // Gives the file its temporary name, once whole, and closes it: the close is where some
     // network file systems report a failed write. The lock stays held, on a copy of the
     // descriptor, until the file is renamed or removed.
@@ -301,10 +329,18 @@ void failNext(FileOp op, int error, const QString& path) {
     p.errors[op].push_back({error, file});
 }
 
+void fillDiskAfter(int bytes, const QString& path) {
+    const QString file = path.isEmpty() ? QString() : absolute(path);
+    PendingFailures& p = pending();
+    const std::lock_guard<std::mutex> guard(p.lock);
+    p.rooms.push_back({std::max(bytes, 0), file});
+}
+
 void clearFileFailures() {
     PendingFailures& p = pending();
     const std::lock_guard<std::mutex> guard(p.lock);
     p.errors.clear();
+    p.rooms.clear();
     p.holds.clear();
     p.readHook = nullptr;
     p.bytesReadHook = nullptr;
@@ -776,74 +812,173 @@ FileResult FileHead::Read(qint64 offset, qint64 bytes, QByteArray& content) {
     return {};
 }
 
-FileResult WriteFileWhole(const QString& path, const QByteArray& content,
-                          const WriteOptions& options) {
-    const auto back = qScopeGuard([&] {
-        if (options.progress) options.progress->done = true;
-    });
-    QByteArray target = systemName(path);
+struct WholeWrite::State {
+    QString path;   // as the caller gave it: the file to replace, or a spool's folder
+    WriteOptions options;
+    bool spool = false;
+    QByteArray target; // the file replaced, links resolved as the options say
+    QByteArray name;   // its name in its folder
     struct stat old {};
     bool replacing = false;
-    if (options.replaceLinks) {
+    int dir = -1;
+    std::unique_ptr<NewFile> file;
+    qint64 written = 0;
+    qint64 room = -1; // left on the disk by a test; -1: what the disk has
+    FileResult failed;  // the first failure: nothing is written after it
+    bool finished = false;
+};
+
+WholeWrite::WholeWrite(const QString& path, const WriteOptions& options)
+    : m(std::make_unique<State>()) {
+    m->path = path;
+    m->options = options;
+}
+
+WholeWrite WholeWrite::Spool(const QString& folder) {
+    WholeWrite spool(folder);
+    spool.m->spool = true;
+    return spool;
+}
+
+WholeWrite::WholeWrite(WholeWrite&&) noexcept = default;
+
+WholeWrite::~WholeWrite() {
+    if (!m) return;
+    m->file.reset();
+    if (m->dir >= 0) ::close(m->dir);
+}
+
+FileResult WholeWrite::Open() {
+    m->room = takeRoom(m->path);
+    m->failed = OpenNewFile();
+    return m->failed;
+}
+
+FileResult WholeWrite::OpenNewFile() {
+    if (m->spool) {
+        m->dir = ::open(systemName(m->path).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (m->dir < 0) return failure(errno);
+        m->file = std::make_unique<NewFile>(m->dir, m->path);
+        if (const int error = m->file->create()) return failure(error);
+        // Named only where the file system has no unnamed files: the name goes at once.
+        m->file->unname();
+        return {};
+    }
+    QByteArray target = systemName(m->path);
+    struct stat& old = m->old;
+    if (m->options.replaceLinks) {
         // A link is replaced like any other item; the file it names stays as it was.
-        replacing = ::lstat(target.constData(), &old) == 0 && !S_ISLNK(old.st_mode);
+        m->replacing = ::lstat(target.constData(), &old) == 0 && !S_ISLNK(old.st_mode);
     } else {
         // A link is followed, so the file it names gets the content and the link stays.
         if (char* real = ::realpath(target.constData(), nullptr)) {
             target = real;
             std::free(real);
         }
-        replacing = ::stat(target.constData(), &old) == 0;
+        m->replacing = ::stat(target.constData(), &old) == 0;
     }
     const auto [folder, name] = splitPath(target);
-    if (replacing && S_ISDIR(old.st_mode)) return refusedAlone(EISDIR);
-    if (replacing) {
+    m->target = target;
+    m->name = name;
+    if (m->replacing && S_ISDIR(old.st_mode)) return refusedAlone(EISDIR);
+    if (m->replacing) {
         const int error =
-            attempt(FileOp::Access, path, [&] { return ::access(target.constData(), W_OK); });
+            attempt(FileOp::Access, m->path, [&] { return ::access(target.constData(), W_OK); });
         // A read-only file in a read-only folder: the folder takes no other file either.
         if (error != 0 && ::access(folder.constData(), W_OK | X_OK) != 0) return failure(errno);
         if (error != 0) return refusedAlone(error);
     }
-
-    const int dir = ::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) return failure(errno);
-    int error = 0;
-    bool atRename = false;
-    {
-        NewFile file(dir, path);
-        error = file.create();
-        if (error == 0 && replacing) ::fchmod(file.fd(), old.st_mode & 07777);
-        if (error == 0) error = writeAll(file.fd(), content, options.progress);
-        // A write called off no longer needs its bytes on the disk nor a name in the folder: a
-        // flush on a busy disk can take many seconds, and a name would be seen there meanwhile.
-        const auto calledOff = [&] {
-            return (options.cancel && options.cancel->load()) ||
-                   (options.gate && options.gate->WasCalledOff());
-        };
-        // Where a slow disk or a test holds the write, with all its bytes out.
-        if (error == 0) error = takeFailure(FileOp::Write, path);
-        if (error == 0 && calledOff()) error = ECANCELED;
-        // The content must be on the disk before it replaces the old one: a full disk often
-        // shows only here.
-        if (error == 0) {
-            noteCall("fsync");
-            if (::fsync(file.fd()) != 0) error = errno;
-        }
-        if (error == 0 && calledOff()) error = ECANCELED;
-        if (error == 0) error = file.link();
-        // The last moment the write can be called off: after it, the rename is issued.
-        if (error == 0 && options.cancel && options.cancel->load()) error = ECANCELED;
-        if (error == 0 && options.gate && !options.gate->Pass()) error = ECANCELED;
-        if (error == 0) {
-            error = file.commit(name);
-            atRename = error != 0;
-        }
-    }
-    ::close(dir);
-    // The new file is whole and named in the folder: only the name it goes under refused it.
-    if (atRename) return refusedAlone(error);
-    if (error != 0) return failure(error);
+    m->dir = ::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (m->dir < 0) return failure(errno);
+    m->file = std::make_unique<NewFile>(m->dir, m->path);
+    if (const int error = m->file->create()) return failure(error);
+    if (m->replacing) ::fchmod(m->file->fd(), old.st_mode & 07777);
     return {};
+}
+
+void WholeWrite::Write(const char* data, qint64 size) {
+    if (!m->failed.ok() || !m->file || m->finished) return;
+    const int error =
+        writeAll(m->file->fd(), data, size, m->options.progress, &m->room, &m->written);
+    if (error != 0) m->failed = failure(error);
+}
+
+const FileResult& WholeWrite::Failure() const {
+    return m->failed;
+}
+
+qint64 WholeWrite::Written() const {
+    return m->written;
+}
+
+FileResult WholeWrite::Finish() {
+    if (!m->file || m->finished) return m->failed.ok() ? failure(EBADF) : m->failed;
+    m->finished = true;
+    if (!m->failed.ok()) {
+        m->file.reset();
+        return m->failed;
+    }
+    const WriteOptions& options = m->options;
+    NewFile& file = *m->file;
+    // A write called off no longer needs its bytes on the disk nor a name in the folder: a
+    // flush on a busy disk can take many seconds, and a name would be seen there meanwhile.
+    const auto calledOff = [&] {
+        return (options.cancel && options.cancel->load()) ||
+               (options.gate && options.gate->WasCalledOff());
+    };
+    // Where a slow disk or a test holds the write, with all its bytes out.
+    int error = takeFailure(FileOp::Write, m->path);
+    if (error == 0 && calledOff()) error = ECANCELED;
+    // The content must be on the disk before it replaces the old one: a full disk often shows
+    // only here.
+    if (error == 0) {
+        noteCall("fsync");
+        if (::fsync(file.fd()) != 0) error = errno;
+    }
+    // Whatever each write answered, the file holds every byte or it is not put in place.
+    struct stat written {};
+    if (error == 0 && ::fstat(file.fd(), &written) != 0) error = errno;
+    if (error == 0 && written.st_size != m->written) error = EIO;
+    if (error == 0 && calledOff()) error = ECANCELED;
+    if (m->spool) {
+        if (error != 0) m->file.reset();
+        m->failed = error != 0 ? failure(error) : FileResult{};
+        return m->failed;
+    }
+    bool atRename = false;
+    if (error == 0) error = file.link();
+    // The last moment the write can be called off: after it, the rename is issued.
+    if (error == 0 && options.cancel && options.cancel->load()) error = ECANCELED;
+    if (error == 0 && options.gate && !options.gate->Pass()) error = ECANCELED;
+    if (error == 0) {
+        error = file.commit(m->name);
+        atRename = error != 0;
+    }
+    m->file.reset();
+    // The new file is whole and named in the folder: only the name it goes under refused it.
+    if (atRename) m->failed = refusedAlone(error);
+    else if (error != 0) m->failed = failure(error);
+    return m->failed;
+}
+
+int WholeWrite::ReadBack() const {
+    if (!m->spool || !m->finished || !m->failed.ok() || !m->file) {
+        errno = EBADF;
+        return -1;
+    }
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(m->file->fd());
+    return ::open(self.constData(), O_RDONLY | O_CLOEXEC);
+}
+
+FileResult WriteFileWhole(const QString& path, const QByteArray& content,
+                          const WriteOptions& options) {
+    const auto back = qScopeGuard([&] {
+        if (options.progress) options.progress->done = true;
+    });
+    WholeWrite write(path, options);
+    if (FileResult opened = write.Open(); !opened) return opened;
+    write.Write(content.constData(), content.size());
+    return write.Finish();
 }
 
 FileResult MakeFolder(const QString& path) {

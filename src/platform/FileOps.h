@@ -89,6 +89,10 @@ struct FileResult {
 // ENOENT; given a path, the next one on that file (for a rename, the file renamed). Several calls
 // queue several failures, taken in order.
 void failNext(FileOp op, int error, const QString& path = {});
+// The next whole write of path (of a spool, of its folder), or of any file, finds the disk full
+// once bytes were written: the write that reaches that point comes back short and the next one
+// fails with ENOSPC, as the system answers on a disk that fills up.
+void fillDiskAfter(int bytes, const QString& path = {});
 // Forgets every failure and hold not yet taken, lets every held operation go on, and drops the
 // read hook.
 void clearFileFailures();
@@ -315,6 +319,42 @@ struct WriteOptions {
 // or the folder refuses new files too; the folder's wherever the new file is made or written.
 FileResult WriteFileWhole(const QString& path, const QByteArray& content,
                           const WriteOptions& options = {});
+
+// A whole write whose content comes a piece at a time (a document a library streams out), made
+// as WriteFileWhole makes it. The program checks each piece's write itself, every byte of it,
+// and keeps the first failure with its errno; nothing is written after it. Finish puts the file
+// in place only once every write went whole, the flush answered and the file on the disk is as
+// long as what was written: a disk that fills up leaves the old file as it was and nothing
+// beside it. Dropped unfinished, it leaves nothing behind.
+class WholeWrite {
+public:
+    explicit WholeWrite(const QString& path, const WriteOptions& options = {});
+    // A file of the program's own in folder that is never put in place: it has no name there
+    // (where the file system has no unnamed files, the name it was made under goes at once),
+    // and is read back once whole (ReadBack), gone with this object or the process.
+    static WholeWrite Spool(const QString& folder);
+    WholeWrite(WholeWrite&&) noexcept;
+    ~WholeWrite();
+    WholeWrite(const WholeWrite&) = delete;
+    WholeWrite& operator=(const WholeWrite&) = delete;
+
+    // The checks of the file replaced and the new file made, as WriteFileWhole makes them.
+    FileResult Open();
+    void Write(const char* data, qint64 size);
+    // The first failure so far; done while there is none.
+    const FileResult& Failure() const;
+    // The bytes the system took.
+    qint64 Written() const;
+    // The flush and the checks, then the new file in place (a spool stays where it is).
+    FileResult Finish();
+    // A spool, finished whole: a new descriptor reading it from its start, -1 (errno) if not.
+    int ReadBack() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> m;
+    FileResult OpenNewFile();
+};
 
 // Makes the folder and any missing folder above it; done when it exists as a folder already. A
 // file in the way gives ENOTDIR. A failure names in at the item in the way or the folder whose

@@ -84,8 +84,22 @@ qsizetype Largest(qsizetype low, qsizetype high, const std::function<bool(qsizet
 
 } // namespace
 
+// A mark that begins a name would join whatever stands before it on the line (a folder's slash,
+// a caption's colon): it gets the dotted circle, the base Unicode shows a lone mark on.
+QString WithOwnBase(const QString& shown) {
+    if (shown.isEmpty()) return shown;
+    const char32_t first = shown.at(0).isHighSurrogate() && shown.size() > 1
+                               ? QChar::surrogateToUcs4(shown.at(0), shown.at(1))
+                               : char32_t(shown.at(0).unicode());
+    const QChar::Category category = QChar::category(first);
+    const bool mark = category == QChar::Mark_NonSpacing ||
+                      category == QChar::Mark_SpacingCombining ||
+                      category == QChar::Mark_Enclosing;
+    return mark ? QChar(0x25CC) + shown : shown;
+}
+
 QString ShownName(const QString& name) {
-    return NameWithIsolates(Visible(name));
+    return NameWithIsolates(WithOwnBase(Visible(name)));
 }
 
 namespace {

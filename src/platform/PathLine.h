@@ -17,6 +17,8 @@ namespace platform {
 // - each piece of the name before and after its last dot that holds right-to-left text is
 //   isolated (U+2068 ... U+2069), so that a Hebrew or Arabic name reads in its own order while
 //   the dot and the extension keep their places, and the line around stays left to right.
+// - a name that begins with a combining mark gets a dotted circle ("◌") before it to stand on,
+//   so that its marks do not stack on what stands before the name on the line.
 // A name with none of these is returned as it is.
 QString ShownName(const QString& name);
 

@@ -7,6 +7,8 @@
 #include <QPageLayout>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QPrintEngine>
+#include <QDateTime>
 
 #include <cups/cups.h>
 
@@ -15,11 +17,16 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
+#include <unistd.h>
+#include <utility>
+#include <vector>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <mutex>
 #include <optional>
 #include <system_error>
@@ -159,34 +166,65 @@ int BeforeDeadline(http_t*, void* data) {
     return static_cast<const QDeadlineTimer*>(data)->hasExpired() ? 0 : 1;
 }
 
+// A connection of the program's own to the server, every wait of it held to deadline; nullptr
+// with why (Unreachable, NoAnswer, or Unknown where no thread could look the name up) where none
+// could be made.
+http_t* Connect(const Server& server, const QDeadlineTimer& deadline, QueueAnswer* why) {
+    http_addrlist_t* addresses = nullptr;
+    const Errand looked = Addresses(server, deadline, &addresses);
+    *why = looked == Errand::Late         ? QueueAnswer::NoAnswer
+           : looked == Errand::NotStarted ? QueueAnswer::Unknown
+                                          : QueueAnswer::Unreachable;
+    if (!addresses) return nullptr;
+    http_t* http =
+        httpConnect2(server.host.constData(), server.port, addresses, AF_UNSPEC, server.encryption,
+                     1, int(std::max<qint64>(1, deadline.remainingTime())), nullptr);
+    httpAddrFreeList(addresses);
+    if (!http && deadline.hasExpired()) *why = QueueAnswer::NoAnswer;
+    if (http)
+        httpSetTimeout(http, kReplyTickSeconds, BeforeDeadline,
+                       const_cast<QDeadlineTimer*>(&deadline));
+    return http;
+}
+
+// Attributes of what path names on the server ("/printers/name", "/jobs/number", by its
+// uriName), asked on a connection of the question's own, every wait of it held to deadline; the
+// server's response, or nullptr where none came, with why where no connection could be made
+// (noConnection). The status libcups keeps for this thread is the answer's.
+ipp_t* AskAttribute(const Server& server, const QDeadlineTimer& deadline, ipp_op_t operation,
+                    const char* uriName, const QByteArray& path,
+                    std::initializer_list<const char*> attributes,
+                    std::optional<QueueAnswer>* noConnection) {
+    QueueAnswer why = QueueAnswer::Unknown;
+    http_t* http = Connect(server, deadline, &why);
+    if (!http) {
+        *noConnection = why;
+        return nullptr;
+    }
+    ipp_t* request = ippNewRequest(operation);
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", server.port,
+                     "%s", path.constData());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, uriName, nullptr, uri);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                 cupsUser());
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                  int(attributes.size()), nullptr, attributes.begin());
+    ipp_t* response = cupsDoRequest(http, request, "/");
+    httpClose(http);
+    return response;
+}
+
 // The queue's "printer-is-accepting-jobs", asked on a connection of the question's own, each wait
 // held to the question's deadline. The status libcups keeps for this thread is the answer's.
 QueueAnswer Ask(const QByteArray& queue) {
     const Server server;
     const QDeadlineTimer deadline(kQuestionMs);
-    http_addrlist_t* addresses = nullptr;
-    const Errand looked = Addresses(server, deadline, &addresses);
-    if (looked == Errand::Late) return QueueAnswer::NoAnswer;
-    if (looked == Errand::NotStarted) return QueueAnswer::Unknown;
-    if (!addresses) return QueueAnswer::Unreachable;
-    http_t* http =
-        httpConnect2(server.host.constData(), server.port, addresses, AF_UNSPEC, server.encryption,
-                     1, int(std::max<qint64>(1, deadline.remainingTime())), nullptr);
-    httpAddrFreeList(addresses);
-    if (!http) return deadline.hasExpired() ? QueueAnswer::NoAnswer : QueueAnswer::Unreachable;
-    httpSetTimeout(http, kReplyTickSeconds, BeforeDeadline, const_cast<QDeadlineTimer*>(&deadline));
-
-    ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
-    char uri[HTTP_MAX_URI];
-    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", server.port,
-                     "/printers/%s", queue.constData());
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
-                 cupsUser());
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
-                 "printer-is-accepting-jobs");
-    ipp_t* response = cupsDoRequest(http, request, "/");
-    httpClose(http);
+    std::optional<QueueAnswer> noConnection;
+    ipp_t* response = AskAttribute(server, deadline, IPP_OP_GET_PRINTER_ATTRIBUTES, "printer-uri",
+                                   "/printers/" + queue, {"printer-is-accepting-jobs"},
+                                   &noConnection);
+    if (noConnection) return *noConnection;
     if (!response) {
         if (deadline.hasExpired()) return QueueAnswer::NoAnswer;
         // The connection failed or broke under the question; any other failure says nothing of
@@ -206,13 +244,6 @@ QueueAnswer Ask(const QByteArray& queue) {
     if (Discovered(server, queue, deadline, &found) != Errand::Done || found)
         return QueueAnswer::Unknown;
     return QueueAnswer::NotFound;
-}
-
-// Runs send with libcups on this thread pointed at a server that cannot exist, so that a job
-// handed over in it fails at once.
-void SendNowhere(const std::function<void()>& send) {
-    const NoPrintServerHere nowhere;
-    send();
 }
 
 // A question aside never asks the user for a password: the server's refusal is its answer.
@@ -288,16 +319,157 @@ QString ServerName() {
     return QString::fromLocal8Bit(cupsServer());
 }
 
-// The status libcups keeps for this thread is set to one no request of a job's ends with (a
-// request refused before it was sent, for want of one): a status after the job that is not this
-// one is the job's.
-void MarkLastStatus() {
-    cupsDoRequest(CUPS_HTTP_DEFAULT, nullptr, "/");
+// How long a print server may take nothing of a job being sent, nor answer it, before the job is
+// given up: a server that answers takes a piece of it in well under a second.
+constexpr qint64 kSendSilenceMs = 15000;
+// The job's document goes out in pieces of this size.
+constexpr qsizetype kSendPiece = 64 * 1024;
+
+// What the window and the thread that sends a job share.
+struct Sending {
+    std::atomic<bool> stop{false};     // the user left: send nothing more, call the job back
+    std::atomic<qint64> moved{0};      // when the server last took or gave something
+    std::atomic<bool> gaveUp{false};   // the server stayed silent past the bound
+    std::atomic<int> job{0};           // the job's number on the queue, once made
+    void Moved() { moved = QDateTime::currentMSecsSinceEpoch(); }
+};
+
+// The wait of a job's connection goes on while the server took something of late, and the user
+// did not leave.
+int WhileTheServerMoves(http_t*, void* data) {
+    auto* sending = static_cast<Sending*>(data);
+    if (sending->stop) return 0;
+    if (QDateTime::currentMSecsSinceEpoch() - sending->moved > kSendSilenceMs) {
+        sending->gaveUp = true;
+        return 0;
+    }
+    return 1;
 }
 
-bool LastStatusMarked() {
-    return cupsLastError() == IPP_STATUS_ERROR_INTERNAL &&
-           qstrcmp(cupsLastErrorString(), std::strerror(EINVAL)) == 0;
+// An answer of the server's own, not libcups's for an answer that never came (the connection
+// broke or timed out, or could not be made again).
+bool Answered(ipp_status_t status) {
+    return status != IPP_STATUS_ERROR_INTERNAL && status != IPP_STATUS_ERROR_SERVICE_UNAVAILABLE;
+}
+
+// What the queue says of job id now, asked on a connection of the question's own: Takes where
+// it holds, prints or printed it with its document, NoAnswer where its document never came whole
+// (it waits for one, and will never print), Refuses where it was cancelled or aborted,
+// JobUnanswered where it cannot say.
+QueueAnswer JobStands(const Server& server, int id) {
+    std::optional<QueueAnswer> noConnection;
+    ipp_t* response = AskAttribute(server, QDeadlineTimer(kQuestionMs), IPP_OP_GET_JOB_ATTRIBUTES,
+                                   "job-uri", "/jobs/" + QByteArray::number(id),
+                                   {"job-state", "number-of-documents"}, &noConnection);
+    if (!response) return QueueAnswer::JobUnanswered;
+    ipp_attribute_t* state = ippFindAttribute(response, "job-state", IPP_TAG_ENUM);
+    const int value = state ? ippGetInteger(state, 0) : 0;
+    ipp_attribute_t* documents = ippFindAttribute(response, "number-of-documents", IPP_TAG_INTEGER);
+    const bool noDocument = documents && ippGetInteger(documents, 0) == 0;
+    ippDelete(response);
+    if (noDocument && value >= IPP_JSTATE_PENDING && value <= IPP_JSTATE_STOPPED)
+        return QueueAnswer::NoAnswer;
+    switch (value) {
+    case IPP_JSTATE_PENDING:
+    case IPP_JSTATE_HELD:
+    case IPP_JSTATE_PROCESSING:
+    case IPP_JSTATE_STOPPED:
+    case IPP_JSTATE_COMPLETED:
+        return QueueAnswer::Takes;
+    case IPP_JSTATE_CANCELED:
+    case IPP_JSTATE_ABORTED:
+        return QueueAnswer::Refuses;
+    default:
+        return QueueAnswer::JobUnanswered;
+    }
+}
+
+// Calls job id back, on a connection of its own: std::nullopt where it will not print, else
+// what the queue says of it.
+std::optional<QueueAnswer> CallBack(const Server& server, const QByteArray& queue, int id) {
+    const QDeadlineTimer deadline(kQuestionMs);
+    QueueAnswer why = QueueAnswer::NoAnswer;
+    if (http_t* http = Connect(server, deadline, &why)) {
+        const ipp_status_t status = cupsCancelJob2(http, queue.constData(), id, 0);
+        httpClose(http);
+        if (Successful(status)) return std::nullopt;
+    }
+    const QueueAnswer stands = JobStands(server, id);
+    if (stands == QueueAnswer::Refuses || stands == QueueAnswer::NoAnswer) return std::nullopt;
+    return stands;
+}
+
+// The outcome of a send, on its thread; std::nullopt: stopped, nothing will print.
+struct SendOutcome {
+    std::optional<QueueAnswer> answer;
+};
+
+// Hands job to its queue: the job made, its document sent a piece at a time, then its answer.
+SendOutcome SendJob(const Server& server, const QueueJob& job,
+                    const std::shared_ptr<Sending>& sending) {
+    const QByteArray queue = job.queue.toLocal8Bit();
+    const QByteArray title = job.title.toUtf8();
+    QueueAnswer why = QueueAnswer::NoAnswer;
+    const QDeadlineTimer connecting(kQuestionMs);
+    http_t* http = Connect(server, connecting, &why);
+    if (!http) return {why == QueueAnswer::Unknown ? QueueAnswer::NoAnswer : why};
+    const auto closed = qScopeGuard([&http] {
+        if (http) httpClose(http);
+    });
+    sending->Moved();
+    // The question's deadline is over once connected: the server's silence bounds the job.
+    httpSetTimeout(http, kReplyTickSeconds, WhileTheServerMoves, sending.get());
+    std::vector<cups_option_t> options;
+    for (const auto& [name, value] : job.options)
+        options.push_back({const_cast<char*>(name.constData()), const_cast<char*>(value.constData())});
+    const int id = cupsCreateJob(http, queue.constData(), title.constData(), int(options.size()),
+                                 options.empty() ? nullptr : options.data());
+    sending->job = id;
+    if (id == 0) {
+        if (sending->stop) return {};
+        // No document follows: nothing will print, whatever the server made of the request.
+        const ipp_status_t status = cupsLastError();
+        if (sending->gaveUp || !Answered(status)) return {QueueAnswer::NoAnswer};
+        return {QueueAnswer::Refuses};
+    }
+    // Stopped, or the document not sent whole: the job is called back, the connection that
+    // carried part of it dropped first.
+    const auto callBack = [&]() -> SendOutcome {
+        httpClose(http);
+        http = nullptr;
+        return {CallBack(server, queue, id)};
+    };
+    if (sending->stop) return callBack();
+    bool whole = cupsStartDocument(http, queue.constData(), id, title.constData(),
+                                   CUPS_FORMAT_PDF, 1) == HTTP_STATUS_CONTINUE;
+    std::vector<char> piece(kSendPiece);
+    while (whole && !sending->stop) {
+        const ssize_t got = ::read(job.document, piece.data(), piece.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            whole = got == 0;
+            break;
+        }
+        sending->Moved();
+        whole = cupsWriteRequestData(http, piece.data(), size_t(got)) == HTTP_STATUS_CONTINUE;
+    }
+    if (sending->stop || !whole) {
+        const SendOutcome back = callBack();
+        if (sending->stop || !back.answer) return back;
+        // The queue has a job whose document did not reach it whole: it will never print.
+        return {sending->gaveUp ? QueueAnswer::NoAnswer : QueueAnswer::Refuses};
+    }
+    sending->Moved();
+    const ipp_status_t status = cupsFinishDocument(http, queue.constData());
+    if (Successful(status)) return {QueueAnswer::Takes};
+    if (sending->stop) return callBack();
+    // The server refused the document.
+    if (!sending->gaveUp && Answered(status)) return {QueueAnswer::Refuses};
+    // The whole document went out and its answer never came: the queue says what it holds. A
+    // job still without its document is called back: it would wait for one in vain.
+    const QueueAnswer stands = JobStands(server, id);
+    if (stands == QueueAnswer::NoAnswer) CallBack(server, queue, id);
+    return {stands};
 }
 
 } // namespace
@@ -398,43 +570,97 @@ std::optional<QueueAnswer> QueueAcceptsJobs(const QString& queue, const JobWait*
     return std::nullopt;
 }
 
-std::optional<QueueAnswer> SendToQueue(const QString& queue, const std::function<void()>& send,
-                                       const JobWait& wait) {
-    // Qt's printing hands the job to CUPS as its painter ends and drops the answer. libcups keeps
-    // the last status of each thread, and the painter ends on this one: a status of its own set
-    // just before tells the job's after send. Whether the job is listed on the queue afterwards
-    // would prove nothing: a server that keeps no job history drops a finished job at once.
-    if (queue.isEmpty()) {
-        send();
+QList<std::pair<QByteArray, QByteArray>> JobOptions(const QPrinter& printer) {
+    // As Qt's own printing hands a job to CUPS.
+    QList<std::pair<QByteArray, QByteArray>> options;
+    const auto add = [&options](const QByteArray& name, const QByteArray& value) {
+        options.append({name, value});
+    };
+    const QPageLayout layout = printer.pageLayout();
+    const bool portrait = layout.orientation() == QPageLayout::Portrait;
+    add("media", layout.pageSize().key().toLocal8Bit());
+    if (printer.copyCount() > 1) {
+        add("copies", QByteArray::number(printer.copyCount()));
+        if (printer.collateCopies()) add("Collate", "True");
+    }
+    switch (printer.duplex()) {
+    case QPrinter::DuplexNone:
+        add("sides", "one-sided");
+        break;
+    case QPrinter::DuplexAuto:
+        add("sides", portrait ? "two-sided-long-edge" : "two-sided-short-edge");
+        break;
+    case QPrinter::DuplexLongSide:
+        add("sides", "two-sided-long-edge");
+        break;
+    case QPrinter::DuplexShortSide:
+        add("sides", "two-sided-short-edge");
+        break;
+    }
+    if (!portrait) add("landscape", "");
+    // The print system's own options the dialog chose (the pages the server picks, pages per
+    // sheet, the queue's options), as pairs of name and value under the key Qt's CUPS printing
+    // keeps them (its PPK_CupsOptions), read through the engine's public accessor.
+    constexpr auto kCupsOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+    if (QPrintEngine* engine = printer.printEngine()) {
+        const QStringList chosen = engine->property(kCupsOptions).toStringList();
+        for (qsizetype i = 0; i + 1 < chosen.size(); i += 2)
+            add(chosen.at(i).toLocal8Bit(), chosen.at(i + 1).toLocal8Bit());
+    }
+    return options;
+}
+
+std::optional<QueueAnswer> SendToQueue(QueueJob job, const JobWait& wait) {
+    int document = std::exchange(job.document, -1);
+    const auto closed = qScopeGuard([&document] {
+        if (document >= 0) ::close(document);
+    });
+    // A server that does not answer the question now would be handed a job it may never take;
+    // one stopped meanwhile is handed nothing.
+    const std::optional<QueueAnswer> before = QueueAcceptsJobs(job.queue, &wait);
+    if (!before || *before == QueueAnswer::NoAnswer || TakesNothing(*before)) return before;
+
+    LoadPrintSupportHere();
+    const Server server;
+    const auto sending = std::make_shared<Sending>();
+    // The thread reads the document and closes it: the window may leave it before it ends.
+    job.document = std::exchange(document, -1);
+    std::function<SendOutcome()> work = [name = server.Name(), encryption = server.encryption,
+                                         server, job, sending] {
+        const auto closed = qScopeGuard([&job] { ::close(job.document); });
+        cupsSetServer(name.constData());
+        cupsSetEncryption(encryption);
+        cupsSetPasswordCB2(NoPassword, nullptr);
+        return SendJob(server, job, sending);
+    };
+    SendOutcome outcome;
+    // The window turns while the job goes; the send ends itself when the server falls silent.
+    // Left by the user, it calls the job back and says what became of it: that is waited for as
+    // long as its questions may take, then the job is told as the queue may hold it.
+    QDeadlineTimer stopped(QDeadlineTimer::Forever);
+    const Errand errand = OnItsOwnThread<SendOutcome>(
+        QDeadlineTimer(QDeadlineTimer::Forever), std::move(work), {}, &outcome, [&] {
+            wait.turn();
+            if (!sending->stop && wait.left()) {
+                sending->stop = true;
+                stopped.setRemainingTime(3 * kQuestionMs);
+            }
+            return stopped.hasExpired();
+        });
+    if (errand == Errand::NotStarted) {
+        ::close(job.document);
         return QueueAnswer::Unknown;
     }
-    const std::optional<QueueAnswer> before = QueueAcceptsJobs(queue, &wait);
-    // Handed to a server that did not answer, the job would hold the window a minute, and most
-    // likely be lost all the same; one stopped meanwhile is not handed over.
-    if (!before || *before == QueueAnswer::NoAnswer) {
-        SendNowhere(send);
-        return before;
+    if (errand != Errand::Done)
+        return sending->job ? std::optional(QueueAnswer::JobUnanswered) : std::nullopt;
+    std::optional<QueueAnswer> answer = outcome.answer;
+    if (!answer) return answer;
+    if (TakesNothing(*answer) && *answer != QueueAnswer::NoAnswer) {
+        // The queue or its server may have gone meanwhile.
+        const QueueAnswer after = QueueAcceptsJobs(job.queue, &wait).value_or(*answer);
+        if (after == QueueAnswer::NotFound || after == QueueAnswer::Unreachable) return after;
     }
-    MarkLastStatus();
-    send();
-    const ipp_status_t status = cupsLastError();
-    if (Successful(status)) return QueueAnswer::Takes;
-    if (TakesNothing(*before)) return before;
-    // The job left no status of its own: nothing says what became of it.
-    if (LastStatusMarked()) return QueueAnswer::Unknown;
-    // libcups's own status where the server's answer never came: the connection broke or timed
-    // out under the job. Its request may have reached the queue whole, and libcups may even have
-    // sent it again: it may print.
-    if (status == IPP_STATUS_ERROR_INTERNAL) return QueueAnswer::JobUnanswered;
-    // The queue or its server may have gone meanwhile. Stopped meanwhile, the job's failure is
-    // what is known.
-    const QueueAnswer after = QueueAcceptsJobs(queue, &wait).value_or(QueueAnswer::Refuses);
-    // No connection could be made (again) for the job: nothing of it reached a server that is
-    // gone; one that is still there may hold what reached it before.
-    if (status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE)
-        return after == QueueAnswer::Unreachable ? after : QueueAnswer::JobUnanswered;
-    // The server answered the job with a refusal.
-    return TakesNothing(after) ? after : QueueAnswer::Refuses;
+    return answer;
 }
 
 } // namespace platform

@@ -7,11 +7,14 @@
 // seconds, while the window goes on.
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class QPrinter;
 
@@ -105,6 +108,28 @@ QString QueueName(const QPrinter& printer);
 // of its own, the question waits a few seconds at most, however the server behaves. It runs on a
 // thread of its own while the window waits as wait says; std::nullopt where the user left it.
 std::optional<QueueAnswer> QueueAcceptsJobs(const QString& queue, const JobWait* wait = nullptr);
+
+// A job laid out whole in a spool of the program's own, for a print queue.
+struct QueueJob {
+    QString queue;
+    QString title;
+    // As the print dialog chose them: paper, copies, sides, orientation and the print system's
+    // own (the pages it picks, pages per sheet, the queue's options), as Qt's printing sends them.
+    QList<std::pair<QByteArray, QByteArray>> options;
+    int document = -1; // reads the job's PDF from its start; closed by the send
+};
+
+// The options of a job as printer, set by the print dialog, has them.
+QList<std::pair<QByteArray, QByteArray>> JobOptions(const QPrinter& printer);
+
+// Hands job to its queue with libcups on a thread of its own while the window waits as wait says,
+// and says whether the queue took it, and where not, why: refused only where the server said so.
+// The queue is asked first: a server that does not answer is handed nothing. Every wait of the
+// send is bounded by the server's silence, never by the job's size. Where the answer to the
+// document never came, the queue is asked what became of the job: JobUnanswered where it cannot
+// say. Left by the user (wait.left()), the job is called back where the queue has it: std::nullopt
+// where nothing will print, Takes where the whole job reached the queue and it no longer can.
+std::optional<QueueAnswer> SendToQueue(QueueJob job, const JobWait& wait);
 
 // Runs send, which hands a job to the queue on this thread (Qt's printing does so as its painter
 // ends), and says whether the queue took it, and where not, why: refused only where the server

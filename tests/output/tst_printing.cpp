@@ -57,6 +57,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QPaintEngine>
+#include <QPainter>
 #include <QPrintEngine>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -349,6 +350,37 @@ void ReadSixPhotos(const QTemporaryDir& folder) {
     ReadFolder(folder.path());
     MW::instance().CBNamesOption->setChecked(false);
 }
+
+// The program speaks language (0 English, 1 French) until the test's end.
+struct InLanguage {
+    explicit InLanguage(int language) {
+        ZuvadBasic::Langage = language;
+        ZuvadBasic::SetLangage();
+    }
+    ~InLanguage() {
+        ZuvadBasic::Langage = 0;
+        ZuvadBasic::SetLangage();
+    }
+    InLanguage(const InLanguage&) = delete;
+    InLanguage& operator=(const InLanguage&) = delete;
+};
+
+// Six photos read as the list, printed without names two a sheet, on three sheets of a printable
+// area of 559 by 300; the names and the print size come back with the test's end.
+struct SixPhotosOnThreeSheets {
+    QTemporaryDir folder;
+    ChosenPrintableArea area{559, 300};
+    SixPhotosOnThreeSheets() {
+        ReadSixPhotos(folder);
+        SetSize(250);
+    }
+    ~SixPhotosOnThreeSheets() {
+        MW::instance().CBNamesOption->setChecked(true);
+        SetSize(142);
+    }
+    SixPhotosOnThreeSheets(const SixPhotosOnThreeSheets&) = delete;
+    SixPhotosOnThreeSheets& operator=(const SixPhotosOnThreeSheets&) = delete;
+};
 
 // Acts once, when a job waits on the held read of a picture, the pictures before it taken.
 class WhenJobWaitsOn : public QTimer {
@@ -1359,12 +1391,7 @@ private slots:
         ReadSixPhotos(folder);
         const ChosenPrintableArea area(559, 300);
         SetSize(size);
-        ZuvadBasic::Langage = language;
-        ZuvadBasic::SetLangage();
-        const auto english = qScopeGuard([] {
-            ZuvadBasic::Langage = 0;
-            ZuvadBasic::SetLangage();
-        });
+        const InLanguage speaking(language);
         QCOMPARE(output::ContactGrid::Compute(559, 300, size, size).PageCount(6),
                  size == 250 ? 3 : 1);
         QueueEngine engine;
@@ -1487,12 +1514,7 @@ private slots:
             if (reads == 1 && state == RemovedOnceLaidOut) rejecting = m_cups.RemoveQueue(queue);
         });
         const auto unhooked = qScopeGuard([] { setReadHook({}); });
-        ZuvadBasic::Langage = language;
-        ZuvadBasic::SetLangage();
-        const auto english = qScopeGuard([] {
-            ZuvadBasic::Langage = 0;
-            ZuvadBasic::SetLangage();
-        });
+        const InLanguage speaking(language);
         const KeptPrinter kept;
         app.PtrSp = std::make_shared<QPrinter>(QPrinter::HighResolution);
         JobWatchdog watchdog;
@@ -1552,12 +1574,7 @@ private slots:
         QFETCH(QString, told);
         App& app = App::instance();
         MW& mw = MW::instance();
-        QTemporaryDir folder;
-        ReadSixPhotos(folder);
-        const auto names = qScopeGuard([&mw] { mw.CBNamesOption->setChecked(true); });
-        const ChosenPrintableArea area(559, 300);
-        SetSize(250); // two pictures a sheet
-        const auto size = qScopeGuard([] { SetSize(142); });
+        const SixPhotosOnThreeSheets sheets;
         // A server of the row's own, which it stops; or the test's, which a silent one replaces.
         std::optional<testsupport::PrivateCups> own;
         if (fate == Stopped) {
@@ -1571,12 +1588,7 @@ private slots:
         const auto back = qScopeGuard([this] { testsupport::PrivateCups::Use(m_cups.Socket()); });
         const TestQueue queue(server, ++m_queues);
         QVERIFY(queue.made);
-        ZuvadBasic::Langage = language;
-        ZuvadBasic::SetLangage();
-        const auto english = qScopeGuard([] {
-            ZuvadBasic::Langage = 0;
-            ZuvadBasic::SetLangage();
-        });
+        const InLanguage speaking(language);
         const KeptPrinter kept;
         app.PtrSp = std::make_shared<QPrinter>(QPrinter::HighResolution);
         const auto befall = [&] {
@@ -1629,10 +1641,10 @@ private slots:
     }
 
     // A job handed to a print server that had just answered the program's question is told as
-    // the server answered the job, and only so: refused where it said so; where its answer never
-    // came (the connection dropped under the job, the job passed on whole; an HTTP error with no
-    // IPP answer), the job may print all the same, and the box says neither that it was refused
-    // nor that nothing was printed.
+    // the server answered the job, and only so: refused where it said so; where no answer came to
+    // the job's making (the connection dropped under it; an HTTP error with no IPP answer), no
+    // document followed and nothing prints; where the answer to its document never came, the
+    // queue is asked what it holds, and the job it took is not told as lost.
     void aJobIsToldAsTheServerAnsweredIt_data() {
         using Fate = testsupport::JobProxy::Fate;
         QTest::addColumn<int>("fate");   // Fate
@@ -1646,16 +1658,16 @@ private slots:
         QTest::newRow("refused, French")
             << int(Fate::Refused) << 0x0506 << 1
             << QString("L'imprimante a refusé le travail : rien n'a été imprimé.");
-        QTest::newRow("no answer to the job")
-            << int(Fate::AnswerLost) << 0 << 0
-            << QString("The print server did not answer: the job may or may not print.");
+        const QString silent = "The print server does not answer: nothing was printed.";
+        QTest::newRow("no answer to the job's making") << int(Fate::AnswerLost) << 0 << 0 << silent;
         QTest::newRow("an HTTP error, no IPP answer to the job")
-            << int(Fate::HttpError) << 503 << 0
-            << QString("The print server did not answer: the job may or may not print.");
-        QTest::newRow("no answer to the job, French")
+            << int(Fate::HttpError) << 503 << 0 << silent;
+        QTest::newRow("no answer to the job's making, French")
             << int(Fate::AnswerLost) << 0 << 1
-            << QString("Le serveur d'impression n'a pas répondu : le travail sera peut-être "
-                       "imprimé, peut-être pas.");
+            << QString("Le serveur d'impression ne répond pas : rien n'a été imprimé.");
+        // Taken: nothing to tell.
+        QTest::newRow("no answer to the document")
+            << int(Fate::DocumentAnswerLost) << 0 << 0 << QString();
     }
     void aJobIsToldAsTheServerAnsweredIt() {
         QFETCH(int, fate);
@@ -1674,25 +1686,21 @@ private slots:
         QVERIFY(proxy.Listening());
         testsupport::PrivateCups::Use(proxy.Socket());
         const auto back = qScopeGuard([this] { testsupport::PrivateCups::Use(m_cups.Socket()); });
-        ZuvadBasic::Langage = language;
-        ZuvadBasic::SetLangage();
-        const auto english = qScopeGuard([] {
-            ZuvadBasic::Langage = 0;
-            ZuvadBasic::SetLangage();
-        });
+        const InLanguage speaking(language);
         const KeptPrinter kept;
         app.PtrSp = std::make_shared<QPrinter>(QPrinter::HighResolution);
         JobWatchdog watchdog;
         ModalScript script;
         ExpectQueuePrint(script, queue.name);
-        script.expectMessage(AnswerOk);
+        if (!told.isEmpty()) script.expectMessage(AnswerOk);
         mw.PBPrint_Action();
         watchdog.Stop();
         QVERIFY2(script.done(), qPrintable(script.unexpected().join(", ")));
         QVERIFY(!watchdog.Fired());
         // The job was handed over, past the question.
         QVERIFY(proxy.Jobs() > 0);
-        QCOMPARE(script.requests().last().text, told);
+        if (!told.isEmpty()) QCOMPARE(script.requests().last().text, told);
+        if (fate == int(testsupport::JobProxy::Fate::DocumentAnswerLost)) QCOMPARE(m_cups.Jobs(queue.name), 1);
     }
 
     // A PDF file needs no print server: printing to one works with none there at all.
@@ -1710,20 +1718,16 @@ private slots:
         QCOMPARE(PdfPages(pdf), 1);
     }
 
-    // Stopped on its second sheet, a job on a queue of the system's printing (which cannot call a
-    // job back) sends its first sheet as it closes: the box says it will still be printed where
-    // the queue takes it, and that nothing was printed where the queue, meanwhile, refuses jobs.
+    // Stopped on its second sheet, a job for a print queue, laid out in the program's own
+    // spool, hands the queue nothing, whether the queue takes jobs or meanwhile refuses them.
     void aStoppedJobTheQueueRefusesIsTold_data() {
         QTest::addColumn<bool>("rejects");
         QTest::addColumn<QString>("told");
         QTest::addColumn<int>("jobs");
         QTest::newRow("the queue takes the job")
-            << false
-            << QString("Printing stopped. The print system cannot call the job back: page(s) "
-                       "that will still be printed: 1")
-            << 1;
+            << false << QString("Printing stopped. Nothing was printed.") << 0;
         QTest::newRow("the queue refuses it")
-            << true << QString("The printer refused the job: nothing was printed.") << 0;
+            << true << QString("Printing stopped. Nothing was printed.") << 0;
     }
     void aStoppedJobTheQueueRefusesIsTold() {
         QFETCH(bool, rejects);
@@ -1731,12 +1735,7 @@ private slots:
         QFETCH(int, jobs);
         App& app = App::instance();
         MW& mw = MW::instance();
-        QTemporaryDir folder;
-        ReadSixPhotos(folder);
-        const auto names = qScopeGuard([&mw] { mw.CBNamesOption->setChecked(true); });
-        const ChosenPrintableArea area(559, 300);
-        SetSize(250); // two pictures a sheet
-        const auto size = qScopeGuard([] { SetSize(142); });
+        const SixPhotosOnThreeSheets sheets;
         const TestQueue queue(m_cups, ++m_queues);
         QVERIFY(queue.made);
         const KeptPrinter kept;
@@ -1764,6 +1763,214 @@ private slots:
         QCOMPARE(rejecting, rejects);
         QCOMPARE(script.requests().last().text, told);
         QCOMPARE(m_cups.Jobs(queue.name), jobs);
+    }
+
+    // A PDF printed into a folder whose disk fills up, or whose last flush fails: the file of
+    // that name stays as it was (or there is none), nothing is left beside it, and the box names
+    // the file with the system's reason, once the job is over.
+    void aPdfOnAFullDiskLeavesTheUsersFile_data() {
+        QTest::addColumn<bool>("fileBefore");
+        QTest::addColumn<int>("room");      // bytes left on the disk; -1: enough
+        QTest::addColumn<int>("flushFails"); // errno
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("told");
+        const QString full = "The printed file could not be written: keep.pdf (" +
+                             SystemErrorText(ENOSPC) + ")";
+        for (const bool before : {true, false}) {
+            const char* road = before ? "over the user's file, " : "a new file, ";
+            const auto row = [&](const char* name) -> QTestData& {
+                return QTest::newRow((road + QByteArray(name)).constData()) << before;
+            };
+            row("the disk fills up") << 60000 << 0 << 0 << full;
+            row("the disk is full from the start") << 0 << 0 << 0 << full;
+            row("the last flush fails") << -1 << ENOSPC << 0 << full;
+        }
+        QTest::newRow("the disk fills up, French")
+            << true << 60000 << 0 << 1
+            << "Le fichier imprimé n'a pas pu être écrit : keep.pdf (" + SystemErrorText(ENOSPC) +
+                   ")";
+    }
+    void aPdfOnAFullDiskLeavesTheUsersFile() {
+        QFETCH(bool, fileBefore);
+        QFETCH(int, room);
+        QFETCH(int, flushFails);
+        QFETCH(int, language);
+        QFETCH(QString, told);
+        MW& mw = MW::instance();
+        const SixPhotosOnThreeSheets sheets;
+        const InLanguage speaking(language);
+        const KeptPrinter kept;
+        App::instance().PtrSp = std::make_shared<QPrinter>(QPrinter::HighResolution);
+        QTemporaryDir target;
+        const QString pdf = target.filePath("keep.pdf");
+        // The user's own document, readable.
+        QByteArray before;
+        if (fileBefore) {
+            QBuffer made(&before);
+            QVERIFY(made.open(QIODevice::WriteOnly));
+            {
+                QPdfWriter writer(&made);
+                QPainter painter(&writer);
+                painter.drawText(100, 100, "keep");
+            }
+            QVERIFY(WriteFileWhole(pdf, before));
+        }
+        if (room >= 0) fillDiskAfter(room, pdf);
+        if (flushFails) failNext(FileOp::Write, flushFails, pdf);
+        JobWatchdog watchdog;
+        ModalScript script;
+        ExpectPdfPrint(script, pdf);
+        script.expectMessage(AnswerOk);
+        mw.PBPrint_Action();
+        watchdog.Stop();
+        QVERIFY2(script.done(), qPrintable(script.unexpected().join(", ")));
+        QVERIFY(!watchdog.Fired());
+        QCOMPARE(script.requests().last().text, told);
+        QCOMPARE(script.requests().last().title, QString(language ? "Attention !" : "Warning !"));
+        QCOMPARE(QDir(target.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                 fileBefore ? QStringList{"keep.pdf"} : QStringList{});
+        if (fileBefore) {
+            QByteArray now;
+            QVERIFY(ReadFileWhole(pdf, now, 1 << 24));
+            QCOMPARE(now, before);
+        }
+        // Right after, with room, the same job is written whole.
+        PrintTo(pdf);
+        QCOMPARE(PdfPages(pdf), 3);
+    }
+
+    // A job for a print queue is laid out in the program's own spool, checked whole, and only
+    // then handed to the queue: one whose spool the disk cut short, whose last flush failed or
+    // which could not be made is never sent, and the box says so with the system's reason.
+    void aJobWhoseSpoolIsNotWholeIsNeverSent_data() {
+        QTest::addColumn<int>("room");       // bytes left on the temporary folder's disk
+        QTest::addColumn<int>("flushFails"); // errno
+        QTest::addColumn<int>("createFails");
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("told");
+        const QString reason = " (" + SystemErrorText(ENOSPC) + ")";
+        const QString continued = "The print job could not be continued on this computer." +
+                                  reason + "\nPrinting stopped. Nothing was printed.";
+        QTest::newRow("the disk fills up") << 60000 << 0 << 0 << 0 << continued;
+        QTest::newRow("the disk is full from the start") << 0 << 0 << 0 << 0 << continued;
+        QTest::newRow("the last flush fails") << -1 << ENOSPC << 0 << 0 << continued;
+        QTest::newRow("no spool can be made")
+            << -1 << 0 << ENOSPC << 0
+            << "The print job could not be started on this computer: nothing was printed." +
+                   reason;
+        QTest::newRow("the disk fills up, French")
+            << 60000 << 0 << 0 << 1
+            << "Le travail d'impression n'a pas pu se poursuivre sur cet ordinateur." + reason +
+                   "\nImpression arrêtée. Rien n'a été imprimé.";
+    }
+    void aJobWhoseSpoolIsNotWholeIsNeverSent() {
+        QFETCH(int, room);
+        QFETCH(int, flushFails);
+        QFETCH(int, createFails);
+        QFETCH(int, language);
+        QFETCH(QString, told);
+        App& app = App::instance();
+        MW& mw = MW::instance();
+        const SixPhotosOnThreeSheets sheets;
+        const TestQueue queue(m_cups, ++m_queues);
+        QVERIFY(queue.made);
+        const InLanguage speaking(language);
+        const KeptPrinter kept;
+        app.PtrSp = std::make_shared<QPrinter>(QPrinter::HighResolution);
+        // A temporary folder of the test's own: nothing else writes there.
+        const QTemporaryDir temporary;
+        const QByteArray tmpdir = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+        const auto tmpBack = qScopeGuard([tmpdir] {
+            if (tmpdir.isNull())
+                qunsetenv("TMPDIR");
+            else
+                qputenv("TMPDIR", tmpdir);
+        });
+        const QString spools = QDir::tempPath();
+        QCOMPARE(spools, temporary.path());
+        if (room >= 0) fillDiskAfter(room, spools);
+        if (flushFails) failNext(FileOp::Write, flushFails, spools);
+        if (createFails) failNext(FileOp::Create, createFails, spools);
+        JobWatchdog watchdog;
+        ModalScript script;
+        ExpectQueuePrint(script, queue.name);
+        script.expectMessage(AnswerOk);
+        mw.PBPrint_Action();
+        watchdog.Stop();
+        QVERIFY2(script.done(), qPrintable(script.unexpected().join(", ")));
+        QVERIFY(!watchdog.Fired());
+        QCOMPARE(script.requests().last().text, told);
+        QCOMPARE(m_cups.Jobs(queue.name), 0);
+        // Nor is anything of it left in the temporary folder.
+        QCOMPARE(QDir(spools).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{});
+        // Right after, with room, the job goes whole.
+        ModalScript again;
+        ExpectQueuePrint(again, queue.name);
+        mw.PBPrint_Action();
+        QVERIFY2(again.done(), qPrintable(again.unexpected().join(", ")));
+        QCOMPARE(m_cups.Jobs(queue.name), 1);
+    }
+
+    // A print server that answered the program's question and then froze once it read the job's
+    // making or its document never holds the window: Stop answers while the job waits for it,
+    // the job is handed nothing more and, where the queue made it, called back; the box says
+    // nothing was printed, and nothing on the queue will print.
+    void aServerThatFreezesUnderTheJobHoldsNothing_data() {
+        using Fate = testsupport::JobProxy::Fate;
+        QTest::addColumn<int>("fate");
+        QTest::addColumn<int>("jobs"); // on the queue afterwards, called back
+        QTest::newRow("at the job's making") << int(Fate::Frozen) << 0;
+        QTest::newRow("at its document") << int(Fate::DocumentFrozen) << 1;
+    }
+    void aServerThatFreezesUnderTheJobHoldsNothing() {
+        QFETCH(int, fate);
+        QFETCH(int, jobs);
+        App& app = App::instance();
+        MW& mw = MW::instance();
+        ReadPhotos();
+        const ChosenPrintableArea area(559, 300);
+        SetSize(142);
+        const TestQueue queue(m_cups, ++m_queues);
+        QVERIFY(queue.made);
+        const testsupport::JobProxy proxy(m_cups.Socket(),
+                                          static_cast<testsupport::JobProxy::Fate>(fate));
+        QVERIFY(proxy.Listening());
+        testsupport::PrivateCups::Use(proxy.Socket());
+        const auto back = qScopeGuard([this] { testsupport::PrivateCups::Use(m_cups.Socket()); });
+        const KeptPrinter kept;
+        app.PtrSp = std::make_shared<QPrinter>(QPrinter::HighResolution);
+        // Stop once the frozen server holds the job's request.
+        QTimer stop;
+        stop.setInterval(10);
+        QObject::connect(&stop, &QTimer::timeout, [&] {
+            if (!mw.Printing || proxy.Jobs() == 0) return;
+            stop.stop();
+            heldinput::QueueClick(Tools::instance().PBChanged);
+        });
+        stop.start();
+        JobWatchdog watchdog;
+        Ticking ticking;
+        ModalScript script;
+        ExpectQueuePrint(script, queue.name);
+        script.expectMessage(AnswerOk);
+        QElapsedTimer took;
+        took.start();
+        mw.PBPrint_Action();
+        const qint64 ms = took.elapsed();
+        const qint64 gap = ticking.LongestGapMs();
+        stop.stop();
+        watchdog.Stop();
+        QVERIFY2(script.done(), qPrintable(script.unexpected().join(", ")));
+        QVERIFY(!watchdog.Fired());
+        QCOMPARE(proxy.Jobs(), 1);
+        QCOMPARE(script.requests().last().text, QString("Printing stopped. Nothing was printed."));
+        QCOMPARE(m_cups.Jobs(queue.name), jobs);
+        QCOMPARE(m_cups.JobsToPrint(queue.name), 0);
+        // Far below the server's silence the job would otherwise wait out.
+        QVERIFY2(ms < 10000, qPrintable(QString("the box came after %1 ms").arg(ms)));
+        QVERIFY2(gap < kAnsweringGapMs,
+                 qPrintable(QString("the window's thread was held %1 ms").arg(gap)));
     }
 
     // A folder whose files answer out of their order: the first by name answers last, the second

@@ -673,6 +673,15 @@ private slots:
                                                   << "<שלום>";
         QTest::newRow("Hebrew with a stray isolate end") << "שלום\u2069 עולם.jpg"
                                                          << "<שלום" + bad + " עולם>.jpg";
+        // On the dotted circle, not on the slash or the caption's colon before it.
+        QTest::newRow("only combining marks") << "\u0301\u0308\u0323"
+                                              << "\u25CC\u0301\u0308\u0323";
+        QTest::newRow("a combining mark first") << "\u0308a.jpg"
+                                                << "\u25CC\u0308a.jpg";
+        QTest::newRow("an enclosing mark first") << "\u20DD.png"
+                                                 << "\u25CC\u20DD.png";
+        QTest::newRow("marks after a letter") << "e\u0301t\u0301.jpg"
+                                              << "e\u0301t\u0301.jpg";
         QTest::newRow("Arabic with a line feed and a tab") << "صورة\nالعائلة\t1.jpg"
                                                           << "<صورة\u240Aالعائلة\u24091>.jpg";
     }

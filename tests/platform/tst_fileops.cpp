@@ -3,6 +3,7 @@
 #include "platform/FolderItem.h"
 #include "platform/ReadAside.h"
 #include "platform/System.h"
+#include "platform/WholeFileDevice.h"
 #include "support/ChildTest.h"
 #include "support/LeasedFile.h"
 #include "support/OrdinaryUser.h"
@@ -19,6 +20,8 @@
 #include <QPoint>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QPainter>
+#include <QPdfWriter>
 
 #include <algorithm>
 #include <array>
@@ -33,6 +36,7 @@
 #include <vector>
 #include <fcntl.h>
 #include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -411,6 +415,156 @@ private slots:
         QCOMPARE(WriteFileWhole(file, "new content", {false, &cancelled}).error, result);
         QCOMPARE(names(), QStringList{"photo.jpg"});
         QCOMPARE(contentOf(file), result == 0 ? QByteArray("new content") : "old content");
+    }
+
+    // A write given in pieces, as a library streams a document out, is put in place only once
+    // every piece went whole, the flush answered and the file holds every byte: a disk that
+    // fills up partway (a write that comes back short, then a refusal), within the first piece,
+    // from the start, or that refuses only the flush, leaves the user's file as it was (or no
+    // file where there was none) and nothing beside it, and says why in the system's words.
+    // Given in one go, the write meets the same disk the same way.
+    void aWriteInPiecesIsPutInPlaceOnlyWhole_data() {
+        QTest::addColumn<bool>("fileBefore");
+        QTest::addColumn<bool>("inOneGo");
+        QTest::addColumn<int>("room"); // bytes left on the disk; -1: enough
+        QTest::addColumn<int>("flushFails");
+        QTest::addColumn<int>("result");
+        for (const bool before : {true, false}) {
+            const char* road = before ? "over a file, " : "a new file, ";
+            const auto row = [&](const char* name) -> QTestData& {
+                return QTest::newRow((road + QByteArray(name)).constData()) << before;
+            };
+            row("whole") << false << -1 << 0 << 0;
+            row("the disk fills partway") << false << 1500000 << 0 << ENOSPC;
+            row("the disk fills in the first piece") << false << 1000 << 0 << ENOSPC;
+            row("the disk is full from the start") << false << 0 << 0 << ENOSPC;
+            row("the flush fails") << false << -1 << EIO << EIO;
+            row("in one go, whole") << true << -1 << 0 << 0;
+            row("in one go, the disk fills partway") << true << 1500000 << 0 << ENOSPC;
+        }
+    }
+    void aWriteInPiecesIsPutInPlaceOnlyWhole() {
+        QFETCH(bool, fileBefore);
+        QFETCH(bool, inOneGo);
+        QFETCH(int, room);
+        QFETCH(int, flushFails);
+        QFETCH(int, result);
+        const QString file = path("keep.pdf");
+        const QByteArray before = "the user's own document";
+        if (fileBefore) put(file, before);
+        // Three megabytes in pieces of 4,000 bytes, each its own.
+        QByteArray content;
+        for (int piece = 0; piece < 750; ++piece)
+            content += QByteArray(4000, char('a' + piece % 26));
+        if (room >= 0) fillDiskAfter(room, file);
+        if (flushFails) failNext(FileOp::Write, flushFails, file);
+        FileResult written;
+        if (inOneGo) {
+            written = WriteFileWhole(file, content);
+        } else {
+            WholeFileDevice device(file);
+            QVERIFY(device.open(QIODevice::WriteOnly));
+            qint64 refusedAt = -1; // the first piece the device said it did not write
+            for (qsizetype at = 0; at < content.size(); at += 4000)
+                if (device.write(content.constData() + at, 4000) < 0 && refusedAt < 0)
+                    refusedAt = at;
+            // Noted by the device itself as it came, however the writer took the answer.
+            if (room >= 0) {
+                QVERIFY(!device.Failure());
+                QCOMPARE(device.Failure().error, ENOSPC);
+                QVERIFY2(refusedAt >= 0 && refusedAt <= room + (1 << 20),
+                         qPrintable(QString::number(refusedAt)));
+            }
+            written = device.Finish();
+        }
+        QCOMPARE(written.error, result);
+        QCOMPARE(written.reason, result ? SystemErrorText(result) : QString());
+        QCOMPARE(names(), fileBefore || result == 0 ? QStringList{"keep.pdf"} : QStringList{});
+        if (result == 0)
+            QCOMPARE(contentOf(file), content);
+        else if (fileBefore)
+            QCOMPARE(contentOf(file), before);
+    }
+
+    // Qt's PDF writer drops what its writes answer. The system's own short write (here the
+    // file size limit, which answers as a full disk does: short, then refused) is caught by the
+    // device all the same: the user's file stays as it was, and nothing is left beside it.
+    void aDocumentTheSystemCutShortIsNeverPutInPlace() {
+        const QString file = path("keep.pdf");
+        const QByteArray before = "the user's own document";
+        put(file, before);
+        rlimit limit{};
+        QVERIFY(::getrlimit(RLIMIT_FSIZE, &limit) == 0);
+        const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+        const auto back = qScopeGuard([&] {
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            std::signal(SIGXFSZ, handler);
+        });
+        rlimit small = limit;
+        small.rlim_cur = 200 * 1024;
+        QVERIFY(::setrlimit(RLIMIT_FSIZE, &small) == 0);
+        FileResult written;
+        {
+            WholeFileDevice device(file);
+            QVERIFY(device.open(QIODevice::WriteOnly));
+            {
+                QPdfWriter writer(&device);
+                QPainter painter(&writer);
+                // Noise does not compress: several megabytes, written as they come.
+                QImage noise(1600, 1200, QImage::Format_RGB32);
+                quint32 state = 1;
+                for (int y = 0; y < noise.height(); ++y)
+                    for (int x = 0; x < noise.width(); ++x) {
+                        state = state * 1664525u + 1013904223u;
+                        noise.setPixel(x, y, state >> 8);
+                    }
+                painter.drawImage(QRect(0, 0, 4000, 3000), noise);
+            }
+            QVERIFY(!device.Failure());
+            written = device.Finish();
+        }
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        QCOMPARE(written.error, EFBIG);
+        QCOMPARE(written.reason, SystemErrorText(EFBIG));
+        QCOMPARE(names(), QStringList{"keep.pdf"});
+        QCOMPARE(contentOf(file), before);
+    }
+
+    // A spool of the program's own is never seen in its folder, on either road, and is read
+    // back whole; one the disk cut short is not read back at all.
+    void aSpoolIsReadBackWholeAndNamedNowhere_data() {
+        QTest::addColumn<bool>("named");
+        QTest::addColumn<int>("room");
+        QTest::newRow("unnamed, whole") << false << -1;
+        QTest::newRow("named, whole") << true << -1;
+        QTest::newRow("unnamed, the disk fills") << false << 5000;
+        QTest::newRow("named, the disk fills") << true << 5000;
+    }
+    void aSpoolIsReadBackWholeAndNamedNowhere() {
+        QFETCH(bool, named);
+        QFETCH(int, room);
+        if (named) failNext(FileOp::Create, EOPNOTSUPP);
+        if (room >= 0) fillDiskAfter(room, m_dir.path());
+        const QByteArray content = QByteArray(100000, 's');
+        WholeWrite spool = WholeWrite::Spool(m_dir.path());
+        QVERIFY(spool.Open());
+        QCOMPARE(names(), QStringList{});
+        spool.Write(content.constData(), 60000);
+        spool.Write(content.constData() + 60000, 40000);
+        const FileResult finished = spool.Finish();
+        QCOMPARE(names(), QStringList{});
+        const int fd = spool.ReadBack();
+        if (room >= 0) {
+            QCOMPARE(finished.error, ENOSPC);
+            QCOMPARE(spool.Written(), qint64(room));
+            QCOMPARE(fd, -1);
+            return;
+        }
+        QVERIFY(finished);
+        QVERIFY(fd >= 0);
+        QFile back;
+        QVERIFY(back.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
+        QCOMPARE(back.readAll(), content);
     }
 
     // The write is held where a slow disk would make it wait, with all its bytes out: the new

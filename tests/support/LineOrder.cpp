@@ -34,11 +34,13 @@ public:
         m_layout.createLine();
         m_layout.endLayout();
     }
-    // The isolates' marks take no room: where they stand tells nothing.
+    // The isolates' marks take no room, and a combining mark stands on the character before
+    // it, its origin often at that one's end: where they stand tells nothing.
     std::optional<std::pair<qreal, qreal>> Span(qsizetype from, qsizetype to) const {
         std::optional<std::pair<qreal, qreal>> span;
         for (qsizetype i = from; i < to; ++i)
-            if (!Isolate(m_text[i]))
+            if (!Isolate(m_text[i]) && m_text[i].category() != QChar::Mark_NonSpacing &&
+                m_text[i].category() != QChar::Mark_Enclosing)
                 for (const QGlyphRun& run : m_layout.glyphRuns(int(i), 1))
                     for (const QPointF& at : run.positions())
                         span = span ? std::pair(std::min(span->first, at.x()),

@@ -179,8 +179,16 @@ bool PrivateCups::SetEnabled(const QString& name, bool enabled) const {
 }
 
 int PrivateCups::Jobs(const QString& name) const {
+    return Listed(name, "all");
+}
+
+int PrivateCups::JobsToPrint(const QString& name) const {
+    return Listed(name, "not-completed");
+}
+
+int PrivateCups::Listed(const QString& name, const QString& which) const {
     bool ok = false;
-    QStringList arguments{"-W", "all", "-o"};
+    QStringList arguments{"-W", which, "-o"};
     if (!name.isEmpty()) arguments << name;
     const QString listed = Tool(Program("lpstat"), arguments, &ok);
     if (!ok) qWarning().noquote() << "lpstat failed:" << listed;
@@ -325,6 +333,7 @@ struct JobProxy::Connection {
     bool job = false;
     bool answerKept = false; // the server's bytes go nowhere
     bool toServer = true;    // the request's bytes go on to the server
+    bool frozen = false;     // nothing more happens on it
 };
 
 JobProxy::JobProxy(const QString& server, Fate fate, int status)
@@ -356,7 +365,9 @@ void JobProxy::Run() {
     const auto until = std::chrono::steady_clock::now() + kProxyLifetime;
     // The program's bytes of one request, as they come: each passed on while the request goes to
     // the server; a job's met its fate once its operation is read.
-    const auto fromClient = [this](Connection& c, const char* data, qsizetype size) {
+    const bool lost = m_fate == Fate::AnswerLost || m_fate == Fate::DocumentAnswerLost;
+    const auto fromClient = [this, lost](Connection& c, const char* data, qsizetype size) {
+        if (c.frozen) return;
         QByteArray out;
         bool ended = false; // a job's request, whole
         const auto take = [&](qsizetype count) {
@@ -371,11 +382,12 @@ void JobProxy::Run() {
                 c.start += *data;
                 if (c.start.size() == 8) {
                     const int operation = (uchar(c.start[2]) << 8) | uchar(c.start[3]);
-                    c.job = operation == kPrintJob || operation == kCreateJob ||
-                            operation == kSendDocument;
+                    c.job = operation == kPrintJob || operation == kSendDocument ||
+                            (operation == kCreateJob && m_fate != Fate::DocumentAnswerLost &&
+                             m_fate != Fate::DocumentFrozen);
                     if (c.job) ++m_jobs;
-                    if (c.job && m_fate == Fate::AnswerLost) c.answerKept = true;
-                    if (c.job && m_fate != Fate::AnswerLost) {
+                    if (c.job && lost) c.answerKept = true;
+                    if (c.job && !lost) {
                         take(count);
                         SendAll(c.server, out.constData(), out.size());
                         out.clear();
@@ -458,7 +470,12 @@ void JobProxy::Run() {
             return;
         }
         if (!ended) return;
-        if (m_fate != Fate::AnswerLost) {
+        // Frozen: the request was read whole and nothing more happens on its connection.
+        if (m_fate == Fate::Frozen || m_fate == Fate::DocumentFrozen) {
+            c.frozen = true;
+            return;
+        }
+        if (!lost) {
             const QByteArray answer =
                 m_fate == Fate::Refused
                     ? Refusal(m_status, c.start.mid(4, 4))

@@ -42,6 +42,8 @@ public:
     // The jobs the queue holds or finished, every queue's for an empty name; -1 where the server
     // does not say.
     int Jobs(const QString& name) const;
+    // Those of them that may still print: held, waiting or printing.
+    int JobsToPrint(const QString& name) const;
     // Ends the server now: its socket answers no more.
     void Stop();
     bool Running() const { return m_server.state() == QProcess::Running; }
@@ -60,6 +62,8 @@ private:
     QString Tool(const QString& program, QStringList arguments, bool* ok) const;
     bool Ok(const QString& program, const QStringList& arguments) const;
     QString Log() const;
+    // The jobs lpstat lists of which ("all", "not-completed").
+    int Listed(const QString& name, const QString& which) const;
 };
 
 // A print server that never answers: a socket whose connections the system takes and nobody
@@ -93,6 +97,14 @@ public:
         // Answered in the server's place with the HTTP status given and no IPP answer, never
         // passed on.
         HttpError,
+        // Only a document's request (Send-Document, Print-Job) meets AnswerLost's fate; the
+        // job's making (Create-Job) passes.
+        DocumentAnswerLost,
+        // Taken and never answered nor passed on: the connection stays open, silent, as a
+        // server that froze once it read the request.
+        Frozen,
+        // Only a document's request meets Frozen's fate; the job's making passes.
+        DocumentFrozen,
     };
     JobProxy(const QString& server, Fate fate, int status = 0);
     ~JobProxy();
