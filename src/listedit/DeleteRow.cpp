@@ -142,7 +142,12 @@ void MW::DeleteThisRow() {
         [victimPath](const Removal& late) {
             if (late.gone && MW::exists()) MW::instance().DeletedLate(victimPath);
         });
-    if (!removal && !removal.refused) return;
+    // Left by the quit: the marks come back now, as they would with the answer; the list
+    // follows the answer when it lands.
+    if (!removal && !removal.refused) {
+        ResetSelected();
+        return;
+    }
     if (LastRow != r || ListPict->ListCount() != n || GetCellTag(r, 0) != d ||
         d >= Dizere::Pictures.size() || Dizere::Pictures.at(d).SrcImageFolder != victimPath) {
         ResetSelected();

@@ -13,12 +13,15 @@
 #include "heldinput/QueuedInput.h"
 #include "listedit/DialogYesNo.h"
 #include "listedit/RenameDlg.h"
+#include "mainwindow/ActsInFlight.h"
 #include "mainwindow/MW.h"
 #include "mainwindow/Pictures.h"
 #include "output/Traitement.h"
+#include "platform/AskAside.h"
 #include "platform/FileOps.h"
 #include "platform/KeyString.h"
 #include "platform/Label.h"
+#include "platform/Listbox.h"
 #include "platform/ModalScript.h"
 #include "platform/System.h"
 #include "render/Tools.h"
@@ -91,11 +94,77 @@ private:
     QList<std::pair<std::function<bool()>, std::function<void()>>> m_steps;
 };
 
+// The dialog of an act on a.jpg answered as the user answers it: rename to zz_renamed, delete,
+// a date.
+void expectTheActsDialog(const QString& act, ModalScript& script) {
+    if (act == "rename")
+        script.expectDialog([](QDialog*) {
+            RenameDlg::instance().EFNewName->setText("zz_renamed");
+            RenameDlg::instance().PBOk->click();
+        });
+    else if (act == "delete")
+        script.expectDialog([](QDialog* d) { static_cast<DialogYesNo*>(d)->PBOk->click(); });
+    else if (act == "dates")
+        script.expectDialog([](QDialog*) {
+            WChangeDate::instance().IciDateModification =
+                QDateTime(QDate(2011, 3, 4), QTime(5, 6, 7), Qt::UTC);
+            WChangeDate::instance().PBOk->click();
+        });
+}
+
+// The act on a.jpg, the current picture, as the user starts it.
+void actOnTheFirstPicture(const QString& act) {
+    MW& mw = MW::instance();
+    if (act == "rename") {
+        mw.RenameThisRow();
+    } else if (act == "delete") {
+        mw.DeleteThisRow();
+    } else if (act == "dates") {
+        mw.ChangesDates();
+    } else if (act == "rename all") {
+        App::instance()._MenuRenameAll_Action();
+    } else {
+        Tools::instance().DoBBCatch();
+        mw.APt[0]->Set(2, 2);
+        mw.APt[1]->Set(20, 16);
+        mw.Event_KeyDown(QString(QChar(KeyReturn)));
+    }
+}
+
 } // namespace
 
 class TestQuitWaits : public QObject {
     Q_OBJECT
     int m_quits = 0;
+
+    // The act on a.jpg (the current picture), whose operation the share holds, left by a second
+    // Quit; the save question that follows (b.jpg's edit) is cancelled: the program goes on with
+    // the act still in the system. The caller lets the hold go.
+    bool leaveAnAct(const QString& act, FileOp op, const QString& folder) {
+        MW& mw = MW::instance();
+        record("b.jpg").Invert = true;
+        ModalScript script;
+        App::instance().WaitForPreferences();
+        holdNext(op, act == "crop" ? QString() : QDir(folder).filePath("a.jpg"));
+        Steps steps;
+        steps.add([] { return heldCount() == 1; }, [&] {
+            heldinput::QueueKey(&mw, Qt::Key_Q, QString(QChar(17)), Qt::ControlModifier);
+        });
+        steps.add([] { return QuitWaitNote::Shown() != nullptr; }, [&] {
+            heldinput::QueueKey(&mw, Qt::Key_Q, QString(QChar(17)), Qt::ControlModifier);
+        });
+        steps.start();
+        const int quits = m_quits;
+        expectTheActsDialog(act, script);
+        script.expectMessage(AnswerCancel); // save the changes before quitting?
+        actOnTheFirstPicture(act);
+        const bool left = QTest::qWaitFor(
+            [&] { return steps.done() && script.pending() == 0 && !platform::AskingAside(); },
+            15000);
+        QCoreApplication::processEvents();
+        return left && script.done() && heldCount() == 1 && m_quits == quits &&
+               ActsInFlight::LeftCount() == 1;
+    }
 
 private slots:
     void initTestCase() {
@@ -679,6 +748,42 @@ private slots:
             QTRY_COMPARE(mw.NbrImages, 3);
             QCOMPARE(folderState(source.path()).size(), 3);
         }
+    }
+
+    // A deletion left by a second Quit, the save question then cancelled: the check marks the
+    // user had come back at once, as an answered deletion puts them back, and the count line
+    // counts the rows checked; when the deletion lands, the deleted picture's mark goes with it.
+    void aDeletionLeftByAQuitPutsTheMarksBack() {
+        QTemporaryDir source;
+        for (const QString& name : {"a.jpg", "b.jpg", "c.jpg"})
+            QVERIFY(writePicture(source.filePath(name), "JPEG"));
+        QVERIFY(loadFolder(source.path()));
+        MW& mw = MW::instance();
+        QVERIFY(testsupport::WaitShown());
+        // The user unchecks c.jpg with a click on its box, then makes a.jpg current.
+        platform::Listbox* list = mw.ListPict;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualRect(list->model()->index(2, 0)).center());
+        QCOMPARE(testsupport::CheckedNames(), (QStringList{"a.jpg", "b.jpg"}));
+        list->SetSelected(0, true);
+        mw.ListPict_Change();
+        QCOMPARE(mw.LastRow, 0);
+        QVERIFY(testsupport::WaitShown());
+        const QString counted = ZuvadResize::StrNbrImages + "/%1" + ZuvadResize::StrSelected;
+
+        const testsupport::Watchdog watchdog(20000, "let the held deletion go: never left",
+                                             [] { releaseHeld(); });
+        QVERIFY(leaveAnAct("delete", FileOp::Remove, source.path()));
+        QCOMPARE(testsupport::CheckedNames(), (QStringList{"a.jpg", "b.jpg"}));
+        QVERIFY(record("a.jpg").Selected && record("b.jpg").Selected && !record("c.jpg").Selected);
+        QCOMPARE(mw.STNbrPict->text(), "3" + counted.arg(2));
+
+        releaseHeld();
+        QTRY_COMPARE(mw.NbrImages, 2);
+        QVERIFY(!QFile::exists(source.filePath("a.jpg")));
+        QCOMPARE(testsupport::RowNames(), (QStringList{"b.jpg", "c.jpg"}));
+        QCOMPARE(testsupport::CheckedNames(), QStringList{"b.jpg"});
+        QCOMPARE(mw.STNbrPict->text(), "2" + counted.arg(1));
     }
 
     // Yes to the save question while a crop's rename holds its folder (a hung share): the save
