@@ -105,6 +105,7 @@ void MW::DeleteThisRow() {
     const int asked = GetCellTag(LastRow, 0);
     if (asked < 0 || asked >= Dizere::Pictures.size()) return;
     const QString askedPath = Dizere::Pictures.at(asked).SrcImageFolder;
+    if (ActsInFlight::RefusedWhileInFlight(askedPath)) return;
     if (!AskToDelete(askedPath)) {
         BuildPictList();
         return;

@@ -89,6 +89,14 @@ void MW::CommitCrop(int pictureIndex, const platform::FolderItem& file) {
         platform::Beep();
         return;
     }
+    // Another act on the source's file still in flight: the crop would follow a name that may
+    // be gone when it lands. Nothing is written, and the rectangle stays.
+    if (idx >= 0 && idx < Dizere::Pictures.size() &&
+        ActsInFlight::RefusedWhileInFlight(Dizere::Pictures[idx].SrcImageFolder)) {
+        Dizere::Pictures[idx].ImageData.Clipping = false;
+        ListPict->SetSelected(LastRow, true);
+        return;
+    }
     const RowsHeldInputAimedAt heldInput(*this);
     const Photographie rec = Dizere::Pictures[idx].ImageData;
     APt[0]->Set(rec.ClipLeft, rec.ClipTop);

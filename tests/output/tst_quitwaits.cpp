@@ -786,6 +786,76 @@ private slots:
         QCOMPARE(mw.STNbrPict->text(), "2" + counted.arg(1));
     }
 
+    // While an act on a picture's file is still in flight (left by a second Quit, the share
+    // holding it), another act on that file is refused before it changes anything, and the user
+    // is told which act holds it, in the user's language: a deletion would report a success
+    // while the file stays under its new name, a rename would open on a name already gone.
+    void anActOnAFileWhoseActIsInFlightIsRefused_data() {
+        QTest::addColumn<QString>("left");
+        QTest::addColumn<FileOp>("op");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("delete while renamed")
+            << "rename" << FileOp::Rename << "delete" << 0 << "a.jpg is still being renamed.";
+        QTest::newRow("rename while renamed, French")
+            << "rename" << FileOp::Rename << "rename" << 1
+            << "a.jpg est encore en cours de renommage.";
+        QTest::newRow("rename all while deleted")
+            << "delete" << FileOp::Remove << "rename all" << 0 << "a.jpg is still being deleted.";
+        QTest::newRow("dates while deleted")
+            << "delete" << FileOp::Remove << "dates" << 0 << "a.jpg is still being deleted.";
+        QTest::newRow("crop while dated, French")
+            << "dates" << FileOp::SetTime << "crop" << 1
+            << "Les dates de a.jpg sont encore en cours de modification.";
+        QTest::newRow("delete while cropped")
+            << "crop" << FileOp::Commit << "delete" << 0
+            << "The crop of a.jpg is still being written.";
+    }
+    void anActOnAFileWhoseActIsInFlightIsRefused() {
+        QFETCH(QString, left);
+        QFETCH(FileOp, op);
+        QFETCH(QString, second);
+        QFETCH(int, language);
+        QFETCH(QString, told);
+        ZuvadBasic::Langage = language;
+        ZuvadBasic::SetLangage();
+        const auto english = qScopeGuard([] {
+            ZuvadBasic::Langage = 0;
+            ZuvadBasic::SetLangage();
+        });
+        QTemporaryDir source;
+        QVERIFY(writePicture(source.filePath("a.jpg"), "JPEG"));
+        QVERIFY(writePicture(source.filePath("b.jpg"), "JPEG"));
+        QVERIFY(loadFolder(source.path()));
+        MW& mw = MW::instance();
+        QVERIFY(testsupport::WaitShown());
+        const testsupport::Watchdog watchdog(20000, "let the held act go: never left",
+                                             [] { releaseHeld(); });
+        QVERIFY(leaveAnAct(left, op, source.path()));
+        // Rename all walks a.jpg's row alone.
+        record("b.jpg").Selected = false;
+        mw.ListPict->SetCellCheck(1, 0, false);
+        QCOMPARE(mw.GetCellTag(mw.LastRow, 0), mw.GetCellTag(0, 0));
+        QVERIFY(testsupport::WaitShown());
+        const QMap<QString, QByteArray> before = folderState(source.path());
+        const QStringList rows = testsupport::RowNames();
+
+        ModalScript script;
+        script.expectMessage(AnswerOk);
+        actOnTheFirstPicture(second);
+        QVERIFY(testsupport::WaitShown());
+        QTRY_VERIFY2(script.done(), qPrintable(script.unexpected().join(" | ")));
+        QCOMPARE(script.requests().size(), 1);
+        QCOMPARE(script.requests().first().text, told);
+        QCOMPARE(folderState(source.path()), before);
+        QCOMPARE(testsupport::RowNames(), rows);
+        QCOMPARE(heldCount(), 1);
+
+        releaseHeld();
+        QTRY_COMPARE(ActsInFlight::LeftCount(), 0);
+    }
+
     // Yes to the save question while a crop's rename holds its folder (a hung share): the save
     // at quit's first step, the clean-up of that folder, waits behind it, and the count line
     // names the folder it waits for, as a write that does not answer is named; then it counts
