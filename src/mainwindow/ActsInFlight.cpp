@@ -65,6 +65,12 @@ int LeftCount() {
                              [](const Entry& e) { return e.left; }));
 }
 
+std::optional<Waited> FirstLeft() {
+    for (const Entry& e : Entries())
+        if (e.left) return Waited{e.act, platform::FolderItem(e.path).Name()};
+    return std::nullopt;
+}
+
 bool RefusedWhileInFlight(const QString& path) {
     const auto e = std::find_if(Entries().cbegin(), Entries().cend(),
                                 [&path](const Entry& entry) { return entry.path == path; });

@@ -28,6 +28,8 @@ std::optional<Waited> WaitedFor();
 std::optional<Act> Moving(const QString& path);
 // Acts left whose answer has not been applied yet.
 int LeftCount();
+// The first of them, if any.
+std::optional<Waited> FirstLeft();
 // Every act that asks the disk about a picture's file asks this first: while another act on that
 // file is in flight (waited for or left), what the file is called, whether it is there, and what
 // the list will say of it are not known yet. Then the user is told which act ("03_Dune.jpg is

@@ -556,6 +556,10 @@ private slots:
         QTest::newRow("dates") << "dates" << FileOp::SetTime << true;
         QTest::newRow("crop") << "crop" << FileOp::Commit << true;
         QTest::newRow("crop, nothing else to save") << "crop" << FileOp::Commit << false;
+        // Left, the act would keep the process until the system lets go of it, the window gone.
+        QTest::newRow("rename, nothing to save") << "rename" << FileOp::Rename << false;
+        QTest::newRow("delete, nothing to save") << "delete" << FileOp::Remove << false;
+        QTest::newRow("dates, nothing to save") << "dates" << FileOp::SetTime << false;
     }
     void theSaveAtQuitFollowsAnActThatWaits() {
         QFETCH(QString, act);
@@ -784,6 +788,59 @@ private slots:
         QCOMPARE(testsupport::RowNames(), (QStringList{"b.jpg", "c.jpg"}));
         QCOMPARE(testsupport::CheckedNames(), QStringList{"b.jpg"});
         QCOMPARE(mw.STNbrPict->text(), "2" + counted.arg(1));
+    }
+
+    // An act left by a second Quit whose question was cancelled may still be in the system when
+    // the user quits again with nothing to save: the process could not end before the system
+    // lets go of it. The quit says so, as for a write, and goes on once the act has landed, or
+    // at once on a further quit, leaving the act to the system.
+    void aQuitTellsTheActItWaitsFor_data() {
+        QTest::addColumn<QString>("act");
+        QTest::addColumn<FileOp>("op");
+        QTest::addColumn<bool>("quitAgain");
+        QTest::newRow("a deletion, it lands") << "delete" << FileOp::Remove << false;
+        QTest::newRow("a deletion, quit again") << "delete" << FileOp::Remove << true;
+        QTest::newRow("a rename, it lands") << "rename" << FileOp::Rename << false;
+    }
+    void aQuitTellsTheActItWaitsFor() {
+        QFETCH(QString, act);
+        QFETCH(FileOp, op);
+        QFETCH(bool, quitAgain);
+        QTemporaryDir source;
+        QVERIFY(writePicture(source.filePath("a.jpg"), "JPEG"));
+        QVERIFY(writePicture(source.filePath("b.jpg"), "JPEG"));
+        QVERIFY(loadFolder(source.path()));
+        MW& mw = MW::instance();
+        QVERIFY(testsupport::WaitShown());
+        const testsupport::Watchdog watchdog(20000, "let the held act go: never left",
+                                             [] { releaseHeld(); });
+        QVERIFY(leaveAnAct(act, op, source.path()));
+        for (int i = 0; i < Dizere::Pictures.size(); ++i)
+            mw.InitChanges(i);
+        mw.SerieChanged = false;
+
+        const int quits = m_quits;
+        pressQuit();
+        QTRY_VERIFY(QuitWaitNote::Shown());
+        QCOMPARE(QuitWaitNote::Shown()->text(), (act == "delete" ? ZuvadResize::StrQuitAfterDelete
+                                                                 : ZuvadResize::StrQuitAfterRename)
+                                                    .arg("a.jpg"));
+        QCoreApplication::processEvents();
+        QCOMPARE(m_quits, quits);
+        if (quitAgain) {
+            pressQuit();
+            QCOMPARE(m_quits, quits + 1);
+            QVERIFY(!QuitWaitNote::Shown());
+            QCOMPARE(heldCount(), 1); // left to the system
+            releaseHeld();
+        } else {
+            releaseHeld();
+            QTRY_COMPARE(m_quits, quits + 1);
+            QVERIFY(!QuitWaitNote::Shown());
+        }
+        QTRY_COMPARE(ActsInFlight::LeftCount(), 0);
+        QCOMPARE(testsupport::RowNames(),
+                 act == "delete" ? QStringList{"b.jpg"} : (QStringList{"b.jpg", "zz_renamed.jpg"}));
     }
 
     // While an act on a picture's file is still in flight (left by a second Quit, the share
