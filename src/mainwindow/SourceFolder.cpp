@@ -675,6 +675,7 @@ void MW::ReadSourceFolder(const platform::FolderItem& folder) {
     DropLateFiles();
     NbrImages = 0;
     Dizere::Pictures.clear();
+    ChecksChosen = false;
     LabelPictInfos->setText(QString());
     LabelPictInfos->setToolTip(QString());
     LoadPictures();

@@ -7,6 +7,7 @@
 #include "app/DamageReasons.h"
 #include "app/ZuvadResize.h"
 #include "heldinput/QueuedInput.h"
+#include "listedit/DlgSearch.h"
 #include "mainwindow/MW.h"
 #include "mainwindow/Pictures.h"
 #include "platform/Canvas.h"
@@ -42,6 +43,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMap>
 #include <QProgressBar>
 #include <QPushButton>
@@ -1245,6 +1247,78 @@ private slots:
                                            "/" + QString::number(all.size()) +
                                            ZuvadResize::StrSelected);
         QVERIFY(Tools::instance().isVisible());
+    }
+
+    // A picture that answers after its read ended joins the list checked, as the read's pictures
+    // are, until the user chooses the checks (a mark clicked, checking by names, all or none):
+    // then it joins unchecked, so that a save or a print takes only the pictures the user picked.
+    // A choice made on another folder's list does not count.
+    void aLatePictureJoinsUncheckedOnceTheUserChoseTheChecks_data() {
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<QStringList>("chosen"); // checked once the choice is made
+        QTest::addColumn<bool>("joinsChecked");
+        const QStringList all{"a.png", "c.png", "d.png"};
+        QTest::newRow("no choice") << "" << all << true;
+        QTest::newRow("a mark clicked") << "click" << QStringList{"a.png", "c.png"} << false;
+        QTest::newRow("checked by names") << "names" << QStringList{"c.png"} << false;
+        QTest::newRow("select all, from the popup") << "popup" << all << false;
+        QTest::newRow("none, from the menu") << "menu" << QStringList{} << false;
+        QTest::newRow("chosen on the folder before") << "before" << all << true;
+    }
+    void aLatePictureJoinsUncheckedOnceTheUserChoseTheChecks() {
+        QFETCH(QString, choice);
+        QFETCH(QStringList, chosen);
+        QFETCH(bool, joinsChecked);
+        MW& mw = MW::instance();
+        platform::Listbox* list = mw.ListPict;
+        const auto clickMark = [list](int row) {
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              list->visualRect(list->model()->index(row, 0)).center());
+        };
+        QTemporaryDir before;
+        if (choice == "before") {
+            QVERIFY(writePicture(before.filePath("x.png"), "PNG"));
+            QVERIFY(readFolder(before.path()));
+            clickMark(0);
+            QCOMPARE(testsupport::CheckedNames(), QStringList{});
+        }
+        QTemporaryDir dir;
+        const QStringList others{"a.png", "c.png", "d.png"};
+        for (const QString& name : others + QStringList{"b.png"})
+            QVERIFY(writePicture(dir.filePath(name), "PNG"));
+        SlowOpen held(dir.filePath("b.png"));
+        QCOMPARE(readFolderWithoutASlowFile(dir.path(), held, others),
+                 "1 picture file(s) not read:\nb.png: does not answer yet");
+        QVERIFY(testsupport::WaitShown());
+        if (choice == "click") {
+            clickMark(2);
+        } else if (choice == "names") {
+            ModalScript script;
+            script.expectDialog([](QDialog*) {
+                DlgSearch::instance().EFWordsToSearch->setText("c");
+                DlgSearch::instance().EFWordsToExclude->setText(QString());
+                DlgSearch::instance().PBOk->click();
+            });
+            mw.SelectByNames();
+            QVERIFY(script.done());
+        } else if (choice == "popup") {
+            mw.PPMenuSelection->setCurrentIndex(0);
+            mw.PPMenuSelection_MouseDown(1, 1);
+        } else if (choice == "menu") {
+            App::instance()._EditSelectAll_Action();
+        }
+        QCOMPARE(testsupport::CheckedNames(), chosen);
+        QVERIFY(testsupport::WaitShown());
+
+        held.LetGo();
+        QTRY_COMPARE(rowNames(mw), (QStringList{"a.png", "b.png", "c.png", "d.png"}));
+        QStringList checked = chosen;
+        if (joinsChecked) checked.insert(1, "b.png");
+        QCOMPARE(testsupport::CheckedNames(), checked);
+        QCOMPARE(testsupport::record("b.png").Selected, joinsChecked);
+        QCOMPARE(mw.STNbrPict->text(), "4" + ZuvadResize::StrNbrImages + "/" +
+                                           QString::number(checked.size()) +
+                                           ZuvadResize::StrSelected);
     }
 
     // A picture that answers after its read ended while a save run walks the list is held back
