@@ -1321,6 +1321,56 @@ private slots:
                                            ZuvadResize::StrSelected);
     }
 
+    // A late file that turns out to be no picture (text in a .jpg, a JPEG whose header libjpeg
+    // refuses) never joins the list, and once it answers it is told with its reason, in a box as
+    // the read's, which had named it as not answering yet.
+    void aLateFileThatIsNoPictureIsTold_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("refusal"); // libjpeg's words; none: no picture at all
+        QTest::addColumn<int>("language");
+        QTest::newRow("text") << QByteArray("only words, no picture\n") << QString() << 0;
+        QTest::newRow("text, French") << QByteArray("que des mots\n") << QString() << 1;
+        const testsupport::RefusedJpegFile refused = testsupport::JpegsRefusedAtStart().first();
+        QTest::newRow("a header libjpeg refuses") << refused.bytes << refused.words << 0;
+    }
+    void aLateFileThatIsNoPictureIsTold() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, refusal);
+        QFETCH(int, language);
+        ZuvadBasic::Langage = language;
+        ZuvadBasic::SetLangage();
+        const auto restore = qScopeGuard([] {
+            ZuvadBasic::Langage = 0;
+            ZuvadBasic::SetLangage();
+        });
+        QTemporaryDir dir;
+        const QStringList others{"a.png", "c.png"};
+        for (const QString& name : others)
+            QVERIFY(writePicture(dir.filePath(name), "PNG"));
+        QVERIFY(testsupport::writeText(dir.filePath("late.jpg"), bytes));
+        MW& mw = MW::instance();
+        const QString box = "1" + ZuvadResize::StrPicturesNotRead + "\nlate.jpg" +
+                            ZuvadResize::StrNameAndReason + "%1";
+        SlowOpen held(dir.filePath("late.jpg"));
+        QCOMPARE(readFolderWithoutASlowFile(dir.path(), held, others),
+                 box.arg(ZuvadResize::StrReasonNoAnswerYet));
+        QVERIFY(testsupport::WaitShown());
+
+        ModalScript script;
+        script.expectMessage(AnswerOk);
+        held.LetGo();
+        QTRY_VERIFY(script.done());
+        QCOMPARE(script.requests().size(), 1);
+        QCOMPARE(script.requests().first().text,
+                 box.arg(refusal.isEmpty() ? ZuvadResize::StrNotAPicture
+                                           : ZuvadResize::StrRefusedJpeg + refusal));
+        QCOMPARE(script.requests().first().title, ZuvadBasic::Warning + " !");
+        QTRY_COMPARE(MW::LatePicturesAwaited(), 0);
+        QCOMPARE(rowNames(mw), others);
+        QCOMPARE(mw.STNbrPict->text(), "2" + ZuvadResize::StrNbrImages + "/2" +
+                                           ZuvadResize::StrSelected);
+    }
+
     // A picture that answers after its read ended while a save run walks the list is held back
     // until the run's end, then joins; once another folder is listed, it joins no list.
     void aLatePictureWaitsForTheRunAndNeverJoinsAnotherFolder_data() {
