@@ -137,6 +137,9 @@ void MW::CommitCrop(int pictureIndex, const platform::FolderItem& file) {
     }
 
     const int keep = LastRow - ListPict->ScrollPosition();
+    // The commit took the highlight off; while the new file is written, which may take a while
+    // on a busy share, the source's row stays the current one shown.
+    ListPict->SetSelected(LastRow, true);
 
     // A file of that name is never replaced, nor is the crop lost for it: two commits within one
     // second, or a crop of a fresh crop, take the first free name with " 2", " 3"... before the

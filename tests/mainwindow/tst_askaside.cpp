@@ -76,6 +76,7 @@ public:
             if (heldCount() < 1) return;
             if (++m_ticksHeld < 12) return;
             said = mw().STNbrPict->text();
+            highlighted = mw().ListPict->Selected(mw().LastRow);
             released = true;
             m_timer.stop();
             releaseHeld();
@@ -84,6 +85,7 @@ public:
     }
     bool released = false;
     QString said; // the count line just before the release
+    bool highlighted = false; // the current row, then
 
 private:
     QTimer m_timer;
@@ -274,6 +276,9 @@ private slots:
                                                                          : held).Name());
         // Once answered, the count line counts again.
         QCOMPARE(mw().STNbrPict->text().startsWith(ZuvadResize::StrWaitingFor), false);
+        // The current row kept its highlight while the act on its picture waited.
+        if (act == Act::Rename || act == Act::Delete || act == Act::Dates || act == Act::Crop)
+            QVERIFY(releaser.highlighted);
 
         const QStringList after = QDir(m_dir->path()).entryList(QDir::Files);
         switch (act) {
