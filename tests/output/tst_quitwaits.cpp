@@ -138,9 +138,10 @@ class TestQuitWaits : public QObject {
     int m_quits = 0;
 
     // The act on a.jpg (the current picture), whose operation the share holds, left by a second
-    // Quit; the save question that follows (b.jpg's edit) is cancelled: the program goes on with
-    // the act still in the system. The caller lets the hold go.
-    bool leaveAnAct(const QString& act, FileOp op, const QString& folder) {
+    // Quit; the save question that follows (b.jpg's edit) is cancelled, or answered as given:
+    // the program goes on with the act still in the system. The caller lets the hold go.
+    bool leaveAnAct(const QString& act, FileOp op, const QString& folder,
+                    const QList<int>& answers = {AnswerCancel}) {
         MW& mw = MW::instance();
         record("b.jpg").Invert = true;
         ModalScript script;
@@ -156,7 +157,8 @@ class TestQuitWaits : public QObject {
         steps.start();
         const int quits = m_quits;
         expectTheActsDialog(act, script);
-        script.expectMessage(AnswerCancel); // save the changes before quitting?
+        for (const int answer : answers) // save the changes before quitting? and what follows
+            script.expectMessage(answer);
         actOnTheFirstPicture(act);
         const bool left = QTest::qWaitFor(
             [&] { return steps.done() && script.pending() == 0 && !platform::AskingAside(); },
@@ -754,10 +756,17 @@ private slots:
         }
     }
 
-    // A deletion left by a second Quit, the save question then cancelled: the check marks the
+    // A deletion left by a second Quit, the save question then cancelled, or answered Yes with
+    // a.jpg's edit, which the save leaves (its file is still being deleted): the check marks the
     // user had come back at once, as an answered deletion puts them back, and the count line
     // counts the rows checked; when the deletion lands, the deleted picture's mark goes with it.
+    void aDeletionLeftByAQuitPutsTheMarksBack_data() {
+        QTest::addColumn<bool>("save");
+        QTest::newRow("Cancel") << false;
+        QTest::newRow("Yes, a.jpg not saved") << true;
+    }
     void aDeletionLeftByAQuitPutsTheMarksBack() {
+        QFETCH(bool, save);
         QTemporaryDir source;
         for (const QString& name : {"a.jpg", "b.jpg", "c.jpg"})
             QVERIFY(writePicture(source.filePath(name), "JPEG"));
@@ -777,7 +786,10 @@ private slots:
 
         const testsupport::Watchdog watchdog(20000, "let the held deletion go: never left",
                                              [] { releaseHeld(); });
-        QVERIFY(leaveAnAct("delete", FileOp::Remove, source.path()));
+        if (save) record("a.jpg").Invert = true;
+        QVERIFY(leaveAnAct("delete", FileOp::Remove, source.path(),
+                           save ? QList<int>{AnswerYes, AnswerOk} : QList<int>{AnswerCancel}));
+        QTRY_VERIFY(!MW::instance().EnregistreImages->IsRunning());
         QCOMPARE(testsupport::CheckedNames(), (QStringList{"a.jpg", "b.jpg"}));
         QVERIFY(record("a.jpg").Selected && record("b.jpg").Selected && !record("c.jpg").Selected);
         QCOMPARE(mw.STNbrPict->text(), "3" + counted.arg(2));
