@@ -3,7 +3,7 @@
 // waits for now, and those the user left by quitting again, which the system may still carry
 // out. A left act's answer is applied when it comes, as the act would have applied it, once no
 // save run and no folder read is going on; until then the save at quit writes no picture whose
-// file it may move.
+// file it may move, and no other act on that file is taken.
 #pragma once
 
 #include "platform/AskAside.h"
