@@ -94,6 +94,13 @@ private:
     QList<std::pair<std::function<bool()>, std::function<void()>>> m_steps;
 };
 
+// a.jpg and b.jpg in folder, read as the user reads them, a.jpg current and shown.
+bool loadAAndB(const QString& folder) {
+    return writePicture(QDir(folder).filePath("a.jpg"), "JPEG") &&
+           writePicture(QDir(folder).filePath("b.jpg"), "JPEG") && loadFolder(folder) &&
+           testsupport::WaitShown();
+}
+
 // The dialog of an act on a.jpg answered as the user answers it: rename to zz_renamed, delete,
 // a date.
 void expectTheActsDialog(const QString& act, ModalScript& script) {
@@ -568,11 +575,8 @@ private slots:
         QFETCH(FileOp, op);
         QFETCH(bool, edits);
         QTemporaryDir source;
-        QVERIFY(writePicture(source.filePath("a.jpg"), "JPEG"));
-        QVERIFY(writePicture(source.filePath("b.jpg"), "JPEG"));
-        QVERIFY(loadFolder(source.path()));
+        QVERIFY(loadAAndB(source.path()));
         MW& mw = MW::instance();
-        QVERIFY(testsupport::WaitShown());
         QCOMPARE(Dizere::Pictures.at(mw.GetCellTag(mw.LastRow, 0)).ImageData.NewName,
                  QString("a.jpg"));
         record("a.jpg").Invert = edits;
@@ -583,19 +587,7 @@ private slots:
         int quitsWhileHeld = -1;
         QString noteWhileHeld;
         ModalScript script;
-        if (act == "rename")
-            script.expectDialog([](QDialog*) {
-                RenameDlg::instance().EFNewName->setText("zz_renamed");
-                RenameDlg::instance().PBOk->click();
-            });
-        else if (act == "delete")
-            script.expectDialog([](QDialog* d) { static_cast<DialogYesNo*>(d)->PBOk->click(); });
-        else if (act == "dates")
-            script.expectDialog([](QDialog*) {
-                WChangeDate::instance().IciDateModification =
-                    QDateTime(QDate(2011, 3, 4), QTime(5, 6, 7), Qt::UTC);
-                WChangeDate::instance().PBOk->click();
-            });
+        expectTheActsDialog(act, script);
         if (edits) script.expectMessage(AnswerYes); // save the changes before quitting?
         // The crop's new file is the next whole write: its name comes with the time.
         App::instance().WaitForPreferences();
@@ -612,18 +604,7 @@ private slots:
             releaseHeld();
         });
         steps.start();
-        if (act == "rename") {
-            mw.RenameThisRow();
-        } else if (act == "delete") {
-            mw.DeleteThisRow();
-        } else if (act == "dates") {
-            mw.ChangesDates();
-        } else {
-            Tools::instance().DoBBCatch();
-            mw.APt[0]->Set(2, 2);
-            mw.APt[1]->Set(20, 16);
-            mw.Event_KeyDown(QString(QChar(KeyReturn)));
-        }
+        actOnTheFirstPicture(act);
         QTRY_COMPARE_WITH_TIMEOUT(m_quits, quits + 1, 15000);
         QVERIFY(steps.done());
         QVERIFY2(script.done(), qPrintable(script.unexpected().join(" | ")));
@@ -675,11 +656,8 @@ private slots:
         QFETCH(QString, act);
         QFETCH(FileOp, op);
         QTemporaryDir source;
-        QVERIFY(writePicture(source.filePath("a.jpg"), "JPEG"));
-        QVERIFY(writePicture(source.filePath("b.jpg"), "JPEG"));
-        QVERIFY(loadFolder(source.path()));
+        QVERIFY(loadAAndB(source.path()));
         MW& mw = MW::instance();
-        QVERIFY(testsupport::WaitShown());
         record("a.jpg").Invert = true;
         record("b.jpg").Invert = true;
         const QMap<QString, QByteArray> before = folderState(source.path());
@@ -687,13 +665,7 @@ private slots:
 
         const int quits = m_quits;
         ModalScript script;
-        if (act == "rename")
-            script.expectDialog([](QDialog*) {
-                RenameDlg::instance().EFNewName->setText("zz_renamed");
-                RenameDlg::instance().PBOk->click();
-            });
-        else if (act == "delete")
-            script.expectDialog([](QDialog* d) { static_cast<DialogYesNo*>(d)->PBOk->click(); });
+        expectTheActsDialog(act, script);
         script.expectMessage(AnswerYes); // save the changes before quitting?
         // The report: a.jpg not saved. A crop moves no listed file: both are saved, the quit
         // goes on.
@@ -710,16 +682,7 @@ private slots:
             heldinput::QueueKey(&mw, Qt::Key_Q, QString(QChar(17)), Qt::ControlModifier);
         });
         steps.start();
-        if (act == "rename") {
-            mw.RenameThisRow();
-        } else if (act == "delete") {
-            mw.DeleteThisRow();
-        } else {
-            Tools::instance().DoBBCatch();
-            mw.APt[0]->Set(2, 2);
-            mw.APt[1]->Set(20, 16);
-            mw.Event_KeyDown(QString(QChar(KeyReturn)));
-        }
+        actOnTheFirstPicture(act);
         QTRY_VERIFY_WITH_TIMEOUT(steps.done() && script.pending() == 0 && !run->IsRunning(), 15000);
         QVERIFY2(script.done(), qPrintable(script.unexpected().join(" | ")));
         QCOMPARE(heldCount(), 1); // the act is still in the system
@@ -819,11 +782,8 @@ private slots:
         QFETCH(FileOp, op);
         QFETCH(bool, quitAgain);
         QTemporaryDir source;
-        QVERIFY(writePicture(source.filePath("a.jpg"), "JPEG"));
-        QVERIFY(writePicture(source.filePath("b.jpg"), "JPEG"));
-        QVERIFY(loadFolder(source.path()));
+        QVERIFY(loadAAndB(source.path()));
         MW& mw = MW::instance();
-        QVERIFY(testsupport::WaitShown());
         const testsupport::Watchdog watchdog(20000, "let the held act go: never left",
                                              [] { releaseHeld(); });
         QVERIFY(leaveAnAct(act, op, source.path()));
@@ -894,11 +854,8 @@ private slots:
             ZuvadBasic::SetLangage();
         });
         QTemporaryDir source;
-        QVERIFY(writePicture(source.filePath("a.jpg"), "JPEG"));
-        QVERIFY(writePicture(source.filePath("b.jpg"), "JPEG"));
-        QVERIFY(loadFolder(source.path()));
+        QVERIFY(loadAAndB(source.path()));
         MW& mw = MW::instance();
-        QVERIFY(testsupport::WaitShown());
         const testsupport::Watchdog watchdog(20000, "let the held act go: never left",
                                              [] { releaseHeld(); });
         QVERIFY(leaveAnAct(left, op, source.path()));
