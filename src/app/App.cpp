@@ -205,7 +205,7 @@ bool App::DoClose() {
         QuitAgain(*run);
         return true;
     }
-    if (QuitWaitsForAnAct()) return true;
+    if (QuitWaitsForAnAct() || QuitWaitsForLeftActs()) return true;
     m_askingToQuit = true;
     const bool quits = CanYLoadOrQuit();
     m_askingToQuit = false;
@@ -224,9 +224,12 @@ bool App::DoClose() {
         m_quitting = true;
         platform::Quit();
         m_quitting = false;
+        m_leavesActs = false;
         return false;
     }
     UpdateMenus();
+    // The program goes on: a later quit tells again what it waits for.
+    m_leavesActs = false;
     if (promised) QTimer::singleShot(0, this, [this] { DoClose(); });
     return true;
 }
@@ -271,16 +274,18 @@ QString QuitNoteSaying(ActsInFlight::Act act) {
 bool App::QuitWaitsForAnAct() {
     // An act waits for the disk (a rename, a removal, a date, a crop's file): the edits the quit
     // saves follow its answer, or the save would write under a name the act is changing. With
-    // nothing to save the act is simply left, but for a crop, whose new file the quit would
-    // lose. A folder read is left by the quit in any case.
+    // nothing to save it is waited for too: the process could not end before the system lets go
+    // of it, and the window would be gone meanwhile; a crop's new file the quit would lose. A
+    // question that changes nothing is left, unless there are edits to save. A folder read is
+    // left by the quit in any case.
     if (!platform::AskingAside() || MW::ReadingFolder()) return false;
     const std::optional<ActsInFlight::Waited> act = ActsInFlight::WaitedFor();
     MW& mw = MW::instance();
-    if (!(act && act->act == ActsInFlight::Act::Crop) && !mw.SerieChanged && !mw.IfSerieChanged())
-        return false;
+    if (!act && !mw.SerieChanged && !mw.IfSerieChanged()) return false;
     if (std::exchange(m_quitAfterAct, true)) {
         // Quit again: the act is left, and the quit goes on once its wait has unwound. Its
         // answer is still taken when it comes (ActsInFlight).
+        m_leavesActs = true;
         platform::LeaveQuestionsAside();
         return true;
     }
@@ -289,6 +294,44 @@ bool App::QuitWaitsForAnAct() {
     else
         QuitWaitNote::Tell(platform::QuestionWaitedFor());
     QuitAfterAct();
+    return true;
+}
+
+bool App::QuitWaitsForLeftActs() {
+    // Left by an earlier quit whose question the user then cancelled: the system may still hold
+    // the act, and the process with it once the window is gone. The note says so, as for a
+    // write, and the quit goes on once the act has landed, or at once on a further quit.
+    if (m_leavesActs) return false;
+    const std::optional<ActsInFlight::Waited> act = ActsInFlight::FirstLeft();
+    if (!act) return false;
+    if (std::exchange(m_quitAfterLeftActs, true)) {
+        m_quitAfterLeftActs = false;
+        m_leavesActs = true;
+        QuitWaitNote::Close();
+        return false;
+    }
+    QuitWaitNote::Tell(act->name, QuitNoteSaying(act->act));
+    auto* watch = new QTimer(this);
+    watch->setInterval(50);
+    connect(watch, &QTimer::timeout, this, [this, watch] {
+        if (!m_quitAfterLeftActs) {
+            watch->deleteLater();
+            return;
+        }
+        // One landed, another still in the system: the note names that one.
+        if (const std::optional<ActsInFlight::Waited> next = ActsInFlight::FirstLeft()) {
+            if (QuitWaitNote::Shown())
+                QuitWaitNote::Tell(next->name, QuitNoteSaying(next->act));
+            return;
+        }
+        watch->deleteLater();
+        platform::AfterQuestionsAndBoxes(this, [this] {
+            if (!std::exchange(m_quitAfterLeftActs, false)) return;
+            QuitWaitNote::Close();
+            DoClose();
+        });
+    });
+    watch->start();
     return true;
 }
 

@@ -157,6 +157,13 @@ private:
     bool m_quitAfterAct = false;
     bool QuitWaitsForAnAct();
     void QuitAfterAct();
+    // The quit waits for the acts left by an earlier quit that are still in the system: the
+    // process could not end before the system lets go of them.
+    bool m_quitAfterLeftActs = false;
+    bool QuitWaitsForLeftActs();
+    // The user was told which act the quit waits for and quit again: this quit goes on, leaving
+    // every act still in the system to it.
+    bool m_leavesActs = false;
     // Another quit while the run goes on: it stops; once the user was told which write the quit
     // waits for, it waits no longer and leaves that write to the system.
     void QuitAgain(Traitement& run);

@@ -84,6 +84,7 @@ bool App::_EditSelectAll_Action() {
     MW& mw = MW::instance();
     if (mw.NbrImages > 0) {
         // The first row decides the direction, whatever the others hold.
+        mw.ChecksChosen = true;
         mw.SetSelected(!mw.ListPict->CellCheck(0, 0));
         // The selection popup recounts after the same change; without it the counter, the
         // output buttons and the menus would keep describing the former check marks.

@@ -217,6 +217,12 @@ const LanguageText textsTable[] = {
      "Le recadrage de %1 est encore en cours d'écriture : le programme se fermera ensuite. "
      "Quittez à nouveau pour le fermer tout de suite ; le recadrage pourra alors ne pas être "
      "écrit."},
+    {&StrStillRenamed, "%1 is still being renamed.", "%1 est encore en cours de renommage."},
+    {&StrStillDeleted, "%1 is still being deleted.", "%1 est encore en cours de suppression."},
+    {&StrStillDated, "The dates of %1 are still being changed.",
+     "Les dates de %1 sont encore en cours de modification."},
+    {&StrStillCropped, "The crop of %1 is still being written.",
+     "Le recadrage de %1 est encore en cours d'écriture."},
     {&StrStopping, "Stopping…", "Arrêt…"},
     {&StrNotDeleted,
      "This picture file could not be deleted:", "Ce fichier image n'a pas pu être supprimé :"},

@@ -129,6 +129,12 @@ inline QString StrQuitAfterRename;
 inline QString StrQuitAfterDelete;
 inline QString StrQuitAfterDates;
 inline QString StrQuitAfterCrop;
+// An act on a picture's file refused while another act on that file is in flight, "%1" standing
+// for its name.
+inline QString StrStillRenamed;
+inline QString StrStillDeleted;
+inline QString StrStillDated;
+inline QString StrStillCropped;
 inline QString StrStopping;
 inline QString StrNotDeleted;
 inline QString StrChangeCreationDate;

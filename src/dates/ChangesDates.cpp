@@ -20,6 +20,7 @@ void MW::ChangesDates() {
     const int offset = LastRow - ListPict->ScrollPosition();
     const int index = GetCellTag(LastRow, 0);
     if (index < 0 || index >= Dizere::Pictures.size()) return;
+    if (ActsInFlight::RefusedWhileInFlight(Dizere::Pictures[index].SrcImageFolder)) return;
     const RowsHeldInputAimedAt heldInput(*this);
     // Every question to the file is asked aside: the window goes on while a busy share answers.
     const platform::FolderItem listed(Dizere::Pictures[index].SrcImageFolder);

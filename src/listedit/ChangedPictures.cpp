@@ -35,6 +35,8 @@ int MW::SelectModified(int& count) {
 
 void MW::GetListModified(bool report) {
     const int offset = LastRow - ListPict->ScrollPosition();
+    // The user's own command; a save's choice of the changed pictures is put back at its end.
+    if (report) ChecksChosen = true;
     int count = 0;
     const int firstRow = SelectModified(count);
     if (firstRow < 0) {

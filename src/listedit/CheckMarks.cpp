@@ -97,12 +97,14 @@ void MW::ResetSelected() {
 
 void MW::PPMenuSelection_Change() {
     if (!PPMenuSelectionCanchange) return;
+    ChecksChosen = true;
     MakeSelection(PPMenuSelection->currentIndex());
     NumberOfSelected();
 }
 
 // Before the popup opens: choosing the item already shown raises no change, yet must act.
 bool MW::PPMenuSelection_MouseDown(int /*x*/, int /*y*/) {
+    ChecksChosen = true;
     MakeSelection(PPMenuSelection->currentIndex());
     NumberOfSelected();
     return false;

@@ -105,6 +105,7 @@ void MW::DeleteThisRow() {
     const int asked = GetCellTag(LastRow, 0);
     if (asked < 0 || asked >= Dizere::Pictures.size()) return;
     const QString askedPath = Dizere::Pictures.at(asked).SrcImageFolder;
+    if (ActsInFlight::RefusedWhileInFlight(askedPath)) return;
     if (!AskToDelete(askedPath)) {
         BuildPictList();
         return;
@@ -142,7 +143,12 @@ void MW::DeleteThisRow() {
         [victimPath](const Removal& late) {
             if (late.gone && MW::exists()) MW::instance().DeletedLate(victimPath);
         });
-    if (!removal && !removal.refused) return;
+    // Left by the quit: the marks come back now, as they would with the answer; the list
+    // follows the answer when it lands.
+    if (!removal && !removal.refused) {
+        ResetSelected();
+        return;
+    }
     if (LastRow != r || ListPict->ListCount() != n || GetCellTag(r, 0) != d ||
         d >= Dizere::Pictures.size() || Dizere::Pictures.at(d).SrcImageFolder != victimPath) {
         ResetSelected();

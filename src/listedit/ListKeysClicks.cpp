@@ -46,6 +46,7 @@ bool MW::ListPict_CellClick(int row, int column, int /*x*/, int /*y*/) {
     if (column == 0 && !ListPict->IsContextualClick()) {
         // The list flips the box after this handler; the mark takes the state it will show.
         Dizere::Pictures[index].ImageData.Selected = !ListPict->CellCheck(row, 0);
+        ChecksChosen = true;
         NumberOfSelected();
     }
     Tools::instance().ShowAgain();

@@ -7,6 +7,7 @@
 #include "app/SharedFunctions.h"
 #include "app/ZuvadResize.h"
 #include "listedit/FileRenaming.h"
+#include "mainwindow/ActsInFlight.h"
 #include "mainwindow/Pictures.h"
 #include "platform/Canvas.h"
 #include "platform/Listbox.h"
@@ -42,6 +43,9 @@ RowEnd AskRow(MW& mw, int i, int offset) {
         const int idx = mw.GetCellTag(i, 0);
         if (idx < 0 || idx >= Dizere::Pictures.size()) return RowEnd::Done;
         ShowOnBlank(mw, idx);
+        // Told, and the walk goes on with the next checked row.
+        if (ActsInFlight::RefusedWhileInFlight(Dizere::Pictures[idx].SrcImageFolder))
+            return RowEnd::Done;
         platform::FolderItem file(Dizere::Pictures[idx].SrcImageFolder);
         const QString current = Dizere::Pictures[idx].ImageData.NewName;
         const QString name = ZuvadBasic::GetNameWithoutExtension(current);

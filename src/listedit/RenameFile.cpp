@@ -7,6 +7,7 @@
 #include "app/SharedFunctions.h"
 #include "app/ZuvadResize.h"
 #include "listedit/FileRenaming.h"
+#include "mainwindow/ActsInFlight.h"
 #include "mainwindow/Pictures.h"
 #include "platform/AskAside.h"
 #include "platform/Listbox.h"
@@ -24,14 +25,14 @@ void MW::RenameThisRow() {
     if (busy.refused()) return;
     const RowsHeldInputAimedAt heldInput(*this);
 
-    const int offset = LastRow - ListPict->ScrollPosition();
-    MovePalette(PaletteHomeLeft(*this) - PaletteWidth());
-    const auto paletteHome = qScopeGuard([this] { MovePalette(PaletteHomeLeft(*this)); });
-
     const int idx = GetCellTag(LastRow, 0);
     if (idx < 0 || idx >= Dizere::Pictures.size()) return;
     const QString path = Dizere::Pictures[idx].SrcImageFolder;
-    if (platform::FolderItem(path).isNull()) return;
+    if (platform::FolderItem(path).isNull() || ActsInFlight::RefusedWhileInFlight(path)) return;
+
+    const int offset = LastRow - ListPict->ScrollPosition();
+    MovePalette(PaletteHomeLeft(*this) - PaletteWidth());
+    const auto paletteHome = qScopeGuard([this] { MovePalette(PaletteHomeLeft(*this)); });
     // Asked aside: the window goes on while a busy share answers.
     const platform::AsideAnswer<platform::FolderItem> looked =
         platform::AskAside<platform::FolderItem>(

@@ -20,6 +20,7 @@ void MW::SelectByNames() {
     platform::ShowModal(&dialog);
     if (!dialog.IsOk) return;
 
+    ChecksChosen = true;
     BuildPictList();
     ZuvadResize::SearchWord = dialog.EFWordsToSearch->text();
     ZuvadResize::ExcludedWord = dialog.EFWordsToExclude->text();

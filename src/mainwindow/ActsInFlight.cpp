@@ -1,7 +1,10 @@
 #include "mainwindow/ActsInFlight.h"
 
+#include "app/Boxes.h"
+#include "app/ZuvadResize.h"
 #include "mainwindow/MW.h"
 #include "output/Traitement.h"
+#include "platform/PathLine.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -60,6 +63,24 @@ std::optional<Act> Moving(const QString& path) {
 int LeftCount() {
     return int(std::count_if(Entries().cbegin(), Entries().cend(),
                              [](const Entry& e) { return e.left; }));
+}
+
+std::optional<Waited> FirstLeft() {
+    for (const Entry& e : Entries())
+        if (e.left) return Waited{e.act, platform::FolderItem(e.path).Name()};
+    return std::nullopt;
+}
+
+bool RefusedWhileInFlight(const QString& path) {
+    const auto e = std::find_if(Entries().cbegin(), Entries().cend(),
+                                [&path](const Entry& entry) { return entry.path == path; });
+    if (e == Entries().cend()) return false;
+    const QString saying = e->act == Act::Rename   ? ZuvadResize::StrStillRenamed
+                           : e->act == Act::Delete ? ZuvadResize::StrStillDeleted
+                           : e->act == Act::Dates  ? ZuvadResize::StrStillDated
+                                                   : ZuvadResize::StrStillCropped;
+    ZuvadBasic::WarningBox(saying.arg(platform::ShownName(platform::FolderItem(path).Name())));
+    return true;
 }
 
 namespace detail {

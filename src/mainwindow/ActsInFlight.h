@@ -3,7 +3,7 @@
 // waits for now, and those the user left by quitting again, which the system may still carry
 // out. A left act's answer is applied when it comes, as the act would have applied it, once no
 // save run and no folder read is going on; until then the save at quit writes no picture whose
-// file it may move.
+// file it may move, and no other act on that file is taken.
 #pragma once
 
 #include "platform/AskAside.h"
@@ -28,6 +28,13 @@ std::optional<Waited> WaitedFor();
 std::optional<Act> Moving(const QString& path);
 // Acts left whose answer has not been applied yet.
 int LeftCount();
+// The first of them, if any.
+std::optional<Waited> FirstLeft();
+// Every act that asks the disk about a picture's file asks this first: while another act on that
+// file is in flight (waited for or left), what the file is called, whether it is there, and what
+// the list will say of it are not known yet. Then the user is told which act ("03_Dune.jpg is
+// still being renamed") and the act is refused before it changes anything.
+bool RefusedWhileInFlight(const QString& path);
 
 namespace detail {
 int Begin(Act act, const QString& path);

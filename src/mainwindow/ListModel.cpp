@@ -130,10 +130,15 @@ int MW::JoinPictureInList(const platform::FolderItem& file, const QSize& picture
     const int shownHeight = h;
     Dizere::Pictures.insert(index, Image());
     NbrImages = int(Dizere::Pictures.size());
+    // Checked as the read's pictures are, unless the user chose the batch since: a save or a
+    // print would then take a picture the user did not pick.
+    const bool checked = !ChecksChosen;
     if (WasSelectedPict.size() + 1 == size_t(NbrImages))
-        WasSelectedPict.insert(WasSelectedPict.begin() + index, true);
+        WasSelectedPict.insert(WasSelectedPict.begin() + index, checked);
     ListPict->InsertRow(row, {QStringLiteral(" ")});
     fillNewPicture(*this, row, index, file, pictureSize);
+    Dizere::Pictures[index].ImageData.Selected = checked;
+    ListPict->SetCellCheck(row, CheckColumn, checked);
     w = shownWidth;
     h = shownHeight;
     RecordInsertedAt(index);

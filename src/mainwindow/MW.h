@@ -46,6 +46,9 @@ public:
     int LastRow = 0;
     int NbrSelectedPictures = 0;
     std::vector<bool> WasSelectedPict;
+    // The user changed the check marks since the folder was read: the batch is the user's
+    // choice, and a picture that joins the list late joins it unchecked.
+    bool ChecksChosen = false;
     bool SerieChanged = false;
     bool StyleChangesExists = false;
 

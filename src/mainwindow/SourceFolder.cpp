@@ -382,6 +382,7 @@ struct LateFiles {
     std::unique_ptr<HeaderReader> headers;
     QList<platform::FolderItem> pictureFiles; // as given to headers
     std::vector<LatePicture> heldBack;        // answered, waiting for the list to be free
+    QList<LeftOut> leftOut;                   // answered no picture, not told yet
 };
 std::unique_ptr<LateFiles> lateFiles;
 QTimer* lateTick = nullptr; // takes their answers while there are late files
@@ -451,20 +452,44 @@ void TakeLateFiles(MW& mw, bool listIsFree) {
         if (answer.info.ok)
             lateFiles->heldBack.push_back({lateFiles->pictureFiles.at(answer.n),
                                            QSize(answer.info.width, answer.info.height)});
+        else if (answer.info.kind != platform::FileKind::Folder)
+            lateFiles->leftOut.append(
+                {lateFiles->pictureFiles.at(answer.n).Name(), ReasonLeftOut(answer.info)});
     if (listIsFree && !lateFiles->heldBack.empty())
         JoinLatePictures(mw, std::exchange(lateFiles->heldBack, {}));
-    if (lateFiles && lateFiles->heldBack.empty() && lateFiles->headers->NotAnswered().empty())
+    if (lateFiles && lateFiles->heldBack.empty() && lateFiles->leftOut.isEmpty() &&
+        lateFiles->headers->NotAnswered().empty())
         DropLateFiles();
+}
+
+// The late files that answered no picture, taken to be told.
+QList<LeftOut> TakeLateLeftOut() {
+    return lateFiles ? std::exchange(lateFiles->leftOut, {}) : QList<LeftOut>();
+}
+
+// A late file that answered no picture is told as the read's box tells the others, with its
+// reason: the box said it did not answer yet. Once the list is free and no other box is up (the
+// read's own box among them), in one box for those that answered meanwhile.
+void TellLateLeftOut(MW& mw) {
+    static bool telling = false;
+    if (telling || !lateFiles || lateFiles->leftOut.isEmpty() || !ListIsFree(mw) ||
+        QApplication::activeModalWidget())
+        return;
+    const QScopedValueRollback<bool> busy(telling, true);
+    TellLeftOut(TakeLateLeftOut());
 }
 
 void AwaitLateFiles(MW& mw, std::unique_ptr<HeaderReader> headers,
                     const QList<platform::FolderItem>& pictureFiles) {
-    lateFiles = std::make_unique<LateFiles>(LateFiles{std::move(headers), pictureFiles, {}});
+    lateFiles = std::make_unique<LateFiles>(LateFiles{std::move(headers), pictureFiles, {}, {}});
     if (!lateTick) {
         lateTick = new QTimer(&mw);
         lateTick->setInterval(100);
         QObject::connect(lateTick, &QTimer::timeout, &mw,
-                         [&mw] { TakeLateFiles(mw, ListIsFree(mw)); });
+                         [&mw] {
+                             TakeLateFiles(mw, ListIsFree(mw));
+                             TellLateLeftOut(mw);
+                         });
     }
     lateTick->start();
 }
@@ -678,6 +703,7 @@ void MW::ReadSourceFolder(const platform::FolderItem& folder) {
     DropLateFiles();
     NbrImages = 0;
     Dizere::Pictures.clear();
+    ChecksChosen = false;
     LabelPictInfos->setText(QString());
     LabelPictInfos->setToolTip(QString());
     LoadPictures();
@@ -704,7 +730,7 @@ void MW::ReadSourceFolder(const platform::FolderItem& folder) {
     // What answered meanwhile joins the list; the box names what is still awaited.
     TakeLateFiles(*this, true);
     if (read.left) return;
-    const QList<LeftOut> leftOut = read.leftOut + StillAwaited();
+    const QList<LeftOut> leftOut = read.leftOut + TakeLateLeftOut() + StillAwaited();
     if (leftOut.isEmpty()) return;
     // Over for the user: a picture that answers now joins the list behind the box.
     read.telling = true;

@@ -254,10 +254,12 @@ void AfterQuestionsAside(QObject* context, std::function<void()> then) {
 void AfterQuestionsAndBoxes(QObject* context, std::function<void()> then) {
     AfterQuestionsAside(context, [context, then = std::move(then)]() mutable {
         // An act may ask again, or bring a box with its answer, or the user may have opened a
-        // dialog: each is answered first.
+        // dialog: each is answered first. An act that goes on with its answer may yield (the
+        // marks put back one picture at a time): it ends first, or what follows would find its
+        // work half done.
         if (AskingAside())
             AfterQuestionsAndBoxes(context, std::move(then));
-        else if (QApplication::activeModalWidget())
+        else if (QApplication::activeModalWidget() || HeldInputPending())
             QTimer::singleShot(50, context, [context, then = std::move(then)]() mutable {
                 AfterQuestionsAndBoxes(context, std::move(then));
             });

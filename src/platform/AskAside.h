@@ -40,7 +40,8 @@ QString QuestionWaitedFor();
 // then runs from the event loop, unless context has gone, once no question is waited for: at
 // once when none is, else after the act that asked has gone on with its answer (or was left).
 void AfterQuestionsAside(QObject* context, std::function<void()> then);
-// As AfterQuestionsAside, and once no box or dialog is up either: the window is the user's again.
+// As AfterQuestionsAside, and once no box or dialog is up and no handler yields either: the
+// window is the user's again.
 void AfterQuestionsAndBoxes(QObject* context, std::function<void()> then);
 
 // How a question asked aside ended for its asker.

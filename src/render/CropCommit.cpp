@@ -89,6 +89,14 @@ void MW::CommitCrop(int pictureIndex, const platform::FolderItem& file) {
         platform::Beep();
         return;
     }
+    // Another act on the source's file still in flight: the crop would follow a name that may
+    // be gone when it lands. Nothing is written, and the rectangle stays.
+    if (idx >= 0 && idx < Dizere::Pictures.size() &&
+        ActsInFlight::RefusedWhileInFlight(Dizere::Pictures[idx].SrcImageFolder)) {
+        Dizere::Pictures[idx].ImageData.Clipping = false;
+        ListPict->SetSelected(LastRow, true);
+        return;
+    }
     const RowsHeldInputAimedAt heldInput(*this);
     const Photographie rec = Dizere::Pictures[idx].ImageData;
     APt[0]->Set(rec.ClipLeft, rec.ClipTop);
@@ -129,6 +137,9 @@ void MW::CommitCrop(int pictureIndex, const platform::FolderItem& file) {
     }
 
     const int keep = LastRow - ListPict->ScrollPosition();
+    // The commit took the highlight off; while the new file is written, which may take a while
+    // on a busy share, the source's row stays the current one shown.
+    ListPict->SetSelected(LastRow, true);
 
     // A file of that name is never replaced, nor is the crop lost for it: two commits within one
     // second, or a crop of a fresh crop, take the first free name with " 2", " 3"... before the

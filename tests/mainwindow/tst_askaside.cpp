@@ -5,6 +5,7 @@
 // would stop every timer, held on a worker the window keeps answering, names the file it waits
 // for, and the act completes once the share answers. Quit leaves a question that never answers.
 #include "app/App.h"
+#include "app/QuitWaitNote.h"
 #include "app/Startup.h"
 #include "app/DamageReasons.h"
 #include "app/ZuvadResize.h"
@@ -36,6 +37,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -74,6 +76,7 @@ public:
             if (heldCount() < 1) return;
             if (++m_ticksHeld < 12) return;
             said = mw().STNbrPict->text();
+            highlighted = mw().ListPict->Selected(mw().LastRow);
             released = true;
             m_timer.stop();
             releaseHeld();
@@ -82,6 +85,7 @@ public:
     }
     bool released = false;
     QString said; // the count line just before the release
+    bool highlighted = false; // the current row, then
 
 private:
     QTimer m_timer;
@@ -272,6 +276,9 @@ private slots:
                                                                          : held).Name());
         // Once answered, the count line counts again.
         QCOMPARE(mw().STNbrPict->text().startsWith(ZuvadResize::StrWaitingFor), false);
+        // The current row kept its highlight while the act on its picture waited.
+        if (act == Act::Rename || act == Act::Delete || act == Act::Dates || act == Act::Crop)
+            QVERIFY(releaser.highlighted);
 
         const QStringList after = QDir(m_dir->path()).entryList(QDir::Files);
         switch (act) {
@@ -563,8 +570,10 @@ private slots:
         QVERIFY(!share->acted);
     }
 
-    // A removal the share never answers: Quit acts at once, the act is left as it stands (its
-    // row stays, no box), and nothing waits for the operation, which may come back later.
+    // A removal the share never answers, with nothing to save: Quit says which act it waits for
+    // (the process could not end before the system lets go of it, with no window); a further
+    // Quit acts at once, the act is left as it stands (its row stays, no box), and nothing waits
+    // for the operation, which may come back later.
     void quitLeavesAnActThatNeverAnswers() {
         load();
         holdNext(FileOp::Remove, path("a.png"));
@@ -574,17 +583,27 @@ private slots:
         QTimer quit;
         quit.setInterval(20);
         int ticksHeld = 0;
+        const int quits = m_quits;
+        QString note;
+        int quitsAtTheNote = -1;
         connect(&quit, &QTimer::timeout, [&] {
-            if (heldCount() < 1 || ++ticksHeld != 12) return;
+            if (heldCount() < 1 || ++ticksHeld < 12) return;
+            if (ticksHeld == 12)
+                heldinput::QueueKey(&mw(), Qt::Key_Q, QString(QChar(17)), Qt::ControlModifier);
+            if (!note.isEmpty() || !QuitWaitNote::Shown()) return;
+            note = QuitWaitNote::Shown()->text();
+            quitsAtTheNote = m_quits - quits;
             heldinput::QueueKey(&mw(), Qt::Key_Q, QString(QChar(17)), Qt::ControlModifier);
         });
         quit.start();
-        const int quits = m_quits;
         ModalScript script;
         script.expectDialog([](QDialog* d) { static_cast<DialogYesNo*>(d)->PBOk->click(); });
         mw().DeleteThisRow();
         QVERIFY(!watchdog.Fired());
-        QCOMPARE(m_quits, quits + 1);
+        QTRY_COMPARE(m_quits, quits + 1);
+        QCOMPARE(note, ZuvadResize::StrQuitAfterDelete.arg("a.png"));
+        QCOMPARE(quitsAtTheNote, 0);
+        QVERIFY(!QuitWaitNote::Shown());
         QCOMPARE(heldCount(), 1); // still in the system, never waited for
         QVERIFY2(script.done(), qPrintable(script.unexpected().join(", ")));
         QCOMPARE(testsupport::RowNames(), Names);

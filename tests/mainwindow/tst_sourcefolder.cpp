@@ -7,6 +7,7 @@
 #include "app/DamageReasons.h"
 #include "app/ZuvadResize.h"
 #include "heldinput/QueuedInput.h"
+#include "listedit/DlgSearch.h"
 #include "mainwindow/MW.h"
 #include "mainwindow/Pictures.h"
 #include "platform/Canvas.h"
@@ -42,6 +43,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMap>
 #include <QProgressBar>
 #include <QPushButton>
@@ -1246,6 +1248,128 @@ private slots:
                                            "/" + QString::number(all.size()) +
                                            ZuvadResize::StrSelected);
         QVERIFY(Tools::instance().isVisible());
+    }
+
+    // A picture that answers after its read ended joins the list checked, as the read's pictures
+    // are, until the user chooses the checks (a mark clicked, checking by names, all or none):
+    // then it joins unchecked, so that a save or a print takes only the pictures the user picked.
+    // A choice made on another folder's list does not count.
+    void aLatePictureJoinsUncheckedOnceTheUserChoseTheChecks_data() {
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<QStringList>("chosen"); // checked once the choice is made
+        QTest::addColumn<bool>("joinsChecked");
+        const QStringList all{"a.png", "c.png", "d.png"};
+        QTest::newRow("no choice") << "" << all << true;
+        QTest::newRow("a mark clicked") << "click" << QStringList{"a.png", "c.png"} << false;
+        QTest::newRow("checked by names") << "names" << QStringList{"c.png"} << false;
+        QTest::newRow("select all, from the popup") << "popup" << all << false;
+        QTest::newRow("none, from the menu") << "menu" << QStringList{} << false;
+        QTest::newRow("chosen on the folder before") << "before" << all << true;
+    }
+    void aLatePictureJoinsUncheckedOnceTheUserChoseTheChecks() {
+        QFETCH(QString, choice);
+        QFETCH(QStringList, chosen);
+        QFETCH(bool, joinsChecked);
+        MW& mw = MW::instance();
+        platform::Listbox* list = mw.ListPict;
+        const auto clickMark = [list](int row) {
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              list->visualRect(list->model()->index(row, 0)).center());
+        };
+        QTemporaryDir before;
+        if (choice == "before") {
+            QVERIFY(writePicture(before.filePath("x.png"), "PNG"));
+            QVERIFY(readFolder(before.path()));
+            clickMark(0);
+            QCOMPARE(testsupport::CheckedNames(), QStringList{});
+        }
+        QTemporaryDir dir;
+        const QStringList others{"a.png", "c.png", "d.png"};
+        for (const QString& name : others + QStringList{"b.png"})
+            QVERIFY(writePicture(dir.filePath(name), "PNG"));
+        SlowOpen held(dir.filePath("b.png"));
+        QCOMPARE(readFolderWithoutASlowFile(dir.path(), held, others),
+                 "1 picture file(s) not read:\nb.png: does not answer yet");
+        QVERIFY(testsupport::WaitShown());
+        if (choice == "click") {
+            clickMark(2);
+        } else if (choice == "names") {
+            ModalScript script;
+            script.expectDialog([](QDialog*) {
+                DlgSearch::instance().EFWordsToSearch->setText("c");
+                DlgSearch::instance().EFWordsToExclude->setText(QString());
+                DlgSearch::instance().PBOk->click();
+            });
+            mw.SelectByNames();
+            QVERIFY(script.done());
+        } else if (choice == "popup") {
+            mw.PPMenuSelection->setCurrentIndex(0);
+            mw.PPMenuSelection_MouseDown(1, 1);
+        } else if (choice == "menu") {
+            App::instance()._EditSelectAll_Action();
+        }
+        QCOMPARE(testsupport::CheckedNames(), chosen);
+        QVERIFY(testsupport::WaitShown());
+
+        held.LetGo();
+        QTRY_COMPARE(rowNames(mw), (QStringList{"a.png", "b.png", "c.png", "d.png"}));
+        QStringList checked = chosen;
+        if (joinsChecked) checked.insert(1, "b.png");
+        QCOMPARE(testsupport::CheckedNames(), checked);
+        QCOMPARE(testsupport::record("b.png").Selected, joinsChecked);
+        QCOMPARE(mw.STNbrPict->text(), "4" + ZuvadResize::StrNbrImages + "/" +
+                                           QString::number(checked.size()) +
+                                           ZuvadResize::StrSelected);
+    }
+
+    // A late file that turns out to be no picture (text in a .jpg, a JPEG whose header libjpeg
+    // refuses) never joins the list, and once it answers it is told with its reason, in a box as
+    // the read's, which had named it as not answering yet.
+    void aLateFileThatIsNoPictureIsTold_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("refusal"); // libjpeg's words; none: no picture at all
+        QTest::addColumn<int>("language");
+        QTest::newRow("text") << QByteArray("only words, no picture\n") << QString() << 0;
+        QTest::newRow("text, French") << QByteArray("que des mots\n") << QString() << 1;
+        const testsupport::RefusedJpegFile refused = testsupport::JpegsRefusedAtStart().first();
+        QTest::newRow("a header libjpeg refuses") << refused.bytes << refused.words << 0;
+    }
+    void aLateFileThatIsNoPictureIsTold() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, refusal);
+        QFETCH(int, language);
+        ZuvadBasic::Langage = language;
+        ZuvadBasic::SetLangage();
+        const auto restore = qScopeGuard([] {
+            ZuvadBasic::Langage = 0;
+            ZuvadBasic::SetLangage();
+        });
+        QTemporaryDir dir;
+        const QStringList others{"a.png", "c.png"};
+        for (const QString& name : others)
+            QVERIFY(writePicture(dir.filePath(name), "PNG"));
+        QVERIFY(testsupport::writeText(dir.filePath("late.jpg"), bytes));
+        MW& mw = MW::instance();
+        const QString box = "1" + ZuvadResize::StrPicturesNotRead + "\nlate.jpg" +
+                            ZuvadResize::StrNameAndReason + "%1";
+        SlowOpen held(dir.filePath("late.jpg"));
+        QCOMPARE(readFolderWithoutASlowFile(dir.path(), held, others),
+                 box.arg(ZuvadResize::StrReasonNoAnswerYet));
+        QVERIFY(testsupport::WaitShown());
+
+        ModalScript script;
+        script.expectMessage(AnswerOk);
+        held.LetGo();
+        QTRY_VERIFY(script.done());
+        QCOMPARE(script.requests().size(), 1);
+        QCOMPARE(script.requests().first().text,
+                 box.arg(refusal.isEmpty() ? ZuvadResize::StrNotAPicture
+                                           : ZuvadResize::StrRefusedJpeg + refusal));
+        QCOMPARE(script.requests().first().title, ZuvadBasic::Warning + " !");
+        QTRY_COMPARE(MW::LatePicturesAwaited(), 0);
+        QCOMPARE(rowNames(mw), others);
+        QCOMPARE(mw.STNbrPict->text(), "2" + ZuvadResize::StrNbrImages + "/2" +
+                                           ZuvadResize::StrSelected);
     }
 
     // A picture that answers after its read ended while a save run walks the list is held back

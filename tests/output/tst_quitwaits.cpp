@@ -13,12 +13,15 @@
 #include "heldinput/QueuedInput.h"
 #include "listedit/DialogYesNo.h"
 #include "listedit/RenameDlg.h"
+#include "mainwindow/ActsInFlight.h"
 #include "mainwindow/MW.h"
 #include "mainwindow/Pictures.h"
 #include "output/Traitement.h"
+#include "platform/AskAside.h"
 #include "platform/FileOps.h"
 #include "platform/KeyString.h"
 #include "platform/Label.h"
+#include "platform/Listbox.h"
 #include "platform/ModalScript.h"
 #include "platform/System.h"
 #include "render/Tools.h"
@@ -91,11 +94,86 @@ private:
     QList<std::pair<std::function<bool()>, std::function<void()>>> m_steps;
 };
 
+// a.jpg and b.jpg in folder, read as the user reads them, a.jpg current and shown.
+bool loadAAndB(const QString& folder) {
+    return writePicture(QDir(folder).filePath("a.jpg"), "JPEG") &&
+           writePicture(QDir(folder).filePath("b.jpg"), "JPEG") && loadFolder(folder) &&
+           testsupport::WaitShown();
+}
+
+// The dialog of an act on a.jpg answered as the user answers it: rename to zz_renamed, delete,
+// a date.
+void expectTheActsDialog(const QString& act, ModalScript& script) {
+    if (act == "rename")
+        script.expectDialog([](QDialog*) {
+            RenameDlg::instance().EFNewName->setText("zz_renamed");
+            RenameDlg::instance().PBOk->click();
+        });
+    else if (act == "delete")
+        script.expectDialog([](QDialog* d) { static_cast<DialogYesNo*>(d)->PBOk->click(); });
+    else if (act == "dates")
+        script.expectDialog([](QDialog*) {
+            WChangeDate::instance().IciDateModification =
+                QDateTime(QDate(2011, 3, 4), QTime(5, 6, 7), Qt::UTC);
+            WChangeDate::instance().PBOk->click();
+        });
+}
+
+// The act on a.jpg, the current picture, as the user starts it.
+void actOnTheFirstPicture(const QString& act) {
+    MW& mw = MW::instance();
+    if (act == "rename") {
+        mw.RenameThisRow();
+    } else if (act == "delete") {
+        mw.DeleteThisRow();
+    } else if (act == "dates") {
+        mw.ChangesDates();
+    } else if (act == "rename all") {
+        App::instance()._MenuRenameAll_Action();
+    } else {
+        Tools::instance().DoBBCatch();
+        mw.APt[0]->Set(2, 2);
+        mw.APt[1]->Set(20, 16);
+        mw.Event_KeyDown(QString(QChar(KeyReturn)));
+    }
+}
+
 } // namespace
 
 class TestQuitWaits : public QObject {
     Q_OBJECT
     int m_quits = 0;
+
+    // The act on a.jpg (the current picture), whose operation the share holds, left by a second
+    // Quit; the save question that follows (b.jpg's edit) is cancelled, or answered as given:
+    // the program goes on with the act still in the system. The caller lets the hold go.
+    bool leaveAnAct(const QString& act, FileOp op, const QString& folder,
+                    const QList<int>& answers = {AnswerCancel}) {
+        MW& mw = MW::instance();
+        record("b.jpg").Invert = true;
+        ModalScript script;
+        App::instance().WaitForPreferences();
+        holdNext(op, act == "crop" ? QString() : QDir(folder).filePath("a.jpg"));
+        Steps steps;
+        steps.add([] { return heldCount() == 1; }, [&] {
+            heldinput::QueueKey(&mw, Qt::Key_Q, QString(QChar(17)), Qt::ControlModifier);
+        });
+        steps.add([] { return QuitWaitNote::Shown() != nullptr; }, [&] {
+            heldinput::QueueKey(&mw, Qt::Key_Q, QString(QChar(17)), Qt::ControlModifier);
+        });
+        steps.start();
+        const int quits = m_quits;
+        expectTheActsDialog(act, script);
+        for (const int answer : answers) // save the changes before quitting? and what follows
+            script.expectMessage(answer);
+        actOnTheFirstPicture(act);
+        const bool left = QTest::qWaitFor(
+            [&] { return steps.done() && script.pending() == 0 && !platform::AskingAside(); },
+            15000);
+        QCoreApplication::processEvents();
+        return left && script.done() && heldCount() == 1 && m_quits == quits &&
+               ActsInFlight::LeftCount() == 1;
+    }
 
 private slots:
     void initTestCase() {
@@ -487,17 +565,18 @@ private slots:
         QTest::newRow("dates") << "dates" << FileOp::SetTime << true;
         QTest::newRow("crop") << "crop" << FileOp::Commit << true;
         QTest::newRow("crop, nothing else to save") << "crop" << FileOp::Commit << false;
+        // Left, the act would keep the process until the system lets go of it, the window gone.
+        QTest::newRow("rename, nothing to save") << "rename" << FileOp::Rename << false;
+        QTest::newRow("delete, nothing to save") << "delete" << FileOp::Remove << false;
+        QTest::newRow("dates, nothing to save") << "dates" << FileOp::SetTime << false;
     }
     void theSaveAtQuitFollowsAnActThatWaits() {
         QFETCH(QString, act);
         QFETCH(FileOp, op);
         QFETCH(bool, edits);
         QTemporaryDir source;
-        QVERIFY(writePicture(source.filePath("a.jpg"), "JPEG"));
-        QVERIFY(writePicture(source.filePath("b.jpg"), "JPEG"));
-        QVERIFY(loadFolder(source.path()));
+        QVERIFY(loadAAndB(source.path()));
         MW& mw = MW::instance();
-        QVERIFY(testsupport::WaitShown());
         QCOMPARE(Dizere::Pictures.at(mw.GetCellTag(mw.LastRow, 0)).ImageData.NewName,
                  QString("a.jpg"));
         record("a.jpg").Invert = edits;
@@ -508,19 +587,7 @@ private slots:
         int quitsWhileHeld = -1;
         QString noteWhileHeld;
         ModalScript script;
-        if (act == "rename")
-            script.expectDialog([](QDialog*) {
-                RenameDlg::instance().EFNewName->setText("zz_renamed");
-                RenameDlg::instance().PBOk->click();
-            });
-        else if (act == "delete")
-            script.expectDialog([](QDialog* d) { static_cast<DialogYesNo*>(d)->PBOk->click(); });
-        else if (act == "dates")
-            script.expectDialog([](QDialog*) {
-                WChangeDate::instance().IciDateModification =
-                    QDateTime(QDate(2011, 3, 4), QTime(5, 6, 7), Qt::UTC);
-                WChangeDate::instance().PBOk->click();
-            });
+        expectTheActsDialog(act, script);
         if (edits) script.expectMessage(AnswerYes); // save the changes before quitting?
         // The crop's new file is the next whole write: its name comes with the time.
         App::instance().WaitForPreferences();
@@ -537,18 +604,7 @@ private slots:
             releaseHeld();
         });
         steps.start();
-        if (act == "rename") {
-            mw.RenameThisRow();
-        } else if (act == "delete") {
-            mw.DeleteThisRow();
-        } else if (act == "dates") {
-            mw.ChangesDates();
-        } else {
-            Tools::instance().DoBBCatch();
-            mw.APt[0]->Set(2, 2);
-            mw.APt[1]->Set(20, 16);
-            mw.Event_KeyDown(QString(QChar(KeyReturn)));
-        }
+        actOnTheFirstPicture(act);
         QTRY_COMPARE_WITH_TIMEOUT(m_quits, quits + 1, 15000);
         QVERIFY(steps.done());
         QVERIFY2(script.done(), qPrintable(script.unexpected().join(" | ")));
@@ -600,11 +656,8 @@ private slots:
         QFETCH(QString, act);
         QFETCH(FileOp, op);
         QTemporaryDir source;
-        QVERIFY(writePicture(source.filePath("a.jpg"), "JPEG"));
-        QVERIFY(writePicture(source.filePath("b.jpg"), "JPEG"));
-        QVERIFY(loadFolder(source.path()));
+        QVERIFY(loadAAndB(source.path()));
         MW& mw = MW::instance();
-        QVERIFY(testsupport::WaitShown());
         record("a.jpg").Invert = true;
         record("b.jpg").Invert = true;
         const QMap<QString, QByteArray> before = folderState(source.path());
@@ -612,13 +665,7 @@ private slots:
 
         const int quits = m_quits;
         ModalScript script;
-        if (act == "rename")
-            script.expectDialog([](QDialog*) {
-                RenameDlg::instance().EFNewName->setText("zz_renamed");
-                RenameDlg::instance().PBOk->click();
-            });
-        else if (act == "delete")
-            script.expectDialog([](QDialog* d) { static_cast<DialogYesNo*>(d)->PBOk->click(); });
+        expectTheActsDialog(act, script);
         script.expectMessage(AnswerYes); // save the changes before quitting?
         // The report: a.jpg not saved. A crop moves no listed file: both are saved, the quit
         // goes on.
@@ -635,16 +682,7 @@ private slots:
             heldinput::QueueKey(&mw, Qt::Key_Q, QString(QChar(17)), Qt::ControlModifier);
         });
         steps.start();
-        if (act == "rename") {
-            mw.RenameThisRow();
-        } else if (act == "delete") {
-            mw.DeleteThisRow();
-        } else {
-            Tools::instance().DoBBCatch();
-            mw.APt[0]->Set(2, 2);
-            mw.APt[1]->Set(20, 16);
-            mw.Event_KeyDown(QString(QChar(KeyReturn)));
-        }
+        actOnTheFirstPicture(act);
         QTRY_VERIFY_WITH_TIMEOUT(steps.done() && script.pending() == 0 && !run->IsRunning(), 15000);
         QVERIFY2(script.done(), qPrintable(script.unexpected().join(" | ")));
         QCOMPARE(heldCount(), 1); // the act is still in the system
@@ -679,6 +717,169 @@ private slots:
             QTRY_COMPARE(mw.NbrImages, 3);
             QCOMPARE(folderState(source.path()).size(), 3);
         }
+    }
+
+    // A deletion left by a second Quit, the save question then cancelled, or answered Yes with
+    // a.jpg's edit, which the save leaves (its file is still being deleted): the check marks the
+    // user had come back at once, as an answered deletion puts them back, and the count line
+    // counts the rows checked; when the deletion lands, the deleted picture's mark goes with it.
+    void aDeletionLeftByAQuitPutsTheMarksBack_data() {
+        QTest::addColumn<bool>("save");
+        QTest::newRow("Cancel") << false;
+        QTest::newRow("Yes, a.jpg not saved") << true;
+    }
+    void aDeletionLeftByAQuitPutsTheMarksBack() {
+        QFETCH(bool, save);
+        QTemporaryDir source;
+        for (const QString& name : {"a.jpg", "b.jpg", "c.jpg"})
+            QVERIFY(writePicture(source.filePath(name), "JPEG"));
+        QVERIFY(loadFolder(source.path()));
+        MW& mw = MW::instance();
+        QVERIFY(testsupport::WaitShown());
+        // The user unchecks c.jpg with a click on its box, then makes a.jpg current.
+        platform::Listbox* list = mw.ListPict;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualRect(list->model()->index(2, 0)).center());
+        QCOMPARE(testsupport::CheckedNames(), (QStringList{"a.jpg", "b.jpg"}));
+        list->SetSelected(0, true);
+        mw.ListPict_Change();
+        QCOMPARE(mw.LastRow, 0);
+        QVERIFY(testsupport::WaitShown());
+        const QString counted = ZuvadResize::StrNbrImages + "/%1" + ZuvadResize::StrSelected;
+
+        const testsupport::Watchdog watchdog(20000, "let the held deletion go: never left",
+                                             [] { releaseHeld(); });
+        if (save) record("a.jpg").Invert = true;
+        QVERIFY(leaveAnAct("delete", FileOp::Remove, source.path(),
+                           save ? QList<int>{AnswerYes, AnswerOk} : QList<int>{AnswerCancel}));
+        QTRY_VERIFY(!MW::instance().EnregistreImages->IsRunning());
+        QCOMPARE(testsupport::CheckedNames(), (QStringList{"a.jpg", "b.jpg"}));
+        QVERIFY(record("a.jpg").Selected && record("b.jpg").Selected && !record("c.jpg").Selected);
+        QCOMPARE(mw.STNbrPict->text(), "3" + counted.arg(2));
+
+        releaseHeld();
+        QTRY_COMPARE(mw.NbrImages, 2);
+        QVERIFY(!QFile::exists(source.filePath("a.jpg")));
+        QCOMPARE(testsupport::RowNames(), (QStringList{"b.jpg", "c.jpg"}));
+        QCOMPARE(testsupport::CheckedNames(), QStringList{"b.jpg"});
+        QCOMPARE(mw.STNbrPict->text(), "2" + counted.arg(1));
+    }
+
+    // An act left by a second Quit whose question was cancelled may still be in the system when
+    // the user quits again with nothing to save: the process could not end before the system
+    // lets go of it. The quit says so, as for a write, and goes on once the act has landed, or
+    // at once on a further quit, leaving the act to the system.
+    void aQuitTellsTheActItWaitsFor_data() {
+        QTest::addColumn<QString>("act");
+        QTest::addColumn<FileOp>("op");
+        QTest::addColumn<bool>("quitAgain");
+        QTest::newRow("a deletion, it lands") << "delete" << FileOp::Remove << false;
+        QTest::newRow("a deletion, quit again") << "delete" << FileOp::Remove << true;
+        QTest::newRow("a rename, it lands") << "rename" << FileOp::Rename << false;
+    }
+    void aQuitTellsTheActItWaitsFor() {
+        QFETCH(QString, act);
+        QFETCH(FileOp, op);
+        QFETCH(bool, quitAgain);
+        QTemporaryDir source;
+        QVERIFY(loadAAndB(source.path()));
+        MW& mw = MW::instance();
+        const testsupport::Watchdog watchdog(20000, "let the held act go: never left",
+                                             [] { releaseHeld(); });
+        QVERIFY(leaveAnAct(act, op, source.path()));
+        for (int i = 0; i < Dizere::Pictures.size(); ++i)
+            mw.InitChanges(i);
+        mw.SerieChanged = false;
+
+        const int quits = m_quits;
+        pressQuit();
+        QTRY_VERIFY(QuitWaitNote::Shown());
+        QCOMPARE(QuitWaitNote::Shown()->text(), (act == "delete" ? ZuvadResize::StrQuitAfterDelete
+                                                                 : ZuvadResize::StrQuitAfterRename)
+                                                    .arg("a.jpg"));
+        QCoreApplication::processEvents();
+        QCOMPARE(m_quits, quits);
+        if (quitAgain) {
+            pressQuit();
+            QCOMPARE(m_quits, quits + 1);
+            QVERIFY(!QuitWaitNote::Shown());
+            QCOMPARE(heldCount(), 1); // left to the system
+            releaseHeld();
+        } else {
+            releaseHeld();
+            QTRY_COMPARE(m_quits, quits + 1);
+            QVERIFY(!QuitWaitNote::Shown());
+        }
+        QTRY_COMPARE(ActsInFlight::LeftCount(), 0);
+        QCOMPARE(testsupport::RowNames(),
+                 act == "delete" ? QStringList{"b.jpg"} : (QStringList{"b.jpg", "zz_renamed.jpg"}));
+    }
+
+    // While an act on a picture's file is still in flight (left by a second Quit, the share
+    // holding it), another act on that file is refused before it changes anything, and the user
+    // is told which act holds it, in the user's language: a deletion would report a success
+    // while the file stays under its new name, a rename would open on a name already gone.
+    void anActOnAFileWhoseActIsInFlightIsRefused_data() {
+        QTest::addColumn<QString>("left");
+        QTest::addColumn<FileOp>("op");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("delete while renamed")
+            << "rename" << FileOp::Rename << "delete" << 0 << "a.jpg is still being renamed.";
+        QTest::newRow("rename while renamed, French")
+            << "rename" << FileOp::Rename << "rename" << 1
+            << "a.jpg est encore en cours de renommage.";
+        QTest::newRow("rename all while deleted")
+            << "delete" << FileOp::Remove << "rename all" << 0 << "a.jpg is still being deleted.";
+        QTest::newRow("dates while deleted")
+            << "delete" << FileOp::Remove << "dates" << 0 << "a.jpg is still being deleted.";
+        QTest::newRow("crop while dated, French")
+            << "dates" << FileOp::SetTime << "crop" << 1
+            << "Les dates de a.jpg sont encore en cours de modification.";
+        QTest::newRow("delete while cropped")
+            << "crop" << FileOp::Commit << "delete" << 0
+            << "The crop of a.jpg is still being written.";
+    }
+    void anActOnAFileWhoseActIsInFlightIsRefused() {
+        QFETCH(QString, left);
+        QFETCH(FileOp, op);
+        QFETCH(QString, second);
+        QFETCH(int, language);
+        QFETCH(QString, told);
+        ZuvadBasic::Langage = language;
+        ZuvadBasic::SetLangage();
+        const auto english = qScopeGuard([] {
+            ZuvadBasic::Langage = 0;
+            ZuvadBasic::SetLangage();
+        });
+        QTemporaryDir source;
+        QVERIFY(loadAAndB(source.path()));
+        MW& mw = MW::instance();
+        const testsupport::Watchdog watchdog(20000, "let the held act go: never left",
+                                             [] { releaseHeld(); });
+        QVERIFY(leaveAnAct(left, op, source.path()));
+        // Rename all walks a.jpg's row alone.
+        record("b.jpg").Selected = false;
+        mw.ListPict->SetCellCheck(1, 0, false);
+        QCOMPARE(mw.GetCellTag(mw.LastRow, 0), mw.GetCellTag(0, 0));
+        QVERIFY(testsupport::WaitShown());
+        const QMap<QString, QByteArray> before = folderState(source.path());
+        const QStringList rows = testsupport::RowNames();
+
+        ModalScript script;
+        script.expectMessage(AnswerOk);
+        actOnTheFirstPicture(second);
+        QVERIFY(testsupport::WaitShown());
+        QTRY_VERIFY2(script.done(), qPrintable(script.unexpected().join(" | ")));
+        QCOMPARE(script.requests().size(), 1);
+        QCOMPARE(script.requests().first().text, told);
+        QCOMPARE(folderState(source.path()), before);
+        QCOMPARE(testsupport::RowNames(), rows);
+        QCOMPARE(heldCount(), 1);
+
+        releaseHeld();
+        QTRY_COMPARE(ActsInFlight::LeftCount(), 0);
     }
 
     // Yes to the save question while a crop's rename holds its folder (a hung share): the save
