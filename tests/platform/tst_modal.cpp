@@ -1258,30 +1258,41 @@ private slots:
         QFETCH(QString, other);
         QFETCH(QStringList, mounts);
         constexpr int Bound = FolderListing::MostUnansweredPerDevice;
+        // However many of a share's folders are tried, its hung listings hold no more of the
+        // program's threads than this.
+        constexpr int Ceiling = 64;
         QTemporaryDir folders;
         const QDir root(folders.path());
-        QStringList hung;
-        for (int i = 0; i <= Bound; ++i) {
-            hung << root.filePath(QString("share/hung%1").arg(i, 2, 10, QChar('0')));
-            QVERIFY(root.mkpath(hung.last()));
-        }
         QVERIFY(root.mkpath(other + "/inside"));
         QStringList points;
         for (const QString& point : mounts) points << (point == "/" ? point : root.filePath(point));
+        // Holds not taken yet are dropped too, so that a listing that comes to its hold late
+        // goes on; and the listings are waited for even once the row failed (where QTRY does
+        // not wait): none outlives the test.
         const auto letGo = qScopeGuard([] {
-            releaseHeld();
-            QTRY_COMPARE_WITH_TIMEOUT(FolderChooser::ListingsUnderWay(), 0, 5000);
             clearFileFailures();
+            const bool ended =
+                QTest::qWaitFor([] { return FolderChooser::ListingsUnderWay() == 0; }, 5000);
             FolderListing::KnowMounts({});
+            QVERIFY2(ended, "the test's listings are still under way");
         });
         FolderListing::KnowMounts(points);
-        for (const QString& folder : hung)
-            holdNext(FileOp::Status, folder);
         const testsupport::Watchdog release(20000, "let go listings held",
                                             [] { clearFileFailures(); },
                                             testsupport::Watchdog::On::OwnThread);
+        QTRY_COMPARE_WITH_TIMEOUT(FolderChooser::ListingsUnderWay(), 0, 5000);
+        // The share's folders are listed one after another, each held in the system, until one
+        // begins no thread: it waits for a place.
         std::vector<std::shared_ptr<FolderListing>> listings;
-        for (const QString& folder : hung) listings.push_back(FolderListing::Of(folder));
+        for (int i = 0; int(listings.size()) <= Ceiling; ++i) {
+            const QString folder = root.filePath(QString("share/hung%1").arg(i, 2, 10, QChar('0')));
+            QVERIFY(root.mkpath(folder));
+            holdNext(FileOp::Status, folder);
+            const int threads = FolderChooser::ListingsUnderWay();
+            listings.push_back(FolderListing::Of(folder));
+            if (FolderChooser::ListingsUnderWay() == threads) break;
+        }
+        QCOMPARE(int(listings.size()), Bound + 1);
         QTRY_COMPARE_WITH_TIMEOUT(heldCount(), Bound, 5000);
         const std::shared_ptr<FolderListing> elsewhere = FolderListing::Of(root.filePath(other));
         QTRY_VERIFY_WITH_TIMEOUT(elsewhere->Since(0).done, 5000);
