@@ -184,6 +184,30 @@ Arrivals ShareRequests(qint64 bytesPerSecond, int requests, int pauseEvery = 0,
     return came;
 }
 
+// A read and another of its share, begun together at 0: the other asks for its bytes at once,
+// the read once its open answered, at openMs (-1: never). The other's bytes are given in their
+// order, up to a moment.
+struct ReadsOfOneShare {
+    ShareHeard share;
+    ReadProgress read;
+    ReadProgress other;
+    const Arrivals others;
+    qsizetype heard = 0;
+
+    ReadsOfOneShare(qint64 openMs, Arrivals othersBytes) : others(std::move(othersBytes)) {
+        read.HeardThrough(&share);
+        other.HeardThrough(&share);
+        read.Began(0);
+        other.Began(0);
+        other.Asked(0);
+        if (openMs >= 0) read.Asked(openMs);
+    }
+    void OthersUntil(qint64 at) {
+        for (; heard < others.size() && others.at(heard).x() <= at; ++heard)
+            other.Came(qint64(others.at(heard).y()) * 1024, others.at(heard).x());
+    }
+};
+
 // The arrivals, then those of more, as many milliseconds after the last.
 Arrivals Then(Arrivals came, qint64 afterMs, const Arrivals& more) {
     const int from = came.isEmpty() ? 0 : came.last().x() + int(afterMs);
@@ -836,28 +860,12 @@ private slots:
         QFETCH(bool, silent);
         QFETCH(Arrivals, others);
         constexpr qint64 Bound = 500;
-        ShareHeard share;
-        ReadProgress read;
-        ReadProgress other;
-        read.HeardThrough(&share);
-        other.HeardThrough(&share);
-        read.Began(0);
-        other.Began(0);
-        other.Asked(0);
-        qint64 last = 0;
-        if (openMs >= 0) {
-            read.Asked(openMs);
-            last = openMs;
-        }
-        // The other read's bytes up to a moment, in the order they came.
-        qsizetype heard = 0;
-        const auto othersUntil = [&](qint64 at) {
-            for (; heard < others.size() && others.at(heard).x() <= at; ++heard)
-                other.Came(qint64(others.at(heard).y()) * 1024, others.at(heard).x());
-        };
+        ReadsOfOneShare reads(openMs, others);
+        ReadProgress& read = reads.read;
+        qint64 last = std::max<qint64>(openMs, 0);
         for (const QPoint& piece : came) {
             const qint64 at = openMs + piece.x();
-            othersUntil(at - 1);
+            reads.OthersUntil(at - 1);
             // Bringing bytes at its own pace: not silent until the next come.
             if (read.bytes > 0)
                 QVERIFY2(!read.Silent(Bound, at - 1),
@@ -865,7 +873,7 @@ private slots:
             read.Came(qint64(piece.y()) * 1024, at);
             last = at;
         }
-        othersUntil(last + quietMs);
+        reads.OthersUntil(last + quietMs);
         QCOMPARE(read.Silent(Bound, last + quietMs), silent);
         QCOMPARE(read.MsUntilSilent(Bound, last + quietMs) == 0, silent);
     }
@@ -969,27 +977,13 @@ private slots:
         QFETCH(qint64, atMs);
         QFETCH(bool, quiet);
         constexpr qint64 Bound = 1000;
-        ShareHeard share;
-        ReadProgress read;
-        ReadProgress other;
-        read.HeardThrough(&share);
-        other.HeardThrough(&share);
-        read.Began(0);
-        other.Began(0);
-        other.Asked(0);
-        if (openMs >= 0) read.Asked(openMs);
-        // Both reads' bytes, in the order they came.
-        qsizetype heard = 0;
-        const auto othersUntil = [&](qint64 at) {
-            for (; heard < others.size() && others.at(heard).x() <= at; ++heard)
-                other.Came(qint64(others.at(heard).y()) * 1024, others.at(heard).x());
-        };
+        ReadsOfOneShare reads(openMs, others);
         for (const QPoint& piece : came) {
-            othersUntil(openMs + piece.x() - 1);
-            read.Came(qint64(piece.y()) * 1024, openMs + piece.x());
+            reads.OthersUntil(openMs + piece.x() - 1);
+            reads.read.Came(qint64(piece.y()) * 1024, openMs + piece.x());
         }
-        othersUntil(atMs);
-        QCOMPARE(read.QuietFor(Bound, atMs), quiet);
+        reads.OthersUntil(atMs);
+        QCOMPARE(reads.read.QuietFor(Bound, atMs), quiet);
     }
 
     // A read of a share that reads ahead asks pieces by the pace of all the bytes it brought,
