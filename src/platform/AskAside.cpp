@@ -118,10 +118,14 @@ void KeepLateReceiver() {
     });
 }
 
+// How long a question worker that has answered stays for the next question.
+constexpr int IdleWorkerMs = 2000;
+std::atomic<bool> g_keepIdleWorkers{false};
+
 QThreadPool* NewPool() {
     auto* pool = new QThreadPool;
     pool->setMaxThreadCount(1);
-    pool->setExpiryTimeout(2000);
+    pool->setExpiryTimeout(g_keepIdleWorkers ? -1 : IdleWorkerMs);
     return pool;
 }
 
@@ -180,6 +184,12 @@ public:
         return false;
     }
 
+    void KeepIdle(bool keep) {
+        const std::lock_guard guard(m_lock);
+        g_keepIdleWorkers = keep;
+        m_pool->setExpiryTimeout(keep ? -1 : IdleWorkerMs);
+    }
+
 private:
     QuestionWorkers() = default;
 
@@ -232,6 +242,10 @@ constexpr qint64 NamedAfterMs = 100;
 
 void SetAsideTeller(AsideTeller teller) {
     Teller() = std::move(teller);
+}
+
+void KeepIdleQuestionWorkers(bool keep) {
+    QuestionWorkers::Get().KeepIdle(keep);
 }
 
 void LeaveQuestionsAside() {

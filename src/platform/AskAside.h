@@ -30,6 +30,11 @@ struct AsideTeller {
 };
 void SetAsideTeller(AsideTeller teller);
 
+// Tests: a question worker that has answered stays for the next question for good, instead of
+// going once idle for two seconds; so whether a question needs a new thread (refused at the
+// user's process limit) does not hang on how long the steps before it took.
+void KeepIdleQuestionWorkers(bool keep);
+
 // Every question waited for now is left: its caller gets no answer and does nothing more. The
 // quit calls it.
 void LeaveQuestionsAside();

@@ -139,6 +139,12 @@ int FolderListing::ThreadsUnderWay() {
     return g_threads.load();
 }
 
+int FolderListing::WaitingForAPlace() {
+    Unanswered& pending = Pending();
+    const std::lock_guard guard(pending.lock);
+    return int(pending.waiting.size());
+}
+
 QByteArray FolderListing::MountTable() {
     std::function<QByteArray()> read;
     {

@@ -43,6 +43,8 @@ public:
     // Threads of listings still in the system, in every chooser: a test lets its holds go and
     // waits for this to come back to 0, so that nothing it started outlives it.
     static int ThreadsUnderWay();
+    // Listings that wait for a place on their device, in every chooser.
+    static int WaitingForAPlace();
     // The mount points of the system (the fifth fields of /proc/self/mountinfo), known once read
     // aside: listings that wait in the system are bounded per device, a folder's device being the
     // deepest mount point its path lies in, so a share that never answers holds no listing of

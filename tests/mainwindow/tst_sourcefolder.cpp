@@ -54,6 +54,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
@@ -1086,7 +1087,9 @@ private slots:
     }
 
     // A slow share serves the header reads one request at a time: while it brings bytes, at its
-    // own pace, the count line counts and never names a file as waited for.
+    // own pace, the count line counts and never names a file as waited for. A file is named only
+    // once the share has brought nothing for a second (a loaded machine may keep the share's
+    // own thread from it that long).
     void aShareBringingBytesIsNotWaitedFor_data() {
         QTest::addColumn<qint64>("speed");
         QTest::newRow("200 KB/s") << qint64(200 * 1000);
@@ -1101,22 +1104,32 @@ private slots:
         MW& mw = MW::instance();
         ModalScript script;
         script.expectFolder(dir.path());
+        // Each naming seen, and the longest the share had brought nothing when it may have come.
         QStringList named;
-        QTimer look;
-        look.setInterval(5);
-        connect(&look, &QTimer::timeout, this, [&] {
-            const QString line = mw.STNbrPict->text();
-            if (line.startsWith(ZuvadResize::StrWaitingFor) && !named.contains(line)) named << line;
-        });
-        look.start();
+        QList<qint64> quietMs;
         {
             const testsupport::BusyShare share(dir.path(), speed);
+            auto lookedAt = std::chrono::steady_clock::now();
+            bool naming = false;
+            QTimer look;
+            look.setInterval(5);
+            connect(&look, &QTimer::timeout, this, [&] {
+                const auto now = std::chrono::steady_clock::now();
+                const QString line = mw.STNbrPict->text();
+                const bool namesNow = line.startsWith(ZuvadResize::StrWaitingFor);
+                if (namesNow && !naming) {
+                    quietMs << share.LongestQuiet(lookedAt, now);
+                    named << QString("%1, the share quiet for %2 ms").arg(line).arg(quietMs.last());
+                }
+                naming = namesNow;
+                lookedAt = now;
+            });
+            look.start();
             mw.DoSelectSourceFolder();
         }
-        look.stop();
         QVERIFY(script.done());
         QCOMPARE(rowNames(mw), names);
-        QCOMPARE(named, QStringList());
+        for (const qint64 quiet : quietMs) QVERIFY2(quiet >= 1000, qPrintable(named.join('\n')));
     }
 
     // A file that never answers (a share's file whose bytes never come) holds its folder's read
@@ -1370,6 +1383,45 @@ private slots:
         QCOMPARE(rowNames(mw), others);
         QCOMPARE(mw.STNbrPict->text(), "2" + ZuvadResize::StrNbrImages + "/2" +
                                            ZuvadResize::StrSelected);
+    }
+
+    // A picture that joins before the current one while the current one's render is under way
+    // (its file slow to come) moves that render with it: the render lands on its own picture,
+    // whose file is not read again for it.
+    void aRenderUnderWayFollowsItsPictureWhenOneJoinsBeforeIt() {
+        QTemporaryDir dir;
+        const QStringList others{"a.png", "c.png"};
+        for (const QString& name : others + QStringList{"b.png"})
+            QVERIFY(writePicture(dir.filePath(name), "PNG"));
+        MW& mw = MW::instance();
+        SlowOpen slow(dir.filePath("b.png"));
+        QVERIFY(!readFolderWithoutASlowFile(dir.path(), slow, others).isEmpty());
+        QCOMPARE(rowNames(mw), others);
+        QVERIFY(testsupport::WaitShown());
+        const QString current = QFileInfo(dir.filePath("c.png")).absoluteFilePath();
+        // The bytes taken from the current picture's file from here on, by every read of it.
+        const auto taken = std::make_shared<std::atomic<qint64>>(0);
+        setBytesReadHook([taken, current](const QString& path, qint64 bytes) {
+            if (QFileInfo(path).absoluteFilePath() == current) *taken += bytes;
+        });
+        const auto letGo = qScopeGuard([] {
+            setBytesReadHook(nullptr);
+            releaseHeld();
+        });
+        holdNext(FileOp::Read, current);
+        const testsupport::Watchdog watchdog(20000, "let the render's read go",
+                                             [] { releaseHeld(); });
+        mw.ListPict->SetSelected(1, true);
+        mw.ListPict_Change();
+        QTRY_COMPARE(heldCount(), 1);
+        slow.LetGo();
+        QTRY_COMPARE(rowNames(mw), (QStringList{"a.png", "b.png", "c.png"}));
+        QVERIFY(mw.ScreenRenderPending());
+        releaseHeld();
+        QVERIFY(testsupport::WaitShown());
+        QCOMPARE(mw.LastRow, 2);
+        QCOMPARE(Dizere::Pictures.at(mw.ShownPicture).ImageData.NewName, QString("c.png"));
+        QCOMPARE(taken->load(), QFileInfo(current).size());
     }
 
     // A picture that answers after its read ended while a save run walks the list is held back

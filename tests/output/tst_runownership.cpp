@@ -695,6 +695,10 @@ private slots:
         QTest::qWait(OpenMs);
         releaseHeld();
         QTRY_VERIFY(share.Bytes() >= 64 * 1024); // then nothing more
+        // The open's wait may have named it already: named again only once the pace of its
+        // bytes says it is silent. (It passed alone only when an earlier test's long waits on
+        // this disk, still remembered, kept the open's wait from being named.)
+        QTRY_VERIFY(mw.STNbrSaved->text() != ZuvadResize::StrWaitingFor + "a.bmp");
         QTRY_COMPARE_WITH_TIMEOUT(mw.STNbrSaved->text(), ZuvadResize::StrWaitingFor + "a.bmp",
                                   3 * OpenMs);
         QSignalSpy ended(mw.EnregistreImages, &Traitement::Ended);

@@ -5,11 +5,13 @@
 #include "app/EditNum.h"
 #include "app/Startup.h"
 #include "app/ZuvadBasic.h"
+#include "app/ZuvadResize.h"
 #include "listedit/DlgAskOverWrite.h"
 #include "mainwindow/MW.h"
 #include "mainwindow/Pictures.h"
 #include "output/SaveRow.h"
 #include "output/Traitement.h"
+#include "platform/AskAside.h"
 #include "platform/Canvas.h"
 #include "platform/FileOps.h"
 #include "platform/Label.h"
@@ -681,6 +683,9 @@ private slots:
         mw.ContactSizeChoice = 0;
         mw.EFMaxSize->Value = 10;
         if (oneByOne) mw.EnregistreImages->SetMemoryBudget(1);
+        // The colour timer gives the caption the language chosen: the run keeps the one it finds
+        // at its start and puts that back at its end, where the timer left it.
+        QTRY_COMPARE(Tools::instance().PBChanged->text(), ZuvadResize::StrUnchangedSerie);
         const QString caption = Tools::instance().PBChanged->text();
         // The preferences writer is idle: the run's start asks it for a thread first.
         App::instance().WaitForPreferences();
@@ -719,10 +724,13 @@ private slots:
 
     // The same with the system's own refusal: an ordinary user at the process limit asks for a
     // save. The run says it could not start, the preferences say they were not written, and the
-    // program ends when asked. Run in a child of its own: its limit stays with it.
+    // program ends when asked. Run in a child of its own: its limit stays with it. The worker
+    // that answered the folder read's questions stays at hand for the save's (else it goes
+    // once idle for two seconds, and that question is refused before the run begins).
     void aRunAtTheProcessLimitIsToldAndTheProgramEnds() {
         const QByteArray child = qgetenv("SAVERUN_NPROC_IN");
         if (!child.isEmpty()) {
+            platform::KeepIdleQuestionWorkers(true);
             const QDir folder(QString::fromLocal8Bit(child));
             QVERIFY(loadFolder(folder.filePath("source")));
             QVERIFY(testsupport::WaitShown());

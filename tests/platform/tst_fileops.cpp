@@ -28,6 +28,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdarg>
 #include <csignal>
 #include <cstring>
 #include <chrono>
@@ -187,6 +188,30 @@ Arrivals ShareRequests(qint64 bytesPerSecond, int requests, int pauseEvery = 0,
     return came;
 }
 
+// A read and another of its share, begun together at 0: the other asks for its bytes at once,
+// the read once its open answered, at openMs (-1: never). The other's bytes are given in their
+// order, up to a moment.
+struct ReadsOfOneShare {
+    ShareHeard share;
+    ReadProgress read;
+    ReadProgress other;
+    const Arrivals others;
+    qsizetype heard = 0;
+
+    ReadsOfOneShare(qint64 openMs, Arrivals othersBytes) : others(std::move(othersBytes)) {
+        read.HeardThrough(&share);
+        other.HeardThrough(&share);
+        read.Began(0);
+        other.Began(0);
+        other.Asked(0);
+        if (openMs >= 0) read.Asked(openMs);
+    }
+    void OthersUntil(qint64 at) {
+        for (; heard < others.size() && others.at(heard).x() <= at; ++heard)
+            other.Came(qint64(others.at(heard).y()) * 1024, others.at(heard).x());
+    }
+};
+
 // The arrivals, then those of more, as many milliseconds after the last.
 Arrivals Then(Arrivals came, qint64 afterMs, const Arrivals& more) {
     const int from = came.isEmpty() ? 0 : came.last().x() + int(afterMs);
@@ -206,6 +231,55 @@ extern "C" int __wrap_fsync(int fd) {
 extern "C" int __wrap_fdatasync(int fd) {
     noteFlush(fd);
     return __real_fdatasync(fd);
+}
+
+// A file put in another's place just as the program opens it, after its look at the file (a
+// sync renames its new copy over it): this program is linked with the program's calls to open
+// bound to this one, which first renames the file chosen over the path chosen, once.
+struct Replacement {
+    std::mutex lock;
+    QByteArray path;
+    QByteArray by;
+};
+
+Replacement& replacement() {
+    static Replacement r;
+    return r;
+}
+
+// The next open of path finds by renamed over it; empty paths: none.
+void ReplaceAtNextOpen(const QString& path, const QString& by) {
+    Replacement& r = replacement();
+    const std::lock_guard guard(r.lock);
+    r.path = QFile::encodeName(path);
+    r.by = QFile::encodeName(by);
+}
+
+// Whether an open took the replacement chosen.
+bool ReplacedAtOpen() {
+    Replacement& r = replacement();
+    const std::lock_guard guard(r.lock);
+    return r.path.isEmpty();
+}
+
+extern "C" int __real_open(const char* path, int flags, ...);
+extern "C" int __wrap_open(const char* path, int flags, ...) {
+    mode_t mode = 0;
+    if ((flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE) {
+        va_list arguments;
+        va_start(arguments, flags);
+        mode = mode_t(va_arg(arguments, unsigned int));
+        va_end(arguments);
+    }
+    {
+        Replacement& r = replacement();
+        const std::lock_guard guard(r.lock);
+        if (!r.path.isEmpty() && r.path == path) {
+            ::rename(r.by.constData(), r.path.constData());
+            r.path.clear();
+        }
+    }
+    return __real_open(path, flags, mode);
 }
 
 class TestFileOps : public QObject {
@@ -888,6 +962,12 @@ private slots:
             Arrivals{{333, 16}, {339, 4}}, 1320, false);
         row("a stretch from the cache, then the next request", 40,
             Then(Arrivals{{5, 1024}}, 1400, Arrivals{{0, 128}}), 1000, false);
+        // A wait brings one request of the share's at most: more in the same piece came from its
+        // cache, read ahead while nobody waited.
+        const Arrivals withReadAhead{{800, 256}, {1600, 256}, {2400, 256}};
+        row("a request and a stretch read ahead in each piece", 40, withReadAhead, 2600, false);
+        row("a request and a stretch read ahead in each piece, then nothing", 40, withReadAhead,
+            3000, true);
         row("100 KB/s", 40, ShareRequests(100000, 12), 1400, false);
         row("100 KB/s, then nothing", 40, ShareRequests(100000, 12), 8000, true);
         row("20 KB/s", 40, ShareRequests(20000, 6), 7000, false);
@@ -934,28 +1014,12 @@ private slots:
         QFETCH(bool, silent);
         QFETCH(Arrivals, others);
         constexpr qint64 Bound = 500;
-        ShareHeard share;
-        ReadProgress read;
-        ReadProgress other;
-        read.HeardThrough(&share);
-        other.HeardThrough(&share);
-        read.Began(0);
-        other.Began(0);
-        other.Asked(0);
-        qint64 last = 0;
-        if (openMs >= 0) {
-            read.Asked(openMs);
-            last = openMs;
-        }
-        // The other read's bytes up to a moment, in the order they came.
-        qsizetype heard = 0;
-        const auto othersUntil = [&](qint64 at) {
-            for (; heard < others.size() && others.at(heard).x() <= at; ++heard)
-                other.Came(qint64(others.at(heard).y()) * 1024, others.at(heard).x());
-        };
+        ReadsOfOneShare reads(openMs, others);
+        ReadProgress& read = reads.read;
+        qint64 last = std::max<qint64>(openMs, 0);
         for (const QPoint& piece : came) {
             const qint64 at = openMs + piece.x();
-            othersUntil(at - 1);
+            reads.OthersUntil(at - 1);
             // Bringing bytes at its own pace: not silent until the next come.
             if (read.bytes > 0)
                 QVERIFY2(!read.Silent(Bound, at - 1),
@@ -963,7 +1027,7 @@ private slots:
             read.Came(qint64(piece.y()) * 1024, at);
             last = at;
         }
-        othersUntil(last + quietMs);
+        reads.OthersUntil(last + quietMs);
         QCOMPARE(read.Silent(Bound, last + quietMs), silent);
         QCOMPARE(read.MsUntilSilent(Bound, last + quietMs) == 0, silent);
     }
@@ -986,6 +1050,17 @@ private slots:
             << growing << between << qint64(3000) << false;
         QTest::newRow("40 KB/s, bytes read ahead between its requests, then nothing")
             << growing << between << qint64(7000) << true;
+        // Each request a file's first (a folder's headers): a request of the share's own size
+        // takes four times as long. A stretch read ahead meanwhile, which the cache gave at
+        // once, makes it no faster.
+        const Arrivals firsts{{800, 32}, {1600, 32}, {2400, 32}, {3200, 32}, {4000, 32},
+                              {4800, 32}};
+        const Arrivals aheadOfEach{{1200, 256}, {2000, 256}, {2800, 256}, {3600, 256},
+                                   {4400, 256}};
+        QTest::newRow("40 KB/s in first requests, bytes read ahead between them")
+            << firsts << aheadOfEach << qint64(3300) << false;
+        QTest::newRow("40 KB/s in first requests, bytes read ahead between them, then nothing")
+            << firsts << aheadOfEach << qint64(4000) << true;
     }
     void aShareIsPacedByTheBytesItsReadsWaitedFor() {
         QFETCH(Arrivals, requests);
@@ -1022,6 +1097,47 @@ private slots:
             last = request.x();
         }
         QCOMPARE(waiting.Silent(Bound, last + quietMs), silent);
+    }
+
+    // Where ending a wait gives nothing up, a read is quiet once neither it nor any other read of
+    // its share has brought anything for longer than the bound, whatever pace would explain it:
+    // bytes that come to another read of its share keep it from being quiet.
+    void aReadIsQuietOnlyOnceItsShareIs_data() {
+        QTest::addColumn<qint64>("openMs"); // how long the open took; -1: it never answers
+        QTest::addColumn<Arrivals>("came");
+        QTest::addColumn<Arrivals>("others"); // another read of its share, begun with it
+        QTest::addColumn<qint64>("atMs");     // when it is asked, from the start
+        QTest::addColumn<bool>("quiet");
+        const Arrivals slow = ShareRequests(20000, 3);
+        const qint64 slowEnd = 40 + slow.last().x(); // its last bytes
+        QTest::newRow("20 KB/s, then nothing past the bound")
+            << qint64(40) << slow << Arrivals() << slowEnd + 1100 << true;
+        const Arrivals another{{int(slowEnd) + 500, 128}};
+        QTest::newRow("20 KB/s, then its share brings another read's bytes")
+            << qint64(40) << slow << another << slowEnd + 1400 << false;
+        QTest::newRow("20 KB/s, then its share too brings nothing past the bound")
+            << qint64(40) << slow << another << slowEnd + 1600 << true;
+        const Arrivals others = ShareRequests(100000, 12);
+        const qint64 othersEnd = others.last().x();
+        QTest::newRow("an open that never answers, its share bringing another read's bytes")
+            << qint64(-1) << Arrivals() << others << othersEnd + 900 << false;
+        QTest::newRow("an open that never answers, its share silent past the bound")
+            << qint64(-1) << Arrivals() << others << othersEnd + 1100 << true;
+    }
+    void aReadIsQuietOnlyOnceItsShareIs() {
+        QFETCH(qint64, openMs);
+        QFETCH(Arrivals, came);
+        QFETCH(Arrivals, others);
+        QFETCH(qint64, atMs);
+        QFETCH(bool, quiet);
+        constexpr qint64 Bound = 1000;
+        ReadsOfOneShare reads(openMs, others);
+        for (const QPoint& piece : came) {
+            reads.OthersUntil(openMs + piece.x() - 1);
+            reads.read.Came(qint64(piece.y()) * 1024, openMs + piece.x());
+        }
+        reads.OthersUntil(atMs);
+        QCOMPARE(reads.read.QuietFor(Bound, atMs), quiet);
     }
 
     // A read of a share that reads ahead asks pieces by the pace of all the bytes it brought,
@@ -1164,6 +1280,73 @@ private slots:
         QCOMPARE(errno, EAGAIN);
     }
 
+    // A file replaced between the look at it and its open (a sync renames another over it) is
+    // judged by what was opened: a named pipe put there is opened without waiting for a writer,
+    // and neither it nor a device is read, as an empty file or at all; a file put there is read
+    // whole, as itself. (The read task opens files the same way; its calls are not this
+    // program's to catch.)
+    void aFileReplacedAsItIsOpenedIsJudgedByWhatWasOpened_data() {
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<FileKind>("kind"); // what is put in the file's place
+        for (const char* read : {"whole", "head"}) {
+            QTest::addRow("named pipe, %s", read) << QString(read) << FileKind::Pipe;
+            QTest::addRow("device, %s", read) << QString(read) << FileKind::Device;
+            QTest::addRow("file, %s", read) << QString(read) << FileKind::Regular;
+        }
+    }
+    void aFileReplacedAsItIsOpenedIsJudgedByWhatWasOpened() {
+        QFETCH(QString, read);
+        QFETCH(FileKind, kind);
+        const QString file = path("replaced.jpg");
+        put(file, MarkedBytes());
+        const QString by = path("put in its place.jpg");
+        const QByteArray byName = QFile::encodeName(by);
+        if (kind == FileKind::Pipe) QCOMPARE(::mkfifo(byName.constData(), 0600), 0);
+        if (kind == FileKind::Device) QVERIFY(QFile::link("/dev/null", by));
+        const QByteArray content = "the file put in its place";
+        if (kind == FileKind::Regular) put(by, content);
+        ReplaceAtNextOpen(file, by);
+        const auto none = qScopeGuard([] { ReplaceAtNextOpen({}, {}); });
+        struct Reads {
+            FileResult result;
+            FileKind kind = FileKind::Regular;
+            QByteArray content;
+        };
+        std::future<Reads> reads = std::async(std::launch::async, [&read, &file] {
+            Reads r;
+            if (read == "whole") {
+                r.result = ReadFileWhole(file, r.content, 1024 * 1024);
+                return r;
+            }
+            FileHead head(file);
+            r.result = head.Open();
+            r.kind = head.Kind();
+            if (r.result) r.result = head.Read(0, 4096, r.content);
+            return r;
+        });
+        // The read's watchdog: an open that waits for a writer fails the test, and writers let
+        // it go until the read is over.
+        if (reads.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            QTest::qFail("the open waited for a writer of the named pipe", __FILE__, __LINE__);
+            const QByteArray pipe = QFile::encodeName(file);
+            while (reads.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+                const int writer = ::open(pipe.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (writer >= 0) ::close(writer);
+            }
+            return;
+        }
+        const Reads r = reads.get();
+        QVERIFY(ReplacedAtOpen());
+        if (kind == FileKind::Regular) {
+            QVERIFY2(r.result, qPrintable(r.result.reason));
+            QCOMPARE(r.content, content);
+            return;
+        }
+        QCOMPARE(r.result.error, EINVAL);
+        QVERIFY(r.content.isEmpty());
+        if (read == "head") QCOMPARE(r.kind, kind);
+    }
+
     // A regular file is opened as any program opens it: another program's lease on it (a file
     // server's) is waited for, not taken for a refusal, and the file is read once it goes.
     void aLeasedFileIsReadOnceTheLeaseGoes_data() {
@@ -1203,10 +1386,19 @@ private slots:
                 QByteArray content;
                 ReadFileWhole(QString::fromLocal8Bit(held), content, 1024);
             }).detach();
-            // Held once its task waits in the file's open: a task just started may not have been
-            // handed the read yet, and would end with the program instead.
-            QTRY_VERIFY_WITH_TIMEOUT(testsupport::WaitsInOpen(ReadTask(), held), 30000);
-            put(QString::fromLocal8Bit(held) + ".task", QByteArray::number(ReadTask()));
+            // Held once its task was seen waiting in the file's open: a task just started may not
+            // have been handed the read yet, and would end with the program instead. That task is
+            // the one named, whatever it does after the look.
+            pid_t waiting = 0;
+            const bool seen = QTest::qWaitFor(
+                [&held, &waiting] {
+                    for (const pid_t task : ReadTasks())
+                        if (testsupport::WaitsInOpen(task, held)) waiting = task;
+                    return waiting != 0;
+                },
+                30000);
+            QVERIFY2(seen, "no read task waited in the file's open");
+            put(QString::fromLocal8Bit(held) + ".task", QByteArray::number(waiting));
             return; // the program ends with its read still held
         }
         const QString held = path("share");

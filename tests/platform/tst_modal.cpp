@@ -1477,13 +1477,11 @@ private slots:
         QFETCH(QStringList, mountedSince);
         QFETCH(bool, metFirst);
         constexpr int Bound = FolderListing::MostUnansweredPerDevice;
+        // However many of a share's folders are tried, its hung listings hold no more of the
+        // program's threads than this.
+        constexpr int Ceiling = 64;
         QTemporaryDir folders;
         const QDir root(folders.path());
-        QStringList hung;
-        for (int i = 0; i <= Bound; ++i) {
-            hung << root.filePath(QString("share/hung%1").arg(i, 2, 10, QChar('0')));
-            QVERIFY(root.mkpath(hung.last()));
-        }
         QVERIFY(root.mkpath(other + "/inside"));
         QVERIFY(root.mkpath("share/met"));
         // A mount table of the test's own, its devices none of the system's.
@@ -1498,12 +1496,16 @@ private slots:
         };
         const QByteArray known = table(mounts), now = table(mounts + mountedSince);
         std::atomic<int> tableReads{0};
+        // Holds not taken yet are dropped too, so that a listing that comes to its hold late
+        // goes on; and the listings are waited for even once the row failed (where QTRY does
+        // not wait): none outlives the test.
         const auto letGo = qScopeGuard([] {
-            releaseHeld();
-            QTRY_COMPARE_WITH_TIMEOUT(FolderChooser::ListingsUnderWay(), 0, 5000);
             clearFileFailures();
+            const bool ended =
+                QTest::qWaitFor([] { return FolderChooser::ListingsUnderWay() == 0; }, 5000);
             FolderListing::ReadMountTableWith(nullptr);
             FolderListing::KnowMounts({});
+            QVERIFY2(ended, "the test's listings are still under way");
         });
         FolderListing::ReadMountTableWith([now, &tableReads] {
             ++tableReads;
@@ -1514,13 +1516,21 @@ private slots:
             const std::shared_ptr<FolderListing> met = FolderListing::Of(root.filePath("share/met"));
             QTRY_VERIFY_WITH_TIMEOUT(met->Since(0).done && tableReads == 1, 5000);
         }
-        for (const QString& folder : hung)
-            holdNext(FileOp::Status, folder);
         const testsupport::Watchdog release(20000, "let go listings held",
                                             [] { clearFileFailures(); },
                                             testsupport::Watchdog::On::OwnThread);
+        QTRY_COMPARE_WITH_TIMEOUT(FolderChooser::ListingsUnderWay(), 0, 5000);
+        // The share's folders are listed one after another, each held in the system, until one
+        // waits for a place.
         std::vector<std::shared_ptr<FolderListing>> listings;
-        for (const QString& folder : hung) listings.push_back(FolderListing::Of(folder));
+        for (int i = 0; int(listings.size()) <= Ceiling; ++i) {
+            const QString folder = root.filePath(QString("share/hung%1").arg(i, 2, 10, QChar('0')));
+            QVERIFY(root.mkpath(folder));
+            holdNext(FileOp::Status, folder);
+            listings.push_back(FolderListing::Of(folder));
+            if (FolderListing::WaitingForAPlace() > 0) break;
+        }
+        QCOMPARE(int(listings.size()), Bound + 1);
         QTRY_COMPARE_WITH_TIMEOUT(heldCount(), Bound, 5000);
         const std::shared_ptr<FolderListing> elsewhere = FolderListing::Of(root.filePath(other));
         QTRY_VERIFY_WITH_TIMEOUT(elsewhere->Since(0).done, 5000);

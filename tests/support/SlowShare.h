@@ -38,6 +38,7 @@
 #include <mutex>
 #include <thread>
 #include <utility>
+#include <vector>
 #include <sys/types.h>
 
 namespace testsupport {
@@ -247,6 +248,23 @@ public:
         const std::lock_guard guard(m_state->lock);
         return m_state->lastRequest;
     }
+    // The longest it brought nothing, counted from its start, at any moment after from up to to:
+    // a read it served could be silent for that long then, and no longer.
+    qint64 LongestQuiet(std::chrono::steady_clock::time_point from,
+                        std::chrono::steady_clock::time_point to) const {
+        const auto ms = [](std::chrono::steady_clock::duration d) {
+            return qint64(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
+        };
+        const std::lock_guard guard(m_state->lock);
+        auto last = m_state->start;
+        qint64 longest = 0;
+        for (const auto end : m_state->requestEnds) {
+            if (end > to) break;
+            if (end > from) longest = std::max(longest, ms(end - last));
+            last = std::max(last, end);
+        }
+        return std::max(longest, ms(to - last));
+    }
 
 private:
     struct Reader {
@@ -290,6 +308,8 @@ private:
         quint64 serving = 0;
         int requestsBegun = 0;
         qint64 lastRequest = 0;
+        const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+        std::vector<std::chrono::steady_clock::time_point> requestEnds; // in the order they ended
         std::map<QString, File> files;
         std::map<std::pair<std::thread::id, QString>, Reader> readers;
 
@@ -326,6 +346,7 @@ private:
                 const auto served = std::chrono::steady_clock::now() +
                                     std::chrono::milliseconds(request * 1000 / bytesPerSecond);
                 turn.wait_until(guard, served, [&] { return ended; });
+                requestEnds.push_back(std::chrono::steady_clock::now());
                 ++serving;
                 turn.notify_all();
                 // Its own request's bytes reach it even where an open dropped them meanwhile.

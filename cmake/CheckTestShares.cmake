@@ -1,0 +1,17 @@
+# Run by ctest: the test functions PROGRAM lists (-functions) are the ones LISTED, which its
+# shares were made of, so that none of them is left out of every share.
+execute_process(COMMAND ${PROGRAM} -functions OUTPUT_VARIABLE _out RESULT_VARIABLE _result)
+if(NOT _result EQUAL 0)
+  message(FATAL_ERROR "${PROGRAM} -functions ended with ${_result}")
+endif()
+string(REPLACE "()" "" _out "${_out}")
+string(REGEX REPLACE "[ \t\r]*\n[ \t\r]*" ";" _functions "${_out}")
+list(REMOVE_ITEM _functions "")
+file(STRINGS ${LISTED} _listed)
+set(_unshared ${_functions})
+list(REMOVE_ITEM _unshared ${_listed})
+set(_unknown ${_listed})
+list(REMOVE_ITEM _unknown ${_functions})
+if(_unshared OR _unknown)
+  message(FATAL_ERROR "in no share: ${_unshared}; not a test function: ${_unknown}")
+endif()
