@@ -372,12 +372,16 @@ void App::PrintPictures() {
         output::SheetSource source;
         source.count = [&mw] { return std::min<int>(mw.NbrImages, Dizere::Pictures.size()); };
         source.checked = [](int i) { return Dizere::Pictures.at(i).ImageData.Selected; };
-        source.render = [&window, &renders, &stopped, &notPrinted](int i) {
+        // The picture last taken, by its file: the job turns while it is made, and its name and
+        // caption stay its own whatever moves in the list meanwhile.
+        QString takenPath;
+        source.render = [&window, &renders, &stopped, &notPrinted, &takenPath](int i) {
+            takenPath = Dizere::Pictures.at(i).SrcImageFolder;
+            const QString name = platform::ShownName(Dizere::Pictures.at(i).ImageData.NewName);
             output::PrintRender made = renders.Take(i, stopped);
             window.Advance();
             // A damaged file is never printed as if whole: its cell stays empty and it is named;
             // so is a file the job was stopped on while its read never answered.
-            const QString name = platform::ShownName(Dizere::Pictures.at(i).ImageData.NewName);
             if (made.picture.isNull() && renders.LeftInRead())
                 notPrinted.append(name + " (" + ZuvadResize::StrReasonNoAnswer + ")");
             else if (made.picture.isNull() && !stopped())
@@ -388,11 +392,11 @@ void App::PrintPictures() {
         };
         source.yield = &output::PrintJobWindow::Turn;
         source.stopped = stopped;
-        source.caption = [&surface, box = job.box](int i) {
+        // Asked right after the picture it goes under was taken.
+        source.caption = [&surface, box = job.box, &takenPath](int) {
             // The record's path, never a look at the disk: a caption waits on no share.
-            const QString& path = Dizere::Pictures.at(i).SrcImageFolder;
-            return output::CaptionText(surface.Metrics(), box, path,
-                                       platform::FolderItem(path).Name());
+            return output::CaptionText(surface.Metrics(), box, takenPath,
+                                       platform::FolderItem(takenPath).Name());
         };
         source.names = [&mw] { return mw.CBNamesOption->isChecked(); };
         output::WalkSheets(job, source, surface);
