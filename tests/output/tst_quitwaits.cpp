@@ -99,6 +99,16 @@ private:
     QList<std::pair<std::function<bool()>, std::function<void()>>> m_steps;
 };
 
+// Ctrl+Q once an act waits in the system, and again once the quit's note names it: the act is
+// left to the system.
+void quitTwiceOnceHeld(Steps& steps) {
+    const auto quit = [] {
+        heldinput::QueueKey(&MW::instance(), Qt::Key_Q, QString(QChar(17)), Qt::ControlModifier);
+    };
+    steps.add([] { return heldCount() == 1; }, quit);
+    steps.add([] { return QuitWaitNote::Shown() != nullptr; }, quit);
+}
+
 } // namespace
 
 class TestQuitWaits : public QObject {
@@ -640,12 +650,7 @@ private slots:
         const testsupport::Watchdog watchdog(20000, "let the held act go: the quit never came",
                                              [] { releaseHeld(); });
         Steps steps;
-        steps.add([] { return heldCount() == 1; }, [&] {
-            heldinput::QueueKey(&mw, Qt::Key_Q, QString(QChar(17)), Qt::ControlModifier);
-        });
-        steps.add([] { return QuitWaitNote::Shown() != nullptr; }, [&] {
-            heldinput::QueueKey(&mw, Qt::Key_Q, QString(QChar(17)), Qt::ControlModifier);
-        });
+        quitTwiceOnceHeld(steps);
         steps.start();
         if (act == "rename") {
             mw.RenameThisRow();
@@ -735,12 +740,7 @@ private slots:
             App::instance().WaitForPreferences();
             holdNext(FileOp::Remove, a);
             Steps steps;
-            steps.add([] { return heldCount() == 1; }, [&] {
-                heldinput::QueueKey(&mw, Qt::Key_Q, QString(QChar(17)), Qt::ControlModifier);
-            });
-            steps.add([] { return QuitWaitNote::Shown() != nullptr; }, [&] {
-                heldinput::QueueKey(&mw, Qt::Key_Q, QString(QChar(17)), Qt::ControlModifier);
-            });
+            quitTwiceOnceHeld(steps);
             steps.start();
             mw.DeleteThisRow();
             QTRY_VERIFY_WITH_TIMEOUT(steps.done() && script.pending() == 0, 15000);
@@ -948,12 +948,7 @@ private slots:
                                              [] { releaseHeld(); });
         QString named;
         Steps steps;
-        steps.add([] { return heldCount() == 1; }, [&] {
-            heldinput::QueueKey(&mw, Qt::Key_Q, QString(QChar(17)), Qt::ControlModifier);
-        });
-        steps.add([] { return QuitWaitNote::Shown() != nullptr; }, [&] {
-            heldinput::QueueKey(&mw, Qt::Key_Q, QString(QChar(17)), Qt::ControlModifier);
-        });
+        quitTwiceOnceHeld(steps);
         steps.add([&] { return run->IsRunning() && heldCount() == 2 &&
                                mw.STNbrPict->text().startsWith(ZuvadResize::StrWaitingFor); },
                   [&] {
