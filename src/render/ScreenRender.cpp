@@ -296,7 +296,8 @@ void MW::LandScreenRender(const ScreenRenderDone& done) {
     if (!rec || Dizere::Pictures[idx].SrcImageFolder != done.path) {
         // The list moved under the request: the picture is asked for again where it is now.
         g_awaited = 0;
-        if (const int now = Dizere::IndexOf(done.path); now >= 0) ShowThatPicture(now, MaxCanvasSize);
+        if (const int now = Dizere::IndexOf(done.path); now >= 0)
+            ShowThatPicture(now, MaxCanvasSize);
         return;
     }
     if (!SameRender(*rec, done.asked)) {

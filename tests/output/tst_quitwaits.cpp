@@ -863,7 +863,8 @@ private slots:
         QCOMPARE(rowsMeanwhile.contains("a.jpg"), !forced);
         QTRY_COMPARE(ActsInFlight::LeftCount(), 0);
         QCOMPARE(testsupport::RowNames(), expected);
-        for (const QString& name : expected) QVERIFY2(QFile::exists(source.filePath(name)), qPrintable(name));
+        for (const QString& name : expected)
+            QVERIFY2(QFile::exists(source.filePath(name)), qPrintable(name));
         QCOMPARE(mw.NbrImages, 3);
         if (act == "rename") {
             QCOMPARE(record("zz_new.jpg").Width, 80);
