@@ -130,14 +130,22 @@ void MW::RenameAllRows() {
         const int idx = GetCellTag(i, 0);
         if (ListPict->CellCheck(i, 0) && idx >= 0 && idx < Dizere::Pictures.size()) {
             QString path = Dizere::Pictures[idx].SrcImageFolder;
+            const int after = i < ListPict->LastIndex() ? GetCellTag(i + 1, 0) : -1;
+            const QString next =
+                after >= 0 && after < Dizere::Pictures.size() ? Dizere::Pictures[after].SrcImageFolder
+                                                               : QString();
             const RowEnd end = AskRow(*this, path, offset);
             if (end == RowEnd::Broken) {
                 ZuvadBasic::WarningBox(QString::fromUtf8("Une erreur s'est produite..."));
                 return;
             }
             if (end == RowEnd::Cancelled) break;
-            // The walk goes on below the row the picture stands on now.
-            if (const int row = RowOf(*this, Dizere::IndexOf(path)); row >= 0) i = LastRow = row;
+            // The walk goes on below the row the picture stands on now; gone from the list, with
+            // the picture that followed it.
+            if (const int row = RowOf(*this, Dizere::IndexOf(path)); row >= 0)
+                i = LastRow = row;
+            else if (const int row = RowOf(*this, Dizere::IndexOf(next)); row >= 0)
+                i = row - 1;
         }
         platform::Yield();
     }
