@@ -700,14 +700,15 @@ private slots:
 
     // A delete of a.jpg that a second Quit left to the system (the save question cancelled)
     // lands while another act holds a picture: the rename, Rename all's or the dates' dialog up,
-    // or a print job waiting on its last picture's read. Its answer waits for the list to be
-    // free. Forced under the act, as any change that would land there, the act finds its picture
-    // again by its file. Either way, no edit is written onto another file, the list names only
-    // files that are there, and the save at quit writes each picture's edit onto its own file.
+    // or a print job waiting on a picture's read. Its answer waits for the list to be free.
+    // Forced under the act, as any change that would land there, the act finds its picture again
+    // by its file. Either way, no edit is written onto another file, the list names only files
+    // that are there, and the save at quit writes each picture's edit onto its own file.
     void aLeftDeleteLandsOnlyOnAFreeList_data() {
         QTest::addColumn<QString>("act");
         QTest::addColumn<bool>("forced");
-        for (const char* act : {"rename", "rename all", "dates", "print"}) {
+        for (const char* act : {"rename", "rename all", "dates", "print, waiting on c.jpg",
+                                "print, waiting on d.jpg"}) {
             QTest::addRow("%s, once the list is free", act) << QString(act) << false;
             QTest::addRow("%s, forced under it", act) << QString(act) << true;
         }
@@ -837,13 +838,16 @@ private slots:
             app.PrintableHeightInPixels = 300;
             app.MaxSizeInPixels = 295;
             const QString pdf = source.filePath("sheet.pdf");
-            testsupport::SlowOpen lastRead(source.filePath("d.jpg"));
+            // The job waits on that picture's read, the pictures before it taken.
+            const QString awaited = act.section(' ', -1);
+            testsupport::SlowOpen read(source.filePath(awaited));
+            const int taken = int(names.indexOf(awaited));
             Steps steps;
-            steps.add([&] { return mw.Printing && lastRead.Waiting() > 0 &&
-                                   mw.ProgressBar1->value() >= 3; },
+            steps.add([&] { return mw.Printing && read.Waiting() > 0 &&
+                                   mw.ProgressBar1->value() >= taken; },
                       [&] {
                           deletionLandsMeanwhile();
-                          lastRead.LetGo();
+                          read.LetGo();
                       });
             steps.start();
             ModalScript script;
