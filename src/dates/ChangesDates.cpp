@@ -21,6 +21,7 @@ void MW::ChangesDates() {
     const int index = GetCellTag(LastRow, 0);
     if (index < 0 || index >= Dizere::Pictures.size()) return;
     if (ActsInFlight::RefusedWhileInFlight(Dizere::Pictures[index].SrcImageFolder)) return;
+    // The picture is held by its file: what lands while the window waits may move its record.
     const RowsHeldInputAimedAt heldInput(*this);
     // Every question to the file is asked aside: the window goes on while a busy share answers.
     const platform::FolderItem listed(Dizere::Pictures[index].SrcImageFolder);
@@ -44,6 +45,11 @@ void MW::ChangesDates() {
     window.IciDateModification = file.ModificationDate();
     platform::ShowModal(&window);
     if (!window.IsOk) return;
+    // Gone from the list while the window was up: no date is written.
+    if (Dizere::IndexOf(listed.NativePath()) < 0) {
+        ZuvadBasic::WarningBox(ZuvadResize::StrPictureIsGone);
+        return;
+    }
 
     BuildPictList();
     ListPict->SetScrollPosition(LastRow - offset);
@@ -91,7 +97,7 @@ void MW::ChangesDates() {
     }
 
     platform::TickWait(1);
-    if (index < Dizere::Pictures.size()) ShowPictData(index, file);
+    if (const int now = Dizere::IndexOf(path); now >= 0) ShowPictData(now, file);
 }
 
 void MW::DatesChangedLate(const QString& path, const platform::FolderItem& file) {

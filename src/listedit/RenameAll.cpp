@@ -37,22 +37,39 @@ void ShowOnBlank(MW& mw, int idx) {
     });
 }
 
-// Asks for the picture of row i until its name is given, kept or Cancel is pressed.
-RowEnd AskRow(MW& mw, int i, int offset) {
+// The row that shows picture index, -1 when none does.
+int RowOf(MW& mw, int index) {
+    if (index < 0 || index >= Dizere::Pictures.size()) return -1;
+    const int row = Dizere::Pictures[index].ImageData.Tag;
+    return row >= 0 && row < mw.ListPict->ListCount() && mw.GetCellTag(row, 0) == index ? row : -1;
+}
+
+// Asks for the picture whose file is at path until its name is given, kept or Cancel is pressed;
+// path follows the rename. The picture is held by its file: what lands while the dialog is up
+// may move its record and its row.
+RowEnd AskRow(MW& mw, QString& path, int offset) {
     for (;;) {
-        const int idx = mw.GetCellTag(i, 0);
-        if (idx < 0 || idx >= Dizere::Pictures.size()) return RowEnd::Done;
+        int idx = Dizere::IndexOf(path);
+        if (idx < 0) return RowEnd::Done;
         ShowOnBlank(mw, idx);
         // Told, and the walk goes on with the next checked row.
-        if (ActsInFlight::RefusedWhileInFlight(Dizere::Pictures[idx].SrcImageFolder))
-            return RowEnd::Done;
-        platform::FolderItem file(Dizere::Pictures[idx].SrcImageFolder);
+        if (ActsInFlight::RefusedWhileInFlight(path)) return RowEnd::Done;
+        platform::FolderItem file(path);
         const QString current = Dizere::Pictures[idx].ImageData.NewName;
         const QString name = ZuvadBasic::GetNameWithoutExtension(current);
         const QString ext = ZuvadBasic::GetExtension(current);
 
         QString entry;
-        if (!AskNewName(mw, name, entry)) return RowEnd::Cancelled;
+        const bool asked = AskNewName(mw, name, entry);
+        idx = Dizere::IndexOf(path);
+        if (idx < 0) {
+            // Gone from the list meanwhile: nothing is renamed, and the walk goes on.
+            if (!asked) return RowEnd::Cancelled;
+            ZuvadBasic::WarningBox(ZuvadResize::StrPictureIsGone);
+            return RowEnd::Done;
+        }
+        if (const int row = RowOf(mw, idx); row >= 0) mw.LastRow = row;
+        if (!asked) return RowEnd::Cancelled;
         mw.ListPict->SetSelected(mw.LastRow, true);
         mw.ListPict->SetScrollPosition(mw.LastRow - offset);
         if (QString::compare(entry, name, Qt::CaseInsensitive) == 0) return RowEnd::Done;
@@ -70,12 +87,16 @@ RowEnd AskRow(MW& mw, int i, int offset) {
             ZuvadBasic::NoThreadBox();
             return RowEnd::Cancelled;
         }
-        if (outcome.renamed && idx < Dizere::Pictures.size()) {
+        if (outcome.renamed) {
+            idx = Dizere::IndexOf(path);
+            path = file.AbsolutePath();
+            if (idx < 0) return RowEnd::Done;
             Image& image = Dizere::Pictures[idx];
             image.ImageData.NewName = fullName;
             image.ImageData.OriginalName = fullName;
-            image.SrcImageFolder = file.AbsolutePath();
-            mw.ListPict->SetCell(mw.LastRow, 1, image.ImageData.NewName);
+            image.SrcImageFolder = path;
+            if (const int row = RowOf(mw, idx); row >= 0)
+                mw.ListPict->SetCell(row, 1, image.ImageData.NewName);
             return RowEnd::Done;
         }
         ZuvadBasic::WarningBox(outcome.errorCode == platform::FolderItem::InvalidName
@@ -109,13 +130,25 @@ void MW::RenameAllRows() {
         LastRow = i;
         if (i > 0) ListPict->SetSelected(i - 1, false);
         ListPict->SetSelected(i, true);
-        if (ListPict->CellCheck(i, 0)) {
-            const RowEnd end = AskRow(*this, i, offset);
+        const int idx = GetCellTag(i, 0);
+        if (ListPict->CellCheck(i, 0) && idx >= 0 && idx < Dizere::Pictures.size()) {
+            QString path = Dizere::Pictures[idx].SrcImageFolder;
+            const int after = i < ListPict->LastIndex() ? GetCellTag(i + 1, 0) : -1;
+            const QString next =
+                after >= 0 && after < Dizere::Pictures.size() ? Dizere::Pictures[after].SrcImageFolder
+                                                               : QString();
+            const RowEnd end = AskRow(*this, path, offset);
             if (end == RowEnd::Broken) {
                 ZuvadBasic::WarningBox(QString::fromUtf8("Une erreur s'est produite..."));
                 return;
             }
             if (end == RowEnd::Cancelled) break;
+            // The walk goes on below the row the picture stands on now; gone from the list, with
+            // the picture that followed it.
+            if (const int row = RowOf(*this, Dizere::IndexOf(path)); row >= 0)
+                i = LastRow = row;
+            else if (const int row = RowOf(*this, Dizere::IndexOf(next)); row >= 0)
+                i = row - 1;
         }
         platform::Yield();
     }

@@ -25,8 +25,9 @@ void MW::RenameThisRow() {
     if (busy.refused()) return;
     const RowsHeldInputAimedAt heldInput(*this);
 
-    const int idx = GetCellTag(LastRow, 0);
+    int idx = GetCellTag(LastRow, 0);
     if (idx < 0 || idx >= Dizere::Pictures.size()) return;
+    // The picture is held by its file: what lands while the window waits may move its record.
     const QString path = Dizere::Pictures[idx].SrcImageFolder;
     if (platform::FolderItem(path).isNull() || ActsInFlight::RefusedWhileInFlight(path)) return;
 
@@ -42,8 +43,7 @@ void MW::RenameThisRow() {
         ZuvadBasic::NoThreadBox();
         return;
     }
-    if (!looked || idx >= Dizere::Pictures.size() || Dizere::Pictures[idx].SrcImageFolder != path)
-        return;
+    if (!looked || (idx = Dizere::IndexOf(path)) < 0) return;
     platform::FolderItem file = *looked;
     if (!file.Exists()) {
         ZuvadBasic::WarningBox(ZuvadResize::StrPictureIsGone);
@@ -54,7 +54,13 @@ void MW::RenameThisRow() {
     const QString name = ZuvadBasic::GetNameWithoutExtension(current);
     const QString ext = ZuvadBasic::GetExtension(current);
     QString entry;
-    if (AskNewName(*this, name, entry)) {
+    const bool asked = AskNewName(*this, name, entry);
+    // A picture that left the list while the dialog was up is not renamed.
+    if ((idx = Dizere::IndexOf(path)) < 0) {
+        if (asked) ZuvadBasic::WarningBox(ZuvadResize::StrPictureIsGone);
+        return;
+    }
+    if (asked) {
         QString fullName;
         Outcome outcome;
         if (entry == name) {
@@ -67,7 +73,7 @@ void MW::RenameThisRow() {
         } else {
             fullName = FullName(entry, ext);
             outcome = RenameTo(file, entry, fullName);
-            if (outcome.left || idx >= Dizere::Pictures.size()) return;
+            if (outcome.left || (idx = Dizere::IndexOf(path)) < 0) return;
             if (outcome.refused) {
                 ZuvadBasic::NoThreadBox();
                 return;

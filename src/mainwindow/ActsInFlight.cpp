@@ -2,12 +2,8 @@
 
 #include "app/Boxes.h"
 #include "app/ZuvadResize.h"
-#include "mainwindow/MW.h"
-#include "output/Traitement.h"
+#include "mainwindow/LateChanges.h"
 #include "platform/PathLine.h"
-
-#include <QCoreApplication>
-#include <QTimer>
 
 #include <algorithm>
 #include <vector>
@@ -33,17 +29,6 @@ int lastId = 0;
 void Forget(int id) {
     std::erase_if(Entries(), [id](const Entry& e) { return e.id == id; });
 }
-
-// A save run walks the records by identity, and a folder read builds them: an answer changing
-// them waits for their end.
-bool WindowBusy() {
-    if (MW::ReadingFolder()) return true;
-    return MW::exists() && MW::instance().EnregistreImages &&
-           MW::instance().EnregistreImages->IsRunning();
-}
-
-// Looks again this often while the window is busy.
-constexpr int RetryMs = 50;
 
 } // namespace
 
@@ -100,13 +85,16 @@ void Left(int id) {
 }
 
 void Late(int id, std::function<void()> apply) {
-    if (WindowBusy() && qApp) {
-        QTimer::singleShot(RetryMs, qApp,
-                           [id, apply = std::move(apply)]() mutable { Late(id, std::move(apply)); });
+    // An act that did nothing moves nothing: the save may write its picture at once.
+    if (!apply) {
+        Forget(id);
         return;
     }
-    Forget(id);
-    if (apply) apply();
+    // Its answer moves records and rows: it waits for a free list, as a late picture does.
+    LateChanges::Land([id, apply = std::move(apply)] {
+        Forget(id);
+        apply();
+    });
 }
 
 } // namespace detail

@@ -1,9 +1,9 @@
 // The acts on a picture's file that ask the disk to change something (a rename, a removal, a
 // date, a crop's new file), as the quit and the save at quit must know them: the act the window
 // waits for now, and those the user left by quitting again, which the system may still carry
-// out. A left act's answer is applied when it comes, as the act would have applied it, once no
-// save run and no folder read is going on; until then the save at quit writes no picture whose
-// file it may move, and no other act on that file is taken.
+// out. A left act's answer is applied when it comes, as the act would have applied it, once the
+// list is free (mainwindow/LateChanges); until then the save at quit writes no picture whose file
+// it may move, and no other act on that file is taken.
 #pragma once
 
 #include "platform/AskAside.h"
@@ -40,7 +40,7 @@ namespace detail {
 int Begin(Act act, const QString& path);
 void Answered(int id);
 void Left(int id);
-// apply runs once the window is free for it (none: the act never acted), and the act is forgotten.
+// apply runs once the list is free for it (none: the act never acted), and the act is forgotten.
 void Late(int id, std::function<void()> apply);
 } // namespace detail
 

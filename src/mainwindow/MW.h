@@ -242,6 +242,8 @@ public:
     void DoSelectSourceFolder();
     // True while a folder's pictures are being read into the list.
     static bool ReadingFolder();
+    // The read is over for the user and tells what it left out: its box is up, over the list.
+    static bool ReadTellsItsBox();
     // The source folder line: the folder's name while it is read and while pictures of it are
     // listed; "none" otherwise, also after a read that listed none.
     QString SourceFolderLine() const;

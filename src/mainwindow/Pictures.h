@@ -57,4 +57,8 @@ inline Image PressePapierChanges;
 // The mascot of the empty canvas, with its mask as alpha; built once at start-up.
 inline QImage YodaPicture;
 
+// The index of the picture whose file is at path, -1 when none is listed (nor for an empty
+// path). What holds a picture across a yield finds it again so: the list may have moved.
+int IndexOf(const QString& path);
+
 } // namespace Dizere

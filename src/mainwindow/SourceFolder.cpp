@@ -10,6 +10,7 @@
 #include "app/ZuvadBasic.h"
 #include "app/ZuvadResize.h"
 #include "crop/HeldCrop.h"
+#include "mainwindow/LateChanges.h"
 #include "mainwindow/Pictures.h"
 #include "output/Traitement.h"
 #include "platform/AskAside.h"
@@ -370,10 +371,9 @@ struct FolderRead {
 FolderRead* readGoingOn = nullptr;
 
 // The picture files a read ended without, their reads going on: each picture that answers later
-// joins the list in its place, as long as its folder is the one listed. It waits while anything
-// walks the list or aims at its rows (a run, a print job, a read, a question, a dialog or a menu,
-// a handler that yields, crop commands held for the canvas), but for the read's own box, which
-// comes once the read is over. Dropped once the list is replaced or the user quits.
+// joins the list in its place, as long as its folder is the one listed, once the list is free
+// (mainwindow/LateChanges), but for the read's own box, which comes once the read is over.
+// Dropped once the list is replaced or the user quits.
 struct LatePicture {
     platform::FolderItem file;
     QSize size;
@@ -383,24 +383,16 @@ struct LateFiles {
     QList<platform::FolderItem> pictureFiles; // as given to headers
     std::vector<LatePicture> heldBack;        // answered, waiting for the list to be free
     QList<LeftOut> leftOut;                   // answered no picture, not told yet
+    int number = 0;                           // which read's they are
+    bool joinWaits = false;                   // their join waits for a free list
 };
 std::unique_ptr<LateFiles> lateFiles;
+int lateFilesMade = 0;
 QTimer* lateTick = nullptr; // takes their answers while there are late files
-bool joining = false;       // a join counts the pictures, which yields
 
 void DropLateFiles() {
     lateFiles.reset();
     if (lateTick) lateTick->stop();
-}
-
-bool ListIsFree(const MW& mw) {
-    const bool readsOwnBox = readGoingOn && readGoingOn->telling && !readGoingOn->left;
-    if ((readGoingOn && !readsOwnBox) || mw.Printing ||
-        (mw.EnregistreImages && mw.EnregistreImages->IsRunning()))
-        return false;
-    if ((QApplication::activeModalWidget() && !readsOwnBox) || QApplication::activePopupWidget())
-        return false;
-    return !platform::AskingAside() && !platform::HeldInputPending() && crop::HeldCount() == 0;
 }
 
 // Sets the palette beside the window, its buttons as for a new list: a read's end, or the first
@@ -442,11 +434,22 @@ void JoinLatePictures(MW& mw, const std::vector<LatePicture>& pictures) {
     mw.NumberOfSelected();
 }
 
-// Takes what the late files answered, and joins the pictures among them when the list is free.
-// A late file that answers no picture stays out of the list: the read's box named it already.
-void TakeLateFiles(MW& mw, bool listIsFree) {
-    if (!lateFiles || joining) return;
-    const QScopedValueRollback<bool> busy(joining, true);
+void TakeLateFiles(MW& mw, bool joinNow);
+
+// The pictures held back join, unless the list was replaced meanwhile.
+void JoinHeldBack(MW& mw, int number) {
+    if (!lateFiles || lateFiles->number != number) return;
+    lateFiles->joinWaits = false;
+    // The read may have joined them itself, before its box.
+    if (!lateFiles->heldBack.empty()) JoinLatePictures(mw, std::exchange(lateFiles->heldBack, {}));
+    TakeLateFiles(mw, false);
+}
+
+// Takes what the late files answered, and joins the pictures among them now (the read itself,
+// which owns the list) or once the list is free. A late file that answers no picture stays out
+// of the list, kept to be told.
+void TakeLateFiles(MW& mw, bool joinNow) {
+    if (!lateFiles) return;
     const bool stays = false;
     for (const HeaderReader::Answer& answer : lateFiles->headers->TakeAnswered(stays, false))
         if (answer.info.ok)
@@ -455,8 +458,12 @@ void TakeLateFiles(MW& mw, bool listIsFree) {
         else if (answer.info.kind != platform::FileKind::Folder)
             lateFiles->leftOut.append(
                 {lateFiles->pictureFiles.at(answer.n).Name(), ReasonLeftOut(answer.info)});
-    if (listIsFree && !lateFiles->heldBack.empty())
+    if (joinNow && !lateFiles->heldBack.empty()) {
         JoinLatePictures(mw, std::exchange(lateFiles->heldBack, {}));
+    } else if (!lateFiles->heldBack.empty() && !lateFiles->joinWaits) {
+        lateFiles->joinWaits = true;
+        LateChanges::Land([&mw, number = lateFiles->number] { JoinHeldBack(mw, number); });
+    }
     if (lateFiles && lateFiles->heldBack.empty() && lateFiles->leftOut.isEmpty() &&
         lateFiles->headers->NotAnswered().empty())
         DropLateFiles();
@@ -470,9 +477,9 @@ QList<LeftOut> TakeLateLeftOut() {
 // A late file that answered no picture is told as the read's box tells the others, with its
 // reason: the box said it did not answer yet. Once the list is free and no other box is up (the
 // read's own box among them), in one box for those that answered meanwhile.
-void TellLateLeftOut(MW& mw) {
+void TellLateLeftOut() {
     static bool telling = false;
-    if (telling || !lateFiles || lateFiles->leftOut.isEmpty() || !ListIsFree(mw) ||
+    if (telling || !lateFiles || lateFiles->leftOut.isEmpty() || !LateChanges::ListIsFree() ||
         QApplication::activeModalWidget())
         return;
     const QScopedValueRollback<bool> busy(telling, true);
@@ -481,14 +488,15 @@ void TellLateLeftOut(MW& mw) {
 
 void AwaitLateFiles(MW& mw, std::unique_ptr<HeaderReader> headers,
                     const QList<platform::FolderItem>& pictureFiles) {
-    lateFiles = std::make_unique<LateFiles>(LateFiles{std::move(headers), pictureFiles, {}, {}});
+    lateFiles = std::make_unique<LateFiles>(
+        LateFiles{std::move(headers), pictureFiles, {}, {}, ++lateFilesMade, false});
     if (!lateTick) {
         lateTick = new QTimer(&mw);
         lateTick->setInterval(100);
         QObject::connect(lateTick, &QTimer::timeout, &mw,
                          [&mw] {
-                             TakeLateFiles(mw, ListIsFree(mw));
-                             TellLateLeftOut(mw);
+                             TakeLateFiles(mw, false);
+                             TellLateLeftOut();
                          });
     }
     lateTick->start();
@@ -580,6 +588,10 @@ void MW::ConnectQuestionsAside() {
 
 bool MW::ReadingFolder() {
     return readGoingOn != nullptr;
+}
+
+bool MW::ReadTellsItsBox() {
+    return readGoingOn && readGoingOn->telling && !readGoingOn->left;
 }
 
 QString MW::SourceFolderLine() const {

@@ -239,6 +239,27 @@ private:
     }
 };
 
+// The records a job walks, by their files, in their order at its start: a change that lands
+// while the job turns moves none of its cells, and a picture that left the list takes none.
+class JobPictures {
+public:
+    explicit JobPictures(int count) {
+        for (int i = 0; i < count; ++i)
+            m_files.append(Dizere::Pictures.at(i).SrcImageFolder);
+    }
+    int Count() const { return int(m_files.size()); }
+    // The record of the job's picture i now, -1 when it left the list.
+    int Record(int i) const {
+        if (i < 0 || i >= m_files.size()) return -1;
+        if (i < Dizere::Pictures.size() && Dizere::Pictures.at(i).SrcImageFolder == m_files.at(i))
+            return i;
+        return Dizere::IndexOf(m_files.at(i));
+    }
+
+private:
+    QStringList m_files;
+};
+
 // How many pictures the pages of the range will draw.
 int PicturesInRange(const output::SheetJob& job, int checked) {
     const qint64 perPage = job.grid.CellsPerPage();
@@ -399,14 +420,26 @@ void App::PrintPictures() {
             return window.Stopped() || surface.Failed() || fileFailed();
         };
         output::SheetSource source;
-        source.count = [&mw] { return std::min<int>(mw.NbrImages, Dizere::Pictures.size()); };
-        source.checked = [](int i) { return Dizere::Pictures.at(i).ImageData.Selected; };
-        source.render = [&window, &renders, &stopped, &notPrinted](int i) {
-            output::PrintRender made = renders.Take(i, stopped);
+        const JobPictures pictures(std::min<int>(mw.NbrImages, Dizere::Pictures.size()));
+        source.count = [&pictures] { return pictures.Count(); };
+        source.checked = [&pictures](int i) {
+            const int record = pictures.Record(i);
+            return record >= 0 && Dizere::Pictures.at(record).ImageData.Selected;
+        };
+        // The picture last taken, by its file: the job turns while it is made, and its name and
+        // caption stay its own whatever moves in the list meanwhile.
+        QString takenPath;
+        source.render = [&window, &renders, &stopped, &notPrinted, &takenPath,
+                         &pictures](int i) {
+            const int record = pictures.Record(i);
+            if (record < 0) return QImage();
+            takenPath = Dizere::Pictures.at(record).SrcImageFolder;
+            const QString name =
+                platform::ShownName(Dizere::Pictures.at(record).ImageData.NewName);
+            output::PrintRender made = renders.Take(record, stopped);
             window.Advance();
             // A damaged file is never printed as if whole: its cell stays empty and it is named;
             // so is a file the job was stopped on while its read never answered.
-            const QString name = platform::ShownName(Dizere::Pictures.at(i).ImageData.NewName);
             if (made.picture.isNull() && renders.LeftInRead())
                 notPrinted.append(name + " (" + ZuvadResize::StrReasonNoAnswer + ")");
             else if (made.picture.isNull() && !stopped())
@@ -417,11 +450,11 @@ void App::PrintPictures() {
         };
         source.yield = &output::PrintJobWindow::Turn;
         source.stopped = stopped;
-        source.caption = [&surface, box = job.box](int i) {
+        // Asked right after the picture it goes under was taken.
+        source.caption = [&surface, box = job.box, &takenPath](int) {
             // The record's path, never a look at the disk: a caption waits on no share.
-            const QString& path = Dizere::Pictures.at(i).SrcImageFolder;
-            return output::CaptionText(surface.Metrics(), box, path,
-                                       platform::FolderItem(path).Name());
+            return output::CaptionText(surface.Metrics(), box, takenPath,
+                                       platform::FolderItem(takenPath).Name());
         };
         source.names = [&mw] { return mw.CBNamesOption->isChecked(); };
         output::WalkSheets(job, source, surface);

@@ -195,14 +195,6 @@ output::SaveRowResult RenderJob(const output::SaveRowInput& in,
     return result;
 }
 
-// The listed picture whose record holds path, or -1; none for an empty path.
-int ListedAt(const QString& path) {
-    if (path.isEmpty()) return -1;
-    for (int i = 0; i < Dizere::Pictures.size(); ++i)
-        if (Dizere::Pictures[i].SrcImageFolder == path) return i;
-    return -1;
-}
-
 // The record describes the picture now in its file, which holds all its transforms: no edit of
 // it was taken while it was written (see WritingBack).
 void DescribeWritten(int index, QSize written) {
@@ -903,7 +895,7 @@ void Traitement::AskAndWrite() {
     if (m_order.intoSourceFolder) {
         m_writingBack.append(m_index);
         if (!m_look.ownFile)
-            if (const int listed = ListedAt(m_look.listedPath); listed >= 0)
+            if (const int listed = Dizere::IndexOf(m_look.listedPath); listed >= 0)
                 m_writingBack.append(listed);
     }
     // The target file a share leaves unanswered is named on the count line, as a read's is.
@@ -1065,7 +1057,7 @@ bool Traitement::TakeWrittenPicture(int index, const TargetLook& look, QSize wri
     // Beach.png stays as it was on the disk, so its record keeps describing it; its changes are
     // done, in Beach.jpg, which joins the list as a picture of its own.
     MW::instance().InitChanges(index);
-    const int listed = ListedAt(look.listedPath);
+    const int listed = Dizere::IndexOf(look.listedPath);
     if (listed >= 0) {
         DescribeWritten(listed, written);
         return false;
@@ -1162,7 +1154,7 @@ void Traitement::AddNewFiles() {
     for (const NewFile& file : std::exchange(m_newFiles, {})) {
         // Written by the run itself: nothing is asked of the disk.
         const platform::FolderItem item(file.path);
-        if (ListedAt(file.path) >= 0) continue;
+        if (Dizere::IndexOf(file.path) >= 0) continue;
         int index = -1;
         mw.AddPictureToList(item, file.size, index);
         added = true;

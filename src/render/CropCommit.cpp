@@ -163,11 +163,8 @@ void MW::CommitCrop(int pictureIndex, const platform::FolderItem& file) {
     }
     // The held input moved no record meanwhile; should anything have, the source is found by its
     // path, and a file written still gets its row.
-    if (idx >= Dizere::Pictures.size() || Dizere::Pictures[idx].SrcImageFolder != sourcePath) {
-        idx = -1;
-        for (qsizetype i = 0; i < Dizere::Pictures.size(); ++i)
-            if (Dizere::Pictures[i].SrcImageFolder == sourcePath) idx = int(i);
-    }
+    if (idx >= Dizere::Pictures.size() || Dizere::Pictures[idx].SrcImageFolder != sourcePath)
+        idx = Dizere::IndexOf(sourcePath);
     if (made.refused) {
         // Nothing was written: as a failed write, the source stays current.
         clearRequest(idx);
@@ -207,9 +204,7 @@ void MW::CommitCrop(int pictureIndex, const platform::FolderItem& file) {
 
 void MW::CropWrittenLate(const QString& sourcePath, const platform::FolderItem& crop, QSize size) {
     // The crop joins the list of its source's folder, checked; the current picture stays.
-    int source = -1;
-    for (qsizetype i = 0; i < Dizere::Pictures.size() && source < 0; ++i)
-        if (Dizere::Pictures[i].SrcImageFolder == sourcePath) source = int(i);
+    const int source = Dizere::IndexOf(sourcePath);
     if (source < 0) return;
     clearRequest(source);
     int newIndex = 0;

@@ -45,9 +45,11 @@ void MW::ShowPictData(int pictureIndex, const platform::FolderItem& file) {
     platform::FolderItem looked = file;
     if (!looked.Looked()) {
         // Every caller brings the status its worker took; should one not, it is asked aside.
+        const QString listed = Dizere::Pictures[pictureIndex].SrcImageFolder;
         const std::optional<platform::FolderItem> asked = platform::AskAside<platform::FolderItem>(
             file.Name(), [file] { return file.LookedAt(); });
-        if (!asked || pictureIndex >= Dizere::Pictures.size()) return;
+        // The list may have moved meanwhile: the line is the picture's, found by its file.
+        if (!asked || (pictureIndex = Dizere::IndexOf(listed)) < 0) return;
         looked = *asked;
     }
     FileOnLine() = looked;

@@ -430,11 +430,8 @@ void MW::LandScreenRender(const ScreenRenderDone& done) {
     if (!rec || Dizere::Pictures[idx].SrcImageFolder != done.path) {
         // The list moved under the request: the picture is asked for again where it is now.
         g_awaited = 0;
-        for (qsizetype i = 0; i < Dizere::Pictures.size(); ++i)
-            if (Dizere::Pictures[i].SrcImageFolder == done.path) {
-                ShowThatPicture(int(i), MaxCanvasSize);
-                return;
-            }
+        if (const int now = Dizere::IndexOf(done.path); now >= 0)
+            ShowThatPicture(now, MaxCanvasSize);
         return;
     }
     if (!SameRender(*rec, done.asked)) {

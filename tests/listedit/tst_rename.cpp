@@ -522,6 +522,44 @@ private slots:
         mw().TimerColor->stop();
     }
 
+    // A picture that leaves the list while its name is asked (its file deleted, the deletion
+    // landing under the dialog) is not renamed, nor is another in its place: the user is told,
+    // and Rename all goes on with the picture that followed it.
+    void aPictureGoneWhileAskedIsNotRenamed_data() {
+        QTest::addColumn<bool>("all");
+        QTest::newRow("rename") << false;
+        QTest::newRow("rename all") << true;
+    }
+    void aPictureGoneWhileAskedIsNotRenamed() {
+        QFETCH(bool, all);
+        load({}, 1);
+        QStringList seen;
+        ModalScript script;
+        script.expectDialog([&](QDialog*) {
+            seen << RenameDlg::instance().ActualName;
+            QFile::remove(path("b.png"));
+            mw().DeletedLate(path("b.png"));
+            RenameDlg::instance().EFNewName->setText("zz");
+            RenameDlg::instance().PBOk->click();
+        });
+        script.expectMessage(AnswerOk);
+        if (all) script.expectDialog(Answer("<cancel>", &seen));
+        if (all)
+            App::instance()._MenuRenameAll_Action();
+        else
+            mw().RenameThisRow();
+        QVERIFY2(script.done(), qPrintable(script.unexpected().join(", ")));
+        QCOMPARE(script.requests().at(1).text,
+                 QString("Sorry, this picture don't exist anymore.\nLoad again your picture from "
+                         "the source folder."));
+        QCOMPARE(seen, all ? (QStringList{"b", "c"}) : (QStringList{"b"}));
+        const QStringList left{"a.png", "c.png", "d.png", "e.png"};
+        QCOMPARE(RowNames(), left);
+        QCOMPARE(Files(), left);
+        QVERIFY(Consistent());
+        mw().TimerColor->stop();
+    }
+
     // The commands come under their conditions, then the lines about the current picture.
     void menuItems_data() {
         QTest::addColumn<QList<int>>("unchecked");

@@ -29,6 +29,7 @@
 #include "support/ReadTasks.h"
 #include "support/ReplaceableReadTask.h"
 #include "support/SaveRunFixtures.h"
+#include "support/SlowOpen.h"
 #include "support/SlowShare.h"
 #include "support/TestMain.h"
 #include "support/UntrustedFiles.h"
@@ -67,6 +68,7 @@
 #include <unistd.h>
 
 using namespace platform;
+using testsupport::SlowOpen;
 
 namespace {
 
@@ -129,50 +131,6 @@ ReadTaskWatchdog(std::source_location where = std::source_location::current()) {
         },
         testsupport::Watchdog::On::EventLoop, where);
 }
-
-// Holds every open of one file until let go, as an on-demand share holds a file it fetches; let
-// go at the latest when it goes, and the read hook then dropped.
-class SlowOpen {
-public:
-    explicit SlowOpen(const QString& path) : m_state(std::make_shared<State>()) {
-        platform::setReadHook(
-            [state = m_state, path = QFileInfo(path).absoluteFilePath()](const QString& opened) {
-                if (QFileInfo(opened).absoluteFilePath() != path) return;
-                std::unique_lock lock(state->lock);
-                ++state->waiting;
-                state->changed.wait(lock, [&state] { return state->open; });
-                --state->waiting;
-            });
-    }
-    ~SlowOpen() {
-        LetGo();
-        platform::setReadHook(nullptr);
-    }
-    SlowOpen(const SlowOpen&) = delete;
-    SlowOpen& operator=(const SlowOpen&) = delete;
-
-    // The opens held now.
-    int Waiting() const {
-        const std::lock_guard lock(m_state->lock);
-        return m_state->waiting;
-    }
-    void LetGo() {
-        {
-            const std::lock_guard lock(m_state->lock);
-            m_state->open = true;
-        }
-        m_state->changed.notify_all();
-    }
-
-private:
-    struct State {
-        mutable std::mutex lock;
-        std::condition_variable changed;
-        int waiting = 0;
-        bool open = false;
-    };
-    std::shared_ptr<State> m_state;
-};
 
 QStringList rowNames(const MW& mw) {
     QStringList names;

@@ -68,6 +68,7 @@
 #include <QWindow>
 
 using namespace platform;
+using testsupport::PdfImageSizes;
 
 namespace {
 
@@ -147,21 +148,6 @@ bool HoldAFailingPreferencesWrite() {
     holdNext(FileOp::Write, app.PrefFile);
     failNext(FileOp::Commit, EROFS, app.PrefFile);
     return app.WritePreferences() && waitUntilHeld(5000);
-}
-
-// The pixel sizes of the pictures a PDF file holds.
-QList<QSize> PdfImageSizes(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    const QString text = QString::fromLatin1(f.readAll());
-    QList<QSize> sizes;
-    static const QRegularExpression image(
-        "<<[^>]*/Subtype\\s*/Image[^>]*?/Width\\s+(\\d+)[^>]*?/Height\\s+(\\d+)");
-    for (auto it = image.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        sizes.append(QSize(m.captured(1).toInt(), m.captured(2).toInt()));
-    }
-    return sizes;
 }
 
 // A print queue as Qt's engines are one: it takes the sheets of a job, each begun by the job's

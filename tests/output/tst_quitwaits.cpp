@@ -14,6 +14,7 @@
 #include "listedit/DialogYesNo.h"
 #include "listedit/RenameDlg.h"
 #include "mainwindow/ActsInFlight.h"
+#include "mainwindow/LateChanges.h"
 #include "mainwindow/MW.h"
 #include "mainwindow/Pictures.h"
 #include "output/Traitement.h"
@@ -23,11 +24,15 @@
 #include "platform/Label.h"
 #include "platform/Listbox.h"
 #include "platform/ModalScript.h"
+#include "platform/PathLine.h"
 #include "platform/System.h"
 #include "render/Tools.h"
 #include "support/ChildTest.h"
+#include "support/PrintFixtures.h"
+#include "support/PrivateCups.h"
 #include "support/ProgramFixtures.h"
 #include "support/SaveRunFixtures.h"
+#include "support/SlowOpen.h"
 #include "support/TestMain.h"
 #include "support/Watchdog.h"
 
@@ -35,6 +40,8 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QMessageBox>
+#include <QPrinter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -138,6 +145,16 @@ void actOnTheFirstPicture(const QString& act) {
     }
 }
 
+// Ctrl+Q once an act waits in the system, and again once the quit's note names it: the act is
+// left to the system.
+void quitTwiceOnceHeld(Steps& steps) {
+    const auto quit = [] {
+        heldinput::QueueKey(&MW::instance(), Qt::Key_Q, QString(QChar(17)), Qt::ControlModifier);
+    };
+    steps.add([] { return heldCount() == 1; }, quit);
+    steps.add([] { return QuitWaitNote::Shown() != nullptr; }, quit);
+}
+
 } // namespace
 
 class TestQuitWaits : public QObject {
@@ -180,6 +197,8 @@ private slots:
         hooks().availableScreenArea = [] { return QRect(0, 22, 1280, 1000); };
         hooks().beep = [] {};
         hooks().quit = [this] { ++m_quits; };
+        // A print asks no print server of the machine's.
+        testsupport::PrivateCups::Use("/dev/null/no-server");
         QVERIFY(testsupport::StartProgram());
     }
 
@@ -189,6 +208,8 @@ private slots:
             clearFileFailures(); // held, and chosen but not taken
             QVERIFY(waitForRunEnd());
             QCoreApplication::processEvents();
+            // An act left and let go lands within its test.
+            QTRY_COMPARE_WITH_TIMEOUT(ActsInFlight::LeftCount(), 0, 10000);
         }
         QuitWaitNote::Close();
         if (auto* deadline = MW::instance().EnregistreImages->findChild<QTimer*>("StopDeadline"))
@@ -675,12 +696,7 @@ private slots:
         const testsupport::Watchdog watchdog(20000, "let the held act go: the quit never came",
                                              [] { releaseHeld(); });
         Steps steps;
-        steps.add([] { return heldCount() == 1; }, [&] {
-            heldinput::QueueKey(&mw, Qt::Key_Q, QString(QChar(17)), Qt::ControlModifier);
-        });
-        steps.add([] { return QuitWaitNote::Shown() != nullptr; }, [&] {
-            heldinput::QueueKey(&mw, Qt::Key_Q, QString(QChar(17)), Qt::ControlModifier);
-        });
+        quitTwiceOnceHeld(steps);
         steps.start();
         actOnTheFirstPicture(act);
         QTRY_VERIFY_WITH_TIMEOUT(steps.done() && script.pending() == 0 && !run->IsRunning(), 15000);
@@ -882,6 +898,232 @@ private slots:
         QTRY_COMPARE(ActsInFlight::LeftCount(), 0);
     }
 
+    // A delete of a.jpg that a second Quit left to the system (the save question cancelled)
+    // lands while another act holds a picture: the rename, Rename all's or the dates' dialog up,
+    // or a print job waiting on a picture's read. Its answer waits for the list to be free.
+    // Forced under the act, as any change that would land there, the act finds its picture again
+    // by its file. Either way, no edit is written onto another file, the list names only files
+    // that are there, and the save at quit writes each picture's edit onto its own file.
+    void aLeftDeleteLandsOnlyOnAFreeList_data() {
+        QTest::addColumn<QString>("act");
+        QTest::addColumn<bool>("forced");
+        for (const char* act : {"rename", "rename all", "dates", "print, waiting on c.jpg",
+                                "print, waiting on d.jpg"}) {
+            QTest::addRow("%s, once the list is free", act) << QString(act) << false;
+            QTest::addRow("%s, forced under it", act) << QString(act) << true;
+        }
+    }
+    void aLeftDeleteLandsOnlyOnAFreeList() {
+        QFETCH(QString, act);
+        QFETCH(bool, forced);
+        QTemporaryDir source;
+        // Four sizes: a picture written from another's record shows it.
+        const QStringList names{"a.jpg", "b.jpg", "c.jpg", "d.jpg"};
+        for (int k = 0; k < names.size(); ++k)
+            QVERIFY(writePicture(source.filePath(names[k]), "JPEG", QSize(40 + 20 * k, 30)));
+        const QString a = source.filePath("a.jpg");
+        const QString c = source.filePath("c.jpg");
+        QVERIFY(loadFolder(source.path()));
+        MW& mw = MW::instance();
+        QVERIFY(testsupport::WaitShown());
+        if (act == "rename all") record("c.jpg").FlipHor = true;
+        record("d.jpg").FlipHor = true;
+        const QMap<QString, QByteArray> before = folderState(source.path());
+        const QDateTime cDated = QFileInfo(c).lastModified();
+        const QDateTime dDated = QFileInfo(source.filePath("d.jpg")).lastModified();
+        const testsupport::Watchdog watchdog(30000, "let the held delete go: the test stalled",
+                                             [] { releaseHeld(); });
+        const int quits = m_quits;
+        {
+            ModalScript script;
+            script.expectDialog([](QDialog* d) { static_cast<DialogYesNo*>(d)->PBOk->click(); });
+            script.expectMessage(AnswerCancel); // save the changes before quitting?
+            App::instance().WaitForPreferences();
+            holdNext(FileOp::Remove, a);
+            Steps steps;
+            quitTwiceOnceHeld(steps);
+            steps.start();
+            mw.DeleteThisRow();
+            QTRY_VERIFY_WITH_TIMEOUT(steps.done() && script.pending() == 0, 15000);
+            QVERIFY2(script.done(), qPrintable(script.unexpected().join(" | ")));
+        }
+        QCOMPARE(m_quits, quits);
+        QCOMPARE(heldCount(), 1);
+        QCOMPARE(ActsInFlight::LeftCount(), 1);
+        mw.SetSelected(true);
+        mw.NumberOfSelected();
+        const auto makeCurrent = [&mw](const QString& name) {
+            const int row = int(testsupport::RowNames().indexOf(name));
+            mw.ListPict->SetSelected(mw.LastRow, false);
+            mw.LastRow = row;
+            mw.ListPict->SetSelected(row, true);
+            mw.ShowPicture(mw.GetCellTag(row, 0));
+            return row >= 0 && testsupport::WaitShown();
+        };
+
+        // The deletion goes on in the system and its answer comes back while the act holds its
+        // picture; forced, it lands there.
+        bool answered = false;
+        QStringList rowsMeanwhile;
+        const auto deletionLandsMeanwhile = [&] {
+            releaseHeld();
+            answered = QTest::qWaitFor(
+                [&] {
+                    return !QFile::exists(a) &&
+                           (LateChanges::Waiting() > 0 || ActsInFlight::LeftCount() == 0);
+                },
+                10000);
+            if (forced) mw.DeletedLate(a);
+            rowsMeanwhile = testsupport::RowNames();
+        };
+
+        QStringList expected{"b.jpg", "c.jpg", "d.jpg"};
+        QString secondAsked;
+        const QDateTime wanted(QDate(2011, 3, 4), QTime(5, 6, 7), Qt::UTC);
+        QList<QSize> printed;
+        if (act == "rename") {
+            QVERIFY(makeCurrent("c.jpg"));
+            ModalScript script;
+            script.expectDialog([&](QDialog*) {
+                deletionLandsMeanwhile();
+                RenameDlg::instance().EFNewName->setText("zz_new");
+                RenameDlg::instance().PBOk->click();
+            });
+            mw.RenameThisRow();
+            QVERIFY2(script.done(), qPrintable(script.unexpected().join(" | ")));
+            expected = QStringList{"b.jpg", "d.jpg", "zz_new.jpg"};
+        } else if (act == "rename all") {
+            QVERIFY(makeCurrent("b.jpg"));
+            ModalScript script;
+            script.expectDialog([&](QDialog*) {
+                deletionLandsMeanwhile();
+                RenameDlg::instance().EFNewName->setText("zz_two");
+                RenameDlg::instance().PBOk->click();
+            });
+            script.expectDialog([&](QDialog*) {
+                secondAsked = RenameDlg::instance().ActualName;
+                RenameDlg::instance().PBCancel->click();
+            });
+            mw.RenameAllRows();
+            QVERIFY2(script.done(), qPrintable(script.unexpected().join(" | ")));
+            QCOMPARE(secondAsked, QString("c"));
+            expected = QStringList{"c.jpg", "d.jpg", "zz_two.jpg"};
+        } else if (act == "dates") {
+            QVERIFY(makeCurrent("c.jpg"));
+            ModalScript script;
+            script.expectDialog([&](QDialog*) {
+                deletionLandsMeanwhile();
+                WChangeDate::instance().IciDateModification = wanted;
+                WChangeDate::instance().PBOk->click();
+            });
+            mw.ChangesDates();
+            QVERIFY2(script.done(), qPrintable(script.unexpected().join(" | ")));
+        } else {
+            // To a PDF file (no print server is there: see initTestCase).
+            App& app = App::instance();
+            const std::shared_ptr<QPrinter> kept = app.PtrSp;
+            const bool existed = app.PrinterExist;
+            const QList<int> area{app.PrintableWidthInPixels, app.PrintableHeightInPixels,
+                                  app.MaxSizeInPixels};
+            const auto back = qScopeGuard([&] {
+                app.PtrSp = kept;
+                app.PrinterExist = existed;
+                app.PrintableWidthInPixels = area[0];
+                app.PrintableHeightInPixels = area[1];
+                app.MaxSizeInPixels = area[2];
+            });
+            app.PtrSp = std::make_shared<QPrinter>(QPrinter::HighResolution);
+            app.PrinterExist = true;
+            app.PrintableWidthInPixels = 559;
+            app.PrintableHeightInPixels = 300;
+            app.MaxSizeInPixels = 295;
+            const QString pdf = source.filePath("sheet.pdf");
+            // The job waits on that picture's read, the pictures before it taken.
+            const QString awaited = act.section(' ', -1);
+            testsupport::SlowOpen read(source.filePath(awaited));
+            const int taken = int(names.indexOf(awaited));
+            Steps steps;
+            steps.add([&] { return mw.Printing && read.Waiting() > 0 &&
+                                   mw.ProgressBar1->value() >= taken; },
+                      [&] {
+                          deletionLandsMeanwhile();
+                          read.LetGo();
+                      });
+            steps.start();
+            ModalScript script;
+            script.expectPrintDialog(true, [pdf](QPrinter& p) {
+                p.setOutputFormat(QPrinter::PdfFormat);
+                p.setOutputFileName(pdf);
+                p.setPrintRange(QPrinter::AllPages);
+            });
+            mw.PBPrint_Action();
+            QVERIFY(steps.done());
+            QVERIFY2(script.done(), qPrintable(script.unexpected().join(" | ")));
+            printed = testsupport::PdfImageSizes(pdf);
+            QFile::remove(pdf);
+        }
+        QVERIFY(answered);
+        // Meanwhile the list stood as the act found it; forced, it had moved under it.
+        QCOMPARE(rowsMeanwhile.contains("a.jpg"), !forced);
+        QTRY_COMPARE(ActsInFlight::LeftCount(), 0);
+        QCOMPARE(testsupport::RowNames(), expected);
+        for (const QString& name : expected)
+            QVERIFY2(QFile::exists(source.filePath(name)), qPrintable(name));
+        QCOMPARE(mw.NbrImages, 3);
+        if (act == "rename") {
+            QCOMPARE(record("zz_new.jpg").Width, 80);
+            QVERIFY(!record("zz_new.jpg").FlipHor);
+            QVERIFY(record("d.jpg").FlipHor);
+            QCOMPARE(record("d.jpg").Width, 100);
+        } else if (act == "rename all") {
+            QCOMPARE(record("zz_two.jpg").Width, 60);
+            QVERIFY(record("c.jpg").FlipHor);
+        } else if (act == "dates") {
+            // The information line is the dated picture's, and only its file took the date.
+            QVERIFY(testsupport::WaitShown());
+            QVERIFY2(mw.LabelPictInfos->toolTip().startsWith("[" + platform::ShownPath(c) + "]\n"),
+                     qPrintable(mw.LabelPictInfos->toolTip()));
+            QCOMPARE(QFileInfo(c).lastModified().toSecsSinceEpoch(), wanted.toSecsSinceEpoch());
+            QVERIFY(cDated != QFileInfo(c).lastModified());
+            QCOMPARE(QFileInfo(source.filePath("d.jpg")).lastModified(), dDated);
+        } else {
+            // Every checked picture printed, each from its own file, in the list's order.
+            QCOMPARE(printed.size(), 4);
+            for (int k = 1; k < printed.size(); ++k)
+                QVERIFY(printed[k].width() * printed[k - 1].height() >
+                        printed[k - 1].width() * printed[k].height());
+        }
+
+        // The save at quit writes each edit onto its own picture's file.
+        {
+            ModalScript script;
+            script.expectMessage(AnswerYes); // save the changes before quitting?
+            App::instance().DoClose();
+            QTRY_COMPARE_WITH_TIMEOUT(m_quits, quits + 1, 15000);
+            QVERIFY2(script.done(), qPrintable(script.unexpected().join(" | ")));
+        }
+        const QMap<QString, QByteArray> after = folderState(source.path());
+        QCOMPARE(after.keys(), expected);
+        // Written at the save's size: its own picture's shape, 100 by 30.
+        const auto shape = [&source](const QString& name) {
+            const QSize size = QImage(source.filePath(name)).size();
+            return size.isEmpty() ? 0.0 : double(size.width()) / size.height();
+        };
+        QVERIFY(qAbs(shape("d.jpg") - 100.0 / 30) < 0.02);
+        QVERIFY(after.value("d.jpg") != before.value("d.jpg"));
+        if (act == "rename") {
+            QCOMPARE(after.value("zz_new.jpg"), before.value("c.jpg"));
+            QCOMPARE(after.value("b.jpg"), before.value("b.jpg"));
+        } else if (act == "rename all") {
+            QCOMPARE(after.value("zz_two.jpg"), before.value("b.jpg"));
+            QVERIFY(qAbs(shape("c.jpg") - 80.0 / 30) < 0.02);
+            QVERIFY(after.value("c.jpg") != before.value("c.jpg"));
+        } else {
+            QCOMPARE(after.value("b.jpg"), before.value("b.jpg"));
+            QCOMPARE(after.value("c.jpg"), before.value("c.jpg"));
+        }
+    }
+
     // Yes to the save question while a crop's rename holds its folder (a hung share): the save
     // at quit's first step, the clean-up of that folder, waits behind it, and the count line
     // names the folder it waits for, as a write that does not answer is named; then it counts
@@ -911,12 +1153,7 @@ private slots:
                                              [] { releaseHeld(); });
         QString named;
         Steps steps;
-        steps.add([] { return heldCount() == 1; }, [&] {
-            heldinput::QueueKey(&mw, Qt::Key_Q, QString(QChar(17)), Qt::ControlModifier);
-        });
-        steps.add([] { return QuitWaitNote::Shown() != nullptr; }, [&] {
-            heldinput::QueueKey(&mw, Qt::Key_Q, QString(QChar(17)), Qt::ControlModifier);
-        });
+        quitTwiceOnceHeld(steps);
         steps.add([&] { return run->IsRunning() && heldCount() == 2 &&
                                mw.STNbrPict->text().startsWith(ZuvadResize::StrWaitingFor); },
                   [&] {
