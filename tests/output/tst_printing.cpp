@@ -321,6 +321,23 @@ struct TestQueue {
     const bool made;
 };
 
+// A queue of the test's server reached through a proxy that gives its jobs fate: the program
+// asks the proxy until this goes.
+struct ProxiedQueue {
+    ProxiedQueue(const testsupport::PrivateCups& server, int number,
+                 testsupport::JobProxy::Fate fate, int status = 0)
+        : queue(server, number), proxy(server.Socket(), fate, status) {
+        testsupport::PrivateCups::Use(proxy.Socket());
+    }
+    ~ProxiedQueue() { testsupport::PrivateCups::Use(queue.cups.Socket()); }
+    ProxiedQueue(const ProxiedQueue&) = delete;
+    ProxiedQueue& operator=(const ProxiedQueue&) = delete;
+    bool Ready() const { return queue.made && proxy.Listening(); }
+
+    const TestQueue queue;
+    const testsupport::JobProxy proxy;
+};
+
 // The print dialog answered as a user printing every page on queue.
 void ExpectQueuePrint(ModalScript& script, const QString& queue) {
     script.expectPrintDialog(true, [queue](QPrinter& p) {
@@ -1665,13 +1682,11 @@ private slots:
         ReadPhotos();
         const ChosenPrintableArea area(559, 300);
         SetSize(142);
-        const TestQueue queue(m_cups, ++m_queues);
-        QVERIFY(queue.made);
-        const testsupport::JobProxy proxy(m_cups.Socket(),
-                                          static_cast<testsupport::JobProxy::Fate>(fate), status);
-        QVERIFY(proxy.Listening());
-        testsupport::PrivateCups::Use(proxy.Socket());
-        const auto back = qScopeGuard([this] { testsupport::PrivateCups::Use(m_cups.Socket()); });
+        const ProxiedQueue proxied(m_cups, ++m_queues,
+                                   static_cast<testsupport::JobProxy::Fate>(fate), status);
+        QVERIFY(proxied.Ready());
+        const TestQueue& queue = proxied.queue;
+        const testsupport::JobProxy& proxy = proxied.proxy;
         const InLanguage speaking(language);
         const KeptPrinter kept;
         app.PtrSp = std::make_shared<QPrinter>(QPrinter::HighResolution);
@@ -1917,13 +1932,11 @@ private slots:
         ReadPhotos();
         const ChosenPrintableArea area(559, 300);
         SetSize(142);
-        const TestQueue queue(m_cups, ++m_queues);
-        QVERIFY(queue.made);
-        const testsupport::JobProxy proxy(m_cups.Socket(),
-                                          static_cast<testsupport::JobProxy::Fate>(fate));
-        QVERIFY(proxy.Listening());
-        testsupport::PrivateCups::Use(proxy.Socket());
-        const auto back = qScopeGuard([this] { testsupport::PrivateCups::Use(m_cups.Socket()); });
+        const ProxiedQueue proxied(m_cups, ++m_queues,
+                                   static_cast<testsupport::JobProxy::Fate>(fate));
+        QVERIFY(proxied.Ready());
+        const TestQueue& queue = proxied.queue;
+        const testsupport::JobProxy& proxy = proxied.proxy;
         const KeptPrinter kept;
         app.PtrSp = std::make_shared<QPrinter>(QPrinter::HighResolution);
         // Stop once the frozen server holds the job's request.
