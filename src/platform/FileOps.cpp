@@ -612,6 +612,22 @@ bool ReadProgress::QuietFor(qint64 boundMs, qint64 now) const {
     return now - last > boundMs;
 }
 
+bool ReadProgress::Stuck(qint64 boundMs, qint64 now) const {
+    const qint64 since = m_since.load();
+    if (since < 0) return false;
+    qint64 allowed = QuietAllowed(boundMs, now);
+    if (const ShareHeard* share = m_share.load(); share && share->Last() >= 0) {
+        const qint64 shareAllows = share->QuietAllowed(boundMs, now);
+        if (now - share->Last() <= shareAllows) allowed = std::max(allowed, shareAllows);
+    }
+    return now - since > allowed;
+}
+
+qint64 ReadProgress::LastAnswered() const {
+    const qint64 opened = m_asked.load();
+    return bytes.load() > 0 ? std::max(opened, m_since.load()) : opened;
+}
+
 qint64 ReadProgress::MsUntilSilent(qint64 boundMs, qint64 now) const {
     const qint64 since = m_since.load();
     if (since < 0) return boundMs;
@@ -732,7 +748,9 @@ FileResult FileHead::Open() {
     if (const int error = takeFailure(FileOp::Read, m_path)) return failure(error);
     m_file = std::make_unique<aside::ReadFile>(aside::ReadsAside(m_path));
     struct stat before {};
-    const int opened = m_file->OpenAndStat(systemName(m_path), before);
+    // A header's few blocks: a file that never answers them holds nothing of the share's other
+    // reads.
+    const int opened = m_file->OpenAndStat(systemName(m_path), before, true);
     if (m_progress && opened == 0)
         m_progress->HeardThrough(&NoteShareOf(m_path, quint64(before.st_dev)));
     // A status comes with a failed open only for what no open takes (a socket).

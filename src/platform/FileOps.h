@@ -230,6 +230,13 @@ struct ReadProgress {
     // for longer than boundMs, whatever pace would explain the quiet. Where ending a wait gives
     // nothing up (the read goes on, and what it brings is still taken), the user waits no longer.
     bool QuietFor(qint64 boundMs, qint64 now = Now()) const;
+    // On any thread: whether, once begun, it has brought nothing for longer than boundMs and than
+    // its own pace explains, nor than its share's while the share brings bytes to the program's
+    // other reads (its request may wait behind theirs): its own file holds it (an open an
+    // on-demand share fetches for, a file that never answers), whatever the share brings others.
+    bool Stuck(qint64 boundMs, qint64 now = Now()) const;
+    // When its file last answered it: its open, or its latest bytes; -1 before.
+    qint64 LastAnswered() const;
 
 private:
     qint64 QuietAllowed(qint64 boundMs, qint64 now) const;

@@ -870,6 +870,64 @@ private slots:
         QCOMPARE(waiting.Silent(Bound, last + quietMs), silent);
     }
 
+    // A read held by its own file (an open an on-demand share fetches for, a file that never
+    // answers) is told apart from one that waits behind its share's other reads, whatever the
+    // share brings them: once it has brought nothing for longer than the bound and than its own
+    // pace and its share's explain, it is stuck, while the share, still bringing bytes to other
+    // reads, is not silent.
+    void aReadIsStuckOnItsOwnFile_data() {
+        QTest::addColumn<qint64>("openMs"); // how long the open took; -1: it never answers
+        QTest::addColumn<Arrivals>("came");
+        QTest::addColumn<qint64>("quietMs"); // then nothing for that long
+        QTest::addColumn<Arrivals>("others"); // another read's of its share, from the start
+        QTest::addColumn<bool>("stuck");
+        const auto row = [](const char* name, qint64 openMs, const Arrivals& came, qint64 quietMs,
+                            const Arrivals& others, bool stuck) {
+            QTest::newRow(name) << openMs << came << quietMs << others << stuck;
+        };
+        row("an open that never answers", -1, Arrivals(), 1200, Arrivals(), true);
+        row("an open that takes a moment", 900, Arrivals(), 0, Arrivals(), false);
+        row("an open that never answers, its share bringing others 100 KB/s", -1, Arrivals(),
+            5000, ShareRequests(100000, 8), true);
+        row("an open behind its share's requests at 20 KB/s", -1, Arrivals(), 5000,
+            ShareRequests(20000, 3), false);
+        row("20 KB/s, a request's time and a pause", 40, ShareRequests(20000, 4), 8000, Arrivals(),
+            false);
+        row("20 KB/s, then nothing", 40, ShareRequests(20000, 4), 14000, Arrivals(), true);
+    }
+    void aReadIsStuckOnItsOwnFile() {
+        QFETCH(qint64, openMs);
+        QFETCH(Arrivals, came);
+        QFETCH(qint64, quietMs);
+        QFETCH(Arrivals, others);
+        QFETCH(bool, stuck);
+        constexpr qint64 Bound = 1000;
+        ShareHeard share;
+        ReadProgress read;
+        ReadProgress other;
+        read.HeardThrough(&share);
+        other.HeardThrough(&share);
+        read.Began(0);
+        other.Began(0);
+        other.Asked(0);
+        qint64 last = 0;
+        if (openMs >= 0) {
+            read.Asked(openMs);
+            last = openMs;
+        }
+        for (const QPoint& piece : came) {
+            read.Came(qint64(piece.y()) * 1024, openMs + piece.x());
+            last = openMs + piece.x();
+        }
+        // The other read's bytes until then: its share may still be bringing them.
+        const qint64 now = last + quietMs;
+        for (const QPoint& piece : others)
+            if (piece.x() <= now) other.Came(qint64(piece.y()) * 1024, piece.x());
+        QCOMPARE(read.Stuck(Bound, now), stuck);
+        // The share heard as a whole: bringing bytes to another read, it is not silent.
+        if (!others.isEmpty() && stuck) QVERIFY(!read.Silent(Bound, now));
+    }
+
     // A read of a share that reads ahead asks pieces by the pace of all the bytes it brought,
     // never by one piece its cache answered at once: none is larger than a moment's bytes at the
     // share's speed, so a stop is heard and bytes keep coming, on either road.
