@@ -549,6 +549,19 @@ qint64 ShareHeard::QuietAllowed(qint64 boundMs, qint64 now) const {
     return std::max({boundMs, SharePauseMs, 2 * m_longest.Value(now), requestMs});
 }
 
+void ShareHeard::Waits(qint64 now) {
+    if (m_waiting.fetch_add(1) == 0) m_idleAsk.store(now);
+}
+
+void ShareHeard::WaitEnds() {
+    m_waiting.fetch_sub(1);
+}
+
+qint64 ShareHeard::QuietSince() const {
+    const qint64 last = m_last.load();
+    return last < 0 ? last : std::max(last, m_idleAsk.load());
+}
+
 ShareHeard& ShareOf(quint64 device) {
     Shares& s = shares();
     const std::lock_guard guard(s.lock);
@@ -632,9 +645,10 @@ qint64 ReadProgress::MsUntilSilent(qint64 boundMs, qint64 now) const {
     const qint64 since = m_since.load();
     if (since < 0) return boundMs;
     qint64 until = since + QuietAllowed(boundMs, now) + 1 - now;
-    // Its share answers while it brings bytes to any of the program's reads.
+    // Its share answers while it brings bytes to any of the program's reads; one idle until a
+    // read asked is quiet only since that ask.
     if (const ShareHeard* share = m_share.load(); share && share->Last() >= 0)
-        until = std::max(until, share->Last() + share->QuietAllowed(boundMs, now) + 1 - now);
+        until = std::max(until, share->QuietSince() + share->QuietAllowed(boundMs, now) + 1 - now);
     return std::max<qint64>(0, until);
 }
 
@@ -662,6 +676,32 @@ qint64 PacedPieceUpTo(qint64 bytes, std::chrono::nanoseconds took, qint64 larges
 
 } // namespace
 
+namespace {
+
+// A read waits on the share it reads from, once known (by its folder, then by the open file),
+// from its ask until it ends.
+void WaitOn(ShareHeard*& current, ShareHeard* share, qint64 asked) {
+    if (share == current) return;
+    if (current) current->WaitEnds();
+    current = share;
+    if (current) current->Waits(asked);
+}
+
+class WaitingOn {
+public:
+    WaitingOn() = default;
+    WaitingOn(const WaitingOn&) = delete;
+    WaitingOn& operator=(const WaitingOn&) = delete;
+    ~WaitingOn() { On(nullptr); }
+    void On(ShareHeard* share) { WaitOn(m_share, share, m_asked); }
+
+private:
+    ShareHeard* m_share = nullptr;
+    const qint64 m_asked = ReadProgress::Now();
+};
+
+} // namespace
+
 qint64 PacedPiece(qint64 bytes, std::chrono::nanoseconds took) {
     return PacedPieceUpTo(bytes, took, LargestPiece);
 }
@@ -672,6 +712,8 @@ FileResult ReadFileWhole(const QString& path, QByteArray& content, qint64 maxByt
     // Every read's bytes tell its share answers, whoever asks how this one goes.
     ReadProgress unwatched;
     if (!progress) progress = &unwatched;
+    WaitingOn waiting;
+    waiting.On(ShareOfFolderOf(path));
     progress->HeardThrough(ShareOfFolderOf(path));
     progress->Began();
     if (const int error = takeFailure(FileOp::Read, path)) return failure(error);
@@ -680,6 +722,7 @@ FileResult ReadFileWhole(const QString& path, QByteArray& content, qint64 maxByt
     struct stat before {};
     if (const int opened = file.OpenAndStat(systemName(path), before); opened < 0)
         return failure(-opened);
+    waiting.On(&NoteShareOf(path, quint64(before.st_dev)));
     progress->HeardThrough(&NoteShareOf(path, quint64(before.st_dev)));
     const bool regular = S_ISREG(before.st_mode);
     const qint64 expected = regular ? std::min<qint64>(maxBytes, before.st_size) : 0;
@@ -736,9 +779,15 @@ FileResult ReadFileWhole(const QString& path, QByteArray& content, qint64 maxByt
 FileHead::FileHead(QString path, ReadProgress* progress)
     : m_path(std::move(path)), m_progress(progress) {}
 
-FileHead::~FileHead() = default;
+FileHead::~FileHead() {
+    // Closed first: the share is waited on until then.
+    m_file.reset();
+    WaitOn(m_waitingOn, nullptr, 0);
+}
 
 FileResult FileHead::Open() {
+    const qint64 asked = ReadProgress::Now();
+    WaitOn(m_waitingOn, ShareOfFolderOf(m_path), asked);
     // An open that waits (a share gone silent, a test's hold) brings nothing meanwhile; the
     // share's other reads are heard meanwhile, and this one's bytes are theirs to hear.
     if (m_progress) {
@@ -751,6 +800,7 @@ FileResult FileHead::Open() {
     // A header's few blocks: a file that never answers them holds nothing of the share's other
     // reads.
     const int opened = m_file->OpenAndStat(systemName(m_path), before, true);
+    if (opened == 0) WaitOn(m_waitingOn, &NoteShareOf(m_path, quint64(before.st_dev)), asked);
     if (m_progress && opened == 0)
         m_progress->HeardThrough(&NoteShareOf(m_path, quint64(before.st_dev)));
     // A status comes with a failed open only for what no open takes (a socket).

@@ -176,10 +176,20 @@ public:
     // its own at the pace it brought bytes of late with that pause. Its requests are not all
     // heard: it reads ahead for reads that do not ask yet, and again what an open dropped.
     qint64 QuietAllowed(qint64 boundMs, qint64 now) const;
+    // A read waits on it from now, until it ends (a read the system holds never does). Where none
+    // waited, the share was idle, not silent: its quiet toward its reads begins at this ask, not
+    // at the bytes it brought before.
+    void Waits(qint64 now);
+    void WaitEnds();
+    // Since when it has brought nothing while reads waited on it: its last bytes, or the ask that
+    // found it idle since; -1 before it brought any.
+    qint64 QuietSince() const;
 
 private:
     mutable std::mutex m_lock; // one noter at a time, and the pace read whole
     std::atomic<qint64> m_last{-1};
+    std::atomic<int> m_waiting{0};      // reads waiting on it now
+    std::atomic<qint64> m_idleAsk{-1};  // the last ask that found no read waiting
     RecentLongest m_longest;
     // The bytes it brought and the time reads waited for them, in the stretch since m_paceSince
     // and in the one before, so that its pace of late is known and an old one forgotten.
@@ -288,6 +298,7 @@ private:
     QString m_path;
     std::unique_ptr<aside::ReadFile> m_file; // open; its calls made aside or in place
     ReadProgress* m_progress;
+    ShareHeard* m_waitingOn = nullptr; // its share, from its open until it goes
     qint64 m_size = 0;
     FileKind m_kind = FileKind::Regular;
     qint64 m_mtimeSec = 0;

@@ -19,6 +19,7 @@
 #include <QPoint>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
 #include <array>
@@ -868,6 +869,90 @@ private slots:
             last = request.x();
         }
         QCOMPARE(waiting.Silent(Bound, last + quietMs), silent);
+    }
+
+    // A share no read waited on was idle, not silent: a read that asks it then waits for one of
+    // its requests at the pace it brought bytes before, and is not named for that wait, however
+    // long the share was idle; past that request's time it is. A share that a read still waits
+    // on has been silent since its last bytes, whatever read asks it after.
+    void aShareIdleUntilAReadAsksIsQuietSinceTheAsk_data() {
+        QTest::addColumn<bool>("idle");    // the read that brought its bytes ended; else it waits
+        QTest::addColumn<qint64>("askMs"); // after the share's last bytes, a new read asks
+        QTest::addColumn<qint64>("quietMs"); // and has brought nothing for that long
+        QTest::addColumn<bool>("silent");
+        QTest::newRow("idle 30 s, asked 5 s ago") << true << qint64(30000) << qint64(5000) << false;
+        QTest::newRow("idle 30 s, asked 15 s ago") << true << qint64(30000) << qint64(15000)
+                                                   << true;
+        QTest::newRow("idle 5 s, asked 5 s ago") << true << qint64(5000) << qint64(5000) << false;
+        // Its pace forgotten, a share may still pause between two requests.
+        QTest::newRow("idle 2 min, asked 1.5 s ago")
+            << true << qint64(120000) << qint64(1500) << false;
+        QTest::newRow("idle 2 min, asked 3 s ago") << true << qint64(120000) << qint64(3000) << true;
+        QTest::newRow("a read waiting 30 s, asked 2 s ago")
+            << false << qint64(30000) << qint64(2000) << true;
+    }
+    void aShareIdleUntilAReadAsksIsQuietSinceTheAsk() {
+        QFETCH(bool, idle);
+        QFETCH(qint64, askMs);
+        QFETCH(qint64, quietMs);
+        QFETCH(bool, silent);
+        constexpr qint64 Bound = 1000;
+        ShareHeard share;
+        // A read that brought the share's bytes at 20 KB/s: requests of 6.5 s.
+        ReadProgress before;
+        before.HeardThrough(&share);
+        share.Waits(0);
+        before.Began(0);
+        before.Asked(0);
+        qint64 last = 0;
+        for (const QPoint& piece : ShareRequests(20000, 4)) {
+            before.Came(qint64(piece.y()) * 1024, piece.x());
+            last = piece.x();
+        }
+        if (idle) share.WaitEnds();
+        const qint64 asked = last + askMs;
+        ReadProgress read;
+        read.HeardThrough(&share);
+        share.Waits(asked);
+        read.Began(asked);
+        read.Asked(asked);
+        QCOMPARE(read.Silent(Bound, asked + quietMs), silent);
+    }
+
+    // On the program's own roads, a whole read and a header's: a read that asks a share no read
+    // waits on finds it quiet only since that ask, and once it has ended, the next read asks an
+    // idle share again.
+    void aReadOnItsRoadTellsItsShareItWaits_data() {
+        QTest::addColumn<bool>("header");
+        QTest::newRow("a whole read") << false;
+        QTest::newRow("a header's read") << true;
+    }
+    void aReadOnItsRoadTellsItsShareItWaits() {
+        QFETCH(bool, header);
+        put(path("before.bin"), QByteArray(8192, 'b'));
+        put(path("a.bin"), QByteArray(8192, 'a'));
+        put(path("c.bin"), QByteArray(8192, 'c'));
+        QByteArray content;
+        QVERIFY(ReadFileWhole(path("before.bin"), content, 1 << 20));
+        struct stat status {};
+        QCOMPARE(::stat(QFile::encodeName(path("a.bin")).constData(), &status), 0);
+        const ShareHeard& share = ShareOf(quint64(status.st_dev));
+        qint64 quietSince = -2;
+        platform::setReadHook([&](const QString&) { quietSince = share.QuietSince(); });
+        const auto unhook = qScopeGuard([] { platform::setReadHook(nullptr); });
+        for (const char* name : {"a.bin", "c.bin"}) {
+            // The share's last bytes lie in an earlier millisecond than the ask.
+            while (ReadProgress::Now() <= share.Last())
+                QThread::yieldCurrentThread();
+            const qint64 asked = ReadProgress::Now();
+            if (header) {
+                FileHead head(path(name));
+                QVERIFY(head.Open());
+            } else {
+                QVERIFY(ReadFileWhole(path(name), content, 1 << 20));
+            }
+            QVERIFY2(quietSince >= asked, name);
+        }
     }
 
     // A read held by its own file (an open an on-demand share fetches for, a file that never
