@@ -549,12 +549,27 @@ qint64 ShareHeard::QuietAllowed(qint64 boundMs, qint64 now) const {
     return std::max({boundMs, SharePauseMs, 2 * m_longest.Value(now), requestMs});
 }
 
-void ShareHeard::Waits(qint64 now) {
-    if (m_waiting.fetch_add(1) == 0) m_idleAsk.store(now);
+void ShareHeard::Waits(const void* who, const ReadProgress* read, const QString& path, qint64 now) {
+    const std::lock_guard guard(m_lock);
+    if (m_waiters.empty()) m_idleAsk.store(now);
+    m_waiters.push_back({who, read, path});
 }
 
-void ShareHeard::WaitEnds() {
-    m_waiting.fetch_sub(1);
+void ShareHeard::WaitEnds(const void* who) {
+    const std::lock_guard guard(m_lock);
+    std::erase_if(m_waiters, [who](const Waiter& waiter) { return waiter.who == who; });
+}
+
+QString ShareHeard::SilentOn(const ReadProgress* read) const {
+    const qint64 quiet = QuietSince();
+    if (quiet < 0 || !read) return {};
+    const std::lock_guard guard(m_lock);
+    // Reads waiting since before that brought nothing while it answered others are held by their
+    // own files, not it.
+    const auto on = std::find_if(m_waiters.cbegin(), m_waiters.cend(), [quiet](const Waiter& w) {
+        return w.read && !w.read->done.load() && w.read->WaitingSince() == quiet;
+    });
+    return on == m_waiters.cend() || on->read == read ? QString() : on->path;
 }
 
 qint64 ShareHeard::QuietSince() const {
@@ -636,6 +651,11 @@ bool ReadProgress::Stuck(qint64 boundMs, qint64 now) const {
     return now - since > allowed;
 }
 
+QString ReadProgress::SilentBehind() const {
+    const ShareHeard* share = m_share.load();
+    return share ? share->SilentOn(this) : QString();
+}
+
 qint64 ReadProgress::LastAnswered() const {
     const qint64 opened = m_asked.load();
     return bytes.load() > 0 ? std::max(opened, m_since.load()) : opened;
@@ -678,26 +698,30 @@ qint64 PacedPieceUpTo(qint64 bytes, std::chrono::nanoseconds took, qint64 larges
 
 namespace {
 
-// A read waits on the share it reads from, once known (by its folder, then by the open file),
-// from its ask until it ends.
-void WaitOn(ShareHeard*& current, ShareHeard* share, qint64 asked) {
+// A read (who) waits on the share it reads from, once known (by its folder, then by the open
+// file), from its ask until it ends.
+void WaitOn(ShareHeard*& current, ShareHeard* share, const void* who, const ReadProgress* read,
+            const QString& path, qint64 asked) {
     if (share == current) return;
-    if (current) current->WaitEnds();
+    if (current) current->WaitEnds(who);
     current = share;
-    if (current) current->Waits(asked);
+    if (current) current->Waits(who, read, path, asked);
 }
 
 class WaitingOn {
 public:
-    WaitingOn() = default;
+    WaitingOn(const ReadProgress* read, const QString& path, qint64 asked)
+        : m_read(read), m_path(path), m_asked(asked) {}
     WaitingOn(const WaitingOn&) = delete;
     WaitingOn& operator=(const WaitingOn&) = delete;
     ~WaitingOn() { On(nullptr); }
-    void On(ShareHeard* share) { WaitOn(m_share, share, m_asked); }
+    void On(ShareHeard* share) { WaitOn(m_share, share, this, m_read, m_path, m_asked); }
 
 private:
     ShareHeard* m_share = nullptr;
-    const qint64 m_asked = ReadProgress::Now();
+    const ReadProgress* m_read;
+    const QString& m_path;
+    const qint64 m_asked;
 };
 
 } // namespace
@@ -712,10 +736,10 @@ FileResult ReadFileWhole(const QString& path, QByteArray& content, qint64 maxByt
     // Every read's bytes tell its share answers, whoever asks how this one goes.
     ReadProgress unwatched;
     if (!progress) progress = &unwatched;
-    WaitingOn waiting;
-    waiting.On(ShareOfFolderOf(path));
     progress->HeardThrough(ShareOfFolderOf(path));
     progress->Began();
+    WaitingOn waiting(progress, path, progress->WaitingSince());
+    waiting.On(ShareOfFolderOf(path));
     if (const int error = takeFailure(FileOp::Read, path)) return failure(error);
     const bool onShare = aside::ReadsAside(path);
     aside::ReadFile file(onShare);
@@ -782,25 +806,27 @@ FileHead::FileHead(QString path, ReadProgress* progress)
 FileHead::~FileHead() {
     // Closed first: the share is waited on until then.
     m_file.reset();
-    WaitOn(m_waitingOn, nullptr, 0);
+    WaitOn(m_waitingOn, nullptr, this, m_progress, m_path, 0);
 }
 
 FileResult FileHead::Open() {
-    const qint64 asked = ReadProgress::Now();
-    WaitOn(m_waitingOn, ShareOfFolderOf(m_path), asked);
     // An open that waits (a share gone silent, a test's hold) brings nothing meanwhile; the
     // share's other reads are heard meanwhile, and this one's bytes are theirs to hear.
     if (m_progress) {
         m_progress->HeardThrough(ShareOfFolderOf(m_path));
         m_progress->Began();
     }
+    const qint64 asked = m_progress ? m_progress->WaitingSince() : ReadProgress::Now();
+    WaitOn(m_waitingOn, ShareOfFolderOf(m_path), this, m_progress, m_path, asked);
     if (const int error = takeFailure(FileOp::Read, m_path)) return failure(error);
     m_file = std::make_unique<aside::ReadFile>(aside::ReadsAside(m_path));
     struct stat before {};
     // A header's few blocks: a file that never answers them holds nothing of the share's other
     // reads.
     const int opened = m_file->OpenAndStat(systemName(m_path), before, true);
-    if (opened == 0) WaitOn(m_waitingOn, &NoteShareOf(m_path, quint64(before.st_dev)), asked);
+    if (opened == 0)
+        WaitOn(m_waitingOn, &NoteShareOf(m_path, quint64(before.st_dev)), this, m_progress,
+               m_path, asked);
     if (m_progress && opened == 0)
         m_progress->HeardThrough(&NoteShareOf(m_path, quint64(before.st_dev)));
     // A status comes with a failed open only for what no open takes (a socket).

@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace platform {
 
@@ -159,6 +160,8 @@ struct PacedBytes {
     qint64 Came(qint64 count, qint64 waitedMs, qint64 now);
 };
 
+struct ReadProgress;
+
 // What one share (a device, by st_dev: a disk, a network or FUSE file system) brought to all the
 // program's reads of it. A share serves the reads in turn: while one read's next request waits
 // behind another read's, the bytes that come to that other read tell that the share answers.
@@ -176,20 +179,31 @@ public:
     // its own at the pace it brought bytes of late with that pause. Its requests are not all
     // heard: it reads ahead for reads that do not ask yet, and again what an open dropped.
     qint64 QuietAllowed(qint64 boundMs, qint64 now) const;
-    // A read waits on it from now, until it ends (a read the system holds never does). Where none
-    // waited, the share was idle, not silent: its quiet toward its reads begins at this ask, not
-    // at the bytes it brought before.
-    void Waits(qint64 now);
-    void WaitEnds();
+    // A read (who, the file at path, its progress when watched) waits on it from now, until it
+    // ends (a read the system holds never does). Where none waited, the share was idle, not
+    // silent: its quiet toward its reads begins at this ask, not at the bytes it brought before.
+    void Waits(const void* who, const ReadProgress* read, const QString& path, qint64 now);
+    void WaitEnds(const void* who);
     // Since when it has brought nothing while reads waited on it: its last bytes, or the ask that
     // found it idle since; -1 before it brought any.
     qint64 QuietSince() const;
+    // The file of the read it went silent on, for another of its reads: the read still waiting
+    // that its last bytes came to, or whose ask found it idle (a share that answers one request
+    // at a time serves it still, and the others wait behind it). Empty where that is read itself,
+    // or no read waiting.
+    QString SilentOn(const ReadProgress* read) const;
 
 private:
+    struct Waiter {
+        const void* who;
+        const ReadProgress* read;
+        QString path;
+    };
+
     mutable std::mutex m_lock; // one noter at a time, and the pace read whole
     std::atomic<qint64> m_last{-1};
-    std::atomic<int> m_waiting{0};      // reads waiting on it now
     std::atomic<qint64> m_idleAsk{-1};  // the last ask that found no read waiting
+    std::vector<Waiter> m_waiters;      // under the lock
     RecentLongest m_longest;
     // The bytes it brought and the time reads waited for them, in the stretch since m_paceSince
     // and in the one before, so that its pace of late is known and an old one forgotten.
@@ -247,6 +261,11 @@ struct ReadProgress {
     bool Stuck(qint64 boundMs, qint64 now = Now()) const;
     // When its file last answered it: its open, or its latest bytes; -1 before.
     qint64 LastAnswered() const;
+    // Since when it has waited: its begin, or its latest bytes; -1 before it began.
+    qint64 WaitingSince() const { return m_since.load(); }
+    // The file its share went silent on, where that is another read's file (SilentOn); empty
+    // otherwise.
+    QString SilentBehind() const;
 
 private:
     qint64 QuietAllowed(qint64 boundMs, qint64 now) const;

@@ -901,7 +901,7 @@ private slots:
         // A read that brought the share's bytes at 20 KB/s: requests of 6.5 s.
         ReadProgress before;
         before.HeardThrough(&share);
-        share.Waits(0);
+        share.Waits(&before, &before, "before.jpg", 0);
         before.Began(0);
         before.Asked(0);
         qint64 last = 0;
@@ -909,14 +909,66 @@ private slots:
             before.Came(qint64(piece.y()) * 1024, piece.x());
             last = piece.x();
         }
-        if (idle) share.WaitEnds();
+        if (idle) share.WaitEnds(&before);
         const qint64 asked = last + askMs;
         ReadProgress read;
         read.HeardThrough(&share);
-        share.Waits(asked);
+        share.Waits(&read, &read, "read.jpg", asked);
         read.Began(asked);
         read.Asked(asked);
         QCOMPARE(read.Silent(Bound, asked + quietMs), silent);
+    }
+
+    // A share answering one request at a time serves the read its last bytes came to, or the one
+    // that found it idle, and the others wait behind it: that read's file is the one it went
+    // silent on. A read that got nothing while the share answered others is held by its own
+    // file, and a read that ended holds nothing.
+    void aShareNamesTheReadItWentSilentOn() {
+        const auto waits = [](ShareHeard& share, ReadProgress& read, const QString& path,
+                              qint64 at) {
+            read.HeardThrough(&share);
+            read.Began(at);
+            read.Asked(at);
+            share.Waits(&read, &read, path, at);
+        };
+        {
+            ShareHeard share;
+            ReadProgress x, y;
+            waits(share, x, "x.jpg", 0);
+            x.Came(64 * 1024, 1000);
+            waits(share, y, "y.jpg", 2000);
+            QCOMPARE(y.SilentBehind(), QString("x.jpg"));
+            QCOMPARE(x.SilentBehind(), QString());
+        }
+        {
+            ShareHeard share;
+            ReadProgress y, x;
+            waits(share, y, "y.jpg", 500); // asked before the last bytes, behind them
+            waits(share, x, "x.jpg", 600);
+            x.Came(64 * 1024, 1000);
+            QCOMPARE(y.SilentBehind(), QString("x.jpg"));
+        }
+        {
+            ShareHeard share;
+            ReadProgress z, x, y;
+            waits(share, z, "z.jpg", 0);
+            z.Came(64 * 1024, 1000);
+            share.WaitEnds(&z);
+            waits(share, x, "x.jpg", 30000); // finds it idle
+            waits(share, y, "y.jpg", 30500);
+            QCOMPARE(y.SilentBehind(), QString("x.jpg"));
+        }
+        {
+            ShareHeard share;
+            ReadProgress w, x, y;
+            waits(share, w, "w.jpg", 0);
+            waits(share, x, "x.jpg", 100);
+            x.Came(64 * 1024, 1000);
+            share.WaitEnds(&x);
+            waits(share, y, "y.jpg", 2000);
+            QCOMPARE(y.SilentBehind(), QString());
+            QCOMPARE(w.SilentBehind(), QString());
+        }
     }
 
     // On the program's own roads, a whole read and a header's: a read that asks a share no read

@@ -232,6 +232,12 @@ public:
         const auto file = m_state->files.find(path);
         return file == m_state->files.end() ? 0 : file->second.opens;
     }
+    // The requests asked of the share so far, of every reader, served or waiting for their turn
+    // (a silent file's, once asked, holds every one after it).
+    int RequestsAsked() const {
+        const std::lock_guard guard(m_state->lock);
+        return int(m_state->nextTicket);
+    }
     // The requests the share began to serve so far, of every reader.
     int RequestsBegun() const {
         const std::lock_guard guard(m_state->lock);
