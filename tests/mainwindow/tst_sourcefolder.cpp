@@ -192,30 +192,6 @@ class TestSourceFolder : public QObject {
         return script.done();
     }
 
-    // Reads folder, whose file slow is held at its open: once the others are listed, the bound
-    // is let pass and the read ends without it. The read's box, or an empty text when none came.
-    QString readFolderWithoutASlowFile(const QString& folder, const SlowOpen& slow,
-                                       const QStringList& others) {
-        MW& mw = MW::instance();
-        const auto restore =
-            qScopeGuard([bound = hooks().silentFileMs] { hooks().silentFileMs = bound; });
-        QTimer look;
-        look.setInterval(5);
-        connect(&look, &QTimer::timeout, this, [&] {
-            if (slow.Waiting() != 1 || rowNames(mw) != others) return;
-            look.stop();
-            hooks().silentFileMs = 0;
-        });
-        look.start();
-        ModalScript script;
-        script.expectFolder(folder).expectMessage(AnswerOk);
-        const testsupport::Watchdog watchdog(
-            20000, "left the read: it never ended without the file", [] { MW::LeaveFolderRead(); });
-        mw.DoSelectSourceFolder();
-        if (!script.done() || script.requests().size() < 2) return {};
-        return script.requests().last().text;
-    }
-
     // Reads folder, whose files that answer are others: once they are all listed, while held()
     // still holds, the bound is let pass and the read ends without the rest. The read's box, or
     // an empty text when none came.
@@ -237,11 +213,18 @@ class TestSourceFolder : public QObject {
         ModalScript script;
         script.expectFolder(folder).expectMessage(AnswerOk);
         const testsupport::Watchdog watchdog(
-            30000, "left the read: the files that answer were never listed",
+            30000, "left the read: it never ended without the files that do not answer",
             [] { MW::LeaveFolderRead(); });
         mw.DoSelectSourceFolder();
         if (!listedWhileHeld || !script.done() || script.requests().size() < 2) return {};
         return script.requests().last().text;
+    }
+
+    // Reads folder, whose file slow is held at its open: once the others are listed, the bound
+    // is let pass and the read ends without it.
+    QString readFolderWithoutASlowFile(const QString& folder, const SlowOpen& slow,
+                                       const QStringList& others) {
+        return readFolderOnceListed(folder, others, [&slow] { return slow.Waiting() == 1; });
     }
 
 private slots:

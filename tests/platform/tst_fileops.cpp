@@ -184,6 +184,27 @@ Arrivals ShareRequests(qint64 bytesPerSecond, int requests, int pauseEvery = 0,
     return came;
 }
 
+// Two reads of one share, begun at 0: the other's file open at once, the read's after openMs (-1:
+// its open never answers).
+struct TwoReads {
+    ShareHeard share;
+    ReadProgress read;
+    ReadProgress other;
+    qint64 opened = 0; // when the read's open answered, else 0
+
+    explicit TwoReads(qint64 openMs) {
+        read.HeardThrough(&share);
+        other.HeardThrough(&share);
+        read.Began(0);
+        other.Began(0);
+        other.Asked(0);
+        if (openMs >= 0) {
+            read.Asked(openMs);
+            opened = openMs;
+        }
+    }
+};
+
 // The arrivals, then those of more, as many milliseconds after the last.
 Arrivals Then(Arrivals came, qint64 afterMs, const Arrivals& more) {
     const int from = came.isEmpty() ? 0 : came.last().x() + int(afterMs);
@@ -781,19 +802,10 @@ private slots:
         QFETCH(bool, silent);
         QFETCH(Arrivals, others);
         constexpr qint64 Bound = 500;
-        ShareHeard share;
-        ReadProgress read;
-        ReadProgress other;
-        read.HeardThrough(&share);
-        other.HeardThrough(&share);
-        read.Began(0);
-        other.Began(0);
-        other.Asked(0);
-        qint64 last = 0;
-        if (openMs >= 0) {
-            read.Asked(openMs);
-            last = openMs;
-        }
+        TwoReads reads(openMs);
+        ReadProgress& read = reads.read;
+        ReadProgress& other = reads.other;
+        qint64 last = reads.opened;
         // The other read's bytes up to a moment, in the order they came.
         qsizetype heard = 0;
         const auto othersUntil = [&](qint64 at) {
@@ -1039,19 +1051,10 @@ private slots:
         QFETCH(Arrivals, others);
         QFETCH(bool, stuck);
         constexpr qint64 Bound = 1000;
-        ShareHeard share;
-        ReadProgress read;
-        ReadProgress other;
-        read.HeardThrough(&share);
-        other.HeardThrough(&share);
-        read.Began(0);
-        other.Began(0);
-        other.Asked(0);
-        qint64 last = 0;
-        if (openMs >= 0) {
-            read.Asked(openMs);
-            last = openMs;
-        }
+        TwoReads reads(openMs);
+        ReadProgress& read = reads.read;
+        ReadProgress& other = reads.other;
+        qint64 last = reads.opened;
         for (const QPoint& piece : came) {
             read.Came(qint64(piece.y()) * 1024, openMs + piece.x());
             last = openMs + piece.x();
