@@ -261,6 +261,8 @@ public:
     static int LatePicturesAwaited();
     static int LatePicturesHeldBack();
     static int AnswersToReadsLeft();
+    // Tests: the header reads in the system now, unanswered, whatever folder read began them.
+    static int HeaderReadsInTheSystem();
     // Our own temporary files left in folder by a write that never reached its rename are
     // removed, aside; a folder's read asks it once its pictures are listed, with the names its
     // listing found there (the folder is not listed again).

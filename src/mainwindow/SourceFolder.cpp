@@ -10,6 +10,7 @@
 #include "app/ZuvadBasic.h"
 #include "app/ZuvadResize.h"
 #include "crop/HeldCrop.h"
+#include "mainwindow/HeaderReads.h"
 #include "mainwindow/LateChanges.h"
 #include "mainwindow/Pictures.h"
 #include "output/Traitement.h"
@@ -37,19 +38,14 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopedValueRollback>
-#include <QThreadPool>
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
 #include <array>
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <memory>
 #include <optional>
 #include <utility>
-#include <mutex>
 #include <vector>
 
 namespace {
@@ -106,214 +102,6 @@ private:
 // How long the file awaited, and its share, must have brought nothing before the count line names
 // it: a header on a slow disk takes a moment, one that takes a second is worth telling.
 constexpr qint64 kSilenceBeforeNamingMs = 1000;
-
-// The headers of a folder's picture files, read on every core ahead of the read's loop, which
-// takes each as it comes: the loop's window work overlaps the reading, and a file that never
-// answers holds none of the others. A pool of its own, as Qt's global pool scales the window's
-// pictures and the window must not wait behind it; it lives as long as the program, so a read
-// still inside the system when the user leaves the folder read never holds its end.
-class HeaderReader {
-public:
-    explicit HeaderReader(const QList<platform::FolderItem>& pictures)
-        : m_state(std::make_shared<State>(pictures.size(), Pool())) {
-        timesAllWaited = 0;
-        for (qsizetype n = 0; n < pictures.size(); ++n) {
-            const platform::Handed handed = platform::HandToPool([&] {
-                m_state->pool.start([state = m_state, item = pictures.at(n), n] {
-                    if (!state->Begin(n)) return;
-                    state->End(n, platform::ProbePicture(item, &state->entries[size_t(n)].read));
-                });
-            });
-            if (handed == platform::Handed::Yes) continue;
-            if (handed == platform::Handed::RefusedInPool) LetPoolGo();
-            // The system gave no reader for the rest: they are left out, saying why.
-            platform::PictureInfo refused;
-            refused.error = ZuvadResize::NoThreadReason();
-            for (qsizetype rest = n; rest < pictures.size(); ++rest)
-                if (m_state->Begin(rest)) m_state->End(rest, refused);
-            break;
-        }
-    }
-    ~HeaderReader() { Leave(); }
-
-    struct Answer {
-        qsizetype n; // the index of the picture file given
-        platform::PictureInfo info;
-    };
-
-    // The headers read since the last call, in the order the files were given. When none has
-    // come and wait is asked, waits a moment for one first (the caller yields between two calls,
-    // so the window goes on). None once the user has left the read (left raised meanwhile).
-    std::vector<Answer> TakeAnswered(const bool& left, bool wait = true) {
-        std::vector<Answer> answers;
-        std::unique_lock lock(m_state->lock);
-        if (left) return answers;
-        if (wait && m_state->answered.empty())
-            m_state->changed.wait_for(lock, std::chrono::milliseconds(20));
-        std::sort(m_state->answered.begin(), m_state->answered.end());
-        answers.reserve(m_state->answered.size());
-        for (const qsizetype n : m_state->answered)
-            answers.push_back({n, m_state->entries[size_t(n)].info});
-        m_state->answered.clear();
-        return answers;
-    }
-
-    // The first file, in the order given, whose header read has begun and not answered yet;
-    // -1 when none.
-    qsizetype Awaited() const {
-        const std::lock_guard guard(m_state->lock);
-        for (size_t n = 0; n < m_state->entries.size(); ++n)
-            if (m_state->entries[n].started && !m_state->entries[n].done) return qsizetype(n);
-        return -1;
-    }
-
-    // Whether the read of picture file n, begun, and its share have brought nothing for longer
-    // than boundMs and than their pace explains: a share serving a request is not waited on.
-    bool Silent(qsizetype n, qint64 boundMs) const {
-        const std::lock_guard guard(m_state->lock);
-        return m_state->entries[size_t(n)].read.Silent(boundMs);
-    }
-
-    // Called when no header has come for a while: where every reader waits inside a read while
-    // other files wait for a reader, one reader more, so the files that answer are not held
-    // behind as many that do not; at most as many more as there are cores, so a share where no
-    // file answers holds a handful of readers, not one per file. Each reader added goes when the
-    // read ends.
-    void AddReaderWhenAllWait() {
-        {
-            const std::lock_guard guard(m_state->lock);
-            if (m_state->begun >= qsizetype(m_state->entries.size())) return;
-        }
-        if (m_state->pool.activeThreadCount() < m_state->pool.maxThreadCount()) return;
-        ++timesAllWaited;
-        if (m_added >= std::max(1, QThread::idealThreadCount())) return;
-        ResizePool(m_state->pool, 1);
-        ++m_added;
-    }
-
-    // How many times the read going on, or the last one, found every reader waiting. Tests.
-    static inline std::atomic<int> timesAllWaited{0};
-
-    // Called when no header has come for a while: whether the read may end without the files
-    // not answered yet. So once the read has brought nothing for boundMs, no file answering and
-    // none bringing bytes (nor any read of their share), and no file waits for a reader that may
-    // still come; never while anything of it answers. A share silent from the start counts as
-    // silent too: whatever the share does, the read ends. Its pace is not waited for beyond the
-    // bound, since nothing is given up: the reads not answered go on, and those not begun begin
-    // once a reader is free, each to join the list should it answer (LateFiles).
-    bool GiveUpWhenSilent(qint64 boundMs) const {
-        const qint64 now = platform::ReadProgress::Now();
-        const bool noMoreReaders =
-            m_added >= std::max(1, QThread::idealThreadCount()) &&
-            m_state->pool.activeThreadCount() >= m_state->pool.maxThreadCount();
-        const std::lock_guard guard(m_state->lock);
-        if (!m_state->answered.empty() || now - m_state->lastAnswer <= boundMs) return false;
-        bool awaited = false;
-        for (const Slot& slot : m_state->entries) {
-            if (slot.done) continue;
-            if (slot.started ? !slot.read.QuietFor(boundMs, now) : !noMoreReaders) return false;
-            awaited = true;
-        }
-        return awaited;
-    }
-
-    struct Unanswered {
-        qsizetype n; // the index of the picture file given
-        bool begun;  // its read began; else it waits for a reader
-    };
-    // The files that have not answered yet, in the order given.
-    std::vector<Unanswered> NotAnswered() const {
-        std::vector<Unanswered> files;
-        const std::lock_guard guard(m_state->lock);
-        for (size_t n = 0; n < m_state->entries.size(); ++n)
-            if (!m_state->entries[n].done)
-                files.push_back({qsizetype(n), m_state->entries[n].started});
-        return files;
-    }
-
-    // How many header reads answered once their folder read was left, since the program
-    // started. Tests.
-    static inline std::atomic<int> answersLeft{0};
-
-private:
-    struct Slot {
-        bool started = false;
-        bool done = false;
-        bool left = false; // its read was still going when the folder read ended; its thread
-                           // was replaced
-        platform::PictureInfo info;
-        platform::ReadProgress read; // its header's bytes, from its open on
-    };
-    struct State {
-        State(qsizetype count, QThreadPool& readers) : entries(size_t(count)), pool(readers) {}
-        qint64 lastAnswer = platform::ReadProgress::Now(); // when a file last answered
-        std::mutex lock;
-        std::condition_variable changed;
-        std::vector<Slot> entries;
-        std::vector<qsizetype> answered; // done, not yet taken
-        qsizetype begun = 0;
-        bool cancelled = false;
-        QThreadPool& pool; // the readers of this read
-
-        bool Begin(qsizetype n) {
-            const std::lock_guard guard(lock);
-            if (cancelled) return false;
-            entries[size_t(n)].started = true;
-            ++begun;
-            return true;
-        }
-        void End(qsizetype n, const platform::PictureInfo& info) {
-            bool left = false;
-            {
-                const std::lock_guard guard(lock);
-                entries[size_t(n)].info = info;
-                entries[size_t(n)].done = true;
-                answered.push_back(n);
-                lastAnswer = platform::ReadProgress::Now();
-                left = entries[size_t(n)].left;
-            }
-            changed.notify_all();
-            if (!left) return;
-            ResizePool(pool, -1);
-            ++answersLeft;
-        }
-    };
-
-    // The reads not begun are dropped; each still going keeps its thread until the system answers,
-    // and another takes its place, so the next folder's reads are not left waiting behind it. The
-    // readers added for this read go.
-    void Leave() {
-        int going = 0;
-        {
-            const std::lock_guard guard(m_state->lock);
-            m_state->cancelled = true;
-            for (Slot& slot : m_state->entries)
-                if (slot.started && !slot.done) {
-                    slot.left = true;
-                    ++going;
-                }
-        }
-        if (going != m_added) ResizePool(m_state->pool, going - m_added);
-    }
-
-    static inline QThreadPool* readers = nullptr;
-    static QThreadPool& Pool() {
-        if (!readers) {
-            readers = new QThreadPool;
-            readers->setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
-        }
-        return *readers;
-    }
-    // The pool lost a thread to the system, which Qt counts busy for good: it is let go, never
-    // deleted, and the next read gets a new one.
-    static void LetPoolGo() { readers = nullptr; }
-    static void ResizePool(QThreadPool& pool, int change) {
-        platform::ChangeThreadCount(pool, change);
-    }
-
-    std::shared_ptr<State> m_state;
-    int m_added = 0; // readers added while every one waited
-};
 
 // A picture file the read left out, and why.
 struct LeftOut {
@@ -604,7 +392,7 @@ QString MW::SourceFolderLine() const {
 }
 
 int MW::TimesAllReadersWaited() {
-    return HeaderReader::timesAllWaited.load();
+    return HeaderReader::TimesAllWaited();
 }
 
 int MW::LatePicturesAwaited() {
@@ -616,7 +404,11 @@ int MW::LatePicturesHeldBack() {
 }
 
 int MW::AnswersToReadsLeft() {
-    return HeaderReader::answersLeft.load();
+    return HeaderReader::AnswersLeft();
+}
+
+int MW::HeaderReadsInTheSystem() {
+    return HeaderReader::InTheSystem();
 }
 
 void MW::LeaveFolderRead() {
@@ -807,7 +599,6 @@ void MW::LoadPictures() {
         if (pace.Due()) {
             const qsizetype awaited = tookSince ? -1 : headers->Awaited();
             if (awaited >= 0) {
-                headers->AddReaderWhenAllWait();
                 // A file that has not answered (a share's file whose bytes never come, an open
                 // that takes seconds) holds the read no longer than the bound once nothing else
                 // of it answers: the read ends, and the file joins the list should it answer.

@@ -68,15 +68,19 @@ void AwaitedReadLine::Look() {
         PutBack();
         return;
     }
-    if (m_shown) return;
-    MW& mw = MW::instance();
-    platform::Label* line = mw.STNbrSaved;
-    m_said = line->Said();
-    m_text = line->text();
-    m_tip = line->toolTip();
-    m_visible = line->isVisible();
-    m_shown = true;
-    line->Say([name = QFileInfo(m_path).fileName(), path = m_path](platform::Label& said) {
+    const QString silentOn = m_watch->read.SilentBehind();
+    const QString named = silentOn.isEmpty() ? m_path : silentOn;
+    if (m_shown && named == m_named) return;
+    platform::Label* line = MW::instance().STNbrSaved;
+    if (!m_shown) {
+        m_said = line->Said();
+        m_text = line->text();
+        m_tip = line->toolTip();
+        m_visible = line->isVisible();
+        m_shown = true;
+    }
+    m_named = named;
+    line->Say([name = QFileInfo(named).fileName(), path = named](platform::Label& said) {
         said.SetTextShorteningPath(ZuvadResize::StrWaitingFor, name, {});
         said.setToolTip(ZuvadResize::StrWaitingFor + platform::ShownPath(path));
     });

@@ -60,7 +60,10 @@ private:
 
 // Names on the main window's count line the file a job waits on, once its read is silent (nothing
 // has come for a second, and for longer than the read's own pace explains), and puts the line
-// back as it was when bytes come, the read answers or the job goes on.
+// back as it was when bytes come, the read answers or the job goes on. Where its share went
+// silent on another read, which it waits behind (a share that answers one request at a time, held
+// by the current picture's read), the line names that read's file: the one that does not answer.
+
 class AwaitedReadLine : public QObject {
 public:
     AwaitedReadLine();
@@ -80,6 +83,7 @@ private:
     std::shared_ptr<const RenderWatch> m_watch;
     QString m_path;
     bool m_shown = false;
+    QString m_named; // the file the line names while shown
     // The line as it was: what it said, in the words then in force, or its text.
     std::function<void(platform::Label&)> m_said;
     QString m_text;

@@ -390,6 +390,7 @@ bool Traitement::Run(const SaveRunOrder& order) {
     m_left = false;
     m_writing = false;
     m_notSaved.clear();
+    m_silentOn.clear();
     m_newFiles.clear();
     m_writingBack.clear();
     m_dropAll = std::make_shared<std::atomic<bool>>(false);
@@ -679,12 +680,16 @@ void Traitement::LeaveUnansweredRead() {
     // bringing bytes to any of the program's reads, the picture was stopped; silent, it does not
     // answer.
     const bool silent = m_watch->Silent(output::kSilenceBeforeNamingMs);
+    // Behind another read its share went silent on, it is that file that does not answer.
+    const QString silentOn = silent ? m_watch->read.SilentBehind() : QString();
     if (!m_watch->Leave(*m_renderers)) {
         m_leaveRead.start(20); // its read answered meanwhile: it comes back at once
         return;
     }
     m_awaited.Clear();
-    NotWritten(silent ? ZuvadResize::StrReasonNoAnswer : ZuvadResize::StrReasonStopped);
+    m_silentOn = silentOn;
+    NotWritten(silent && silentOn.isEmpty() ? ZuvadResize::StrReasonNoAnswer
+                                            : ZuvadResize::StrReasonStopped);
     Counters();
     StopHere(m_position + 1);
 }
@@ -1112,11 +1117,12 @@ void Traitement::NameTheRest(int first) {
             });
         // One a left act may still move would not have been written in its turn either.
         const std::optional<ActsInFlight::Act> moving = ActsInFlight::Moving(planned.path);
-        const QString reason = moving ? (*moving == ActsInFlight::Act::Delete
-                                             ? ZuvadResize::StrReasonStillDeleted
-                                             : ZuvadResize::StrReasonStillRenamed)
-                               : begun ? ZuvadResize::StrReasonStopped
-                                       : ZuvadResize::StrReasonNotReached;
+        QString reason = begun ? ZuvadResize::StrReasonStopped : ZuvadResize::StrReasonNotReached;
+        if (moving)
+            reason = *moving == ActsInFlight::Act::Delete ? ZuvadResize::StrReasonStillDeleted
+                                                          : ZuvadResize::StrReasonStillRenamed;
+        else if (begun && planned.path == m_silentOn)
+            reason = ZuvadResize::StrReasonNoAnswer; // the file its share went silent on
         m_notSaved.append(ShownName(planned.index, planned.path) + " (" + reason + ")");
     }
 }

@@ -266,6 +266,9 @@ private:
     QList<std::shared_ptr<output::RenderWatch>> m_inFlight;
     output::AwaitedReadLine m_awaited;
     QTimer m_leaveRead;
+    // The file of another read the picture's read was left behind, its share silent on it: the
+    // report names it as not answering where the run had begun it too.
+    QString m_silentOn;
     // The renders run ahead on a pool of their own, one thread per core: Qt's global pool stays
     // free for the window's own picture work, which would otherwise queue behind the renders.
     // Never joined while a render left in its read has not come back.

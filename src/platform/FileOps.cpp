@@ -585,6 +585,34 @@ qint64 ShareHeard::QuietAllowed(qint64 boundMs, qint64 now) const {
     return std::max({boundMs, SharePauseMs, 2 * m_longest.Value(now), requestMs});
 }
 
+void ShareHeard::Waits(const void* who, const ReadProgress* read, const QString& path, qint64 now) {
+    const std::lock_guard guard(m_lock);
+    if (m_waiters.empty()) m_idleAsk.store(now);
+    m_waiters.push_back({who, read, path});
+}
+
+void ShareHeard::WaitEnds(const void* who) {
+    const std::lock_guard guard(m_lock);
+    std::erase_if(m_waiters, [who](const Waiter& waiter) { return waiter.who == who; });
+}
+
+QString ShareHeard::SilentOn(const ReadProgress* read) const {
+    const qint64 quiet = QuietSince();
+    if (quiet < 0 || !read) return {};
+    const std::lock_guard guard(m_lock);
+    // Reads waiting since before that brought nothing while it answered others are held by their
+    // own files, not it.
+    const auto on = std::find_if(m_waiters.cbegin(), m_waiters.cend(), [quiet](const Waiter& w) {
+        return w.read && !w.read->done.load() && w.read->WaitingSince() == quiet;
+    });
+    return on == m_waiters.cend() || on->read == read ? QString() : on->path;
+}
+
+qint64 ShareHeard::QuietSince() const {
+    const qint64 last = m_last.load();
+    return last < 0 ? last : std::max(last, m_idleAsk.load());
+}
+
 ShareHeard& ShareOf(quint64 device) {
     Shares& s = shares();
     const std::lock_guard guard(s.lock);
@@ -648,13 +676,35 @@ bool ReadProgress::QuietFor(qint64 boundMs, qint64 now) const {
     return now - last > boundMs;
 }
 
+bool ReadProgress::Stuck(qint64 boundMs, qint64 now) const {
+    const qint64 since = m_since.load();
+    if (since < 0) return false;
+    qint64 allowed = QuietAllowed(boundMs, now);
+    if (const ShareHeard* share = m_share.load(); share && share->Last() >= 0) {
+        const qint64 shareAllows = share->QuietAllowed(boundMs, now);
+        if (now - share->Last() <= shareAllows) allowed = std::max(allowed, shareAllows);
+    }
+    return now - since > allowed;
+}
+
+QString ReadProgress::SilentBehind() const {
+    const ShareHeard* share = m_share.load();
+    return share ? share->SilentOn(this) : QString();
+}
+
+qint64 ReadProgress::LastAnswered() const {
+    const qint64 opened = m_asked.load();
+    return bytes.load() > 0 ? std::max(opened, m_since.load()) : opened;
+}
+
 qint64 ReadProgress::MsUntilSilent(qint64 boundMs, qint64 now) const {
     const qint64 since = m_since.load();
     if (since < 0) return boundMs;
     qint64 until = since + QuietAllowed(boundMs, now) + 1 - now;
-    // Its share answers while it brings bytes to any of the program's reads.
+    // Its share answers while it brings bytes to any of the program's reads; one idle until a
+    // read asked is quiet only since that ask.
     if (const ShareHeard* share = m_share.load(); share && share->Last() >= 0)
-        until = std::max(until, share->Last() + share->QuietAllowed(boundMs, now) + 1 - now);
+        until = std::max(until, share->QuietSince() + share->QuietAllowed(boundMs, now) + 1 - now);
     return std::max<qint64>(0, until);
 }
 
@@ -682,6 +732,36 @@ qint64 PacedPieceUpTo(qint64 bytes, std::chrono::nanoseconds took, qint64 larges
 
 } // namespace
 
+namespace {
+
+// A read (who) waits on the share it reads from, once known (by its folder, then by the open
+// file), from its ask until it ends.
+void WaitOn(ShareHeard*& current, ShareHeard* share, const void* who, const ReadProgress* read,
+            const QString& path, qint64 asked) {
+    if (share == current) return;
+    if (current) current->WaitEnds(who);
+    current = share;
+    if (current) current->Waits(who, read, path, asked);
+}
+
+class WaitingOn {
+public:
+    WaitingOn(const ReadProgress* read, const QString& path, qint64 asked)
+        : m_read(read), m_path(path), m_asked(asked) {}
+    WaitingOn(const WaitingOn&) = delete;
+    WaitingOn& operator=(const WaitingOn&) = delete;
+    ~WaitingOn() { On(nullptr); }
+    void On(ShareHeard* share) { WaitOn(m_share, share, this, m_read, m_path, m_asked); }
+
+private:
+    ShareHeard* m_share = nullptr;
+    const ReadProgress* m_read;
+    const QString& m_path;
+    const qint64 m_asked;
+};
+
+} // namespace
+
 qint64 PacedPiece(qint64 bytes, std::chrono::nanoseconds took) {
     return PacedPieceUpTo(bytes, took, LargestPiece);
 }
@@ -694,12 +774,15 @@ FileResult ReadFileWhole(const QString& path, QByteArray& content, qint64 maxByt
     if (!progress) progress = &unwatched;
     progress->HeardThrough(ShareOfFolderOf(path));
     progress->Began();
+    WaitingOn waiting(progress, path, progress->WaitingSince());
+    waiting.On(ShareOfFolderOf(path));
     if (const int error = takeFailure(FileOp::Read, path)) return failure(error);
     const bool onShare = aside::ReadsAside(path);
     aside::ReadFile file(onShare);
     struct stat before {};
     if (const int opened = file.OpenAndStat(systemName(path), before); opened < 0)
         return failure(-opened);
+    waiting.On(&NoteShareOf(path, quint64(before.st_dev)));
     progress->HeardThrough(&NoteShareOf(path, quint64(before.st_dev)));
     const bool regular = S_ISREG(before.st_mode);
     const qint64 expected = regular ? std::min<qint64>(maxBytes, before.st_size) : 0;
@@ -756,7 +839,11 @@ FileResult ReadFileWhole(const QString& path, QByteArray& content, qint64 maxByt
 FileHead::FileHead(QString path, ReadProgress* progress)
     : m_path(std::move(path)), m_progress(progress) {}
 
-FileHead::~FileHead() = default;
+FileHead::~FileHead() {
+    // Closed first: the share is waited on until then.
+    m_file.reset();
+    WaitOn(m_waitingOn, nullptr, this, m_progress, m_path, 0);
+}
 
 FileResult FileHead::Open() {
     // An open that waits (a share gone silent, a test's hold) brings nothing meanwhile; the
@@ -765,10 +852,17 @@ FileResult FileHead::Open() {
         m_progress->HeardThrough(ShareOfFolderOf(m_path));
         m_progress->Began();
     }
+    const qint64 asked = m_progress ? m_progress->WaitingSince() : ReadProgress::Now();
+    WaitOn(m_waitingOn, ShareOfFolderOf(m_path), this, m_progress, m_path, asked);
     if (const int error = takeFailure(FileOp::Read, m_path)) return failure(error);
     m_file = std::make_unique<aside::ReadFile>(aside::ReadsAside(m_path));
     struct stat before {};
-    const int opened = m_file->OpenAndStat(systemName(m_path), before);
+    // A header's few blocks: a file that never answers them holds nothing of the share's other
+    // reads.
+    const int opened = m_file->OpenAndStat(systemName(m_path), before, true);
+    if (opened == 0)
+        WaitOn(m_waitingOn, &NoteShareOf(m_path, quint64(before.st_dev)), this, m_progress,
+               m_path, asked);
     if (m_progress && opened == 0)
         m_progress->HeardThrough(&NoteShareOf(m_path, quint64(before.st_dev)));
     // A status comes with a failed open only for what no open takes (a socket).

@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace platform {
 
@@ -163,6 +164,8 @@ struct PacedBytes {
     qint64 Came(qint64 count, qint64 waitedMs, qint64 now);
 };
 
+struct ReadProgress;
+
 // What one share (a device, by st_dev: a disk, a network or FUSE file system) brought to all the
 // program's reads of it. A share serves the reads in turn: while one read's next request waits
 // behind another read's, the bytes that come to that other read tell that the share answers.
@@ -180,10 +183,31 @@ public:
     // its own at the pace it brought bytes of late with that pause. Its requests are not all
     // heard: it reads ahead for reads that do not ask yet, and again what an open dropped.
     qint64 QuietAllowed(qint64 boundMs, qint64 now) const;
+    // A read (who, the file at path, its progress when watched) waits on it from now, until it
+    // ends (a read the system holds never does). Where none waited, the share was idle, not
+    // silent: its quiet toward its reads begins at this ask, not at the bytes it brought before.
+    void Waits(const void* who, const ReadProgress* read, const QString& path, qint64 now);
+    void WaitEnds(const void* who);
+    // Since when it has brought nothing while reads waited on it: its last bytes, or the ask that
+    // found it idle since; -1 before it brought any.
+    qint64 QuietSince() const;
+    // The file of the read it went silent on, for another of its reads: the read still waiting
+    // that its last bytes came to, or whose ask found it idle (a share that answers one request
+    // at a time serves it still, and the others wait behind it). Empty where that is read itself,
+    // or no read waiting.
+    QString SilentOn(const ReadProgress* read) const;
 
 private:
+    struct Waiter {
+        const void* who;
+        const ReadProgress* read;
+        QString path;
+    };
+
     mutable std::mutex m_lock; // one noter at a time, and the pace read whole
     std::atomic<qint64> m_last{-1};
+    std::atomic<qint64> m_idleAsk{-1};  // the last ask that found no read waiting
+    std::vector<Waiter> m_waiters;      // under the lock
     RecentLongest m_longest;
     // The bytes it brought and the time reads waited for them, in the stretch since m_paceSince
     // and in the one before, so that its pace of late is known and an old one forgotten.
@@ -234,6 +258,18 @@ struct ReadProgress {
     // for longer than boundMs, whatever pace would explain the quiet. Where ending a wait gives
     // nothing up (the read goes on, and what it brings is still taken), the user waits no longer.
     bool QuietFor(qint64 boundMs, qint64 now = Now()) const;
+    // On any thread: whether, once begun, it has brought nothing for longer than boundMs and than
+    // its own pace explains, nor than its share's while the share brings bytes to the program's
+    // other reads (its request may wait behind theirs): its own file holds it (an open an
+    // on-demand share fetches for, a file that never answers), whatever the share brings others.
+    bool Stuck(qint64 boundMs, qint64 now = Now()) const;
+    // When its file last answered it: its open, or its latest bytes; -1 before.
+    qint64 LastAnswered() const;
+    // Since when it has waited: its begin, or its latest bytes; -1 before it began.
+    qint64 WaitingSince() const { return m_since.load(); }
+    // The file its share went silent on, where that is another read's file (SilentOn); empty
+    // otherwise.
+    QString SilentBehind() const;
 
 private:
     qint64 QuietAllowed(qint64 boundMs, qint64 now) const;
@@ -285,6 +321,7 @@ private:
     QString m_path;
     std::unique_ptr<aside::ReadFile> m_file; // open; its calls made aside or in place
     ReadProgress* m_progress;
+    ShareHeard* m_waitingOn = nullptr; // its share, from its open until it goes
     qint64 m_size = 0;
     FileKind m_kind = FileKind::Regular;
     qint64 m_mtimeSec = 0;

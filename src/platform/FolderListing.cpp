@@ -116,6 +116,12 @@ QString Decoded(const QByteArray& name) {
 
 } // namespace
 
+QString MountedDeviceOf(const QString& path) {
+    Unanswered& pending = Pending();
+    const std::lock_guard guard(pending.lock);
+    return DeviceOf(pending, path);
+}
+
 std::shared_ptr<FolderListing> FolderListing::Of(const QString& folder) {
     static QHash<QString, std::shared_ptr<FolderListing>> listings;
     // A listing answered is forgotten: what it found may have changed since.

@@ -104,6 +104,11 @@ private:
     QList<Listener> m_listeners;
 };
 
+// The device path lies on, as the listings' bound per device counts it: the deepest mount point
+// known that holds it; empty while none is known. Whatever else waits in the system is bounded per
+// device by it too (a folder read's picture files).
+QString MountedDeviceOf(const QString& path);
+
 struct FileResult; // platform/FileOps.h
 
 // A new folder made on a thread of its own, so that a share that never answers holds that thread

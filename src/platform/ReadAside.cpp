@@ -43,6 +43,7 @@ struct Call {
     qint64 result = 0; // 0, the bytes read; -errno when none
     int error = 0;     // the system's error, even after some bytes were read
     qint64 fileSystem = 0;
+    bool pastTheCache = false; // an open: its reads go past the system's cache
 };
 
 namespace {
@@ -59,7 +60,8 @@ void MadeInPlace(Call& c, int& fd) {
             const ssize_t n = at ? ::pread(fd, c.buffer + got, size_t(c.bytes - got),
                                            off_t(c.offset + got))
                                  : ::read(fd, c.buffer + got, size_t(c.bytes - got));
-            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && (errno == EINTR || readtask::ThroughTheCacheAfter(fd, errno)))
+                continue;
             if (n < 0) c.error = errno;
             if (n <= 0) break;
             got += n;
@@ -74,6 +76,8 @@ void MadeInPlace(Call& c, int& fd) {
         if (fd < 0) {
             c.result = fd;
             fd = -1;
+        } else if (c.pastTheCache) {
+            readtask::ReadPastTheCache(fd);
         }
         break;
     case Kind::Read:
@@ -547,6 +551,7 @@ bool Exchange(const Task& task, Call& c) {
     request.kind = c.kind;
     request.withStatus = c.status != nullptr;
     request.offset = c.offset;
+    request.pastTheCache = c.pastTheCache;
     const size_t pathLength = c.path ? ::strlen(c.path) : 0;
     request.bytes = c.path ? std::int64_t(pathLength) : c.bytes;
     if (!SendAll(task.socket, &request, sizeof request) ||
@@ -667,10 +672,11 @@ void ReadFile::Make(Call& call) {
     }
 }
 
-int ReadFile::OpenAndStat(const QByteArray& path, struct stat& status) {
+int ReadFile::OpenAndStat(const QByteArray& path, struct stat& status, bool pastTheCache) {
     Call call{Kind::OpenAndStat};
     call.path = path.constData();
     call.status = &status;
+    call.pastTheCache = pastTheCache;
     // The system's own answer to a longer path; the task takes none longer.
     if (::strlen(call.path) >= PATH_MAX) return -ENAMETOOLONG;
     Make(call);

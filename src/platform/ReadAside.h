@@ -69,8 +69,10 @@ public:
     ReadFile(const ReadFile&) = delete;
     ReadFile& operator=(const ReadFile&) = delete;
 
-    // Opens the file for reading and takes its status: 0, or -errno.
-    int OpenAndStat(const QByteArray& path, struct stat& status);
+    // Opens the file for reading and takes its status: 0, or -errno. pastTheCache: its reads go
+    // past the system's cache where a share holds requests for them, so that a file that never
+    // answers holds none of the share's other reads (readtask::ReadPastTheCache).
+    int OpenAndStat(const QByteArray& path, struct stat& status, bool pastTheCache = false);
     // Reads until bytes are read or the file ends: the bytes read, or -errno when none could be
     // and the system failed (error is then set too; it is set as well when it failed after some).
     // arrived, when given, is told of each part of them as it comes, on the calling thread.

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 namespace platform::readtask {
@@ -19,7 +20,7 @@ namespace platform::readtask {
 // speaks. Anything else (a program that ends at once, another build's task) is no read task.
 struct Hello {
     std::uint32_t magic = 0x4C524431; // "LRD1"
-    std::uint32_t version = 1;        // raised whenever a request or a reply changes
+    std::uint32_t version = 2;        // raised whenever a request or a reply changes
     std::uint32_t requestSize = 0;
     std::uint32_t replySize = 0;
 };
@@ -31,6 +32,8 @@ struct Request {
     std::int32_t withStatus = 0; // a read: the file's status after it too, when it did not fail
     std::int64_t bytes = 0;      // a read: how many; an open or a file system: the path's length
     std::int64_t offset = 0;     // a read at an offset
+    std::int32_t pastTheCache = 0; // an open: its reads go past the system's cache where a
+                                   // share holds requests for them (ReadPastTheCache)
 };
 
 struct Reply {
@@ -103,6 +106,28 @@ inline int OpenToRead(const char* path, struct stat& status) {
     }
     status = {};
     return -ENODATA;
+}
+
+// A picture's header is read a few blocks at a time, and a share may answer one file and never
+// another (one it fetches on demand). On FUSE the system's cache asks for a file's pages as one
+// of the connection's background requests, of which it has a dozen (12 by default): one that
+// never answers keeps its place for good, and past them every read of the share waits, whatever
+// its file. Read past the cache, each read of the file is a request of its own, answered or not,
+// which holds none of the others. Elsewhere nothing changes.
+inline void ReadPastTheCache(int fd) {
+    constexpr decltype(statfs::f_type) Fuse = 0x65735546;
+    struct statfs fileSystem {};
+    if (::fstatfs(fd, &fileSystem) != 0 || fileSystem.f_type != Fuse) return;
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags | O_DIRECT);
+}
+
+// After a read of fd refused with error: true when it went past the cache, which the file system
+// refused for this read (a buffer or an offset it will not take so), and now reads through it.
+inline bool ThroughTheCacheAfter(int fd, int error) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (error != EINVAL || flags < 0 || (flags & O_DIRECT) == 0) return false;
+    return ::fcntl(fd, F_SETFL, flags & ~O_DIRECT) == 0;
 }
 
 // Takes size bytes from the socket; false once the other end has gone (or on any failure).

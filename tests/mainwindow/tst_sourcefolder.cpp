@@ -153,17 +153,20 @@ class TestSourceFolder : public QObject {
         return script.done();
     }
 
-    // Reads folder, whose file slow is held at its open: once the others are listed, the bound
-    // is let pass and the read ends without it. The read's box, or an empty text when none came.
-    QString readFolderWithoutASlowFile(const QString& folder, const SlowOpen& slow,
-                                       const QStringList& others) {
+    // Reads folder, whose files that answer are others: once they are all listed, while held()
+    // still holds, the bound is let pass and the read ends without the rest. The read's box, or
+    // an empty text when none came.
+    QString readFolderOnceListed(const QString& folder, const QStringList& others,
+                                 const std::function<bool()>& held) {
         MW& mw = MW::instance();
         const auto restore =
             qScopeGuard([bound = hooks().silentFileMs] { hooks().silentFileMs = bound; });
+        bool listedWhileHeld = false;
         QTimer look;
         look.setInterval(5);
         connect(&look, &QTimer::timeout, this, [&] {
-            if (slow.Waiting() != 1 || rowNames(mw) != others) return;
+            if (!held() || rowNames(mw) != others) return;
+            listedWhileHeld = true;
             look.stop();
             hooks().silentFileMs = 0;
         });
@@ -171,10 +174,18 @@ class TestSourceFolder : public QObject {
         ModalScript script;
         script.expectFolder(folder).expectMessage(AnswerOk);
         const testsupport::Watchdog watchdog(
-            20000, "left the read: it never ended without the file", [] { MW::LeaveFolderRead(); });
+            30000, "left the read: it never ended without the files that do not answer",
+            [] { MW::LeaveFolderRead(); });
         mw.DoSelectSourceFolder();
-        if (!script.done() || script.requests().size() < 2) return {};
+        if (!listedWhileHeld || !script.done() || script.requests().size() < 2) return {};
         return script.requests().last().text;
+    }
+
+    // Reads folder, whose file slow is held at its open: once the others are listed, the bound
+    // is let pass and the read ends without it.
+    QString readFolderWithoutASlowFile(const QString& folder, const SlowOpen& slow,
+                                       const QStringList& others) {
+        return readFolderOnceListed(folder, others, [&slow] { return slow.Waiting() == 1; });
     }
 
 private slots:
@@ -1629,8 +1640,96 @@ private slots:
         QCOMPARE(mw.ListPict->ListCount(), total);
     }
 
+    // Files whose opens answer and whose reads never do (an on-demand share's files not fetched
+    // yet), more than twice as many as the read has readers, ahead of the others in the folder's
+    // order: each such read gives its reader's place to the next file and goes on aside, so the
+    // others are listed while every one of those waits; the read then ends naming them. Chosen
+    // again, the folder's reads still in the system are not begun again but awaited: the others
+    // are listed once more, and the silent files hold no more reads than before.
+    void filesBehindMoreSilentOnesThanReadersAreListed_data() {
+        QTest::addColumn<int>("choices");
+        QTest::newRow("chosen once") << 1;
+        QTest::newRow("chosen again") << 2;
+    }
+    void filesBehindMoreSilentOnesThanReadersAreListed() {
+        QFETCH(int, choices);
+        const int readers = std::max(1, QThread::idealThreadCount());
+        const int silentCount = std::min(2 * readers + 4, 40);
+        QTemporaryDir dir;
+        QStringList silent;
+        for (int i = 0; i < silentCount; ++i) {
+            silent << dir.filePath(QString("a%1.png").arg(i, 3, 10, QChar('0')));
+            QVERIFY(writePicture(silent.last(), "PNG"));
+        }
+        const QStringList answering{"b1.png", "b2.png", "b3.png"};
+        for (const QString& name : answering)
+            QVERIFY(writePicture(dir.filePath(name), "PNG"));
+        const testsupport::SilentFiles share(silent);
+        int held = 0;
+        QStringList lines{QString::number(silentCount) + ZuvadResize::StrPicturesNotRead};
+        for (int i = 0; i < std::min(10, silentCount); ++i)
+            lines << QFileInfo(silent.at(i)).fileName() + ": does not answer yet";
+        if (silentCount > 10) lines << QString("and %1 more").arg(silentCount - 10);
+        for (int choice = 0; choice < choices; ++choice) {
+            QCOMPARE(readFolderOnceListed(dir.path(), answering,
+                                          [&] { return share.Waiting() == silentCount; }),
+                     lines.join('\n'));
+            QCOMPARE(rowNames(MW::instance()), answering);
+            QCOMPARE(share.Opens(), silentCount);
+            QCOMPARE(MW::LatePicturesAwaited(), silentCount);
+            if (choice == 0) held = MW::HeaderReadsInTheSystem();
+            QVERIFY(MW::HeaderReadsInTheSystem() <= held);
+        }
+    }
+
+    // A share that answers nothing (no open of its files answers): chosen again and again, its
+    // folder holds no more reads than when it was chosen once, twice as many as the read has
+    // readers, whatever number of files it holds; another folder of that share then holds none
+    // more, and its read still ends, naming its files as not reached yet.
+    void aShareThatAnswersNothingHoldsNoMoreReadsWhenChosenAgain() {
+        const int bound = 2 * std::max(1, QThread::idealThreadCount());
+        QTemporaryDir dir, other;
+        QStringList files;
+        for (int i = 0; i < bound + 4; ++i) {
+            files << dir.filePath(QString("p%1.png").arg(i, 3, 10, QChar('0')));
+            QVERIFY(writePicture(files.last(), "PNG"));
+        }
+        for (const char* name : {"x.png", "y.png"}) {
+            files << other.filePath(name);
+            QVERIFY(writePicture(files.last(), "PNG"));
+        }
+        const auto restoreBound = qScopeGuard([former = hooks().silentFileMs] {
+            hooks().silentFileMs = former;
+        });
+        hooks().silentFileMs = 0;
+        const int before = MW::HeaderReadsInTheSystem();
+        const testsupport::SilentFiles share(files, testsupport::SilentFiles::OpensAndReads);
+        for (int choice = 0; choice < 3; ++choice) {
+            ModalScript script;
+            script.expectFolder(dir.path()).expectMessage(AnswerOk);
+            const testsupport::Watchdog watchdog(30000, "left the read: the silent share held it",
+                                                 [] { MW::LeaveFolderRead(); });
+            MW::instance().DoSelectSourceFolder();
+            QVERIFY(script.done());
+            QVERIFY2(share.Waiting() <= bound, qPrintable(QString::number(share.Waiting())));
+            QVERIFY(MW::HeaderReadsInTheSystem() - before <= bound);
+            QCOMPARE(MW::LatePicturesAwaited(), bound + 4);
+        }
+        const int held = share.Waiting();
+        ModalScript script;
+        script.expectFolder(other.path()).expectMessage(AnswerOk);
+        const testsupport::Watchdog watchdog(30000, "left the read: the silent share held it",
+                                             [] { MW::LeaveFolderRead(); });
+        MW::instance().DoSelectSourceFolder();
+        QVERIFY(script.done());
+        QCOMPARE(script.requests().last().text,
+                 "2" + ZuvadResize::StrPicturesNotRead +
+                     "\nx.png: not reached yet\ny.png: not reached yet");
+        QCOMPARE(share.Waiting(), held);
+    }
+
     // A folder where no file answers (a share gone silent): however long the read waits, the
-    // readers it adds past the hung ones stop at the core count, so it holds twice as many reads
+    // reads set aside past the hung ones stop at the core count, so it holds twice as many reads
     // as there are cores, not one per file. Past the bound the read ends, naming every file: those
     // begun as not answering yet, the others as not reached yet; each may still join the list.
     void aFolderWhereNoFileAnswersHoldsBoundedReads_data() {

@@ -94,6 +94,13 @@ void smallContactSize() {
     mw.EFMaxSize->Value = 10;
 }
 
+// The index of the picture of the file at path; -1 when none is listed.
+int pictureOf(const QString& path) {
+    for (int i = 0; i < Dizere::Pictures.size(); ++i)
+        if (Dizere::Pictures[i].SrcImageFolder == path) return i;
+    return -1;
+}
+
 // Pictures of these names (and extension) in folder, then the folder read as the user reads it.
 bool listPictures(const QTemporaryDir& folder, const QStringList& baseNames,
                   const QString& extension = ".png") {
@@ -740,9 +747,7 @@ private slots:
         Tools::instance().show();
         smallContactSize();
         const QString slow = source.filePath("a.bmp");
-        int shown = -1;
-        for (int i = 0; i < Dizere::Pictures.size(); ++i)
-            if (Dizere::Pictures[i].SrcImageFolder == slow) shown = i;
+        const int shown = pictureOf(slow);
         QVERIFY(shown >= 0);
 
         // The screen's read, let go with the share, is over before the next test.
@@ -1294,6 +1299,62 @@ private slots:
         QCOMPARE(workers.size(), size_t(1));
         QVERIFY(*workers.begin() != QThread::currentThreadId());
         QVERIFY(bandThreads == workers);
+    }
+
+    // A save's read waiting behind a read its share went silent on: a share that answers one
+    // request at a time, whose one thread the current picture's read holds for good. The count
+    // line names the silent picture, not the save's, and Stop's report names the save's picture
+    // as stopped and the silent one, where the run had begun it too, as not answering. Last of
+    // the program's tests: its silent read, let go at its end, is a wait of seconds that widens
+    // the judgement of later reads of the same disk for a minute.
+    void aReadBehindAFileItsShareWentSilentOnNamesThatFile_data() {
+        QTest::addColumn<bool>("silentSaved"); // the silent picture is checked too, after
+        QTest::newRow("the silent picture not saved") << false;
+        QTest::newRow("the silent picture saved after") << true;
+    }
+    void aReadBehindAFileItsShareWentSilentOnNamesThatFile() {
+        QFETCH(bool, silentSaved);
+        QTemporaryDir source, target;
+        QVERIFY(listPictures(source, {"a", "s"}));
+        QVERIFY(WaitShown()); // read from the local disk
+        MW& mw = MW::instance();
+        Tools::instance().show();
+        smallContactSize();
+        const QString silent = source.filePath("s.png");
+        const int shown = pictureOf(silent);
+        QVERIFY(shown >= 0);
+        record("s.png").Selected = silentSaved;
+        mw.NumberOfSelected();
+
+        const auto settled = qScopeGuard([] { WaitShown(); });
+        BusyShare share(source.path(), 1000 * 1000, silent);
+        // The screen reads the silent picture, as after a click on its row: its first request
+        // holds the share's one thread.
+        mw.ShowPicture(shown);
+        QTRY_COMPARE_WITH_TIMEOUT(share.RequestsAsked(), 1, 10000);
+        const int rendersBefore = Traitement::RendersStarted();
+        const int ahead = silentSaved ? std::min(1, workersAhead()) : 0;
+        ModalScript script;
+        script.expectFolder(target.path());
+        script.expectMessage(AnswerOk); // the report
+        mw.PBSelectTargetFolder_Action();
+        QVERIFY(rendersBegun(rendersBefore, 1 + ahead));
+        // Named a second after the share's pace explains the quiet: the temporary folders' disk
+        // is one share for every test, and the waits of a slow one's reads widen it for a minute.
+        QTRY_COMPARE_WITH_TIMEOUT(mw.STNbrSaved->text(), ZuvadResize::StrWaitingFor + "s.png",
+                                  60000);
+        QSignalSpy ended(mw.EnregistreImages, &Traitement::Ended);
+        heldinput::QueueClick(Tools::instance().PBChanged);
+        QVERIFY2(ended.wait(3000), "the report waited for the read after Stop");
+        QVERIFY(script.done());
+        const QString silentLine = !silentSaved ? QString()
+                                   : ahead > 0  ? ", s.png (does not answer)"
+                                                : ", s.png (not reached)";
+        QCOMPARE(script.requests().last().text,
+                 report(0, target.path(),
+                        QString::number(silentSaved ? 2 : 1) +
+                            " checked picture(s) not saved: a.png (stopped)" + silentLine));
+        QCOMPARE(QDir(target.path()).entryList(QDir::Files), QStringList());
     }
 };
 

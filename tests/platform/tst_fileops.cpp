@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QThread>
 
 #include <algorithm>
 #include <array>
@@ -197,6 +198,7 @@ struct ReadsOfOneShare {
     ReadProgress other;
     const Arrivals others;
     qsizetype heard = 0;
+    qint64 opened = 0; // when the read's open answered, else 0
 
     ReadsOfOneShare(qint64 openMs, Arrivals othersBytes) : others(std::move(othersBytes)) {
         read.HeardThrough(&share);
@@ -204,7 +206,10 @@ struct ReadsOfOneShare {
         read.Began(0);
         other.Began(0);
         other.Asked(0);
-        if (openMs >= 0) read.Asked(openMs);
+        if (openMs >= 0) {
+            read.Asked(openMs);
+            opened = openMs;
+        }
     }
     void OthersUntil(qint64 at) {
         for (; heard < others.size() && others.at(heard).x() <= at; ++heard)
@@ -1138,6 +1143,191 @@ private slots:
         }
         reads.OthersUntil(atMs);
         QCOMPARE(reads.read.QuietFor(Bound, atMs), quiet);
+    }
+
+    // A share no read waited on was idle, not silent: a read that asks it then waits for one of
+    // its requests at the pace it brought bytes before, and is not named for that wait, however
+    // long the share was idle; past that request's time it is. A share that a read still waits
+    // on has been silent since its last bytes, whatever read asks it after.
+    void aShareIdleUntilAReadAsksIsQuietSinceTheAsk_data() {
+        QTest::addColumn<bool>("idle");    // the read that brought its bytes ended; else it waits
+        QTest::addColumn<qint64>("askMs"); // after the share's last bytes, a new read asks
+        QTest::addColumn<qint64>("quietMs"); // and has brought nothing for that long
+        QTest::addColumn<bool>("silent");
+        QTest::newRow("idle 30 s, asked 5 s ago") << true << qint64(30000) << qint64(5000) << false;
+        QTest::newRow("idle 30 s, asked 15 s ago") << true << qint64(30000) << qint64(15000)
+                                                   << true;
+        QTest::newRow("idle 5 s, asked 5 s ago") << true << qint64(5000) << qint64(5000) << false;
+        // Its pace forgotten, a share may still pause between two requests.
+        QTest::newRow("idle 2 min, asked 1.5 s ago")
+            << true << qint64(120000) << qint64(1500) << false;
+        QTest::newRow("idle 2 min, asked 3 s ago") << true << qint64(120000) << qint64(3000) << true;
+        QTest::newRow("a read waiting 30 s, asked 2 s ago")
+            << false << qint64(30000) << qint64(2000) << true;
+    }
+    void aShareIdleUntilAReadAsksIsQuietSinceTheAsk() {
+        QFETCH(bool, idle);
+        QFETCH(qint64, askMs);
+        QFETCH(qint64, quietMs);
+        QFETCH(bool, silent);
+        constexpr qint64 Bound = 1000;
+        ShareHeard share;
+        // A read that brought the share's bytes at 20 KB/s: requests of 6.5 s.
+        ReadProgress before;
+        before.HeardThrough(&share);
+        share.Waits(&before, &before, "before.jpg", 0);
+        before.Began(0);
+        before.Asked(0);
+        qint64 last = 0;
+        for (const QPoint& piece : ShareRequests(20000, 4)) {
+            before.Came(qint64(piece.y()) * 1024, piece.x());
+            last = piece.x();
+        }
+        if (idle) share.WaitEnds(&before);
+        const qint64 asked = last + askMs;
+        ReadProgress read;
+        read.HeardThrough(&share);
+        share.Waits(&read, &read, "read.jpg", asked);
+        read.Began(asked);
+        read.Asked(asked);
+        QCOMPARE(read.Silent(Bound, asked + quietMs), silent);
+    }
+
+    // A share answering one request at a time serves the read its last bytes came to, or the one
+    // that found it idle, and the others wait behind it: that read's file is the one it went
+    // silent on. A read that got nothing while the share answered others is held by its own
+    // file, and a read that ended holds nothing.
+    void aShareNamesTheReadItWentSilentOn() {
+        const auto waits = [](ShareHeard& share, ReadProgress& read, const QString& path,
+                              qint64 at) {
+            read.HeardThrough(&share);
+            read.Began(at);
+            read.Asked(at);
+            share.Waits(&read, &read, path, at);
+        };
+        {
+            ShareHeard share;
+            ReadProgress x, y;
+            waits(share, x, "x.jpg", 0);
+            x.Came(64 * 1024, 1000);
+            waits(share, y, "y.jpg", 2000);
+            QCOMPARE(y.SilentBehind(), QString("x.jpg"));
+            QCOMPARE(x.SilentBehind(), QString());
+        }
+        {
+            ShareHeard share;
+            ReadProgress y, x;
+            waits(share, y, "y.jpg", 500); // asked before the last bytes, behind them
+            waits(share, x, "x.jpg", 600);
+            x.Came(64 * 1024, 1000);
+            QCOMPARE(y.SilentBehind(), QString("x.jpg"));
+        }
+        {
+            ShareHeard share;
+            ReadProgress z, x, y;
+            waits(share, z, "z.jpg", 0);
+            z.Came(64 * 1024, 1000);
+            share.WaitEnds(&z);
+            waits(share, x, "x.jpg", 30000); // finds it idle
+            waits(share, y, "y.jpg", 30500);
+            QCOMPARE(y.SilentBehind(), QString("x.jpg"));
+        }
+        {
+            ShareHeard share;
+            ReadProgress w, x, y;
+            waits(share, w, "w.jpg", 0);
+            waits(share, x, "x.jpg", 100);
+            x.Came(64 * 1024, 1000);
+            share.WaitEnds(&x);
+            waits(share, y, "y.jpg", 2000);
+            QCOMPARE(y.SilentBehind(), QString());
+            QCOMPARE(w.SilentBehind(), QString());
+        }
+    }
+
+    // On the program's own roads, a whole read and a header's: a read that asks a share no read
+    // waits on finds it quiet only since that ask, and once it has ended, the next read asks an
+    // idle share again.
+    void aReadOnItsRoadTellsItsShareItWaits_data() {
+        QTest::addColumn<bool>("header");
+        QTest::newRow("a whole read") << false;
+        QTest::newRow("a header's read") << true;
+    }
+    void aReadOnItsRoadTellsItsShareItWaits() {
+        QFETCH(bool, header);
+        put(path("before.bin"), QByteArray(8192, 'b'));
+        put(path("a.bin"), QByteArray(8192, 'a'));
+        put(path("c.bin"), QByteArray(8192, 'c'));
+        QByteArray content;
+        QVERIFY(ReadFileWhole(path("before.bin"), content, 1 << 20));
+        struct stat status {};
+        QCOMPARE(::stat(QFile::encodeName(path("a.bin")).constData(), &status), 0);
+        const ShareHeard& share = ShareOf(quint64(status.st_dev));
+        qint64 quietSince = -2;
+        platform::setReadHook([&](const QString&) { quietSince = share.QuietSince(); });
+        const auto unhook = qScopeGuard([] { platform::setReadHook(nullptr); });
+        for (const char* name : {"a.bin", "c.bin"}) {
+            // The share's last bytes lie in an earlier millisecond than the ask.
+            while (ReadProgress::Now() <= share.Last())
+                QThread::yieldCurrentThread();
+            const qint64 asked = ReadProgress::Now();
+            if (header) {
+                FileHead head(path(name));
+                QVERIFY(head.Open());
+            } else {
+                QVERIFY(ReadFileWhole(path(name), content, 1 << 20));
+            }
+            QVERIFY2(quietSince >= asked, name);
+        }
+    }
+
+    // A read held by its own file (an open an on-demand share fetches for, a file that never
+    // answers) is told apart from one that waits behind its share's other reads, whatever the
+    // share brings them: once it has brought nothing for longer than the bound and than its own
+    // pace and its share's explain, it is stuck, while the share, still bringing bytes to other
+    // reads, is not silent.
+    void aReadIsStuckOnItsOwnFile_data() {
+        QTest::addColumn<qint64>("openMs"); // how long the open took; -1: it never answers
+        QTest::addColumn<Arrivals>("came");
+        QTest::addColumn<qint64>("quietMs"); // then nothing for that long
+        QTest::addColumn<Arrivals>("others"); // another read's of its share, from the start
+        QTest::addColumn<bool>("stuck");
+        const auto row = [](const char* name, qint64 openMs, const Arrivals& came, qint64 quietMs,
+                            const Arrivals& others, bool stuck) {
+            QTest::newRow(name) << openMs << came << quietMs << others << stuck;
+        };
+        row("an open that never answers", -1, Arrivals(), 1200, Arrivals(), true);
+        row("an open that takes a moment", 900, Arrivals(), 0, Arrivals(), false);
+        row("an open that never answers, its share bringing others 100 KB/s", -1, Arrivals(),
+            5000, ShareRequests(100000, 8), true);
+        row("an open behind its share's requests at 20 KB/s", -1, Arrivals(), 5000,
+            ShareRequests(20000, 3), false);
+        row("20 KB/s, a request's time and a pause", 40, ShareRequests(20000, 4), 8000, Arrivals(),
+            false);
+        row("20 KB/s, then nothing", 40, ShareRequests(20000, 4), 14000, Arrivals(), true);
+    }
+    void aReadIsStuckOnItsOwnFile() {
+        QFETCH(qint64, openMs);
+        QFETCH(Arrivals, came);
+        QFETCH(qint64, quietMs);
+        QFETCH(Arrivals, others);
+        QFETCH(bool, stuck);
+        constexpr qint64 Bound = 1000;
+        ReadsOfOneShare reads(openMs, {});
+        ReadProgress& read = reads.read;
+        ReadProgress& other = reads.other;
+        qint64 last = reads.opened;
+        for (const QPoint& piece : came) {
+            read.Came(qint64(piece.y()) * 1024, openMs + piece.x());
+            last = openMs + piece.x();
+        }
+        // The other read's bytes until then: its share may still be bringing them.
+        const qint64 now = last + quietMs;
+        for (const QPoint& piece : others)
+            if (piece.x() <= now) other.Came(qint64(piece.y()) * 1024, piece.x());
+        QCOMPARE(read.Stuck(Bound, now), stuck);
+        // The share heard as a whole: bringing bytes to another read, it is not silent.
+        if (!others.isEmpty() && stuck) QVERIFY(!read.Silent(Bound, now));
     }
 
     // A read of a share that reads ahead asks pieces by the pace of all the bytes it brought,

@@ -233,10 +233,11 @@ public:
         const auto file = m_state->files.find(path);
         return file == m_state->files.end() ? 0 : file->second.opens;
     }
-    // The requests asked of the share so far, of every reader: served, or waiting their turn.
-    quint64 RequestsAsked() const {
+    // The requests asked of the share so far, of every reader, served or waiting for their turn
+    // (a silent file's, once asked, holds every one after it).
+    int RequestsAsked() const {
         const std::lock_guard guard(m_state->lock);
-        return m_state->nextTicket;
+        return int(m_state->nextTicket);
     }
     // The requests the share began to serve so far, of every reader.
     int RequestsBegun() const {
@@ -358,6 +359,72 @@ private:
         }
     };
 
+    const std::shared_ptr<State> m_state;
+};
+
+// Files of one share that never answer a read, each time they are read, until it goes: an
+// on-demand folder's files not fetched yet, whose opens the share answers (Reads), or the files
+// of a share gone, whose opens never answer either (OpensAndReads: held once open, before the
+// program hears it). It takes the read hook and the bytes hook while it lives, and lets every
+// wait go when it goes.
+class SilentFiles {
+public:
+    enum What { Reads, OpensAndReads };
+
+    explicit SilentFiles(const QStringList& paths, What what = Reads)
+        : m_state(std::make_shared<State>()) {
+        for (const QString& path : paths)
+            m_state->paths << QFileInfo(path).absoluteFilePath();
+        m_state->opensToo = what == OpensAndReads;
+        platform::setReadHook([state = m_state](const QString& path) {
+            if (!state->Holds(path)) return;
+            state->opens += 1;
+            if (state->opensToo) state->Wait();
+        });
+        platform::setBytesReadHook([state = m_state](const QString& path, qint64) {
+            if (state->Holds(path)) state->Wait();
+        });
+    }
+    ~SilentFiles() {
+        platform::setBytesReadHook(nullptr);
+        platform::setReadHook(nullptr);
+        {
+            const std::lock_guard guard(m_state->lock);
+            m_state->ended = true;
+        }
+        m_state->changed.notify_all();
+    }
+    SilentFiles(const SilentFiles&) = delete;
+    SilentFiles& operator=(const SilentFiles&) = delete;
+
+    // The reads of those files waiting now.
+    int Waiting() const {
+        const std::lock_guard guard(m_state->lock);
+        return m_state->waiting;
+    }
+    // The opens of those files since it began.
+    int Opens() const { return m_state->opens.load(); }
+
+private:
+    struct State {
+        QStringList paths;
+        bool opensToo = false;
+        mutable std::mutex lock;
+        std::condition_variable changed;
+        int waiting = 0;
+        bool ended = false;
+        std::atomic<int> opens{0};
+
+        bool Holds(const QString& path) const {
+            return paths.contains(QFileInfo(path).absoluteFilePath());
+        }
+        void Wait() {
+            std::unique_lock guard(lock);
+            ++waiting;
+            changed.wait(guard, [this] { return ended; });
+            --waiting;
+        }
+    };
     const std::shared_ptr<State> m_state;
 };
 

@@ -39,7 +39,7 @@ bool Read(const Request& request, Reply& reply) {
         const ssize_t n = request.kind == Kind::ReadAt
                               ? ::pread(file, piece, want, off_t(request.offset + got))
                               : ::read(file, piece, want);
-        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EINTR || ThroughTheCacheAfter(file, errno))) continue;
         if (n < 0) reply.error = errno;
         if (n <= 0) break;
         const std::int64_t length = n;
@@ -86,6 +86,7 @@ int main() {
                 file = -1;
             } else {
                 reply.hasStatus = 1;
+                if (request.pastTheCache) ReadPastTheCache(file);
             }
             break;
         case Kind::Read:
