@@ -14,6 +14,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
+#include <limits>
 #include <mutex>
 #include <utility>
 
@@ -36,7 +38,12 @@ int Readers() {
 }
 
 // A device that answers nothing (a share gone): every further read would wait as those do, so it
-// holds its readers' reads and as many set aside, however many files are tried.
+// holds its readers' reads and as many set aside, however many files are tried. Whether it
+// answers anything at all is then asked of it, one ask at a time: the status of the next file
+// waiting for a place. A share whose files' opens or reads never answer (an on-demand share's
+// files not fetched yet) still answers that, and has the places of a device that answers for a
+// moment after each answer, so the files behind the silent ones are reached; a share gone answers
+// it no more than the rest, and the ask holds one thread.
 int MostOnSilentDevice() {
     return 2 * Readers();
 }
@@ -93,6 +100,8 @@ struct HeaderReader::State {
     int reading = 0;    // its readers in a read: begun, not answered, not set aside
     bool left = false;
     qint64 lastAnswer = Now(); // when one of its files last answered
+    qint64 statusAsked = -1;    // when it last asked its device a file's status, aside
+    qint64 statusAnswered = -1; // when that ask last answered
 };
 
 namespace {
@@ -106,9 +115,21 @@ int HeldOn(const Reads& r, const QString& device) {
                              [&device](const auto& probe) { return probe->device == device; }));
 }
 
-// How many reads the device may hold. One that answered nothing since its newest read began
-// (an open, bytes, an end) answers nothing at all.
-int PlacesOn(const Reads& r, const QString& device) {
+// Whether the status s asked of its device answered a moment ago.
+bool AnswersStatus(const State& s, qint64 now) {
+    return s.statusAnswered >= 0 && now - s.statusAnswered <= kStuckAfterMs;
+}
+
+// Whether the status s asked of its device is on its way, asked within boundMs.
+bool StatusAsked(const State& s, qint64 boundMs, qint64 now) {
+    return s.statusAsked >= 0 && s.statusAnswered < s.statusAsked && now - s.statusAsked <= boundMs;
+}
+
+// How many reads s's device may hold. One that answered nothing since its newest read began (an
+// open, bytes, an end), nor the status s asked of it a moment ago, answers nothing at all.
+int PlacesOn(const Reads& r, const State& s) {
+    if (AnswersStatus(s, Now())) return kMostOnAnsweringDevice;
+    const QString& device = s.device;
     qint64 newest = -1;
     qint64 answer = r.lastAnswer.value(device, -1);
     for (const auto& probe : r.unanswered) {
@@ -119,10 +140,15 @@ int PlacesOn(const Reads& r, const QString& device) {
     return newest < 0 || answer >= newest ? kMostOnAnsweringDevice : MostOnSilentDevice();
 }
 
-bool FilesWait(const State& s) {
+// The path of the first file of s that waits for a place, empty when none does.
+QString NextWaiting(const State& s) {
     for (auto n = size_t(s.next); n < s.entries.size(); ++n)
-        if (!s.entries[n].done && !s.entries[n].probe) return true;
-    return false;
+        if (!s.entries[n].done && !s.entries[n].probe) return s.files.at(qsizetype(n)).NativePath();
+    return QString();
+}
+
+bool FilesWait(const State& s) {
+    return !NextWaiting(s).isEmpty();
 }
 
 void Deliver(State& s, qsizetype n, const platform::PictureInfo& info, qint64 now) {
@@ -143,7 +169,7 @@ std::vector<std::shared_ptr<Probe>> TakePlaces(Reads& r, const std::shared_ptr<S
             ++s->next;
             continue;
         }
-        if (HeldOn(r, s->device) >= PlacesOn(r, s->device)) break;
+        if (HeldOn(r, s->device) >= PlacesOn(r, *s)) break;
         auto probe = std::make_shared<Probe>();
         probe->file = s->files.at(s->next);
         probe->path = probe->file.NativePath();
@@ -220,34 +246,56 @@ void Refuse(const std::shared_ptr<State>& s, const std::vector<std::shared_ptr<P
         other->changed.notify_all();
 }
 
-void Begin(const std::shared_ptr<State>& s, std::vector<std::shared_ptr<Probe>> probes) {
+// Starts job on the readers' pool; whether a thread took it.
+bool StartOnPool(std::function<void()> job) {
     Reads& r = reads();
+    QThreadPool* pool = nullptr;
+    {
+        const std::lock_guard guard(r.lock);
+        if (!r.pool) {
+            r.pool = new QThreadPool;
+            // The reads in flight are bounded per device above, not by the pool.
+            r.pool->setMaxThreadCount(1 << 16);
+        }
+        pool = r.pool;
+    }
+    const platform::Handed handed = platform::HandToPool([&] { pool->start(std::move(job)); });
+    // The pool lost a thread to the system, which Qt counts busy for good: it is let go, never
+    // deleted, and the next job gets a new one.
+    if (handed == platform::Handed::RefusedInPool) {
+        const std::lock_guard guard(r.lock);
+        if (r.pool == pool) r.pool = nullptr;
+    }
+    return handed == platform::Handed::Yes;
+}
+
+void Begin(const std::shared_ptr<State>& s, std::vector<std::shared_ptr<Probe>> probes) {
     for (size_t i = 0; i < probes.size(); ++i) {
-        QThreadPool* pool = nullptr;
-        {
-            const std::lock_guard guard(r.lock);
-            if (!r.pool) {
-                r.pool = new QThreadPool;
-                // The reads in flight are bounded per device above, not by the pool.
-                r.pool->setMaxThreadCount(1 << 16);
-            }
-            pool = r.pool;
-        }
-        const platform::Handed handed = platform::HandToPool([&] {
-            pool->start([probe = probes[i]] {
+        if (StartOnPool([probe = probes[i]] {
                 Answered(probe, platform::ProbePicture(probe->file, &probe->read));
-            });
-        });
-        if (handed == platform::Handed::Yes) continue;
-        // The pool lost a thread to the system, which Qt counts busy for good: it is let go,
-        // never deleted, and the next read gets a new one.
-        if (handed == platform::Handed::RefusedInPool) {
-            const std::lock_guard guard(r.lock);
-            if (r.pool == pool) r.pool = nullptr;
-        }
+            }))
+            continue;
         Refuse(s, {probes.begin() + qsizetype(i), probes.end()});
         return;
     }
+}
+
+// Asks the status of file aside for s, and notes when it answers.
+void AskStatus(const std::shared_ptr<State>& s, const QString& file) {
+    const auto answered = [weak = std::weak_ptr<State>(s)] {
+        Reads& r = reads();
+        const std::lock_guard guard(r.lock);
+        if (const std::shared_ptr<State> s = weak.lock()) s->statusAnswered = Now();
+    };
+    if (StartOnPool([file, answered] {
+            (void)platform::FolderItem(file).LookedAt();
+            answered();
+        }))
+        return;
+    // No thread for it: the device keeps the places of one that answers nothing.
+    Reads& r = reads();
+    const std::lock_guard guard(r.lock);
+    s->statusAsked = -1;
 }
 
 } // namespace
@@ -300,18 +348,29 @@ void HeaderReader::Tick() {
     Reads& r = reads();
     const qint64 now = Now();
     std::vector<std::shared_ptr<Probe>> begun;
+    QString asked; // the file whose status is asked of its device, if any
     {
         const std::lock_guard guard(r.lock);
         for (const auto& probe : r.unanswered)
             if (!probe->aside && probe->reader.lock() == m_state &&
                 probe->read.Stuck(kStuckAfterMs, now)) {
                 probe->aside = true;
+                probe->read.GivenUp();
                 --m_state->reading;
             }
         begun = TakePlaces(r, m_state);
-        if (begun.empty() && !m_state->left && FilesWait(*m_state)) ++r.timesAllWaited;
+        if (begun.empty() && !m_state->left && FilesWait(*m_state)) {
+            ++r.timesAllWaited;
+            const QString& device = m_state->device;
+            if (m_state->reading < Readers() && HeldOn(r, device) >= MostOnSilentDevice() &&
+                !StatusAsked(*m_state, std::numeric_limits<qint64>::max(), now)) {
+                asked = NextWaiting(*m_state);
+                m_state->statusAsked = now;
+            }
+        }
     }
     Begin(m_state, std::move(begun));
+    if (!asked.isEmpty()) AskStatus(m_state, asked);
 }
 
 std::vector<HeaderReader::Answer> HeaderReader::TakeAnswered(const bool& left, bool wait) {
@@ -355,7 +414,8 @@ bool HeaderReader::GiveUpWhenSilent(qint64 boundMs) const {
     if (!s.answered.empty() || now - s.lastAnswer <= boundMs) return false;
     // A file waits for a place that comes at once only where a reader is free and its device has
     // room; one held by reads that bring nothing comes when the system answers, if ever.
-    const bool placeComes = s.reading < Readers() && HeldOn(r, s.device) < PlacesOn(r, s.device);
+    const bool placeComes = s.reading < Readers() &&
+                            (HeldOn(r, s.device) < PlacesOn(r, s) || StatusAsked(s, boundMs, now));
     bool awaited = false;
     for (const State::Slot& slot : s.entries) {
         if (slot.done) continue;

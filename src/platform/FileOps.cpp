@@ -54,6 +54,7 @@ struct PendingFailures {
     std::function<void(const QString&)> readHook;
     std::function<void(const QString&, qint64)> bytesReadHook;
     std::function<void(const QString&)> listingHook;
+    std::function<void(const QString&)> statusHook;
     bool recording = false;
     QStringList calls;
     std::deque<Failure> rooms; // bytes left on the disk for a whole write, in error's place
@@ -345,6 +346,7 @@ void clearFileFailures() {
     p.readHook = nullptr;
     p.bytesReadHook = nullptr;
     p.listingHook = nullptr;
+    p.statusHook = nullptr;
     ++p.releases;
     p.changed.notify_all();
 }
@@ -391,6 +393,12 @@ void setListingHook(std::function<void(const QString& folder)> hook) {
     PendingFailures& p = pending();
     const std::lock_guard<std::mutex> guard(p.lock);
     p.listingHook = std::move(hook);
+}
+
+void setStatusHook(std::function<void(const QString& path)> hook) {
+    PendingFailures& p = pending();
+    const std::lock_guard<std::mutex> guard(p.lock);
+    p.statusHook = std::move(hook);
 }
 
 void NoteListing(const QString& folder) {
@@ -655,7 +663,8 @@ void ReadProgress::Came(qint64 count, qint64 now) {
     const qint64 paced = m_paced.bytes;
     const qint64 requestMs = paced > 0 ? (now - asked) * ShareRequestBytes / paced : 0;
     m_requestAllows.store(requestMs + SharePauseMs);
-    if (ShareHeard* share = m_share.load()) share->Came(count, now - from, now);
+    if (ShareHeard* share = m_share.load())
+        share->Came(count, m_givenUp.exchange(false) ? 0 : now - from, now);
     m_since.store(now);
     bytes += count;
 }
@@ -1223,6 +1232,13 @@ FileResult SetModificationTime(const QString& path, const QDateTime& when) {
 }
 
 int StatusFailure(const QString& path) {
+    std::function<void(const QString&)> hook;
+    {
+        PendingFailures& p = pending();
+        const std::lock_guard<std::mutex> guard(p.lock);
+        hook = p.statusHook;
+    }
+    if (hook) hook(absolute(path));
     return takeFailure(FileOp::Status, path);
 }
 

@@ -111,6 +111,10 @@ void setBytesReadHook(std::function<void(const QString& path, qint64 bytes)> hoo
 // answers one request at a time is a wait behind every read. Empty for none; dropped by
 // clearFileFailures() too.
 void setListingHook(std::function<void(const QString& folder)> hook);
+// Called with a file's path each time its status is asked of the system through FolderItem (on
+// the thread that asks): a test holds it there as a share that answers nothing would. Empty for
+// none; dropped by clearFileFailures() too.
+void setStatusHook(std::function<void(const QString& path)> hook);
 // Every listing of a folder says so here, before it asks the system.
 void NoteListing(const QString& folder);
 
@@ -270,6 +274,10 @@ struct ReadProgress {
     // The file its share went silent on, where that is another read's file (SilentOn); empty
     // otherwise.
     QString SilentBehind() const;
+    // On any thread: the read was judged stuck and no longer waited for. The wait it is in, if
+    // its file ever answers it, was its file's (one fetched or gone), not its share's pace, and
+    // never widens what the share's other reads are allowed.
+    void GivenUp() { m_givenUp.store(true); }
 
 private:
     qint64 QuietAllowed(qint64 boundMs, qint64 now) const;
@@ -280,6 +288,7 @@ private:
     std::atomic<qint64> m_requestAllows{0}; // once bytes came: a request at their pace, a pause
     std::atomic<ShareHeard*> m_share{nullptr};
     PacedBytes m_paced; // the reading thread's
+    std::atomic<bool> m_givenUp{false}; // until its wait then ends
 };
 
 // The size of the next piece of a read that brought bytes in the time since its first piece was

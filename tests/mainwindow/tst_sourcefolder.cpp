@@ -1640,19 +1640,25 @@ private slots:
         QCOMPARE(mw.ListPict->ListCount(), total);
     }
 
-    // Files whose opens answer and whose reads never do (an on-demand share's files not fetched
-    // yet), more than twice as many as the read has readers, ahead of the others in the folder's
-    // order: each such read gives its reader's place to the next file and goes on aside, so the
-    // others are listed while every one of those waits; the read then ends naming them. Chosen
-    // again, the folder's reads still in the system are not begun again but awaited: the others
-    // are listed once more, and the silent files hold no more reads than before.
+    // Files whose reads never answer, or whose opens never do (an on-demand share's files not
+    // fetched yet), more than twice as many as the read has readers, ahead of the others in the
+    // folder's order: each such read gives its reader's place to the next file and goes on aside,
+    // so the others are listed while every one of those waits (the share still answers the
+    // status of its folder); the read then ends naming them. Chosen again, the folder's reads
+    // still in the system are not begun again but awaited: the others are listed once more, and
+    // the silent files hold no more reads than before.
     void filesBehindMoreSilentOnesThanReadersAreListed_data() {
         QTest::addColumn<int>("choices");
-        QTest::newRow("chosen once") << 1;
-        QTest::newRow("chosen again") << 2;
+        QTest::addColumn<int>("silence"); // testsupport::SilentFiles::What
+        using testsupport::SilentFiles;
+        QTest::newRow("reads, chosen once") << 1 << int(SilentFiles::Reads);
+        QTest::newRow("reads, chosen again") << 2 << int(SilentFiles::Reads);
+        QTest::newRow("opens, chosen once") << 1 << int(SilentFiles::OpensAndReads);
+        QTest::newRow("opens, chosen again") << 2 << int(SilentFiles::OpensAndReads);
     }
     void filesBehindMoreSilentOnesThanReadersAreListed() {
         QFETCH(int, choices);
+        QFETCH(int, silence);
         const int readers = std::max(1, QThread::idealThreadCount());
         const int silentCount = std::min(2 * readers + 4, 40);
         QTemporaryDir dir;
@@ -1664,7 +1670,8 @@ private slots:
         const QStringList answering{"b1.png", "b2.png", "b3.png"};
         for (const QString& name : answering)
             QVERIFY(writePicture(dir.filePath(name), "PNG"));
-        const testsupport::SilentFiles share(silent);
+        const testsupport::SilentFiles share(silent,
+                                             static_cast<testsupport::SilentFiles::What>(silence));
         int held = 0;
         QStringList lines{QString::number(silentCount) + ZuvadResize::StrPicturesNotRead};
         for (int i = 0; i < std::min(10, silentCount); ++i)
@@ -1704,6 +1711,7 @@ private slots:
         hooks().silentFileMs = 0;
         const int before = MW::HeaderReadsInTheSystem();
         const testsupport::SilentFiles share(files, testsupport::SilentFiles::OpensAndReads);
+        const testsupport::SilentStatuses statuses(files);
         for (int choice = 0; choice < 3; ++choice) {
             ModalScript script;
             script.expectFolder(dir.path()).expectMessage(AnswerOk);
@@ -1746,11 +1754,15 @@ private slots:
         const int cores = std::max(1, QThread::idealThreadCount());
         const int bound = 2 * cores;
         QTemporaryDir dir;
+        QStringList files;
         for (int i = 0; i < bound + 4; ++i) {
             QVERIFY(writePicture(dir.filePath(QString("p%1.png").arg(i, 3, 10, QChar('0'))), "PNG"));
             holdNext(FileOp::Read);
+            files << dir.filePath(QString("p%1.png").arg(i, 3, 10, QChar('0')));
         }
         const auto restore = qScopeGuard([] { clearFileFailures(); });
+        // Nor do their statuses answer: the share is gone.
+        const testsupport::SilentStatuses statuses(files);
         // Long enough that a reader added at every wait would have begun every file.
         const int waits = bound + 8;
         int mostHeld = 0;

@@ -1193,6 +1193,30 @@ private slots:
         QCOMPARE(read.Silent(Bound, asked + quietMs), silent);
     }
 
+    // A read its reader gave up on as stuck (its file fetched, or never answering) that answers
+    // late says nothing of its share's pace: the share's other reads are allowed what they were,
+    // not twice that wait; one waited for all along widens it. Its later waits count again.
+    void aReadGivenUpWidensNotItsShare_data() {
+        QTest::addColumn<bool>("givenUp");
+        QTest::newRow("given up") << true;
+        QTest::newRow("waited for") << false;
+    }
+    void aReadGivenUpWidensNotItsShare() {
+        QFETCH(bool, givenUp);
+        constexpr qint64 Bound = 1000;
+        ShareHeard share;
+        ReadProgress read;
+        read.HeardThrough(&share);
+        read.Began(0);
+        read.Asked(0);
+        if (givenUp) read.GivenUp();
+        read.Came(16 * 1024, 20000);
+        const qint64 allowed = share.QuietAllowed(Bound, 20000);
+        QVERIFY2(givenUp ? allowed < 20000 : allowed >= 2 * 20000, qPrintable(QString::number(allowed)));
+        read.Came(16 * 1024, 45000);
+        QVERIFY(share.QuietAllowed(Bound, 45000) >= 2 * 25000);
+    }
+
     // A share answering one request at a time serves the read its last bytes came to, or the one
     // that found it idle, and the others wait behind it: that read's file is the one it went
     // silent on. A read that got nothing while the share answered others is held by its own

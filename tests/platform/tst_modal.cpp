@@ -1072,7 +1072,10 @@ private slots:
             told = status->text();
             boxUp = QApplication::activeModalWidget() == box;
             boxWidth = box->frameGeometry().width();
-            toldWhole = status->heightForWidth(status->width()) <= status->height();
+            // The label grows on the layout's next pass, which a loaded machine may not have run yet.
+            toldWhole = QTest::qWaitFor(
+                [status] { return status->heightForWidth(status->width()) <= status->height(); },
+                5000);
             listed = Shown(list);
             selected = Selected(list);
             line = chooser->findChild<QLineEdit*>("FolderLine")->text();
@@ -1304,7 +1307,10 @@ private slots:
             if (boxOffered) QApplication::activeModalWidget()->close();
             told = status->text();
             chooserWidth = chooser->frameGeometry().width();
-            toldWhole = status->heightForWidth(status->width()) <= status->height();
+            // The label grows on the layout's next pass, which a loaded machine may not have run yet.
+            toldWhole = QTest::qWaitFor(
+                [status] { return status->heightForWidth(status->width()) <= status->height(); },
+                5000);
             line = edit->text();
             folder = chooser->Folder();
             listed = Shown(list);

@@ -362,6 +362,48 @@ private:
     const std::shared_ptr<State> m_state;
 };
 
+// Files of a share that does not answer their status either (a share gone): every ask of their
+// status through the program's file items waits until this goes.
+class SilentStatuses {
+public:
+    explicit SilentStatuses(const QStringList& paths) : m_state(std::make_shared<State>()) {
+        for (const QString& path : paths)
+            m_state->paths << QFileInfo(path).absoluteFilePath();
+        platform::setStatusHook([state = m_state](const QString& path) {
+            if (!state->paths.contains(QFileInfo(path).absoluteFilePath())) return;
+            std::unique_lock guard(state->lock);
+            ++state->asked;
+            state->changed.wait(guard, [&state] { return state->ended; });
+        });
+    }
+    ~SilentStatuses() {
+        platform::setStatusHook(nullptr);
+        {
+            const std::lock_guard guard(m_state->lock);
+            m_state->ended = true;
+        }
+        m_state->changed.notify_all();
+    }
+    SilentStatuses(const SilentStatuses&) = delete;
+    SilentStatuses& operator=(const SilentStatuses&) = delete;
+
+    // The asks of their status so far.
+    int Asked() const {
+        const std::lock_guard guard(m_state->lock);
+        return m_state->asked;
+    }
+
+private:
+    struct State {
+        QStringList paths;
+        mutable std::mutex lock;
+        std::condition_variable changed;
+        int asked = 0;
+        bool ended = false;
+    };
+    const std::shared_ptr<State> m_state;
+};
+
 // Files of one share that never answer a read, each time they are read, until it goes: an
 // on-demand folder's files not fetched yet, whose opens the share answers (Reads), or the files
 // of a share gone, whose opens never answer either (OpensAndReads: held once open, before the
