@@ -7,8 +7,9 @@
 // gives its reader's place to the files not reached yet and goes on aside: its answer is still
 // taken whenever it comes, and nothing waits for it. What a device's files may hold in the system
 // is bounded, reads of every folder read counted, those left included: a share that answers
-// nothing holds twice as many reads as there are readers, one that answers other calls a few
-// dozen; past that, a file waits for a place. A file whose read is still in the system from an
+// nothing holds twice as many reads as there are readers, one that answers other calls (a
+// waiting file's status, asked of it at that bound) a few dozen; past that, a file waits for a
+// place. A file whose read is still in the system from an
 // earlier folder read is not read again: its answer comes to the new read.
 #pragma once
 
