@@ -110,6 +110,28 @@ void MakeAlbums(const QDir& root) {
 
 Q_DECLARE_METATYPE(platform::ModalKind)
 
+// Lets go of the calls a test holds: by a watchdog of its own where the test hangs on one held
+// on the window's thread (what names it), and once the test ends, when nothing the chooser asked
+// may outlive it.
+class HeldCallsLetGo {
+public:
+    explicit HeldCallsLetGo(const char* what)
+        : m_release(20000, QString("let go %1 held on the window's thread").arg(what),
+                    [] { clearFileFailures(); }, testsupport::Watchdog::On::OwnThread) {}
+    ~HeldCallsLetGo() {
+        releaseHeld();
+        const bool ended =
+            QTest::qWaitFor([] { return FolderChooser::ListingsUnderWay() == 0; }, 5000);
+        clearFileFailures();
+        QVERIFY2(ended, "a listing the chooser asked outlived the test");
+    }
+    HeldCallsLetGo(const HeldCallsLetGo&) = delete;
+    HeldCallsLetGo& operator=(const HeldCallsLetGo&) = delete;
+
+private:
+    const testsupport::Watchdog m_release;
+};
+
 class TestModal : public QObject {
     Q_OBJECT
 
@@ -444,16 +466,8 @@ private slots:
             QVERIFY(root.mkpath(folder));
         const QString held = root.filePath("share/held");
         const QString local = root.filePath("local");
-        const auto letGo = qScopeGuard([] {
-            releaseHeld();
-            // Nothing the chooser asked outlives the test.
-            QTRY_COMPARE_WITH_TIMEOUT(FolderChooser::ListingsUnderWay(), 0, 5000);
-            clearFileFailures();
-        });
+        const HeldCallsLetGo letGo("a listing");
         holdNext(FileOp::Status, held);
-        const testsupport::Watchdog release(20000, "let go a listing held on the window's thread",
-                                            [] { clearFileFailures(); },
-                                            testsupport::Watchdog::On::OwnThread);
         const testsupport::Watchdog watchdog(10000, "closed the chooser left up",
                                              CloseTheBoxLeftUp);
         QString status;
@@ -495,15 +509,8 @@ private slots:
             QVERIFY(root.mkpath(folder));
         const QString top = root.filePath("top");
         const QString held = root.filePath("top/a_held");
-        const auto letGo = qScopeGuard([] {
-            releaseHeld();
-            QTRY_COMPARE_WITH_TIMEOUT(FolderChooser::ListingsUnderWay(), 0, 5000);
-            clearFileFailures();
-        });
+        const HeldCallsLetGo letGo("a listing");
         holdNext(FileOp::Status, held);
-        const testsupport::Watchdog release(20000, "let go a listing held on the window's thread",
-                                            [] { clearFileFailures(); },
-                                            testsupport::Watchdog::On::OwnThread);
         const testsupport::Watchdog watchdog(10000, "closed the chooser left up",
                                              CloseTheBoxLeftUp);
         QStringList seen;
@@ -586,16 +593,9 @@ private slots:
         for (const auto& [link, target] : links)
             QVERIFY(QFile::link(target, root.filePath(link)));
         const QString top = root.filePath("top");
-        const auto letGo = qScopeGuard([] {
-            releaseHeld();
-            QTRY_COMPARE_WITH_TIMEOUT(FolderChooser::ListingsUnderWay(), 0, 5000);
-            clearFileFailures();
-        });
+        const HeldCallsLetGo letGo("an entry");
         holdNext(FileOp::Status, root.filePath("top/b_held"));
         holdNext(FileOp::Status, root.filePath("top/d_held"));
-        const testsupport::Watchdog release(20000, "let go an entry held on the window's thread",
-                                            [] { clearFileFailures(); },
-                                            testsupport::Watchdog::On::OwnThread);
         const testsupport::Watchdog watchdog(10000, "closed the chooser left up",
                                              CloseTheBoxLeftUp);
         // Each entry shown, with what its tip says of it.
@@ -700,16 +700,9 @@ private slots:
         }
         QVERIFY(root.mkpath("local/inside"));
         const QString local = root.filePath("local");
-        const auto letGo = qScopeGuard([] {
-            releaseHeld();
-            QTRY_COMPARE_WITH_TIMEOUT(FolderChooser::ListingsUnderWay(), 0, 5000);
-            clearFileFailures();
-        });
+        const HeldCallsLetGo letGo("listings");
         for (const QString& folder : hung)
             holdNext(FileOp::Status, folder);
-        const testsupport::Watchdog release(20000, "let go listings held on the window's thread",
-                                            [] { clearFileFailures(); },
-                                            testsupport::Watchdog::On::OwnThread);
         const testsupport::Watchdog watchdog(10000, "closed the chooser left up",
                                              CloseTheBoxLeftUp);
         int listedAbove = -1;
@@ -923,14 +916,7 @@ private slots:
         const QDir root(folders.path());
         MakeAlbums(root);
         const QString made = root.filePath("u/" + name);
-        const auto letGo = qScopeGuard([] {
-            releaseHeld();
-            QTRY_COMPARE_WITH_TIMEOUT(FolderChooser::ListingsUnderWay(), 0, 5000);
-            clearFileFailures();
-        });
-        const testsupport::Watchdog release(20000, "let go a listing held on the window's thread",
-                                            [] { clearFileFailures(); },
-                                            testsupport::Watchdog::On::OwnThread);
+        const HeldCallsLetGo letGo("a listing");
         QString boxKeys;
         QStringList listed, selected;
         QString line;
@@ -1028,20 +1014,13 @@ private slots:
         const QDir root(folders.path());
         MakeAlbums(root);
         const QString target = root.filePath("u/" + name);
-        const auto letGo = qScopeGuard([] {
-            releaseHeld();
-            QTRY_COMPARE_WITH_TIMEOUT(FolderChooser::ListingsUnderWay(), 0, 5000);
-            clearFileFailures();
-            FolderChooser::SetMakingBound(-1);
-        });
+        const auto unbound = qScopeGuard([] { FolderChooser::SetMakingBound(-1); });
+        const HeldCallsLetGo letGo("a making");
         if (failure > 0) failNext(FileOp::Folder, failure, target);
         if (failure < 0) {
             holdNext(FileOp::Folder, target);
             FolderChooser::SetMakingBound(0); // held: it answers only when the test lets it go
         }
-        const testsupport::Watchdog release(20000, "let go a making held on the window's thread",
-                                            [] { clearFileFailures(); },
-                                            testsupport::Watchdog::On::OwnThread);
         QString told;
         QStringList listed, selected;
         QString line, folder;
@@ -1109,15 +1088,8 @@ private slots:
         QTemporaryDir folders;
         const QDir root(folders.path());
         MakeAlbums(root);
-        const auto letGo = qScopeGuard([] {
-            releaseHeld();
-            QTRY_COMPARE_WITH_TIMEOUT(FolderChooser::ListingsUnderWay(), 0, 5000);
-            clearFileFailures();
-        });
+        const HeldCallsLetGo letGo("a making");
         holdNext(FileOp::Folder, root.filePath("u/first"));
-        const testsupport::Watchdog release(20000, "let go a making held on the window's thread",
-                                            [] { clearFileFailures(); },
-                                            testsupport::Watchdog::On::OwnThread);
         bool okWhileFirstAwaited = false, secondUpWhenLanded = false;
         QString nameWhenLanded;
         QStringList selectedWhenLanded = {"?"}, listedAtLast, selectedAtLast;
@@ -1176,15 +1148,8 @@ private slots:
         const QDir root(folders.path());
         MakeAlbums(root);
         const QString shown = root.filePath("u");
-        const auto letGo = qScopeGuard([] {
-            releaseHeld();
-            QTRY_COMPARE_WITH_TIMEOUT(FolderChooser::ListingsUnderWay(), 0, 5000);
-            clearFileFailures();
-        });
+        const HeldCallsLetGo letGo("a listing");
         holdNext(FileOp::Status, shown);
-        const testsupport::Watchdog release(20000, "let go a listing held on the window's thread",
-                                            [] { clearFileFailures(); },
-                                            testsupport::Watchdog::On::OwnThread);
         QString waiting, told, typedAgain;
         const QObject thisTest;
         QTimer::singleShot(0, &thisTest, [&] {
@@ -1262,16 +1227,9 @@ private slots:
         QVERIFY(root.mkpath("v"));
         const QString path = QDir::isAbsolutePath(typed) ? typed : root.filePath(typed);
         const QString shown = root.filePath("u");
-        const auto letGo = qScopeGuard([] {
-            releaseHeld();
-            QTRY_COMPARE_WITH_TIMEOUT(FolderChooser::ListingsUnderWay(), 0, 5000);
-            clearFileFailures();
-        });
+        const HeldCallsLetGo letGo("a listing");
         if (held) holdNext(FileOp::Status, path);
         if (failure) failNext(FileOp::Status, failure, path);
-        const testsupport::Watchdog release(20000, "let go a listing held on the window's thread",
-                                            [] { clearFileFailures(); },
-                                            testsupport::Watchdog::On::OwnThread);
         QString told, line, folder, above;
         QStringList listed;
         bool boxOffered = false;
@@ -1351,15 +1309,8 @@ private slots:
         MakeAlbums(root);
         if (late) QVERIFY(QFile::link("beach", root.filePath("u/ab_link")));
         const QString before = absolute ? root.filePath("u/") : QString("u/");
-        const auto letGo = qScopeGuard([] {
-            releaseHeld();
-            QTRY_COMPARE_WITH_TIMEOUT(FolderChooser::ListingsUnderWay(), 0, 5000);
-            clearFileFailures();
-        });
+        const HeldCallsLetGo letGo("a listing");
         holdNext(FileOp::Status, root.filePath(late ? "u/ab_link" : "u"));
-        const testsupport::Watchdog release(20000, "let go a listing held on the window's thread",
-                                            [] { clearFileFailures(); },
-                                            testsupport::Watchdog::On::OwnThread);
         int offeredWhileHeld = -1;
         QStringList offered;
         const QObject thisTest;
@@ -1401,17 +1352,10 @@ private slots:
             QVERIFY(root.mkpath(folder));
         QVERIFY(QFile::link("../far/one", root.filePath("top/b_link")));
         QVERIFY(QFile::link("../far/two", root.filePath("top/c_link")));
-        const auto letGo = qScopeGuard([] {
-            ForgetThreadRefusals();
-            releaseHeld();
-            QTRY_COMPARE_WITH_TIMEOUT(FolderChooser::ListingsUnderWay(), 0, 5000);
-            clearFileFailures();
-        });
+        const HeldCallsLetGo letGo("entries");
+        const auto refusalsForgotten = qScopeGuard([] { ForgetThreadRefusals(); });
         holdNext(FileOp::Status, root.filePath("top/b_link"));
         holdNext(FileOp::Status, root.filePath("top/c_link"));
-        const testsupport::Watchdog release(20000, "let go entries held on the window's thread",
-                                            [] { clearFileFailures(); },
-                                            testsupport::Watchdog::On::OwnThread);
         QString late;
         QStringList whenTheOtherAnswered, selectedThen, selectedAtLast;
         QString tipThen = "?", tipAtLast = "?";

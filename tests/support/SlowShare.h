@@ -362,46 +362,59 @@ private:
     const std::shared_ptr<State> m_state;
 };
 
+// The files of a share held by a test: each call on one of them that waits here waits until
+// the holder ends.
+struct HeldFiles {
+    QStringList paths; // absolute
+    mutable std::mutex lock;
+    std::condition_variable changed;
+    int waiting = 0;
+    bool ended = false;
+
+    explicit HeldFiles(const QStringList& files) {
+        for (const QString& path : files)
+            paths << QFileInfo(path).absoluteFilePath();
+    }
+    bool Holds(const QString& path) const {
+        return paths.contains(QFileInfo(path).absoluteFilePath());
+    }
+    void Wait() {
+        std::unique_lock guard(lock);
+        ++waiting;
+        changed.wait(guard, [this] { return ended; });
+        --waiting;
+    }
+    int Waiting() const {
+        const std::lock_guard guard(lock);
+        return waiting;
+    }
+    void End() {
+        {
+            const std::lock_guard guard(lock);
+            ended = true;
+        }
+        changed.notify_all();
+    }
+};
+
 // Files of a share that does not answer their status either (a share gone): every ask of their
 // status through the program's file items waits until this goes.
 class SilentStatuses {
 public:
-    explicit SilentStatuses(const QStringList& paths) : m_state(std::make_shared<State>()) {
-        for (const QString& path : paths)
-            m_state->paths << QFileInfo(path).absoluteFilePath();
-        platform::setStatusHook([state = m_state](const QString& path) {
-            if (!state->paths.contains(QFileInfo(path).absoluteFilePath())) return;
-            std::unique_lock guard(state->lock);
-            ++state->asked;
-            state->changed.wait(guard, [&state] { return state->ended; });
+    explicit SilentStatuses(const QStringList& paths) : m_held(std::make_shared<HeldFiles>(paths)) {
+        platform::setStatusHook([held = m_held](const QString& path) {
+            if (held->Holds(path)) held->Wait();
         });
     }
     ~SilentStatuses() {
         platform::setStatusHook(nullptr);
-        {
-            const std::lock_guard guard(m_state->lock);
-            m_state->ended = true;
-        }
-        m_state->changed.notify_all();
+        m_held->End();
     }
     SilentStatuses(const SilentStatuses&) = delete;
     SilentStatuses& operator=(const SilentStatuses&) = delete;
 
-    // The asks of their status so far.
-    int Asked() const {
-        const std::lock_guard guard(m_state->lock);
-        return m_state->asked;
-    }
-
 private:
-    struct State {
-        QStringList paths;
-        mutable std::mutex lock;
-        std::condition_variable changed;
-        int asked = 0;
-        bool ended = false;
-    };
-    const std::shared_ptr<State> m_state;
+    const std::shared_ptr<HeldFiles> m_held;
 };
 
 // Files of one share that never answer a read, each time they are read, until it goes: an
@@ -414,60 +427,33 @@ public:
     enum What { Reads, OpensAndReads };
 
     explicit SilentFiles(const QStringList& paths, What what = Reads)
-        : m_state(std::make_shared<State>()) {
-        for (const QString& path : paths)
-            m_state->paths << QFileInfo(path).absoluteFilePath();
-        m_state->opensToo = what == OpensAndReads;
-        platform::setReadHook([state = m_state](const QString& path) {
-            if (!state->Holds(path)) return;
-            state->opens += 1;
-            if (state->opensToo) state->Wait();
+        : m_held(std::make_shared<HeldFiles>(paths)), m_opens(std::make_shared<std::atomic<int>>(0)) {
+        platform::setReadHook([held = m_held, opens = m_opens, opensToo = what == OpensAndReads](
+                                  const QString& path) {
+            if (!held->Holds(path)) return;
+            *opens += 1;
+            if (opensToo) held->Wait();
         });
-        platform::setBytesReadHook([state = m_state](const QString& path, qint64) {
-            if (state->Holds(path)) state->Wait();
+        platform::setBytesReadHook([held = m_held](const QString& path, qint64) {
+            if (held->Holds(path)) held->Wait();
         });
     }
     ~SilentFiles() {
         platform::setBytesReadHook(nullptr);
         platform::setReadHook(nullptr);
-        {
-            const std::lock_guard guard(m_state->lock);
-            m_state->ended = true;
-        }
-        m_state->changed.notify_all();
+        m_held->End();
     }
     SilentFiles(const SilentFiles&) = delete;
     SilentFiles& operator=(const SilentFiles&) = delete;
 
     // The reads of those files waiting now.
-    int Waiting() const {
-        const std::lock_guard guard(m_state->lock);
-        return m_state->waiting;
-    }
+    int Waiting() const { return m_held->Waiting(); }
     // The opens of those files since it began.
-    int Opens() const { return m_state->opens.load(); }
+    int Opens() const { return m_opens->load(); }
 
 private:
-    struct State {
-        QStringList paths;
-        bool opensToo = false;
-        mutable std::mutex lock;
-        std::condition_variable changed;
-        int waiting = 0;
-        bool ended = false;
-        std::atomic<int> opens{0};
-
-        bool Holds(const QString& path) const {
-            return paths.contains(QFileInfo(path).absoluteFilePath());
-        }
-        void Wait() {
-            std::unique_lock guard(lock);
-            ++waiting;
-            changed.wait(guard, [this] { return ended; });
-            --waiting;
-        }
-    };
-    const std::shared_ptr<State> m_state;
+    const std::shared_ptr<HeldFiles> m_held;
+    const std::shared_ptr<std::atomic<int>> m_opens;
 };
 
 // How long after its first bytes a job's read is stopped in those tests: well past the second
