@@ -217,6 +217,14 @@ struct ReadsOfOneShare {
     }
 };
 
+// A read of the file at path, its bytes asked for at at, that its share knows waits on it.
+void WaitsOn(ShareHeard& share, ReadProgress& read, const QString& path, qint64 at) {
+    read.HeardThrough(&share);
+    read.Began(at);
+    read.Asked(at);
+    share.Waits(&read, &read, path, at);
+}
+
 // The arrivals, then those of more, as many milliseconds after the last.
 Arrivals Then(Arrivals came, qint64 afterMs, const Arrivals& more) {
     const int from = came.isEmpty() ? 0 : came.last().x() + int(afterMs);
@@ -1174,10 +1182,7 @@ private slots:
         ShareHeard share;
         // A read that brought the share's bytes at 20 KB/s: requests of 6.5 s.
         ReadProgress before;
-        before.HeardThrough(&share);
-        share.Waits(&before, &before, "before.jpg", 0);
-        before.Began(0);
-        before.Asked(0);
+        WaitsOn(share, before, "before.jpg", 0);
         qint64 last = 0;
         for (const QPoint& piece : ShareRequests(20000, 4)) {
             before.Came(qint64(piece.y()) * 1024, piece.x());
@@ -1186,10 +1191,7 @@ private slots:
         if (idle) share.WaitEnds(&before);
         const qint64 asked = last + askMs;
         ReadProgress read;
-        read.HeardThrough(&share);
-        share.Waits(&read, &read, "read.jpg", asked);
-        read.Began(asked);
-        read.Asked(asked);
+        WaitsOn(share, read, "read.jpg", asked);
         QCOMPARE(read.Silent(Bound, asked + quietMs), silent);
     }
 
@@ -1222,48 +1224,41 @@ private slots:
     // silent on. A read that got nothing while the share answered others is held by its own
     // file, and a read that ended holds nothing.
     void aShareNamesTheReadItWentSilentOn() {
-        const auto waits = [](ShareHeard& share, ReadProgress& read, const QString& path,
-                              qint64 at) {
-            read.HeardThrough(&share);
-            read.Began(at);
-            read.Asked(at);
-            share.Waits(&read, &read, path, at);
-        };
         {
             ShareHeard share;
             ReadProgress x, y;
-            waits(share, x, "x.jpg", 0);
+            WaitsOn(share, x, "x.jpg", 0);
             x.Came(64 * 1024, 1000);
-            waits(share, y, "y.jpg", 2000);
+            WaitsOn(share, y, "y.jpg", 2000);
             QCOMPARE(y.SilentBehind(), QString("x.jpg"));
             QCOMPARE(x.SilentBehind(), QString());
         }
         {
             ShareHeard share;
             ReadProgress y, x;
-            waits(share, y, "y.jpg", 500); // asked before the last bytes, behind them
-            waits(share, x, "x.jpg", 600);
+            WaitsOn(share, y, "y.jpg", 500); // asked before the last bytes, behind them
+            WaitsOn(share, x, "x.jpg", 600);
             x.Came(64 * 1024, 1000);
             QCOMPARE(y.SilentBehind(), QString("x.jpg"));
         }
         {
             ShareHeard share;
             ReadProgress z, x, y;
-            waits(share, z, "z.jpg", 0);
+            WaitsOn(share, z, "z.jpg", 0);
             z.Came(64 * 1024, 1000);
             share.WaitEnds(&z);
-            waits(share, x, "x.jpg", 30000); // finds it idle
-            waits(share, y, "y.jpg", 30500);
+            WaitsOn(share, x, "x.jpg", 30000); // finds it idle
+            WaitsOn(share, y, "y.jpg", 30500);
             QCOMPARE(y.SilentBehind(), QString("x.jpg"));
         }
         {
             ShareHeard share;
             ReadProgress w, x, y;
-            waits(share, w, "w.jpg", 0);
-            waits(share, x, "x.jpg", 100);
+            WaitsOn(share, w, "w.jpg", 0);
+            WaitsOn(share, x, "x.jpg", 100);
             x.Came(64 * 1024, 1000);
             share.WaitEnds(&x);
-            waits(share, y, "y.jpg", 2000);
+            WaitsOn(share, y, "y.jpg", 2000);
             QCOMPARE(y.SilentBehind(), QString());
             QCOMPARE(w.SilentBehind(), QString());
         }
@@ -1337,9 +1332,8 @@ private slots:
         QFETCH(Arrivals, others);
         QFETCH(bool, stuck);
         constexpr qint64 Bound = 1000;
-        ReadsOfOneShare reads(openMs, {});
+        ReadsOfOneShare reads(openMs, others);
         ReadProgress& read = reads.read;
-        ReadProgress& other = reads.other;
         qint64 last = reads.opened;
         for (const QPoint& piece : came) {
             read.Came(qint64(piece.y()) * 1024, openMs + piece.x());
@@ -1347,8 +1341,7 @@ private slots:
         }
         // The other read's bytes until then: its share may still be bringing them.
         const qint64 now = last + quietMs;
-        for (const QPoint& piece : others)
-            if (piece.x() <= now) other.Came(qint64(piece.y()) * 1024, piece.x());
+        reads.OthersUntil(now);
         QCOMPARE(read.Stuck(Bound, now), stuck);
         // The share heard as a whole: bringing bytes to another read, it is not silent.
         if (!others.isEmpty() && stuck) QVERIFY(!read.Silent(Bound, now));
