@@ -98,6 +98,13 @@ QStringList Selected(const QListWidget* list) {
     return entries;
 }
 
+// Whether a status label has the height its text needs at its width: it grows on the layout's
+// next pass, which a loaded machine may not have run yet.
+bool ShowsWhole(const QLabel* status) {
+    return QTest::qWaitFor(
+        [status] { return status->heightForWidth(status->width()) <= status->height(); }, 5000);
+}
+
 // A folder of folders for the chooser to open on: u/album, u/alps, u/beach and a file.
 void MakeAlbums(const QDir& root) {
     for (const char* folder : {"u/album", "u/alps", "u/beach"})
@@ -1051,10 +1058,7 @@ private slots:
             told = status->text();
             boxUp = QApplication::activeModalWidget() == box;
             boxWidth = box->frameGeometry().width();
-            // The label grows on the layout's next pass, which a loaded machine may not have run yet.
-            toldWhole = QTest::qWaitFor(
-                [status] { return status->heightForWidth(status->width()) <= status->height(); },
-                5000);
+            toldWhole = ShowsWhole(status);
             listed = Shown(list);
             selected = Selected(list);
             line = chooser->findChild<QLineEdit*>("FolderLine")->text();
@@ -1165,9 +1169,10 @@ private slots:
             QTest::keyClicks(edit, "/nonexistent/x");
             QTest::keyClick(edit, Qt::Key_Return);
             QTRY_VERIFY_WITH_TIMEOUT(status->text() != waiting, 5000);
-            // The folder shown looked at again twice since.
+            // The folder shown looked at again twice since; counted no longer than the count lives.
             int looks = 0;
-            connect(recheck, &QTimer::timeout, &thisTest, [&looks] { ++looks; });
+            const QObject counting;
+            connect(recheck, &QTimer::timeout, &counting, [&looks] { ++looks; });
             QTRY_VERIFY_WITH_TIMEOUT(looks >= 2, 5000);
             told = status->text();
             QTest::keyClicks(edit, "y");
@@ -1261,14 +1266,13 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(!status->text().isEmpty() && list->count() == 3, 5000);
             if (by == "Return, then NewFolder") newFolder->click();
             QTRY_COMPARE_WITH_TIMEOUT(FolderChooser::ListingsUnderWay(), 0, 5000);
+            // A listing tells the chooser before its thread ends: that answer has landed.
+            QCoreApplication::sendPostedEvents();
             boxOffered = QApplication::activeModalWidget() != chooser;
             if (boxOffered) QApplication::activeModalWidget()->close();
             told = status->text();
             chooserWidth = chooser->frameGeometry().width();
-            // The label grows on the layout's next pass, which a loaded machine may not have run yet.
-            toldWhole = QTest::qWaitFor(
-                [status] { return status->heightForWidth(status->width()) <= status->height(); },
-                5000);
+            toldWhole = ShowsWhole(status);
             line = edit->text();
             folder = chooser->Folder();
             listed = Shown(list);
