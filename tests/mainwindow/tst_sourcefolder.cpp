@@ -153,6 +153,18 @@ class TestSourceFolder : public QObject {
         return script.done();
     }
 
+    // Reads folder through the chooser, to the box that ends the read: its text, or an empty text
+    // when the read asked anything else. A read that never ends is left.
+    QString readFolderToItsBox(const QString& folder) {
+        ModalScript script;
+        script.expectFolder(folder).expectMessage(AnswerOk);
+        const testsupport::Watchdog watchdog(30000, "left the read: it never ended",
+                                             [] { MW::LeaveFolderRead(); });
+        MW::instance().DoSelectSourceFolder();
+        if (!script.done() || script.requests().size() < 2) return {};
+        return script.requests().last().text;
+    }
+
     // Reads folder, whose files that answer are others: once they are all listed, while held()
     // still holds, the bound is let pass and the read ends without the rest. The read's box, or
     // an empty text when none came.
@@ -171,14 +183,8 @@ class TestSourceFolder : public QObject {
             hooks().silentFileMs = 0;
         });
         look.start();
-        ModalScript script;
-        script.expectFolder(folder).expectMessage(AnswerOk);
-        const testsupport::Watchdog watchdog(
-            30000, "left the read: it never ended without the files that do not answer",
-            [] { MW::LeaveFolderRead(); });
-        mw.DoSelectSourceFolder();
-        if (!listedWhileHeld || !script.done() || script.requests().size() < 2) return {};
-        return script.requests().last().text;
+        const QString box = readFolderToItsBox(folder);
+        return listedWhileHeld ? box : QString();
     }
 
     // Reads folder, whose file slow is held at its open: once the others are listed, the bound
@@ -1457,18 +1463,14 @@ private slots:
         hooks().silentFileMs = 0;
         const testsupport::BusyShare share(dir.path(), 1000 * 1000, dir.filePath("0_silent.png"));
         MW& mw = MW::instance();
-        ModalScript script;
-        script.expectFolder(dir.path()).expectMessage(AnswerOk);
-        const testsupport::Watchdog watchdog(20000, "left the read: the silent share held it",
-                                             [] { MW::LeaveFolderRead(); });
-        mw.DoSelectSourceFolder();
-        QVERIFY(script.done());
+        const QString box = readFolderToItsBox(dir.path());
+        QVERIFY(!box.isEmpty());
         const QStringList listed = rowNames(mw);
         QStringList lines;
         for (const QString& name : names)
             if (!listed.contains(name)) lines << name + ": does not answer yet";
         lines.prepend(QString::number(lines.size()) + ZuvadResize::StrPicturesNotRead);
-        QCOMPARE(script.requests().last().text, lines.join('\n'));
+        QCOMPARE(box, lines.join('\n'));
         QVERIFY(lines.contains("0_silent.png: does not answer yet"));
         QVERIFY(!mw.STNbrPict->text().startsWith(ZuvadResize::StrWaitingFor));
         QVERIFY(MW::LatePicturesAwaited() >= 1); // the silent file, at least, still awaited
@@ -1713,24 +1715,13 @@ private slots:
         const testsupport::SilentFiles share(files, testsupport::SilentFiles::OpensAndReads);
         const testsupport::SilentStatuses statuses(files);
         for (int choice = 0; choice < 3; ++choice) {
-            ModalScript script;
-            script.expectFolder(dir.path()).expectMessage(AnswerOk);
-            const testsupport::Watchdog watchdog(30000, "left the read: the silent share held it",
-                                                 [] { MW::LeaveFolderRead(); });
-            MW::instance().DoSelectSourceFolder();
-            QVERIFY(script.done());
+            QVERIFY(!readFolderToItsBox(dir.path()).isEmpty());
             QVERIFY2(share.Waiting() <= bound, qPrintable(QString::number(share.Waiting())));
             QVERIFY(MW::HeaderReadsInTheSystem() - before <= bound);
             QCOMPARE(MW::LatePicturesAwaited(), bound + 4);
         }
         const int held = share.Waiting();
-        ModalScript script;
-        script.expectFolder(other.path()).expectMessage(AnswerOk);
-        const testsupport::Watchdog watchdog(30000, "left the read: the silent share held it",
-                                             [] { MW::LeaveFolderRead(); });
-        MW::instance().DoSelectSourceFolder();
-        QVERIFY(script.done());
-        QCOMPARE(script.requests().last().text,
+        QCOMPARE(readFolderToItsBox(other.path()),
                  "2" + ZuvadResize::StrPicturesNotRead +
                      "\nx.png: not reached yet\ny.png: not reached yet");
         QCOMPARE(share.Waiting(), held);
@@ -1756,9 +1747,9 @@ private slots:
         QTemporaryDir dir;
         QStringList files;
         for (int i = 0; i < bound + 4; ++i) {
-            QVERIFY(writePicture(dir.filePath(QString("p%1.png").arg(i, 3, 10, QChar('0'))), "PNG"));
-            holdNext(FileOp::Read);
             files << dir.filePath(QString("p%1.png").arg(i, 3, 10, QChar('0')));
+            QVERIFY(writePicture(files.last(), "PNG"));
+            holdNext(FileOp::Read);
         }
         const auto restore = qScopeGuard([] { clearFileFailures(); });
         // Nor do their statuses answer: the share is gone.
