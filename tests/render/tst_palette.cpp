@@ -504,7 +504,8 @@ private slots:
         const int next = mw.GetCellTag(1, 0);
         const QList<int> before = {0, 0, 0, 0, 0, 0, 0, 20, 0, 0};
         SetTransforms(Record(next), before);
-        const auto release = qScopeGuard([] { releaseHeld(); });
+        // A hold the test never reached is dropped with it too.
+        const auto release = qScopeGuard([] { clearFileFailures(); });
         holdNext(FileOp::Read, Dizere::Pictures.at(next).SrcImageFolder);
         m_beeps = 0;
         t.BBDown->click();
@@ -544,7 +545,7 @@ private slots:
         const qint64 bound = hooks().silentFileMs;
         const auto restore = qScopeGuard([bound] {
             hooks().silentFileMs = bound;
-            releaseHeld();
+            clearFileFailures();
         });
         hooks().silentFileMs = 10 * 60 * 1000; // judged silent only once the test says
         holdNext(FileOp::Read, Dizere::Pictures.at(next).SrcImageFolder);
