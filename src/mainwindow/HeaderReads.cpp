@@ -15,7 +15,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
-#include <limits>
 #include <mutex>
 #include <utility>
 
@@ -73,6 +72,11 @@ struct Reads {
     std::vector<std::shared_ptr<Probe>> unanswered;
     std::vector<std::weak_ptr<HeaderReader::State>> reading; // folder reads not left
     QHash<QString, qint64> lastAnswer; // by device: when one of its reads last answered
+    // By device: when the ask of a file's status went to it, until it answers (one at a time, so
+    // a share gone holds one such thread however often its folders are chosen); when one last
+    // answered.
+    QHash<QString, qint64> statusAsked;
+    QHash<QString, qint64> statusAnswered;
     QThreadPool* pool = nullptr;       // none once one lost a thread to the system
     std::atomic<int> timesAllWaited{0};
     std::atomic<int> answersLeft{0};
@@ -99,9 +103,8 @@ struct HeaderReader::State {
     qsizetype next = 0; // no file before it waits for a place
     int reading = 0;    // its readers in a read: begun, not answered, not set aside
     bool left = false;
-    qint64 lastAnswer = Now(); // when one of its files last answered
-    qint64 statusAsked = -1;    // when it last asked its device a file's status, aside
-    qint64 statusAnswered = -1; // when that ask last answered
+    const qint64 began = Now();
+    qint64 lastAnswer = began; // when one of its files last answered
 };
 
 namespace {
@@ -115,20 +118,22 @@ int HeldOn(const Reads& r, const QString& device) {
                              [&device](const auto& probe) { return probe->device == device; }));
 }
 
-// Whether the status s asked of its device answered a moment ago.
-bool AnswersStatus(const State& s, qint64 now) {
-    return s.statusAnswered >= 0 && now - s.statusAnswered <= kStuckAfterMs;
+// Whether s's device answered a file's status a moment ago, since s began.
+bool AnswersStatus(const Reads& r, const State& s, qint64 now) {
+    const qint64 answered = r.statusAnswered.value(s.device, -1);
+    return answered >= s.began && now - answered <= kStuckAfterMs;
 }
 
-// Whether the status s asked of its device is on its way, asked within boundMs.
-bool StatusAsked(const State& s, qint64 boundMs, qint64 now) {
-    return s.statusAsked >= 0 && s.statusAnswered < s.statusAsked && now - s.statusAsked <= boundMs;
+// Whether a file's status asked of device within boundMs is on its way.
+bool StatusAsked(const Reads& r, const QString& device, qint64 boundMs, qint64 now) {
+    const qint64 asked = r.statusAsked.value(device, -1);
+    return asked >= 0 && now - asked <= boundMs;
 }
 
 // How many reads s's device may hold. One that answered nothing since its newest read began (an
-// open, bytes, an end), nor the status s asked of it a moment ago, answers nothing at all.
+// open, bytes, an end), nor a file's status a moment ago, answers nothing at all.
 int PlacesOn(const Reads& r, const State& s) {
-    if (AnswersStatus(s, Now())) return kMostOnAnsweringDevice;
+    if (AnswersStatus(r, s, Now())) return kMostOnAnsweringDevice;
     const QString& device = s.device;
     qint64 newest = -1;
     qint64 answer = r.lastAnswer.value(device, -1);
@@ -140,15 +145,11 @@ int PlacesOn(const Reads& r, const State& s) {
     return newest < 0 || answer >= newest ? kMostOnAnsweringDevice : MostOnSilentDevice();
 }
 
-// The path of the first file of s that waits for a place, empty when none does.
-QString NextWaiting(const State& s) {
+// The first file of s that waits for a place, -1 when none does.
+qsizetype NextWaiting(const State& s) {
     for (auto n = size_t(s.next); n < s.entries.size(); ++n)
-        if (!s.entries[n].done && !s.entries[n].probe) return s.files.at(qsizetype(n)).NativePath();
-    return QString();
-}
-
-bool FilesWait(const State& s) {
-    return !NextWaiting(s).isEmpty();
+        if (!s.entries[n].done && !s.entries[n].probe) return qsizetype(n);
+    return -1;
 }
 
 void Deliver(State& s, qsizetype n, const platform::PictureInfo& info, qint64 now) {
@@ -280,22 +281,21 @@ void Begin(const std::shared_ptr<State>& s, std::vector<std::shared_ptr<Probe>> 
     }
 }
 
-// Asks the status of file aside for s, and notes when it answers.
-void AskStatus(const std::shared_ptr<State>& s, const QString& file) {
-    const auto answered = [weak = std::weak_ptr<State>(s)] {
+// Asks the status of file of device aside, and notes when it answers.
+void AskStatus(const QString& device, const QString& file) {
+    const bool taken = StartOnPool([device, file] {
+        (void)platform::FolderItem(file).LookedAt();
         Reads& r = reads();
         const std::lock_guard guard(r.lock);
-        if (const std::shared_ptr<State> s = weak.lock()) s->statusAnswered = Now();
-    };
-    if (StartOnPool([file, answered] {
-            (void)platform::FolderItem(file).LookedAt();
-            answered();
-        }))
-        return;
+        r.statusAsked.remove(device);
+        r.statusAnswered.insert(device, Now());
+    });
     // No thread for it: the device keeps the places of one that answers nothing.
-    Reads& r = reads();
-    const std::lock_guard guard(r.lock);
-    s->statusAsked = -1;
+    if (!taken) {
+        Reads& r = reads();
+        const std::lock_guard guard(r.lock);
+        r.statusAsked.remove(device);
+    }
 }
 
 } // namespace
@@ -349,6 +349,7 @@ void HeaderReader::Tick() {
     const qint64 now = Now();
     std::vector<std::shared_ptr<Probe>> begun;
     QString asked; // the file whose status is asked of its device, if any
+    const QString& device = m_state->device;
     {
         const std::lock_guard guard(r.lock);
         for (const auto& probe : r.unanswered)
@@ -359,18 +360,18 @@ void HeaderReader::Tick() {
                 --m_state->reading;
             }
         begun = TakePlaces(r, m_state);
-        if (begun.empty() && !m_state->left && FilesWait(*m_state)) {
+        const qsizetype waiting = NextWaiting(*m_state);
+        if (begun.empty() && !m_state->left && waiting >= 0) {
             ++r.timesAllWaited;
-            const QString& device = m_state->device;
             if (m_state->reading < Readers() && HeldOn(r, device) >= MostOnSilentDevice() &&
-                !StatusAsked(*m_state, std::numeric_limits<qint64>::max(), now)) {
-                asked = NextWaiting(*m_state);
-                m_state->statusAsked = now;
+                !r.statusAsked.contains(device)) {
+                asked = m_state->files.at(waiting).NativePath();
+                r.statusAsked.insert(device, now);
             }
         }
     }
     Begin(m_state, std::move(begun));
-    if (!asked.isEmpty()) AskStatus(m_state, asked);
+    if (!asked.isEmpty()) AskStatus(device, asked);
 }
 
 std::vector<HeaderReader::Answer> HeaderReader::TakeAnswered(const bool& left, bool wait) {
@@ -415,7 +416,7 @@ bool HeaderReader::GiveUpWhenSilent(qint64 boundMs) const {
     // A file waits for a place that comes at once only where a reader is free and its device has
     // room; one held by reads that bring nothing comes when the system answers, if ever.
     const bool placeComes = s.reading < Readers() &&
-                            (HeldOn(r, s.device) < PlacesOn(r, s) || StatusAsked(s, boundMs, now));
+                            (HeldOn(r, s.device) < PlacesOn(r, s) || StatusAsked(r, s.device, boundMs, now));
     bool awaited = false;
     for (const State::Slot& slot : s.entries) {
         if (slot.done) continue;

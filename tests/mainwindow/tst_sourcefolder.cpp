@@ -1691,10 +1691,11 @@ private slots:
         }
     }
 
-    // A share that answers nothing (no open of its files answers): chosen again and again, its
-    // folder holds no more reads than when it was chosen once, twice as many as the read has
-    // readers, whatever number of files it holds; another folder of that share then holds none
-    // more, and its read still ends, naming its files as not reached yet.
+    // A share that answers nothing (no open of its files answers, nor their status): chosen again
+    // and again, its folder holds no more reads than when it was chosen once, twice as many as the
+    // read has readers, whatever number of files it holds, and one ask of a file's status; another
+    // folder of that share then holds none more, and its read still ends, naming its files as not
+    // reached yet.
     void aShareThatAnswersNothingHoldsNoMoreReadsWhenChosenAgain() {
         const int bound = 2 * std::max(1, QThread::idealThreadCount());
         QTemporaryDir dir, other;
@@ -1710,21 +1711,34 @@ private slots:
         const auto restoreBound = qScopeGuard([former = hooks().silentFileMs] {
             hooks().silentFileMs = former;
         });
-        hooks().silentFileMs = 0;
+        hooks().silentFileMs = 600000;
         const int before = MW::HeaderReadsInTheSystem();
         const testsupport::SilentFiles share(files, testsupport::SilentFiles::OpensAndReads);
         const testsupport::SilentStatuses statuses(files);
         for (int choice = 0; choice < 3; ++choice) {
-            QVERIFY(!readFolderToItsBox(dir.path()).isEmpty());
+            // Each read ends once it held its bound a while, long enough to ask whether the
+            // share answers at all.
+            int waitsAtBound = -1;
+            const auto heldAWhile = [&] {
+                if (waitsAtBound < 0 && share.Waiting() >= bound)
+                    waitsAtBound = MW::TimesAllReadersWaited();
+                return waitsAtBound >= 0 && statuses.Waiting() > 0 &&
+                       MW::TimesAllReadersWaited() >= waitsAtBound + 5;
+            };
+            QVERIFY(!readFolderOnceListed(dir.path(), {}, heldAWhile).isEmpty());
             QVERIFY2(share.Waiting() <= bound, qPrintable(QString::number(share.Waiting())));
             QVERIFY(MW::HeaderReadsInTheSystem() - before <= bound);
             QCOMPARE(MW::LatePicturesAwaited(), bound + 4);
+            // It is asked once, however often the share is chosen.
+            QCOMPARE(statuses.Waiting(), 1);
         }
         const int held = share.Waiting();
+        hooks().silentFileMs = 0;
         QCOMPARE(readFolderToItsBox(other.path()),
                  "2" + ZuvadResize::StrPicturesNotRead +
                      "\nx.png: not reached yet\ny.png: not reached yet");
         QCOMPARE(share.Waiting(), held);
+        QCOMPARE(statuses.Waiting(), 1);
     }
 
     // A folder where no file answers (a share gone silent): however long the read waits, the

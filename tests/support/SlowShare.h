@@ -413,6 +413,9 @@ public:
     SilentStatuses(const SilentStatuses&) = delete;
     SilentStatuses& operator=(const SilentStatuses&) = delete;
 
+    // The asks of their status waiting now.
+    int Waiting() const { return m_held->Waiting(); }
+
 private:
     const std::shared_ptr<HeldFiles> m_held;
 };
