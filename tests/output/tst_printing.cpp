@@ -68,6 +68,10 @@
 #include <QWindow>
 
 using namespace platform;
+using testsupport::ChosenPrintableArea;
+using testsupport::ExpectPdfPrint;
+using testsupport::InLanguage;
+using testsupport::KeptPrinter;
 using testsupport::PdfImageSizes;
 
 namespace {
@@ -120,15 +124,6 @@ void ReadFolder(const QString& folder) {
     script.expectFolder(folder);
     MW::instance().DoSelectSourceFolder();
     QVERIFY(script.done());
-}
-
-// The print dialog answered as a user printing every page to the PDF file pdf.
-void ExpectPdfPrint(ModalScript& script, const QString& pdf) {
-    script.expectPrintDialog(true, [pdf](QPrinter& p) {
-        p.setOutputFormat(QPrinter::PdfFormat);
-        p.setOutputFileName(pdf);
-        p.setPrintRange(QPrinter::AllPages);
-    });
 }
 
 // Every page of the checked pictures printed to a PDF file through the print dialog.
@@ -248,12 +243,6 @@ public:
     explicit QueuePrinter(QueueEngine& engine) { setEngines(&engine, &engine); }
 };
 
-// The page setup's printer comes back whatever the test's outcome.
-struct KeptPrinter {
-    std::shared_ptr<QPrinter> printer = App::instance().PtrSp;
-    ~KeptPrinter() { App::instance().PtrSp = printer; }
-};
-
 // The window's thread as a timer on it sees it: the longest time between two of its ticks. A
 // thread held by the print server shows a gap of the question's whole bound (5 s) or more.
 class Ticking {
@@ -277,34 +266,6 @@ private:
 };
 // Far below the bound of a question to the print server, far above a busy machine's turn.
 constexpr qint64 kAnsweringGapMs = 2500;
-
-// A printable area of the test's choice, printing on, whatever printer the machine has; the
-// former geometry comes back with the test's end.
-class ChosenPrintableArea {
-public:
-    ChosenPrintableArea(int width, int height) {
-        App& app = App::instance();
-        app.PrinterExist = true;
-        app.PrintableWidthInPixels = width;
-        app.PrintableHeightInPixels = height;
-        app.MaxSizeInPixels = std::min(width, height) - 5;
-    }
-    ~ChosenPrintableArea() {
-        App& app = App::instance();
-        app.PrinterExist = m_exists;
-        app.PrintableWidthInPixels = m_width;
-        app.PrintableHeightInPixels = m_height;
-        app.MaxSizeInPixels = m_largest;
-    }
-    ChosenPrintableArea(const ChosenPrintableArea&) = delete;
-    ChosenPrintableArea& operator=(const ChosenPrintableArea&) = delete;
-
-private:
-    const bool m_exists = App::instance().PrinterExist;
-    const int m_width = App::instance().PrintableWidthInPixels;
-    const int m_height = App::instance().PrintableHeightInPixels;
-    const int m_largest = App::instance().MaxSizeInPixels;
-};
 
 // A print queue of the test's own server, gone with the test's end.
 struct TestQueue {
@@ -353,20 +314,6 @@ void ReadSixPhotos(const QTemporaryDir& folder) {
     ReadFolder(folder.path());
     MW::instance().CBNamesOption->setChecked(false);
 }
-
-// The program speaks language (0 English, 1 French) until the test's end.
-struct InLanguage {
-    explicit InLanguage(int language) {
-        ZuvadBasic::Langage = language;
-        ZuvadBasic::SetLangage();
-    }
-    ~InLanguage() {
-        ZuvadBasic::Langage = 0;
-        ZuvadBasic::SetLangage();
-    }
-    InLanguage(const InLanguage&) = delete;
-    InLanguage& operator=(const InLanguage&) = delete;
-};
 
 // Six photos read as the list, printed without names two a sheet, on three sheets of a printable
 // area of 559 by 300; the names and the print size come back with the test's end.
@@ -1701,7 +1648,8 @@ private slots:
         // The job was handed over, past the question.
         QVERIFY(proxy.Jobs() > 0);
         if (!told.isEmpty()) QCOMPARE(script.requests().last().text, told);
-        if (fate == int(testsupport::JobProxy::Fate::DocumentAnswerLost)) QCOMPARE(m_cups.Jobs(queue.name), 1);
+        if (fate == int(testsupport::JobProxy::Fate::DocumentAnswerLost))
+            QCOMPARE(m_cups.Jobs(queue.name), 1);
     }
 
     // A PDF file needs no print server: printing to one works with none there at all.

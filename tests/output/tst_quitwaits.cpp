@@ -166,18 +166,12 @@ class TestQuitWaits : public QObject {
     // the program goes on with the act still in the system. The caller lets the hold go.
     bool leaveAnAct(const QString& act, FileOp op, const QString& folder,
                     const QList<int>& answers = {AnswerCancel}) {
-        MW& mw = MW::instance();
         record("b.jpg").Invert = true;
         ModalScript script;
         App::instance().WaitForPreferences();
         holdNext(op, act == "crop" ? QString() : QDir(folder).filePath("a.jpg"));
         Steps steps;
-        steps.add([] { return heldCount() == 1; }, [&] {
-            heldinput::QueueKey(&mw, Qt::Key_Q, QString(QChar(17)), Qt::ControlModifier);
-        });
-        steps.add([] { return QuitWaitNote::Shown() != nullptr; }, [&] {
-            heldinput::QueueKey(&mw, Qt::Key_Q, QString(QChar(17)), Qt::ControlModifier);
-        });
+        quitTwiceOnceHeld(steps);
         steps.start();
         const int quits = m_quits;
         expectTheActsDialog(act, script);
@@ -863,12 +857,7 @@ private slots:
         QFETCH(QString, second);
         QFETCH(int, language);
         QFETCH(QString, told);
-        ZuvadBasic::Langage = language;
-        ZuvadBasic::SetLangage();
-        const auto english = qScopeGuard([] {
-            ZuvadBasic::Langage = 0;
-            ZuvadBasic::SetLangage();
-        });
+        const InLanguage speaking(language);
         QTemporaryDir source;
         QVERIFY(loadAAndB(source.path()));
         MW& mw = MW::instance();
@@ -1020,23 +1009,9 @@ private slots:
             QVERIFY2(script.done(), qPrintable(script.unexpected().join(" | ")));
         } else {
             // To a PDF file (no print server is there: see initTestCase).
-            App& app = App::instance();
-            const std::shared_ptr<QPrinter> kept = app.PtrSp;
-            const bool existed = app.PrinterExist;
-            const QList<int> area{app.PrintableWidthInPixels, app.PrintableHeightInPixels,
-                                  app.MaxSizeInPixels};
-            const auto back = qScopeGuard([&] {
-                app.PtrSp = kept;
-                app.PrinterExist = existed;
-                app.PrintableWidthInPixels = area[0];
-                app.PrintableHeightInPixels = area[1];
-                app.MaxSizeInPixels = area[2];
-            });
-            app.PtrSp = std::make_shared<QPrinter>(QPrinter::HighResolution);
-            app.PrinterExist = true;
-            app.PrintableWidthInPixels = 559;
-            app.PrintableHeightInPixels = 300;
-            app.MaxSizeInPixels = 295;
+            const KeptPrinter kept;
+            const ChosenPrintableArea area(559, 300);
+            App::instance().PtrSp = std::make_shared<QPrinter>(QPrinter::HighResolution);
             const QString pdf = source.filePath("sheet.pdf");
             // The job waits on that picture's read, the pictures before it taken.
             const QString awaited = act.section(' ', -1);
@@ -1051,11 +1026,7 @@ private slots:
                       });
             steps.start();
             ModalScript script;
-            script.expectPrintDialog(true, [pdf](QPrinter& p) {
-                p.setOutputFormat(QPrinter::PdfFormat);
-                p.setOutputFileName(pdf);
-                p.setPrintRange(QPrinter::AllPages);
-            });
+            ExpectPdfPrint(script, pdf);
             mw.PBPrint_Action();
             QVERIFY(steps.done());
             QVERIFY2(script.done(), qPrintable(script.unexpected().join(" | ")));

@@ -23,9 +23,9 @@ struct ChildEnd {
 // The child runs offscreen with marker set to 1, or to value when given: the function sees the
 // marker and plays the child's part. What it wrote to its standard output (QTest's failures and
 // warnings) is written on the parent's standard error once it has ended, line by line after
-// "child: ", so that a child's failure shows its cause beside the parent's. The child's temporary folder is one of the parent's, removed
-// once the child has ended: a child that ends abruptly (std::_Exit, a crash, killed) never removes
-// its own temporary folders.
+// "child: ", so that a child's failure shows its cause beside the parent's. The child's
+// temporary folder is one of the parent's, removed once the child has ended: a child that ends
+// abruptly (std::_Exit, a crash, killed) never removes its own temporary folders.
 inline ChildEnd RunTestInAChild(const QString& function, const QString& marker,
                                 const QString& value = QStringLiteral("1")) {
     ChildEnd end;

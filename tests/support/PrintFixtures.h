@@ -1,4 +1,5 @@
-// What print tests share: the page setup their sheets are counted on, what a PDF file holds.
+// What print tests share: the page setup their sheets are counted on, the printer and the
+// printable area a test chooses, a job printed to a PDF file and what that file holds.
 #pragma once
 
 #include "app/App.h"
@@ -12,7 +13,53 @@
 #include <QRegularExpression>
 #include <QSize>
 
+#include <algorithm>
+#include <memory>
+
 namespace testsupport {
+
+// The page setup's printer comes back whatever the test's outcome.
+struct KeptPrinter {
+    std::shared_ptr<QPrinter> printer = App::instance().PtrSp;
+    ~KeptPrinter() { App::instance().PtrSp = printer; }
+};
+
+// A printable area of the test's choice, printing on, whatever printer the machine has; the
+// former geometry comes back with the test's end.
+class ChosenPrintableArea {
+public:
+    ChosenPrintableArea(int width, int height) {
+        App& app = App::instance();
+        app.PrinterExist = true;
+        app.PrintableWidthInPixels = width;
+        app.PrintableHeightInPixels = height;
+        app.MaxSizeInPixels = std::min(width, height) - 5;
+    }
+    ~ChosenPrintableArea() {
+        App& app = App::instance();
+        app.PrinterExist = m_exists;
+        app.PrintableWidthInPixels = m_width;
+        app.PrintableHeightInPixels = m_height;
+        app.MaxSizeInPixels = m_largest;
+    }
+    ChosenPrintableArea(const ChosenPrintableArea&) = delete;
+    ChosenPrintableArea& operator=(const ChosenPrintableArea&) = delete;
+
+private:
+    const bool m_exists = App::instance().PrinterExist;
+    const int m_width = App::instance().PrintableWidthInPixels;
+    const int m_height = App::instance().PrintableHeightInPixels;
+    const int m_largest = App::instance().MaxSizeInPixels;
+};
+
+// The print dialog answered as a user printing every page to the PDF file pdf.
+inline void ExpectPdfPrint(platform::ModalScript& script, const QString& pdf) {
+    script.expectPrintDialog(true, [pdf](QPrinter& p) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(pdf);
+        p.setPrintRange(QPrinter::AllPages);
+    });
+}
 
 // File > Page Setup confirmed on an upright A5 page; false when another box came.
 inline bool ConfirmA5PageSetup() {

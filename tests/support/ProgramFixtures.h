@@ -1,8 +1,9 @@
 // What tests of a started program share: the start itself, the picture list as the user sees it,
-// and picture files listed the way a folder read lists them.
+// the language the program speaks, and picture files listed the way a folder read lists them.
 #pragma once
 
 #include "app/Startup.h"
+#include "app/ZuvadBasic.h"
 #include "mainwindow/MW.h"
 #include "platform/FolderItem.h"
 #include "platform/Listbox.h"
@@ -60,6 +61,20 @@ inline QStringList CheckedNames() {
         if (list->CellCheck(r, 0)) names << list->Cell(r, 1);
     return names;
 }
+
+// The program speaks language (0 English, 1 French) until the test's end, then English again.
+struct InLanguage {
+    explicit InLanguage(int language) {
+        ZuvadBasic::Langage = language;
+        ZuvadBasic::SetLangage();
+    }
+    ~InLanguage() {
+        ZuvadBasic::Langage = 0;
+        ZuvadBasic::SetLangage();
+    }
+    InLanguage(const InLanguage&) = delete;
+    InLanguage& operator=(const InLanguage&) = delete;
+};
 
 // Saves image as folder/name and lists it; the picture's index, or -1 when it was not written.
 inline int AddPictureFile(const QString& folder, const QString& name, const QImage& image) {
