@@ -4,9 +4,9 @@
 #include "app/App.h"
 
 #include "app/Boxes.h"
+#include "app/DamageReasons.h"
 #include "app/EditNum.h"
 #include "app/ZuvadBasic.h"
-#include "app/DamageReasons.h"
 #include "app/ZuvadResize.h"
 #include "imaging/PixelRows.h"
 #include "mainwindow/MW.h"
@@ -375,17 +375,14 @@ void App::PrintPictures() {
         Warn(ZuvadResize::StrNothingToPrint);
         return;
     }
-    // The file as the boxes name it, with the system's reason.
-    const auto notWrittenLine = [&fileName](const platform::FileResult& failed) {
-        return fileName + " (" + failed.reason + ")";
-    };
-    // Why the spool on this computer failed, the system's reason.
-    const auto onThisComputer = [](const QString& head, const platform::FileResult& failed) {
+    // What failed (the file as the boxes name it, or the job on this computer), with the
+    // system's reason.
+    const auto withReason = [](const QString& head, const platform::FileResult& failed) {
         return head + " (" + failed.reason + ")";
     };
     if (pdf && !pdf->file.open(QIODevice::WriteOnly)) {
-        Warn(toFile ? ZuvadResize::StrPrintNotWritten + notWrittenLine(pdf->file.Failure())
-                    : onThisComputer(ZuvadResize::StrPrintNotStarted, pdf->file.Failure()));
+        Warn(toFile ? ZuvadResize::StrPrintNotWritten + withReason(fileName, pdf->file.Failure())
+                    : withReason(ZuvadResize::StrPrintNotStarted, pdf->file.Failure()));
         return;
     }
     // A queue that takes no job, is gone, or whose server cannot be reached or does not answer,
@@ -408,7 +405,7 @@ void App::PrintPictures() {
     bool closeAsked = false;
     bool nothingDrawn = false;
     QString notWritten;
-    QString spoolFailed; // why the job's spool could not be written whole
+    QString spoolFailed;      // why the job's spool could not be written whole
     bool fileStopped = false; // stopped: the file the user chose was not written
     QStringList notPrinted; // the checked pictures that did not render, each with why
     {
@@ -429,13 +426,11 @@ void App::PrintPictures() {
         // The picture last taken, by its file: the job turns while it is made, and its name and
         // caption stay its own whatever moves in the list meanwhile.
         QString takenPath;
-        source.render = [&window, &renders, &stopped, &notPrinted, &takenPath,
-                         &pictures](int i) {
+        source.render = [&window, &renders, &stopped, &notPrinted, &takenPath, &pictures](int i) {
             const int record = pictures.Record(i);
             if (record < 0) return QImage();
             takenPath = Dizere::Pictures.at(record).SrcImageFolder;
-            const QString name =
-                platform::ShownName(Dizere::Pictures.at(record).ImageData.NewName);
+            const QString name = platform::ShownName(Dizere::Pictures.at(record).ImageData.NewName);
             output::PrintRender made = renders.Take(record, stopped);
             window.Advance();
             // A damaged file is never printed as if whole: its cell stays empty and it is named;
@@ -470,7 +465,7 @@ void App::PrintPictures() {
             platform::QueueJob sent{queue, title, platform::JobOptions(printer),
                                     pdf->file.ReadBack()};
             if (sent.document < 0) {
-                spoolFailed = onThisComputer(ZuvadResize::StrPrintNotContinued,
+                spoolFailed = withReason(ZuvadResize::StrPrintNotContinued,
                                              {errno, platform::SystemErrorText(errno), {}});
                 return;
             }
@@ -490,10 +485,10 @@ void App::PrintPictures() {
         if (stopped()) {
             if (pdf) surface.Cancel({});
             if (fileFailed() && toFile)
-                notWritten = notWrittenLine(pdf->file.Failure());
+                notWritten = withReason(fileName, pdf->file.Failure());
             else if (fileFailed())
-                spoolFailed = onThisComputer(ZuvadResize::StrPrintNotContinued,
-                                             pdf->file.Failure());
+                spoolFailed =
+                    withReason(ZuvadResize::StrPrintNotContinued, pdf->file.Failure());
             else if (toFile)
                 fileStopped = !surface.Failed();
             else if (spooled)
@@ -514,10 +509,11 @@ void App::PrintPictures() {
             // A job with no picture that rendered leaves no empty file, and says so.
             nothingDrawn = !surface.Drawn() && !surface.Failed();
             const bool whole = pdf && surface.Drawn() && !surface.Failed();
-            const platform::FileResult written = whole ? pdf->file.Finish() : platform::FileResult();
-            if (whole && !written && toFile) notWritten = notWrittenLine(written);
+            const platform::FileResult written =
+                whole ? pdf->file.Finish() : platform::FileResult();
+            if (whole && !written && toFile) notWritten = withReason(fileName, written);
             if (whole && !written && spooled)
-                spoolFailed = onThisComputer(ZuvadResize::StrPrintNotContinued, written);
+                spoolFailed = withReason(ZuvadResize::StrPrintNotContinued, written);
             if (whole && written && spooled) send();
         }
         if (surface.Failed() && toFile && notWritten.isEmpty()) notWritten = fileName;

@@ -131,12 +131,4 @@ QList<std::pair<QByteArray, QByteArray>> JobOptions(const QPrinter& printer);
 // where nothing will print, Takes where the whole job reached the queue and it no longer can.
 std::optional<QueueAnswer> SendToQueue(QueueJob job, const JobWait& wait);
 
-// Runs send, which hands a job to the queue on this thread (Qt's printing does so as its painter
-// ends), and says whether the queue took it, and where not, why: refused only where the server
-// said so; where its answer to the job never came, JobUnanswered. A server that did not answer
-// just before is handed nothing: the job is not left waiting on it; nor is a job the user
-// stopped while the queue was asked (std::nullopt).
-std::optional<QueueAnswer> SendToQueue(const QString& queue, const std::function<void()>& send,
-                                       const JobWait& wait);
-
 } // namespace platform
