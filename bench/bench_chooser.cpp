@@ -47,7 +47,8 @@ Turns Measure(const std::function<bool()>& done, int ms) {
         last = now;
     });
     tick.start();
-    while (!done() && clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents);
+    while (!done() && clock.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
     turns.totalMs = clock.elapsed();
     return turns;
 }
@@ -55,11 +56,15 @@ Turns Measure(const std::function<bool()>& done, int ms) {
 // Types text into line as a user does: each key posted, the loop turning between keys.
 void Type(QLineEdit* line, const QString& text, int gapMs, bool* typed) {
     for (int i = 0; i < text.size(); ++i)
-        QTimer::singleShot(gapMs * (i + 1), line, [line, gapMs, key = text.mid(i, 1), last = i == text.size() - 1, typed] {
-            QCoreApplication::postEvent(line, new QKeyEvent(QEvent::KeyPress, 0, Qt::NoModifier, key));
-            QCoreApplication::postEvent(line, new QKeyEvent(QEvent::KeyRelease, 0, Qt::NoModifier, key));
-            if (last) QTimer::singleShot(gapMs, line, [typed] { *typed = true; });
-        });
+        QTimer::singleShot(gapMs * (i + 1), line,
+                           [line, gapMs, key = text.mid(i, 1), last = i == text.size() - 1, typed] {
+                               QCoreApplication::postEvent(
+                                   line, new QKeyEvent(QEvent::KeyPress, 0, Qt::NoModifier, key));
+                               QCoreApplication::postEvent(
+                                   line, new QKeyEvent(QEvent::KeyRelease, 0, Qt::NoModifier, key));
+                               if (last)
+                                   QTimer::singleShot(gapMs, line, [typed] { *typed = true; });
+                           });
 }
 
 } // namespace
@@ -111,9 +116,7 @@ int main(int argc, char** argv) {
         auto* list = chooser.findChild<QListWidget*>("FolderList");
         Measure([&] { return list->count() == 1; }, 10000);
         // Gone into as a double click goes.
-        QTimer::singleShot(0, list, [list] {
-            emit list->itemDoubleClicked(list->item(0));
-        });
+        QTimer::singleShot(0, list, [list] { emit list->itemDoubleClicked(list->item(0)); });
         const Turns turns = Measure(
             [&] {
                 return chooser.Folder() == big.path() &&

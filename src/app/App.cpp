@@ -320,8 +320,7 @@ bool App::QuitWaitsForLeftActs() {
         }
         // One landed, another still in the system: the note names that one.
         if (const std::optional<ActsInFlight::Waited> next = ActsInFlight::FirstLeft()) {
-            if (QuitWaitNote::Shown())
-                QuitWaitNote::Tell(next->name, QuitNoteSaying(next->act));
+            if (QuitWaitNote::Shown()) QuitWaitNote::Tell(next->name, QuitNoteSaying(next->act));
             return;
         }
         watch->deleteLater();

@@ -134,9 +134,9 @@ void MW::RenameAllRows() {
         if (ListPict->CellCheck(i, 0) && idx >= 0 && idx < Dizere::Pictures.size()) {
             QString path = Dizere::Pictures[idx].SrcImageFolder;
             const int after = i < ListPict->LastIndex() ? GetCellTag(i + 1, 0) : -1;
-            const QString next =
-                after >= 0 && after < Dizere::Pictures.size() ? Dizere::Pictures[after].SrcImageFolder
-                                                               : QString();
+            const QString next = after >= 0 && after < Dizere::Pictures.size()
+                                     ? Dizere::Pictures[after].SrcImageFolder
+                                     : QString();
             const RowEnd end = AskRow(*this, path, offset);
             if (end == RowEnd::Broken) {
                 ZuvadBasic::WarningBox(QString::fromUtf8("Une erreur s'est produite..."));

@@ -77,7 +77,7 @@ struct Reads {
     // answered.
     QHash<QString, qint64> statusAsked;
     QHash<QString, qint64> statusAnswered;
-    QThreadPool* pool = nullptr;       // none once one lost a thread to the system
+    QThreadPool* pool = nullptr; // none once one lost a thread to the system
     std::atomic<int> timesAllWaited{0};
     std::atomic<int> answersLeft{0};
 };
@@ -415,8 +415,8 @@ bool HeaderReader::GiveUpWhenSilent(qint64 boundMs) const {
     if (!s.answered.empty() || now - s.lastAnswer <= boundMs) return false;
     // A file waits for a place that comes at once only where a reader is free and its device has
     // room; one held by reads that bring nothing comes when the system answers, if ever.
-    const bool placeComes = s.reading < Readers() &&
-                            (HeldOn(r, s.device) < PlacesOn(r, s) || StatusAsked(r, s.device, boundMs, now));
+    const bool placeComes = s.reading < Readers() && (HeldOn(r, s.device) < PlacesOn(r, s) ||
+                                                      StatusAsked(r, s.device, boundMs, now));
     bool awaited = false;
     for (const State::Slot& slot : s.entries) {
         if (slot.done) continue;

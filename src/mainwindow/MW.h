@@ -232,9 +232,9 @@ public:
     private:
         MW& m_mw;
         Moved m_moved;
-        std::vector<int> m_rows;  // each row's record
-        QStringList m_files;      // each row's file
-        int m_current = -1;       // the current row
+        std::vector<int> m_rows; // each row's record
+        QStringList m_files;     // each row's file
+        int m_current = -1;      // the current row
     };
     void RestoreListPict();
     int GetCellTag(int row, int column);

@@ -281,11 +281,10 @@ void AwaitLateFiles(MW& mw, std::unique_ptr<HeaderReader> headers,
     if (!lateTick) {
         lateTick = new QTimer(&mw);
         lateTick->setInterval(100);
-        QObject::connect(lateTick, &QTimer::timeout, &mw,
-                         [&mw] {
-                             TakeLateFiles(mw, false);
-                             TellLateLeftOut();
-                         });
+        QObject::connect(lateTick, &QTimer::timeout, &mw, [&mw] {
+            TakeLateFiles(mw, false);
+            TellLateLeftOut();
+        });
     }
     lateTick->start();
 }

@@ -870,8 +870,8 @@ FileResult FileHead::Open() {
     // reads.
     const int opened = m_file->OpenAndStat(systemName(m_path), before, true);
     if (opened == 0)
-        WaitOn(m_waitingOn, &NoteShareOf(m_path, quint64(before.st_dev)), this, m_progress,
-               m_path, asked);
+        WaitOn(m_waitingOn, &NoteShareOf(m_path, quint64(before.st_dev)), this, m_progress, m_path,
+               asked);
     if (m_progress && opened == 0)
         m_progress->HeardThrough(&NoteShareOf(m_path, quint64(before.st_dev)));
     // A status comes with a failed open only for what no open takes (a socket).
@@ -916,7 +916,7 @@ FileResult FileHead::Read(qint64 offset, qint64 bytes, QByteArray& content) {
 }
 
 struct WholeWrite::State {
-    QString path;   // as the caller gave it: the file to replace, or a spool's folder
+    QString path; // as the caller gave it: the file to replace, or a spool's folder
     WriteOptions options;
     bool spool = false;
     QByteArray target; // the file replaced, links resolved as the options say
@@ -926,8 +926,8 @@ struct WholeWrite::State {
     int dir = -1;
     std::unique_ptr<NewFile> file;
     qint64 written = 0;
-    qint64 room = -1; // left on the disk by a test; -1: what the disk has
-    FileResult failed;  // the first failure: nothing is written after it
+    qint64 room = -1;  // left on the disk by a test; -1: what the disk has
+    FileResult failed; // the first failure: nothing is written after it
     bool finished = false;
 };
 
@@ -1059,8 +1059,10 @@ FileResult WholeWrite::Finish() {
     }
     m->file.reset();
     // The new file is whole and named in the folder: only the name it goes under refused it.
-    if (atRename) m->failed = refusedAlone(error);
-    else if (error != 0) m->failed = failure(error);
+    if (atRename)
+        m->failed = refusedAlone(error);
+    else if (error != 0)
+        m->failed = failure(error);
     return m->failed;
 }
 

@@ -210,8 +210,8 @@ private:
 
     mutable std::mutex m_lock; // one noter at a time, and the pace read whole
     std::atomic<qint64> m_last{-1};
-    std::atomic<qint64> m_idleAsk{-1};  // the last ask that found no read waiting
-    std::vector<Waiter> m_waiters;      // under the lock
+    std::atomic<qint64> m_idleAsk{-1}; // the last ask that found no read waiting
+    std::vector<Waiter> m_waiters;     // under the lock
     RecentLongest m_longest;
     // The bytes it brought and the time reads waited for them, in the stretch since m_paceSince
     // and in the one before, so that its pace of late is known and an old one forgotten.

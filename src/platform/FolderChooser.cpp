@@ -2,8 +2,8 @@
 
 #include "platform/AskAside.h"
 #include "platform/BreakingLabel.h"
-#include "platform/FolderItem.h"
 #include "platform/FileOps.h"
+#include "platform/FolderItem.h"
 #include "platform/FolderListing.h"
 #include "platform/PathLine.h"
 #include "platform/System.h"
@@ -22,8 +22,8 @@
 #include <QListView>
 #include <QListWidget>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QStringListModel>
 #include <QStyle>
@@ -364,7 +364,8 @@ FolderChooser::~FolderChooser() {
     Detach();
     ForgetTried();
     if (m_completing) m_completing->Forget(this);
-    for (const std::shared_ptr<FolderMaking>& making : std::as_const(m_makings)) making->Forget();
+    for (const std::shared_ptr<FolderMaking>& making : std::as_const(m_makings))
+        making->Forget();
 }
 
 void FolderChooser::Detach() {
@@ -680,7 +681,8 @@ void FolderChooser::CompletionMoved() {
     // Only what came is sorted; it is merged into what the completer holds, already sorted.
     QStringList came;
     came.reserve(found.names.size());
-    for (const QString& name : found.names) came.append(m_completingAs + name);
+    for (const QString& name : found.names)
+        came.append(m_completingAs + name);
     std::sort(came.begin(), came.end());
     const QStringList held = m_completions->stringList();
     QStringList completions;
@@ -780,12 +782,12 @@ void FolderChooser::MakeNewFolder(QDialog* asking) {
     const quint64 making = ++m_makingsBegun;
     box->making = making;
     box->asked = name;
-    m_makings.insert(making, FolderMaking::Begin(
-                                 ChildOf(folder, name), this,
-                                 [this, box = QPointer<QDialog>(box), making, folder,
-                                  name](const FileResult& result) {
-                                     NewFolderMade(box, making, folder, name, result);
-                                 }));
+    m_makings.insert(making, FolderMaking::Begin(ChildOf(folder, name), this,
+                                                 [this, box = QPointer<QDialog>(box), making,
+                                                  folder, name](const FileResult& result) {
+                                                     NewFolderMade(box, making, folder, name,
+                                                                   result);
+                                                 }));
     box->bound->start(g_makingBoundMs);
     // Named as waited for meanwhile, as the chooser names a folder it waits for.
     QTimer::singleShot(WaitingAfterMs, box, [box, making, name] {

@@ -135,7 +135,7 @@ private:
     std::shared_ptr<FolderListing> m_listing;
     qsizetype m_namesShown = 0;
     OnceOpen m_onceOpen = OnceOpen::Show;
-    QString m_folderSays; // what the status line says of the folder shown
+    QString m_folderSays;    // what the status line says of the folder shown
     bool m_failed = false;   // the folder shown could not be listed
     bool m_climbIfMissing = false; // the folder opened on: one gone shows the nearest above
     bool m_waitNamed = false; // the folder shown was unanswered long enough to name what it waits for

@@ -339,7 +339,7 @@ void FolderListing::Read() {
     }
     const auto dir = std::make_shared<Dir>(opened);
     // A device no mount point known has: a share mounted since the table was read.
-    if (struct stat status {}; ::fstat(::dirfd(opened), &status) == 0) {
+    if (struct stat status{}; ::fstat(::dirfd(opened), &status) == 0) {
         bool stranger = false;
         {
             Unanswered& pending = Pending();

@@ -93,8 +93,7 @@ QString WithOwnBase(const QString& shown) {
                                : char32_t(shown.at(0).unicode());
     const QChar::Category category = QChar::category(first);
     const bool mark = category == QChar::Mark_NonSpacing ||
-                      category == QChar::Mark_SpacingCombining ||
-                      category == QChar::Mark_Enclosing;
+                      category == QChar::Mark_SpacingCombining || category == QChar::Mark_Enclosing;
     return mark ? QChar(0x25CC) + shown : shown;
 }
 

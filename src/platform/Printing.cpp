@@ -4,11 +4,11 @@
 #include "platform/System.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QPageLayout>
+#include <QPrintEngine>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QPrintEngine>
-#include <QDateTime>
 
 #include <cups/cups.h>
 
@@ -18,9 +18,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <unistd.h>
-#include <utility>
-#include <vector>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -31,6 +28,9 @@
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -221,9 +221,9 @@ QueueAnswer Ask(const QByteArray& queue) {
     const Server server;
     const QDeadlineTimer deadline(kQuestionMs);
     std::optional<QueueAnswer> noConnection;
-    ipp_t* response = AskAttribute(server, deadline, IPP_OP_GET_PRINTER_ATTRIBUTES, "printer-uri",
-                                   "/printers/" + queue, {"printer-is-accepting-jobs"},
-                                   &noConnection);
+    ipp_t* response =
+        AskAttribute(server, deadline, IPP_OP_GET_PRINTER_ATTRIBUTES, "printer-uri",
+                     "/printers/" + queue, {"printer-is-accepting-jobs"}, &noConnection);
     if (noConnection) return *noConnection;
     if (!response) {
         if (deadline.hasExpired()) return QueueAnswer::NoAnswer;
@@ -327,10 +327,10 @@ constexpr qsizetype kSendPiece = 64 * 1024;
 
 // What the window and the thread that sends a job share.
 struct Sending {
-    std::atomic<bool> stop{false};     // the user left: send nothing more, call the job back
-    std::atomic<qint64> moved{0};      // when the server last took or gave something
-    std::atomic<bool> gaveUp{false};   // the server stayed silent past the bound
-    std::atomic<int> job{0};           // the job's number on the queue, once made
+    std::atomic<bool> stop{false};   // the user left: send nothing more, call the job back
+    std::atomic<qint64> moved{0};    // when the server last took or gave something
+    std::atomic<bool> gaveUp{false}; // the server stayed silent past the bound
+    std::atomic<int> job{0};         // the job's number on the queue, once made
     void Moved() { moved = QDateTime::currentMSecsSinceEpoch(); }
 };
 
@@ -421,7 +421,8 @@ SendOutcome SendJob(const Server& server, const QueueJob& job,
     httpSetTimeout(http, kReplyTickSeconds, WhileTheServerMoves, sending.get());
     std::vector<cups_option_t> options;
     for (const auto& [name, value] : job.options)
-        options.push_back({const_cast<char*>(name.constData()), const_cast<char*>(value.constData())});
+        options.push_back(
+            {const_cast<char*>(name.constData()), const_cast<char*>(value.constData())});
     const int id = cupsCreateJob(http, queue.constData(), title.constData(), int(options.size()),
                                  options.empty() ? nullptr : options.data());
     sending->job = id;
@@ -440,8 +441,8 @@ SendOutcome SendJob(const Server& server, const QueueJob& job,
         return {CallBack(server, queue, id)};
     };
     if (sending->stop) return callBack();
-    bool whole = cupsStartDocument(http, queue.constData(), id, title.constData(),
-                                   CUPS_FORMAT_PDF, 1) == HTTP_STATUS_CONTINUE;
+    bool whole = cupsStartDocument(http, queue.constData(), id, title.constData(), CUPS_FORMAT_PDF,
+                                   1) == HTTP_STATUS_CONTINUE;
     std::vector<char> piece(kSendPiece);
     while (whole && !sending->stop) {
         const ssize_t got = ::read(job.document, piece.data(), piece.size());

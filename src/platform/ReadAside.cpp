@@ -60,8 +60,7 @@ void MadeInPlace(Call& c, int& fd) {
             const ssize_t n = at ? ::pread(fd, c.buffer + got, size_t(c.bytes - got),
                                            off_t(c.offset + got))
                                  : ::read(fd, c.buffer + got, size_t(c.bytes - got));
-            if (n < 0 && (errno == EINTR || readtask::ThroughTheCacheAfter(fd, errno)))
-                continue;
+            if (n < 0 && (errno == EINTR || readtask::ThroughTheCacheAfter(fd, errno))) continue;
             if (n < 0) c.error = errno;
             if (n <= 0) break;
             got += n;

@@ -5,9 +5,9 @@
 // would stop every timer, held on a worker the window keeps answering, names the file it waits
 // for, and the act completes once the share answers. Quit leaves a question that never answers.
 #include "app/App.h"
+#include "app/DamageReasons.h"
 #include "app/QuitWaitNote.h"
 #include "app/Startup.h"
-#include "app/DamageReasons.h"
 #include "app/ZuvadResize.h"
 #include "crop/Selection.h"
 #include "dates/WChangeDate.h"

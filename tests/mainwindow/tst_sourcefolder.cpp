@@ -1,10 +1,10 @@
 // Choosing and reading a source folder: which files are tried, the first picture by name shown
 // and current, a cancelled chooser, an empty folder, the launch timer and the button's question.
 #include "app/App.h"
+#include "app/DamageReasons.h"
 #include "app/MainMenuBar.h"
 #include "app/Startup.h"
 #include "app/ZuvadBasic.h"
-#include "app/DamageReasons.h"
 #include "app/ZuvadResize.h"
 #include "heldinput/QueuedInput.h"
 #include "listedit/DlgSearch.h"
@@ -39,9 +39,9 @@
 #include <QBuffer>
 #include <QComboBox>
 #include <QDialog>
-#include <QEventLoop>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -55,8 +55,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <fcntl.h>
@@ -1104,7 +1104,8 @@ private slots:
         }
         QVERIFY(script.done());
         QCOMPARE(rowNames(mw), names);
-        for (const qint64 quiet : quietMs) QVERIFY2(quiet >= 1000, qPrintable(named.join('\n')));
+        for (const qint64 quiet : quietMs)
+            QVERIFY2(quiet >= 1000, qPrintable(named.join('\n')));
     }
 
     // A file that never answers (a share's file whose bytes never come) holds its folder's read
@@ -1356,8 +1357,8 @@ private slots:
         QCOMPARE(script.requests().first().title, ZuvadBasic::Warning + " !");
         QTRY_COMPARE(MW::LatePicturesAwaited(), 0);
         QCOMPARE(rowNames(mw), others);
-        QCOMPARE(mw.STNbrPict->text(), "2" + ZuvadResize::StrNbrImages + "/2" +
-                                           ZuvadResize::StrSelected);
+        QCOMPARE(mw.STNbrPict->text(),
+                 "2" + ZuvadResize::StrNbrImages + "/2" + ZuvadResize::StrSelected);
     }
 
     // A picture that joins before the current one while the current one's render is under way
@@ -1708,9 +1709,8 @@ private slots:
             files << other.filePath(name);
             QVERIFY(writePicture(files.last(), "PNG"));
         }
-        const auto restoreBound = qScopeGuard([former = hooks().silentFileMs] {
-            hooks().silentFileMs = former;
-        });
+        const auto restoreBound =
+            qScopeGuard([former = hooks().silentFileMs] { hooks().silentFileMs = former; });
         hooks().silentFileMs = 600000;
         const int before = MW::HeaderReadsInTheSystem();
         const testsupport::SilentFiles share(files, testsupport::SilentFiles::OpensAndReads);

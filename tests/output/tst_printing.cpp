@@ -39,26 +39,26 @@
 #include <mutex>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QBuffer>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGroupBox>
-#include <QPageLayout>
-#include <QPdfWriter>
 #include <QLabel>
+#include <QPageLayout>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QPrintDialog>
+#include <QPrintEngine>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QPaintEngine>
-#include <QPainter>
-#include <QPrintEngine>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -1719,12 +1719,12 @@ private slots:
     // the file with the system's reason, once the job is over.
     void aPdfOnAFullDiskLeavesTheUsersFile_data() {
         QTest::addColumn<bool>("fileBefore");
-        QTest::addColumn<int>("room");      // bytes left on the disk; -1: enough
+        QTest::addColumn<int>("room");       // bytes left on the disk; -1: enough
         QTest::addColumn<int>("flushFails"); // errno
         QTest::addColumn<int>("language");
         QTest::addColumn<QString>("told");
-        const QString full = "The printed file could not be written: keep.pdf (" +
-                             SystemErrorText(ENOSPC) + ")";
+        const QString full =
+            "The printed file could not be written: keep.pdf (" + SystemErrorText(ENOSPC) + ")";
         for (const bool before : {true, false}) {
             const char* road = before ? "over the user's file, " : "a new file, ";
             const auto row = [&](const char* name) -> QTestData& {
@@ -1805,8 +1805,7 @@ private slots:
         QTest::newRow("the last flush fails") << -1 << ENOSPC << 0 << 0 << continued;
         QTest::newRow("no spool can be made")
             << -1 << 0 << ENOSPC << 0
-            << "The print job could not be started on this computer: nothing was printed." +
-                   reason;
+            << "The print job could not be started on this computer: nothing was printed." + reason;
         QTest::newRow("the disk fills up, French")
             << 60000 << 0 << 0 << 1
             << "Le travail d'impression n'a pas pu se poursuivre sur cet ordinateur." + reason +

@@ -837,9 +837,8 @@ private slots:
         QTest::addColumn<QString>("told");
         QTest::newRow("delete while renamed")
             << "rename" << FileOp::Rename << "delete" << 0 << "a.jpg is still being renamed.";
-        QTest::newRow("rename while renamed, French")
-            << "rename" << FileOp::Rename << "rename" << 1
-            << "a.jpg est encore en cours de renommage.";
+        QTest::newRow("rename while renamed, French") << "rename" << FileOp::Rename << "rename" << 1
+                                                      << "a.jpg est encore en cours de renommage.";
         QTest::newRow("rename all while deleted")
             << "delete" << FileOp::Remove << "rename all" << 0 << "a.jpg is still being deleted.";
         QTest::newRow("dates while deleted")
@@ -847,9 +846,8 @@ private slots:
         QTest::newRow("crop while dated, French")
             << "dates" << FileOp::SetTime << "crop" << 1
             << "Les dates de a.jpg sont encore en cours de modification.";
-        QTest::newRow("delete while cropped")
-            << "crop" << FileOp::Commit << "delete" << 0
-            << "The crop of a.jpg is still being written.";
+        QTest::newRow("delete while cropped") << "crop" << FileOp::Commit << "delete" << 0
+                                              << "The crop of a.jpg is still being written.";
     }
     void anActOnAFileWhoseActIsInFlightIsRefused() {
         QFETCH(QString, left);
@@ -1018,12 +1016,14 @@ private slots:
             testsupport::SlowOpen read(source.filePath(awaited));
             const int taken = int(names.indexOf(awaited));
             Steps steps;
-            steps.add([&] { return mw.Printing && read.Waiting() > 0 &&
-                                   mw.ProgressBar1->value() >= taken; },
-                      [&] {
-                          deletionLandsMeanwhile();
-                          read.LetGo();
-                      });
+            steps.add(
+                [&] {
+                    return mw.Printing && read.Waiting() > 0 && mw.ProgressBar1->value() >= taken;
+                },
+                [&] {
+                    deletionLandsMeanwhile();
+                    read.LetGo();
+                });
             steps.start();
             ModalScript script;
             ExpectPdfPrint(script, pdf);

@@ -17,26 +17,25 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QPoint>
 #include <QScopeGuard>
 #include <QTemporaryDir>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QThread>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
-#include <climits>
-#include <cstdarg>
-#include <csignal>
-#include <cstring>
 #include <chrono>
+#include <climits>
+#include <csignal>
+#include <cstdarg>
+#include <cstring>
+#include <fcntl.h>
 #include <future>
 #include <mutex>
-#include <vector>
-#include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -45,6 +44,7 @@
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 using namespace platform;
 
@@ -1066,10 +1066,9 @@ private slots:
         // Each request a file's first (a folder's headers): a request of the share's own size
         // takes four times as long. A stretch read ahead meanwhile, which the cache gave at
         // once, makes it no faster.
-        const Arrivals firsts{{800, 32}, {1600, 32}, {2400, 32}, {3200, 32}, {4000, 32},
-                              {4800, 32}};
-        const Arrivals aheadOfEach{{1200, 256}, {2000, 256}, {2800, 256}, {3600, 256},
-                                   {4400, 256}};
+        const Arrivals firsts{{800, 32},  {1600, 32}, {2400, 32},
+                              {3200, 32}, {4000, 32}, {4800, 32}};
+        const Arrivals aheadOfEach{{1200, 256}, {2000, 256}, {2800, 256}, {3600, 256}, {4400, 256}};
         QTest::newRow("40 KB/s in first requests, bytes read ahead between them")
             << firsts << aheadOfEach << qint64(3300) << false;
         QTest::newRow("40 KB/s in first requests, bytes read ahead between them, then nothing")
@@ -1158,18 +1157,19 @@ private slots:
     // long the share was idle; past that request's time it is. A share that a read still waits
     // on has been silent since its last bytes, whatever read asks it after.
     void aShareIdleUntilAReadAsksIsQuietSinceTheAsk_data() {
-        QTest::addColumn<bool>("idle");    // the read that brought its bytes ended; else it waits
-        QTest::addColumn<qint64>("askMs"); // after the share's last bytes, a new read asks
+        QTest::addColumn<bool>("idle");      // the read that brought its bytes ended; else it waits
+        QTest::addColumn<qint64>("askMs");   // after the share's last bytes, a new read asks
         QTest::addColumn<qint64>("quietMs"); // and has brought nothing for that long
         QTest::addColumn<bool>("silent");
         QTest::newRow("idle 30 s, asked 5 s ago") << true << qint64(30000) << qint64(5000) << false;
-        QTest::newRow("idle 30 s, asked 15 s ago") << true << qint64(30000) << qint64(15000)
-                                                   << true;
+        QTest::newRow("idle 30 s, asked 15 s ago")
+            << true << qint64(30000) << qint64(15000) << true;
         QTest::newRow("idle 5 s, asked 5 s ago") << true << qint64(5000) << qint64(5000) << false;
         // Its pace forgotten, a share may still pause between two requests.
         QTest::newRow("idle 2 min, asked 1.5 s ago")
             << true << qint64(120000) << qint64(1500) << false;
-        QTest::newRow("idle 2 min, asked 3 s ago") << true << qint64(120000) << qint64(3000) << true;
+        QTest::newRow("idle 2 min, asked 3 s ago")
+            << true << qint64(120000) << qint64(3000) << true;
         QTest::newRow("a read waiting 30 s, asked 2 s ago")
             << false << qint64(30000) << qint64(2000) << true;
     }
@@ -1214,7 +1214,8 @@ private slots:
         if (givenUp) read.GivenUp();
         read.Came(16 * 1024, 20000);
         const qint64 allowed = share.QuietAllowed(Bound, 20000);
-        QVERIFY2(givenUp ? allowed < 20000 : allowed >= 2 * 20000, qPrintable(QString::number(allowed)));
+        QVERIFY2(givenUp ? allowed < 20000 : allowed >= 2 * 20000,
+                 qPrintable(QString::number(allowed)));
         read.Came(16 * 1024, 45000);
         QVERIFY(share.QuietAllowed(Bound, 45000) >= 2 * 25000);
     }
@@ -1308,7 +1309,7 @@ private slots:
     void aReadIsStuckOnItsOwnFile_data() {
         QTest::addColumn<qint64>("openMs"); // how long the open took; -1: it never answers
         QTest::addColumn<Arrivals>("came");
-        QTest::addColumn<qint64>("quietMs"); // then nothing for that long
+        QTest::addColumn<qint64>("quietMs");  // then nothing for that long
         QTest::addColumn<Arrivals>("others"); // another read's of its share, from the start
         QTest::addColumn<bool>("stuck");
         const auto row = [](const char* name, qint64 openMs, const Arrivals& came, qint64 quietMs,
@@ -1317,8 +1318,8 @@ private slots:
         };
         row("an open that never answers", -1, Arrivals(), 1200, Arrivals(), true);
         row("an open that takes a moment", 900, Arrivals(), 0, Arrivals(), false);
-        row("an open that never answers, its share bringing others 100 KB/s", -1, Arrivals(),
-            5000, ShareRequests(100000, 8), true);
+        row("an open that never answers, its share bringing others 100 KB/s", -1, Arrivals(), 5000,
+            ShareRequests(100000, 8), true);
         row("an open behind its share's requests at 20 KB/s", -1, Arrivals(), 5000,
             ShareRequests(20000, 3), false);
         row("20 KB/s, a request's time and a pause", 40, ShareRequests(20000, 4), 8000, Arrivals(),

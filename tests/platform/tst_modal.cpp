@@ -19,9 +19,9 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QListWidget>
 #include <QPrinter>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScreen>
@@ -123,8 +123,9 @@ Q_DECLARE_METATYPE(platform::ModalKind)
 class HeldCallsLetGo {
 public:
     explicit HeldCallsLetGo(const char* what)
-        : m_release(20000, QString("let go %1 held on the window's thread").arg(what),
-                    [] { clearFileFailures(); }, testsupport::Watchdog::On::OwnThread) {}
+        : m_release(
+              20000, QString("let go %1 held on the window's thread").arg(what),
+              [] { clearFileFailures(); }, testsupport::Watchdog::On::OwnThread) {}
     ~HeldCallsLetGo() {
         releaseHeld();
         const bool ended =
@@ -953,8 +954,8 @@ private slots:
             button->click();
             if (before == "typed, unanswered a while") {
                 // Shown as waited for; the box comes once the folder opens.
-                QTRY_VERIFY_WITH_TIMEOUT(heldCount() == 1 && chooser->Folder() == root.filePath("u"),
-                                         5000);
+                QTRY_VERIFY_WITH_TIMEOUT(
+                    heldCount() == 1 && chooser->Folder() == root.filePath("u"), 5000);
                 QCOMPARE(QApplication::activeModalWidget(), chooser);
                 releaseHeld();
             }
@@ -1197,28 +1198,31 @@ private slots:
         // What tries the path: Return, or NewFolder (a new folder is asked where the line says),
         // or Return and then NewFolder; no new folder's box is offered for a path refused.
         QTest::addColumn<QString>("by");
-        QTest::newRow("missing") << "/nonexistent/x/" << "x: " + SystemErrorText(ENOENT) << 0
-                                 << false << "Return";
-        QTest::newRow("below a file") << "u/file.txt/inside"
-                                      << "inside: " + SystemErrorText(ENOTDIR) << 0 << false
-                                      << "Return";
-        QTest::newRow("refused") << "v" << "v: " + SystemErrorText(EACCES) << int(EACCES)
-                                 << false << "Return";
+        QTest::newRow("missing") << "/nonexistent/x/"
+                                 << "x: " + SystemErrorText(ENOENT) << 0 << false << "Return";
+        QTest::newRow("below a file")
+            << "u/file.txt/inside"
+            << "inside: " + SystemErrorText(ENOTDIR) << 0 << false << "Return";
+        QTest::newRow("refused") << "v"
+                                 << "v: " + SystemErrorText(EACCES) << int(EACCES) << false
+                                 << "Return";
         QTest::newRow("unanswered, then refused")
-            << "v" << "v: " + SystemErrorText(EACCES) << int(EACCES) << true << "Return";
-        QTest::newRow("missing, then New Folder") << "/nonexistent/x/"
-                                                  << "x: " + SystemErrorText(ENOENT) << 0 << false
-                                                  << "Return, then NewFolder";
-        QTest::newRow("missing, by New Folder") << "/nonexistent/x/"
-                                                << "x: " + SystemErrorText(ENOENT) << 0 << false
-                                                << "NewFolder";
+            << "v"
+            << "v: " + SystemErrorText(EACCES) << int(EACCES) << true << "Return";
+        QTest::newRow("missing, then New Folder")
+            << "/nonexistent/x/"
+            << "x: " + SystemErrorText(ENOENT) << 0 << false << "Return, then NewFolder";
+        QTest::newRow("missing, by New Folder")
+            << "/nonexistent/x/"
+            << "x: " + SystemErrorText(ENOENT) << 0 << false << "NewFolder";
         QTest::newRow("unanswered, then refused, by New Folder")
-            << "v" << "v: " + SystemErrorText(EACCES) << int(EACCES) << true << "NewFolder";
+            << "v"
+            << "v: " + SystemErrorText(EACCES) << int(EACCES) << true << "NewFolder";
         // Its reason wraps: the chooser stays on the screen.
         const QString longName(250, u'q');
-        QTest::newRow("a long name missing") << "/nonexistent/" + longName
-                                             << longName + ": " + SystemErrorText(ENOENT) << 0
-                                             << false << "Return";
+        QTest::newRow("a long name missing")
+            << "/nonexistent/" + longName << longName + ": " + SystemErrorText(ENOENT) << 0 << false
+            << "Return";
     }
     void aWrongPathTypedKeepsTheFolderShown() {
         QFETCH(QString, typed);
@@ -1285,8 +1289,9 @@ private slots:
         QVERIFY(SelectFolder("Pick", FolderItem(shown)).isNull());
         QVERIFY(!boxOffered);
         QCOMPARE(told, said);
-        QVERIFY2(chooserWidth <= AvailableScreenArea().width(),
-                 qPrintable(QString("%1 > %2").arg(chooserWidth).arg(AvailableScreenArea().width())));
+        QVERIFY2(
+            chooserWidth <= AvailableScreenArea().width(),
+            qPrintable(QString("%1 > %2").arg(chooserWidth).arg(AvailableScreenArea().width())));
         QVERIFY(toldWhole);
         QCOMPARE(folder, shown);
         QCOMPARE(listed, (QStringList{"album", "alps", "beach"}));
@@ -1467,7 +1472,8 @@ private slots:
         });
         FolderListing::KnowMountTable(known);
         if (metFirst) {
-            const std::shared_ptr<FolderListing> met = FolderListing::Of(root.filePath("share/met"));
+            const std::shared_ptr<FolderListing> met =
+                FolderListing::Of(root.filePath("share/met"));
             QTRY_VERIFY_WITH_TIMEOUT(met->Since(0).done && tableReads == 1, 5000);
         }
         const testsupport::Watchdog release(20000, "let go listings held",

@@ -36,10 +36,10 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <sys/types.h>
 #include <thread>
 #include <utility>
 #include <vector>
-#include <sys/types.h>
 
 namespace testsupport {
 
@@ -430,9 +430,10 @@ public:
     enum What { Reads, OpensAndReads };
 
     explicit SilentFiles(const QStringList& paths, What what = Reads)
-        : m_held(std::make_shared<HeldFiles>(paths)), m_opens(std::make_shared<std::atomic<int>>(0)) {
-        platform::setReadHook([held = m_held, opens = m_opens, opensToo = what == OpensAndReads](
-                                  const QString& path) {
+        : m_held(std::make_shared<HeldFiles>(paths)),
+          m_opens(std::make_shared<std::atomic<int>>(0)) {
+        platform::setReadHook([held = m_held, opens = m_opens,
+                               opensToo = what == OpensAndReads](const QString& path) {
             if (!held->Holds(path)) return;
             *opens += 1;
             if (opensToo) held->Wait();
